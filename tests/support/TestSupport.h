@@ -1,0 +1,39 @@
+#pragma once
+// Helpers every test may use: a temporary folder that cleans up after itself,
+// whole-file reads and writes, and the location of the source tree.
+#include <string>
+
+namespace test {
+
+// A fresh folder under the user's temporary folder, removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::wstring& Path() const { return path_; }
+    // Path + "\" + name.
+    std::wstring File(const std::wstring& name) const;
+
+private:
+    std::wstring path_;
+};
+
+std::string ReadFileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool FileExists(const std::wstring& path);
+
+// The source tree and the build folder, as Windows paths.
+std::wstring SourceDir();
+std::wstring BinaryDir();
+
+// A Windows path for a Unix path of this machine (Wine maps "/" to drive Z:).
+std::wstring WindowsPathOf(const std::string& unixPath);
+
+// UTF-8 <-> UTF-16 for test texts.
+std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& utf16);
+
+}  // namespace test
