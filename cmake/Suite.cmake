@@ -1,7 +1,7 @@
 # Build rules shared by every library, program and test of the suite.
 
 set(SUITE_COMMON_DEFINES UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00)
-set(SUITE_WARNINGS -Wall -Wextra)
+set(SUITE_WARNINGS -Wall -Wextra -Werror)
 
 function(suite_apply_common target)
   target_compile_definitions(${target} PRIVATE ${SUITE_COMMON_DEFINES})
