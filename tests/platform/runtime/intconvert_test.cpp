@@ -38,7 +38,9 @@ TEST(IntConvert, Int64Table) {
     for (const auto& c : cases) {
         std::int64_t value = 0;
         EXPECT_EQ(rtl::TryStrToInt64(c.text, value), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
     }
 }
 
