@@ -97,3 +97,16 @@ if(SUITE_TESTS)
   find_package(GTest REQUIRED CONFIG)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix" CACHE STRING "" FORCE)
 endif()
+
+# suite_host_test(NAME <name> COMMAND <program> [args...] [TIMEOUT s])
+# A test that runs on this machine, not under Wine: independent tools (Python's zipfile, 7z,
+# unzip) check what the suite's programs write. tests/support/suite_wine.py runs those programs.
+function(suite_host_test)
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/support;PYTHONDONTWRITEBYTECODE=1")
+endfunction()
