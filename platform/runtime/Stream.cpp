@@ -1,5 +1,7 @@
 #include "platform/runtime/Stream.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,7 +20,7 @@ void Stream::ReadBuffer(void* buffer, std::size_t count) {
     auto* p = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
         std::size_t got = Read(p, count);
-        if (got == 0) throw EReadError(L"Stream read error", 38u);
+        if (got == 0) throw EReadError(L"Stream read error", ERROR_HANDLE_EOF);
         p += got;
         count -= got;
     }
@@ -45,7 +47,7 @@ std::int64_t Stream::CopyFrom(Stream& source, std::int64_t count) {
         }
         std::size_t got = source.Read(buffer.data(), want);
         if (got == 0) {
-            if (count > 0) throw EReadError(L"Stream read error", 38u);
+            if (count > 0) throw EReadError(L"Stream read error", ERROR_HANDLE_EOF);
             break;
         }
         WriteBuffer(buffer.data(), got);
