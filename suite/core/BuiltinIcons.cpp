@@ -1,0 +1,18 @@
+#include "suite/core/BuiltinIcons.h"
+
+#include <string>
+
+std::string_view BuiltinIconSvg(std::wstring_view name) {
+    for (std::size_t i = 0; i < BuiltinIconCount; ++i)
+        if (name == BuiltinIconTable[i].name) return BuiltinIconTable[i].svg;
+    return {};
+}
+
+svg::IconCollection BuiltinIcons(std::initializer_list<std::wstring_view> names) {
+    svg::IconCollection icons;
+    for (std::wstring_view name : names) {
+        std::string_view text = BuiltinIconSvg(name);
+        icons.Add(std::wstring(name), text.empty() ? svg::Document() : svg::Document::Parse(text));
+    }
+    return icons;
+}
