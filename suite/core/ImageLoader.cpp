@@ -3,9 +3,9 @@
 #include <shlwapi.h>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/IntConvert.h"
 #include "platform/svg/Svg.h"
 #include "platform/win32/Handles.h"
+#include "suite/core/CfgFileRead.h"
 
 TZipImageCollection ZipImages;
 BYTE IconDesign = 0;
@@ -19,33 +19,19 @@ constexpr LONGLONG kMaxZipSize = 64ll * 1024 * 1024;
 
 std::wstring imagesFolder;
 
-std::wstring Lower(std::wstring text) {
-    if (!text.empty()) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-    return text;
-}
-
-// The option rule of the command line: the lower-cased word is the same-length beginning of
-// the keyword.
-bool MatchesKeyword(const std::wstring& word, std::wstring_view keyword) {
-    return word.size() <= keyword.size() && Lower(word) == keyword.substr(0, word.size());
-}
-
 BYTE DesignFromText(const std::wstring& text) {
-    const std::wstring lower = Lower(text);
+    std::wstring lower = text;
+    if (!lower.empty()) CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
     BYTE design = 0;
     for (BYTE i = 0; i < kDesignCount; ++i)
         if (std::wstring_view(kDesignNames[i]).substr(0, lower.size()) == lower) design = i;
     return design;
 }
 
-// "IconStyle" of section "Config": 0x.. is read as hexadecimal like every INI integer; a text
-// that is no number gives 0, and so does any number that names no design.
+// "IconStyle" of section "Config"; any number that names no design gives 0, checked before it
+// is narrowed to a byte.
 BYTE DesignFromFile(const std::wstring& fileName) {
-    wchar_t value[64] = {};
-    GetPrivateProfileStringW(L"Config", L"IconStyle", L"", value, 64, fileName.c_str());
-    std::wstring text = value;
-    if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) text = L"$" + text.substr(2);
-    const std::int32_t style = rtl::StrToIntDef(text, 0);
+    const std::int32_t style = ReadCfgInteger(fileName, L"Config", L"IconStyle", 0);
     return style >= 0 && style < kDesignCount ? static_cast<BYTE>(style) : 0;
 }
 
@@ -118,7 +104,7 @@ BYTE ReadIconDesign(const std::vector<std::wstring>& args, const std::wstring& c
         if (arg.empty() || (arg[0] != L'/' && arg[0] != L'-')) continue;
         const std::wstring word = arg.substr(1);
         const std::size_t colon = word.find(L':');
-        if (colon != std::wstring::npos && MatchesKeyword(word.substr(0, colon), L"design")) {
+        if (colon != std::wstring::npos && OptionWordMatches(word.substr(0, colon), L"design")) {
             given = true;
             designText = word.substr(colon + 1);
         }

@@ -1,0 +1,155 @@
+#include "suite/core/StyleUtils.h"
+
+#include <cmath>
+
+#include "suite/core/CfgFileRead.h"
+#include "platform/win32/Handles.h"
+
+const wchar_t* const NativeStyleName = L"Windows";
+const wchar_t* const DarkStyle = L"Windows10 Dark";
+
+std::wstring StartStyleName = NativeStyleName;
+std::wstring LightStyleName = NativeStyleName;
+std::wstring DarkStyleName = NativeStyleName;
+
+std::function<void(const std::wstring&)> StyleErrorHandler = [](const std::wstring& text) {
+    MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+};
+
+namespace {
+
+std::wstring activeStyle = NativeStyleName;
+
+constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
+
+// The dark palette.
+constexpr TColor kDarkText = Rgb(255, 255, 255);
+constexpr TColor kDarkDisabledText = Rgb(128, 128, 128);
+constexpr TColor kDarkWindow = Rgb(32, 32, 32);
+constexpr TColor kDarkFace = Rgb(51, 51, 51);
+constexpr TColor kDarkEdit = Rgb(25, 25, 25);
+constexpr TColor kDarkHighlight = Rgb(0, 120, 215);
+
+constexpr TColor kDarkColors[scStyleColorCount] = {
+    /* scBorder */ Rgb(96, 96, 96),          /* scButtonDisabled */ Rgb(43, 43, 43),
+    /* scButtonFocused */ Rgb(51, 51, 51),   /* scButtonHot */ Rgb(69, 69, 69),
+    /* scButtonNormal */ kDarkFace,          /* scButtonPressed */ Rgb(102, 102, 102),
+    /* scComboBox */ kDarkEdit,              /* scEdit */ kDarkEdit,
+    /* scEditDisabled */ Rgb(43, 43, 43),    /* scGenericBackground */ kDarkWindow,
+    /* scListBox */ kDarkEdit,               /* scListView */ kDarkEdit,
+    /* scPanel */ kDarkWindow,               /* scTreeView */ kDarkEdit,
+    /* scWindow */ kDarkWindow,
+};
+constexpr TColor kDarkFonts[sfStyleFontCount] = {
+    /* sfButtonTextDisabled */ kDarkDisabledText, /* sfButtonTextFocused */ kDarkText,
+    /* sfButtonTextHot */ kDarkText,              /* sfButtonTextNormal */ kDarkText,
+    /* sfButtonTextPressed */ kDarkText,          /* sfEditBoxTextDisabled */ kDarkDisabledText,
+    /* sfEditBoxTextNormal */ kDarkText,          /* sfListItemTextNormal */ kDarkText,
+    /* sfListItemTextSelected */ kDarkText,       /* sfPanelTextDisabled */ kDarkDisabledText,
+    /* sfPanelTextNormal */ kDarkText,            /* sfTreeItemTextNormal */ kDarkText,
+    /* sfTreeItemTextSelected */ kDarkText,       /* sfWindowTextDisabled */ kDarkDisabledText,
+    /* sfWindowTextNormal */ kDarkText,
+};
+
+TColor DarkSystemColor(int index) {
+    switch (index) {
+    case COLOR_BTNFACE: case COLOR_MENUBAR: return kDarkFace;
+    case COLOR_WINDOW: return kDarkEdit;
+    case COLOR_3DDKSHADOW: return Rgb(10, 10, 10);
+    case COLOR_BTNSHADOW: return Rgb(20, 20, 20);
+    case COLOR_3DLIGHT: return Rgb(80, 80, 80);
+    case COLOR_BTNHIGHLIGHT: case COLOR_WINDOWFRAME: case COLOR_ACTIVEBORDER: return Rgb(96, 96, 96);
+    case COLOR_WINDOWTEXT: case COLOR_BTNTEXT: case COLOR_MENUTEXT: case COLOR_CAPTIONTEXT:
+    case COLOR_INFOTEXT: case COLOR_HIGHLIGHTTEXT: return kDarkText;
+    case COLOR_GRAYTEXT: case COLOR_INACTIVECAPTIONTEXT: return kDarkDisabledText;
+    case COLOR_HIGHLIGHT: case COLOR_HOTLIGHT: return kDarkHighlight;
+    case COLOR_MENU: case COLOR_INFOBK: return Rgb(43, 43, 43);
+    case COLOR_APPWORKSPACE: case COLOR_BACKGROUND: return kDarkWindow;
+    default: return GetSysColor(index) & 0xFFFFFF;
+    }
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+BOOL CALLBACK Redraw(HWND window, LPARAM) {
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    return TRUE;
+}
+
+}  // namespace
+
+const std::wstring& ActiveStyleName() { return activeStyle; }
+bool IsNativeStyle() { return SameName(activeStyle, NativeStyleName); }
+
+bool SetActiveStyle(const std::wstring& name) {
+    const wchar_t* known = SameName(name, NativeStyleName) ? NativeStyleName : SameName(name, DarkStyle) ? DarkStyle : nullptr;
+    if (!known) {
+        if (StyleErrorHandler) StyleErrorHandler(L"Style '" + name + L"' not found");
+        return false;
+    }
+    activeStyle = known;
+    EnumThreadWindows(GetCurrentThreadId(), Redraw, 0);
+    return true;
+}
+
+void SetDarkStyleName(const std::wstring& StyleName) {
+    LightStyleName = StartStyleName;
+    DarkStyleName = StyleName;
+}
+
+void SetDarkMode(bool Dark) {
+    const std::wstring& wanted = Dark ? DarkStyleName : LightStyleName;
+    if (!SameName(wanted, activeStyle)) SetActiveStyle(wanted);
+}
+
+bool IsSystemDarkMode() {
+    w32::RegKey key;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
+                      KEY_READ, key.Put()) != ERROR_SUCCESS)
+        return false;
+    DWORD value = 1, type = 0, size = sizeof value;
+    if (RegQueryValueExW(key.Get(), L"AppsUseLightTheme", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof value)
+        return false;
+    return value == 0;
+}
+
+void ApplySystemDarkMode() { SetDarkMode(IsSystemDarkMode()); }
+
+bool WantDarkMode(const std::vector<std::wstring>& args, const std::wstring& cfgFileName) {
+    if (HasOption(args, L"dark")) return true;
+    return ReadCfgInteger(cfgFileName, L"Config", L"DarkMode", 0) != 0 && IsSystemDarkMode();
+}
+
+TColor GetStyleColorDef(TStyleColor StyleColor, TColor Default) {
+    if (IsNativeStyle() || StyleColor < 0 || StyleColor >= scStyleColorCount) return Default;
+    return kDarkColors[StyleColor];
+}
+
+TColor GetStyleFontColorDef(TStyleFont StyleFont, TColor Default) {
+    if (IsNativeStyle() || StyleFont < 0 || StyleFont >= sfStyleFontCount) return Default;
+    return kDarkFonts[StyleFont];
+}
+
+TColor GetStyledSystemColor(TColor Color) {
+    if (IsNativeStyle() || Color < 0x1000000) return Color;
+    return DarkSystemColor(static_cast<int>(Color & 0xFF));
+}
+
+int ColorDistance(TColor Color1, TColor Color2) {
+    if (Color1 == Color2) return 0;
+    if ((Color1 >= 0x1000000) != (Color2 >= 0x1000000)) return 255;
+    double sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        double d = static_cast<double>((Color1 >> shift) & 0xFF) - static_cast<double>((Color2 >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return static_cast<int>(std::lround(std::sqrt(sum / 3)));
+}
+
+COLORREF ColorToRGB(TColor Color) {
+    return Color >= 0x1000000 ? GetSysColor(static_cast<int>(Color & 0xFF)) : Color;
+}
