@@ -5,7 +5,8 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/svg/Svg.h"
 #include "platform/win32/Handles.h"
-#include "suite/core/CfgFileRead.h"
+#include "platform/runtime/MemIniFile.h"
+#include "suite/core/CommandOptions.h"
 
 TZipImageCollection ZipImages;
 BYTE IconDesign = 0;
@@ -20,18 +21,21 @@ constexpr LONGLONG kMaxZipSize = 64ll * 1024 * 1024;
 std::wstring imagesFolder;
 
 BYTE DesignFromText(const std::wstring& text) {
-    std::wstring lower = text;
-    if (!lower.empty()) CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
     BYTE design = 0;
     for (BYTE i = 0; i < kDesignCount; ++i)
-        if (std::wstring_view(kDesignNames[i]).substr(0, lower.size()) == lower) design = i;
+        if (MatchOption(text, kDesignNames[i])) design = i;  // the last name that fits wins
     return design;
 }
 
 // "IconStyle" of section "Config"; any number that names no design gives 0, checked before it
 // is narrowed to a byte.
 BYTE DesignFromFile(const std::wstring& fileName) {
-    const std::int32_t style = ReadCfgInteger(fileName, L"Config", L"IconStyle", 0);
+    std::int32_t style = 0;
+    try {
+        style = rtl::MemIniFile(fileName).ReadInteger(L"Config", L"IconStyle", 0);
+    } catch (const rtl::Exception&) {
+        // An unreadable file gives the default, like a missing one.
+    }
     return style >= 0 && style < kDesignCount ? static_cast<BYTE>(style) : 0;
 }
 
@@ -102,13 +106,13 @@ BYTE ReadIconDesign(const std::vector<std::wstring>& args, const std::wstring& c
     std::wstring designText;
     for (const std::wstring& arg : args) {
         if (arg.empty() || (arg[0] != L'/' && arg[0] != L'-')) continue;
-        const std::wstring word = arg.substr(1);
-        const std::size_t colon = word.find(L':');
-        if (colon != std::wstring::npos && OptionWordMatches(word.substr(0, colon), L"design")) {
+        std::wstring word = arg.substr(1);
+        if (ReadOptionValue(word, L"design")) {
             given = true;
-            designText = word.substr(colon + 1);
+            designText = word;
         }
-        // "ini" and "portable" belong to the configuration location; they are passed over.
+        // "ini" and "portable" belong to the configuration location and are passed over; being
+        // tested after "design", they take no word from it.
     }
     if (given) return DesignFromText(designText);
     if (!cfgFileName.empty() && GetFileAttributesW(cfgFileName.c_str()) != INVALID_FILE_ATTRIBUTES)

@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "suite/core/CfgFileRead.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/MemIniFile.h"
 #include "platform/win32/Handles.h"
 
 const wchar_t* const NativeStyleName = L"Windows";
@@ -119,9 +120,15 @@ bool IsSystemDarkMode() {
 
 void ApplySystemDarkMode() { SetDarkMode(IsSystemDarkMode()); }
 
-bool WantDarkMode(const std::vector<std::wstring>& args, const std::wstring& cfgFileName) {
-    if (HasOption(args, L"dark")) return true;
-    return ReadCfgInteger(cfgFileName, L"Config", L"DarkMode", 0) != 0 && IsSystemDarkMode();
+bool WantDarkMode(bool darkOption, const std::wstring& cfgFileName) {
+    if (darkOption) return true;
+    bool followTheme = false;
+    try {
+        followTheme = rtl::MemIniFile(cfgFileName).ReadBool(L"Config", L"DarkMode", false);
+    } catch (const rtl::Exception&) {
+        // An unreadable configuration file asks for nothing.
+    }
+    return followTheme && IsSystemDarkMode();
 }
 
 TColor GetStyleColorDef(TStyleColor StyleColor, TColor Default) {

@@ -72,9 +72,9 @@ void SetDarkMode(bool Dark);
 // True when the current user's app theme is dark ("AppsUseLightTheme" is 0).
 bool IsSystemDarkMode();
 void ApplySystemDarkMode();
-// A main form's choice: the option "dark" in `args`, or, when "DarkMode" of section "Config"
-// of `cfgFileName` is set, the Windows app theme.
-bool WantDarkMode(const std::vector<std::wstring>& args, const std::wstring& cfgFileName);
+// A main form's choice: dark when its option "dark" was given, else the Windows app theme when
+// "DarkMode" of section "Config" of `cfgFileName` is set.
+bool WantDarkMode(bool darkOption, const std::wstring& cfgFileName);
 
 TColor GetStyleColorDef(TStyleColor StyleColor, TColor Default);
 TColor GetStyleFontColorDef(TStyleFont StyleFont, TColor Default);

@@ -104,19 +104,19 @@ TEST_F(AppTheme, DarkOnlyWhenAppsUseLightThemeIsZero) {
     EXPECT_FALSE(IsSystemDarkMode());
 }
 
-TEST_F(AppTheme, MainFormsChooseDarkByOptionOrByConfigurationAndTheme) {
+TEST_F(AppTheme, MainFormsChooseDarkByTheirOptionOrByConfigurationAndTheme) {
     test::TempDir dir;
     const std::wstring on = dir.File(L"on.cfg"), off = dir.File(L"off.cfg");
     test::WriteFileBytes(on, "[Config]\r\nDarkMode=1\r\n");
     test::WriteFileBytes(off, "[Config]\r\nDarkMode=0\r\n");
     SetDword(1);
-    EXPECT_TRUE(WantDarkMode({L"/dark"}, off));
-    EXPECT_TRUE(WantDarkMode({L"-DA"}, dir.File(L"missing.cfg")));
-    EXPECT_FALSE(WantDarkMode({L"/darker", L"dark"}, off));
-    EXPECT_FALSE(WantDarkMode({}, on));
+    EXPECT_TRUE(WantDarkMode(true, off));
+    EXPECT_TRUE(WantDarkMode(true, dir.File(L"missing.cfg")));
+    EXPECT_FALSE(WantDarkMode(false, on));
     SetDword(0);
-    EXPECT_TRUE(WantDarkMode({}, on));
-    EXPECT_FALSE(WantDarkMode({}, off));
+    EXPECT_TRUE(WantDarkMode(false, on));
+    EXPECT_FALSE(WantDarkMode(false, off));
+    EXPECT_FALSE(WantDarkMode(false, dir.File(L"missing.cfg")));
 }
 
 }  // namespace
