@@ -111,7 +111,7 @@ std::vector<Point> Distinct(const std::vector<Point>& pts, bool closed) {
 }  // namespace
 
 Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int width, int height) {
-    Mask mask{width, height, std::vector<float>(static_cast<std::size_t>(width) * height, 0.0f)};
+    Mask mask{width, 0, 0, {}};
     std::vector<Edge> edges;
     for (const Polyline& line : outlines) {
         const auto& p = line.points;
@@ -125,11 +125,19 @@ Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int widt
     }
     if (edges.empty()) return mask;
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.y0 < r.y0; });
+    double bottom = edges.front().y1;
+    for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
+    const int first = static_cast<int>(std::clamp(std::floor(edges.front().y0), 0.0, static_cast<double>(height)));
+    const int last = static_cast<int>(std::clamp(std::ceil(bottom), 0.0, static_cast<double>(height)));
+    if (last <= first) return mask;
+    mask.top = first;
+    mask.rows = last - first;
+    mask.coverage.assign(static_cast<std::size_t>(mask.rows) * width, 0.0f);
 
     std::vector<double> row(width), diff(width + 1);
     std::vector<Crossing> crossings;
     const double weight = 1.0 / kSubRows;
-    for (int y = 0; y < height; ++y) {
+    for (int y = first; y < last; ++y) {
         std::fill(row.begin(), row.end(), 0.0);
         std::fill(diff.begin(), diff.end(), 0.0);
         for (int s = 0; s < kSubRows; ++s) {
@@ -149,7 +157,7 @@ Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int widt
             }
         }
         double run = 0;
-        float* out = &mask.coverage[static_cast<std::size_t>(y) * width];
+        float* out = &mask.coverage[static_cast<std::size_t>(y - first) * width];
         for (int x = 0; x < width; ++x) {
             run += diff[x];
             out[x] = static_cast<float>(std::min(1.0, row[x] + run));

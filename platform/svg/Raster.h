@@ -19,10 +19,14 @@ struct StrokeStyle {
     double miterLimit = 4;
 };
 
-// Coverage 0..1 per pixel, row by row.
+// Coverage 0..1 per pixel of the rows top .. top + rows - 1 (the rows the outlines touch).
 struct Mask {
-    int width = 0, height = 0;
+    int width = 0, top = 0, rows = 0;
     std::vector<float> coverage;
+
+    float At(int x, int y) const {
+        return y < top || y >= top + rows ? 0.0f : coverage[static_cast<std::size_t>(y - top) * width + x];
+    }
 };
 
 // The area inside the outlines (closed implicitly).

@@ -1,6 +1,7 @@
 #include "platform/svg/Svg.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -305,10 +306,11 @@ void ReadViewport(const xml::Element& root, DrawList& list) {
 using Buffer = std::vector<float>;  // premultiplied r, g, b, a per pixel
 
 void Paint(Buffer& dst, const Mask& mask, const Color& c) {
+    const std::size_t offset = static_cast<std::size_t>(mask.top) * mask.width;
     for (std::size_t i = 0; i < mask.coverage.size(); ++i) {
         float sa = c.a * mask.coverage[i];
         if (sa <= 0) continue;
-        float* d = &dst[i * 4];
+        float* d = &dst[(offset + i) * 4];
         float keep = 1 - sa;
         d[0] = c.r * sa + d[0] * keep;
         d[1] = c.g * sa + d[1] * keep;
