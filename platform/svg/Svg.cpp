@@ -401,4 +401,15 @@ w32::Bitmap Document::RenderBitmap(int width, int height) const {
     return bitmap;
 }
 
+void Document::Draw(HDC dc, int x, int y, int width, int height, BYTE opacity) const {
+    w32::Bitmap bitmap = RenderBitmap(width, height);
+    if (!bitmap) return;
+    BITMAP info{};
+    GetObjectW(bitmap.Get(), sizeof info, &info);
+    w32::MemoryDC memory(dc);
+    w32::SelectObjectScope select(memory.Get(), bitmap.Get());
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+    AlphaBlend(dc, x, y, info.bmWidth, info.bmHeight, memory.Get(), 0, 0, info.bmWidth, info.bmHeight, blend);
+}
+
 }  // namespace svg

@@ -41,6 +41,10 @@ public:
     // The same as a top-down 32-bit DIB section with premultiplied alpha, for image lists
     // (AlphaBlend with AC_SRC_ALPHA) and buttons.
     w32::Bitmap RenderBitmap(int width, int height) const;
+    // Draws the picture at width x height over what `dc` holds at (x, y), blending by its
+    // alpha; an image list's picture painter is `[doc](HDC dc, int size) { doc.Draw(dc, 0, 0,
+    // size, size); }`. `opacity` 0..255 pales the whole picture.
+    void Draw(HDC dc, int x, int y, int width, int height, BYTE opacity = 255) const;
 
     bool Empty() const;
 

@@ -104,6 +104,23 @@ TEST(SvgRender, BitmapIsATopDownPremultipliedDib) {
     EXPECT_EQ(bits[12 * 16 + 3], 0u);
 }
 
+TEST(SvgRender, DrawBlendsOverWhatTheDcHolds) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, -10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::uint32_t* bits = nullptr;
+    w32::Bitmap target(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0));
+    ASSERT_TRUE(target);
+    w32::MemoryDC dc(nullptr);
+    w32::SelectObjectScope select(dc.Get(), target.Get());
+    for (int i = 0; i < 200; ++i) bits[i] = 0x00FFFFFF;  // white
+    svg::Document doc = svg::Document::Parse(Svg16(R"~(<rect width="16" height="16" fill="#ff0000" fill-opacity="0.5"/>)~"));
+    doc.Draw(dc.Get(), 0, 0, 10, 10);
+    doc.Draw(dc.Get(), 10, 0, 10, 10, 0);  // fully pale: nothing shows
+    GdiFlush();
+    EXPECT_EQ(bits[5 * 20 + 5] & 0xFFFFFF, 0xFF7F7Fu);  // half red over white
+    EXPECT_EQ(bits[5 * 20 + 15] & 0xFFFFFF, 0xFFFFFFu);
+}
+
 TEST(SvgParse, RejectsWhatIsNoSvgAndNeverExpandsEntities) {
     const char* bad[] = {
         "",
