@@ -7,6 +7,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/svg/Svg.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -71,6 +72,28 @@ TEST(SvgRender, ShapesPaintsAndTransformsGiveTheExpectedPixels) {
     for (const PixelCase& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Pixel(Svg16(c.body), c.size, c.x, c.y), c.expected) << std::hex << Pixel(Svg16(c.body), c.size, c.x, c.y);
+    }
+}
+
+// The suite's own icons, drawn at their design size.
+TEST(SvgRender, SuiteIconsGiveTheirExpectedPixels) {
+    const struct {
+        const wchar_t* file;
+        int x, y;
+        std::uint32_t expected;
+    } cases[] = {
+        {L"info-blue.svg", 0, 0, 0x00000000},   {L"info-blue.svg", 6, 16, 0xFF1E63C8},
+        {L"info-blue.svg", 15, 8, 0xFFFFFFFF},  {L"info-blue.svg", 15, 20, 0xFFFFFFFF},
+        {L"warning.svg", 8, 25, 0xFFF2C500},    {L"warning.svg", 15, 15, 0xFF000000},
+        {L"warning.svg", 2, 4, 0x00000000},     {L"query-green.svg", 4, 16, 0xFF2E8B37},
+        {L"ok.svg", 9, 17, 0xFF2E8B37},         {L"ok.svg", 20, 20, 0x00000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.file));
+        std::string text = test::ReadFileBytes(test::SourceDir() + L"\\resources\\icons\\builtin\\" + c.file);
+        svg::Document doc = svg::Document::Parse(text);
+        const int size = std::wstring(c.file) == L"ok.svg" ? 24 : 32;
+        EXPECT_EQ(doc.Render(size, size).At(c.x, c.y), c.expected) << std::hex << doc.Render(size, size).At(c.x, c.y);
     }
 }
 
