@@ -50,9 +50,9 @@ Styles StylesOf(const FormParams& p) {
     return s;
 }
 
-RECT WorkAreaOf(HWND hwnd) {
+RECT WorkAreaOf(HMONITOR monitor) {
     MONITORINFO mi{sizeof(mi), {}, {}, 0};
-    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+    GetMonitorInfoW(monitor, &mi);
     return mi.rcWork;
 }
 
@@ -111,7 +111,8 @@ void Form::PlaceBeforeShow() {
         App().MainForm()->Visible())
         GetWindowRect(App().MainForm()->Handle(), &around);
     else if (position_ != Position::Designed)
-        around = WorkAreaOf(owner_ ? owner_ : Handle());
+        around = WorkAreaOf(defaultMonitor_ ? defaultMonitor_
+                                            : MonitorFromWindow(owner_ ? owner_ : Handle(), MONITOR_DEFAULTTONEAREST));
     else
         return;
     SetLeftTop(around.left + (around.right - around.left - w) / 2, around.top + (around.bottom - around.top - h) / 2);

@@ -62,6 +62,8 @@ public:
     void SetPosition(Position position) noexcept { position_ = position; }
     Position GetPosition() const noexcept { return position_; }
     void SetLeftTop(int left, int top);
+    // The monitor a centred form opens on when there is no main form to centre on.
+    void SetDefaultMonitor(HMONITOR monitor) noexcept { defaultMonitor_ = monitor; }
 
     // Enter presses the default button (unless the focused control is a button or wants the
     // key); Escape presses the cancel button.
@@ -110,6 +112,7 @@ private:
     bool shownOnce_ = false;
     Position position_ = Position::MainFormCenter;
     HWND owner_ = nullptr;
+    HMONITOR defaultMonitor_ = nullptr;
     Button* defaultButton_ = nullptr;
     Button* cancelButton_ = nullptr;
     Window* activeControl_ = nullptr;

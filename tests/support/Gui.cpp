@@ -287,6 +287,26 @@ struct Canvas {
 
 }  // namespace
 
+namespace {
+
+// Wine's WM_PRINT ignores PRF_CHILDREN, so the children are printed one by one, bottom of the
+// z-order first, each clipped to its own rectangle.
+void PrintTree(HWND hwnd, HDC dc, const RECT& root) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    const int saved = SaveDC(dc);
+    SetViewportOrgEx(dc, r.left - root.left, r.top - root.top, nullptr);
+    IntersectClipRect(dc, 0, 0, r.right - r.left, r.bottom - r.top);
+    SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND);
+    RestoreDC(dc, saved);
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (IsWindowVisible(*it)) PrintTree(*it, dc, root);
+}
+
+}  // namespace
+
 Pixels RenderWindow(HWND hwnd) {
     Pixels pixels;
     RECT r{};
@@ -295,8 +315,7 @@ Pixels RenderWindow(HWND hwnd) {
     if (w <= 0 || h <= 0) return pixels;
     Canvas canvas(w, h);
     if (!canvas.bits) return pixels;
-    SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc),
-                 PRF_CLIENT | PRF_NONCLIENT | PRF_CHILDREN | PRF_ERASEBKGND);
+    PrintTree(hwnd, canvas.dc, r);
     GdiFlush();
     pixels.width_ = w;
     pixels.height_ = h;
