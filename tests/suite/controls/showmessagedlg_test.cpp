@@ -261,3 +261,26 @@ TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+// For a person to look at: saves the display with a confirmation box in the light and the dark
+// style to <build>/screenshots. Run with --gtest_also_run_disabled_tests.
+TEST_F(MessageForm, DISABLED_ScreenshotsForReview) {
+    const std::wstring folder = test::BinaryDir() + L"\\screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const bool dark : {false, true}) {
+        ui::SetDarkStyle(dark);
+        test::DialogDriver driver;
+        driver.Then([&](HWND) {
+            // Let the box paint before the display is read.
+            ui::RunMessageLoop([start = GetTickCount()] { return GetTickCount() - start > 300; });
+            EXPECT_TRUE(test::SaveScreenshot(folder + (dark ? L"\\message-dark.bmp" : L"\\message-light.bmp")));
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        ExecuteMessageDialog(CenterOnScreenPos, L"Overwrite|The file \"report.txt\" exists.\r\nReplace it with the new copy?",
+                             0, mdtConfirmYesNo, mbYes, dmPrimary);
+    }
+}
+
+}  // namespace
