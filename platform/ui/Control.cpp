@@ -100,6 +100,7 @@ void Control::CreateControl(Window& parent, const wchar_t* className, DWORD styl
     // Our own classes already route to the object; system classes are subclassed.
     if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProcOfOwnClass))
         SetWindowSubclass(hwnd, WindowProcOfControl, kSubclassId, 0);
+    if (placement.align != Align::None) parent.Realign();
 }
 
 }  // namespace ui
