@@ -44,7 +44,9 @@ TEST(FormatDateTime, TokensWithTheSettingsSeparators) {
         {L"h AM/PM", AfterMidnight, L"12 AM"},
         {L"h a/p", Afternoon, L"1 p"},
         {L"hh ampm", Afternoon, L"01 PM"},
-        {L"h \"h\" hh ampm", Afternoon, L"13 h 01 PM"},  // only the h before the am/pm token
+        {L"h \"h\" hh ampm", Afternoon, L"13 h 01 PM"},  // only the h next to the am/pm token
+        {L"ampm h:nn", Afternoon, L"PM 1:04"},
+        {L"ampm hh h", Afternoon, L"PM 01 13"},
         {L"'yyyy' \"mm\" yyyy", Afternoon, L"yyyy mm 2024"},
         {L"yyyymmdd_hhnn", Afternoon, L"20240501_1304"},
         {L"ddddd", Afternoon, L"5/1/2024"},
