@@ -83,6 +83,13 @@ TEST(FormatDateTime, GermanLocaleNamesAndSeparators) {
     EXPECT_EQ(rtl::TimeToStr(Afternoon, de), L"13:04:05");
 }
 
+TEST(FormatDateTime, QuotedWordsOfALocalesLongDate) {
+    rtl::FormatSettings es;
+    ASSERT_TRUE(rtl::GetLocaleFormatSettings(L"es-ES", es));
+    EXPECT_EQ(rtl::FormatDateTime(L"dddddd", Afternoon, es), L"mi\u00e9rcoles, 1 de mayo de 2024")
+        << test::Narrow(es.LongDateFormat);
+}
+
 TEST(FormatDateTime, ValuesOutsideTheCalendarGiveNoText) {
     EXPECT_EQ(rtl::FormatDateTime(L"yyyy", 1e12, rtl::FormatSettings{}), L"");
 }
