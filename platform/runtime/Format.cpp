@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::int64_t kMaxWidth = 4096;
 
-struct Spec {
+struct Specifier {
     bool leftJustify = false;
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> precision;
@@ -84,7 +84,7 @@ public:
                 i = pos_ + 1;
                 continue;
             }
-            out += Convert(ParseSpec());
+            out += Convert(ParseSpecifier());
             i = pos_;
         }
         return out;
@@ -127,8 +127,8 @@ private:
         return n;
     }
 
-    Spec ParseSpec() {
-        Spec spec;
+    Specifier ParseSpecifier() {
+        Specifier sp;
         auto first = Number();
         if (first && Peek() == L':') {
             ++pos_;
@@ -137,40 +137,40 @@ private:
             first.reset();
         }
         if (!first && Peek() == L'-') {
-            spec.leftJustify = true;
+            sp.leftJustify = true;
             ++pos_;
         }
-        spec.width = first ? first : Number();
-        if (spec.width && *spec.width < 0) {
-            spec.leftJustify = true;
-            spec.width = -*spec.width;
+        sp.width = first ? first : Number();
+        if (sp.width && *sp.width < 0) {
+            sp.leftJustify = true;
+            sp.width = -*sp.width;
         }
         // A translation must not be able to make us allocate without bound.
-        if (spec.width && *spec.width > kMaxWidth) Fail();
+        if (sp.width && *sp.width > kMaxWidth) Fail();
         if (Peek() == L'.') {
             ++pos_;
-            spec.precision = Number();
-            if (!spec.precision || *spec.precision < 0) Fail();
+            sp.precision = Number();
+            if (!sp.precision || *sp.precision < 0) Fail();
         }
         if (pos_ >= fmt_.size()) Fail();
-        spec.type = static_cast<wchar_t>(towupper(fmt_[pos_++]));
-        return spec;
+        sp.type = static_cast<wchar_t>(towupper(fmt_[pos_++]));
+        return sp;
     }
 
-    std::wstring Convert(const Spec& spec) {
+    std::wstring Convert(const Specifier& sp) {
         std::wstring text;
-        switch (spec.type) {
-            case L'D': text = Decimal(NextArg(), spec, false); break;
-            case L'U': text = Decimal(NextArg(), spec, true); break;
-            case L'X': text = Hex(NextArg(), spec); break;
-            case L'S': text = Text(NextArg(), spec); break;
-            case L'F': text = Fixed(NextArg(), spec, false); break;
-            case L'N': text = Fixed(NextArg(), spec, true); break;
+        switch (sp.type) {
+            case L'D': text = Decimal(NextArg(), sp, false); break;
+            case L'U': text = Decimal(NextArg(), sp, true); break;
+            case L'X': text = Hex(NextArg(), sp); break;
+            case L'S': text = Text(NextArg(), sp); break;
+            case L'F': text = Fixed(NextArg(), sp, false); break;
+            case L'N': text = Fixed(NextArg(), sp, true); break;
             default: Fail();
         }
-        if (spec.width && static_cast<std::int64_t>(text.size()) < *spec.width) {
-            size_t pad = static_cast<size_t>(*spec.width) - text.size();
-            if (spec.leftJustify) {
+        if (sp.width && static_cast<std::int64_t>(text.size()) < *sp.width) {
+            size_t pad = static_cast<size_t>(*sp.width) - text.size();
+            if (sp.leftJustify) {
                 text.append(pad, L' ');
             } else {
                 text.insert(0, pad, L' ');
@@ -208,17 +208,17 @@ private:
         return text;
     }
 
-    std::wstring Decimal(const FormatArg& arg, const Spec& spec, bool asUnsigned) const {
+    std::wstring Decimal(const FormatArg& arg, const Specifier& sp, bool asUnsigned) const {
         auto [magnitude, negative] = IntegerValue(arg, asUnsigned);
-        std::wstring text = Digits(magnitude, 10, spec.precision);
+        std::wstring text = Digits(magnitude, 10, sp.precision);
         return negative ? L"-" + text : text;
     }
 
-    std::wstring Hex(const FormatArg& arg, const Spec& spec) const {
-        return Digits(IntegerValue(arg, true).first, 16, spec.precision);
+    std::wstring Hex(const FormatArg& arg, const Specifier& sp) const {
+        return Digits(IntegerValue(arg, true).first, 16, sp.precision);
     }
 
-    std::wstring Text(const FormatArg& arg, const Spec& spec) const {
+    std::wstring Text(const FormatArg& arg, const Specifier& sp) const {
         const auto& v = arg.Get();
         std::wstring text;
         if (auto p = std::get_if<std::wstring_view>(&v)) {
@@ -228,19 +228,19 @@ private:
         } else {
             Fail();
         }
-        if (spec.precision && static_cast<std::int64_t>(text.size()) > *spec.precision) {
-            text.resize(static_cast<size_t>(*spec.precision));
+        if (sp.precision && static_cast<std::int64_t>(text.size()) > *sp.precision) {
+            text.resize(static_cast<size_t>(*sp.precision));
         }
         return text;
     }
 
-    std::wstring Fixed(const FormatArg& arg, const Spec& spec, bool thousands) const {
+    std::wstring Fixed(const FormatArg& arg, const Specifier& sp, bool thousands) const {
         auto p = std::get_if<double>(&arg.Get());
         if (!p) Fail();
         double value = *p;
         if (std::isnan(value)) return L"NAN";
         if (std::isinf(value)) return value < 0 ? L"-INF" : L"INF";
-        int decimals = static_cast<int>(std::min<std::int64_t>(spec.precision.value_or(2), 18));
+        int decimals = static_cast<int>(std::min<std::int64_t>(sp.precision.value_or(2), 18));
         std::string integer;
         std::string fraction;
         RoundFixed(std::fabs(value), decimals, integer, fraction);
