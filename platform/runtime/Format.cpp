@@ -1,13 +1,10 @@
 #include "platform/runtime/Format.h"
 
-#include <windows.h>
-
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FloatFormat.h"
 
 namespace rtl {
 namespace {
@@ -21,52 +18,10 @@ struct Specifier {
     wchar_t type = 0;
 };
 
-// The digits of `value` (not negative) with `decimals` decimals, rounded half away from zero
-// on the shortest decimal text that reads back as `value`, so 2.25 gives 2.3 as users expect.
-void RoundFixed(double value, int decimals, std::string& integer, std::string& fraction) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string text(buffer, result.ptr);
-    size_t e = text.find('e');
-    std::string digits;
-    for (size_t k = 0; k < e; ++k) {
-        if (text[k] != '.') digits += text[k];
-    }
-    // value = 0.digits x 10^pointPos
-    int pointPos = std::stoi(text.substr(e + 1)) + 1;
-    int keep = pointPos + decimals;
-    if (keep < 0) {
-        digits.clear();
-        pointPos = 0;
-    } else if (static_cast<size_t>(keep) < digits.size()) {
-        bool up = digits[static_cast<size_t>(keep)] >= '5';
-        digits.resize(static_cast<size_t>(keep));
-        if (up) {
-            int k = keep - 1;
-            while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
-            if (k >= 0) {
-                ++digits[static_cast<size_t>(k)];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++pointPos;
-            }
-        }
-    }
-    // Pad so that the digits reach from the units to the last decimal.
-    if (pointPos <= 0) {
-        digits.insert(0, static_cast<size_t>(1 - pointPos), '0');
-        pointPos = 1;
-    }
-    size_t total = static_cast<size_t>(pointPos + decimals);
-    if (digits.size() < total) digits.append(total - digits.size(), '0');
-    integer = digits.substr(0, static_cast<size_t>(pointPos));
-    fraction = digits.substr(static_cast<size_t>(pointPos));
-}
-
 class Formatter {
 public:
-    Formatter(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators)
-        : fmt_(fmt), args_(args.begin(), args.end()), separators_(separators) {}
+    Formatter(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSettings& settings)
+        : fmt_(fmt), args_(args.begin(), args.end()), settings_(settings) {}
 
     std::wstring Run() {
         std::wstring out;
@@ -237,52 +192,32 @@ private:
     std::wstring Fixed(const FormatArg& arg, const Specifier& sp, bool thousands) const {
         auto p = std::get_if<double>(&arg.Get());
         if (!p) Fail();
-        double value = *p;
-        if (std::isnan(value)) return L"NAN";
-        if (std::isinf(value)) return value < 0 ? L"-INF" : L"INF";
-        int decimals = static_cast<int>(std::min<std::int64_t>(sp.precision.value_or(2), 18));
-        std::string integer;
-        std::string fraction;
-        RoundFixed(std::fabs(value), decimals, integer, fraction);
-
-        std::wstring text;
-        // A value that rounds to zero loses its sign, as in the class library.
-        if (value < 0 && (integer != "0" || fraction.find_first_not_of('0') != std::string::npos)) text += L'-';
-        for (size_t k = 0; k < integer.size(); ++k) {
-            if (thousands && k > 0 && (integer.size() - k) % 3 == 0 && separators_.thousands != 0) {
-                text += separators_.thousands;
-            }
-            text += static_cast<wchar_t>(integer[k]);
-        }
-        if (!fraction.empty()) {
-            text += separators_.decimal;
-            for (char c : fraction) text += static_cast<wchar_t>(c);
-        }
+        std::wstring text = FormatFixed(*p, static_cast<int>(sp.precision.value_or(2)), settings_);
+        if (!thousands || settings_.ThousandSeparator == 0) return text;
+        // Separators go between digits of the integer part only.
+        size_t begin = text.find_first_of(L"0123456789");
+        if (begin == std::wstring::npos) return text;
+        size_t end = text.find(settings_.DecimalSeparator, begin);
+        if (end == std::wstring::npos) end = text.size();
+        for (size_t k = end; k > begin + 3; k -= 3) text.insert(k - 3, 1, settings_.ThousandSeparator);
         return text;
     }
 
     std::wstring_view fmt_;
     std::vector<FormatArg> args_;
-    FormatSeparators separators_;
+    const FormatSettings& settings_;
     size_t pos_ = 0;
     size_t next_ = 0;
 };
 
-wchar_t LocaleChar(LCTYPE type, wchar_t fallback) {
-    wchar_t buffer[8] = {};
-    // An empty value (no thousands separator) gives 0, which adds none.
-    return GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 8) > 0 ? buffer[0] : fallback;
-}
-
 }  // namespace
 
-std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators) {
-    return Formatter(fmt, args, separators).Run();
+std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSettings& settings) {
+    return Formatter(fmt, args, settings).Run();
 }
 
 std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args) {
-    static const FormatSeparators userSeparators{LocaleChar(LOCALE_SDECIMAL, L'.'), LocaleChar(LOCALE_STHOUSAND, L',')};
-    return Format(fmt, args, userSeparators);
+    return Format(fmt, args, CurrentFormatSettings());
 }
 
 }  // namespace rtl
