@@ -12,7 +12,9 @@
 //   n  as f with thousands separators
 // The index counts arguments from 0 and later specifiers go on from it; "*" for index, width or
 // precision takes an integer argument; "-" left-justifies within the width; "%%" is a percent
-// sign. Arguments left over are ignored (a translation may leave one out).
+// sign. Arguments left over are ignored (a translation may leave one out). A width above 4096
+// is a bad format. No specifier takes a pointer, so a narrow "text" passed by mistake (which
+// becomes a pointer argument) is an error, not garbage.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
