@@ -5,6 +5,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/IntConvert.h"
 #include "suite/core/StringUtils.h"
@@ -66,11 +67,9 @@ bool ReadDigits(std::wstring_view S, wchar_t prefix, unsigned base, std::int64_t
     return true;
 }
 
+// A broken translation of the message raises its own conversion error from Format.
 [[noreturn]] void NotValid(const wchar_t* message, std::wstring_view S) {
-    std::wstring text = _(message);
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, S);
-    throw rtl::EConvertError(text);
+    throw rtl::EConvertError(rtl::Format(_(message), {S}));
 }
 
 }  // namespace
