@@ -34,7 +34,8 @@ std::wstring ReadNextItem(std::wstring& S, wchar_t Sep);
 // The next item after leading blanks and control characters. An item that begins with `Quote`
 // runs to the first `Sep` outside quotes and is returned without its quotes, doubled quotes
 // made one, text after the closing quote dropped; one without a closing quote comes back as it
-// stands. Other items are returned as they stand.
+// stands, and one of fewer than three characters ('') is empty. Other items are returned as
+// they stand.
 std::wstring ReadNextQuotedItem(std::wstring& S, wchar_t Sep, wchar_t Quote);
 // The number before the first of `Delims` (decimal, or hexadecimal after "$"). An empty list
 // gives `Default`; text that is no number gives `Default` and sets `Error` (never clears it).
