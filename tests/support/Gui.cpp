@@ -89,6 +89,8 @@ struct DialogDriver::State {
 namespace {
 
 thread_local DialogDriver::State* activeDriver = nullptr;
+// The dialog the running step was given: keys go there when no window of ours has the focus.
+thread_local HWND currentDialog = nullptr;
 
 void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     DialogDriver::State* state = activeDriver;
@@ -113,6 +115,7 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     auto step = std::move(state->steps.front());
     state->steps.pop_front();
     // A timer procedure is a boundary Windows calls into: nothing may escape it.
+    currentDialog = found.hwnd;
     try {
         step(found.hwnd);
     } catch (const std::exception& e) {
@@ -181,6 +184,7 @@ bool DialogDriver::TimedOut() const { return state_->timedOut; }
 
 void PressKey(HWND target, UINT vk) {
     if (!target) target = GetFocus();
+    if (!target) target = currentDialog;
     const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     PostMessageW(target, WM_KEYDOWN, vk, 1 | (scan << 16));
     PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (1u << 30) | (1u << 31));

@@ -34,8 +34,9 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Posts a key press (WM_KEYDOWN and WM_KEYUP) to `target`, or to the focused window when null,
-// so it goes through the message loop like a typed key.
+// Posts a key press (WM_KEYDOWN and WM_KEYUP) to `target`, or, when null, to the focused
+// window (the current step's dialog when nothing has the focus), so it goes through the
+// message loop like a typed key.
 void PressKey(HWND target, UINT vk);
 // Posts a click to a button (BM_CLICK).
 void ClickButton(HWND button);
