@@ -143,3 +143,22 @@ TEST_F(ChoiceDialog, LayoutScalesAt144Dpi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChoiceDialog, WithAScreenReaderTheQuestionComesFirstInTabOrder) {
+    TSelectDialog dialog;
+    dialog.ActiveScreenReader = true;  // Wine always reports no screen reader
+    test::DialogDriver driver;
+    driver.Then([&](HWND hwnd) {
+        EXPECT_TRUE(GetWindowLongW(dialog.stCaption.Handle(), GWL_STYLE) & WS_TABSTOP);
+        EXPECT_EQ(GetNextDlgTabItem(hwnd, nullptr, FALSE), dialog.stCaption.Handle());
+        EXPECT_EQ(GetNextDlgTabItem(hwnd, dialog.stCaption.Handle(), FALSE), dialog.cbOption.Handle());
+        test::PressKey(hwnd, VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.Execute(CenterOnMainFormPos, L"", L"Delete the folder?", mtWarning, 0, {L"Delete"}, L"Also its files",
+                             0, 0, L""),
+              -1);
+}
+
+}  // namespace
