@@ -80,7 +80,7 @@ struct DialogDriver::State {
     std::set<HWND> seen;
     UINT_PTR timer = 0;
     DWORD thread = GetCurrentThreadId();
-    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // set when the driver goes
     std::atomic<bool> timedOut{false};
     std::thread watchdog;
     std::vector<std::string> errors;
@@ -123,7 +123,6 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     } catch (...) {
         state->errors.push_back("step threw an unknown exception");
     }
-    if (state->steps.empty()) SetEvent(state->finished);
 }
 
 void CloseThreadWindows(DWORD thread) {
@@ -175,7 +174,6 @@ DialogDriver::~DialogDriver() {
 
 DialogDriver& DialogDriver::Then(std::function<void(HWND)> step) {
     state_->steps.push_back(std::move(step));
-    ResetEvent(state_->finished);
     return *this;
 }
 

@@ -15,7 +15,8 @@ namespace test {
 
 class DialogDriver {
 public:
-    // `watchdogMs`: how long all steps together may take before the dialogs are closed by force.
+    // `watchdogMs`: how long the driven call may keep dialogs open (from now until the driver
+    // goes) before they are closed by force.
     explicit DialogDriver(DWORD watchdogMs = 20000);
     ~DialogDriver();
     DialogDriver(const DialogDriver&) = delete;
