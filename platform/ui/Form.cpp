@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include <commctrl.h>
+#include <dwmapi.h>
 
 #include <stdexcept>
 #include <vector>
@@ -68,6 +69,12 @@ Form::Form(const FormParams& params) : keyPreview_(params.keyPreview), position_
                                 owner_, nullptr, GetModuleHandleW(nullptr), static_cast<Window*>(this));
     if (!hwnd) throw std::runtime_error("cannot create a form window");
     Attach(hwnd, nullptr, Placement{});
+    if (IsDarkStyle()) {
+        // Windows 10 20H1 and later draw a dark title bar on request (attribute 20); older
+        // versions and Wine ignore it.
+        const BOOL dark = TRUE;
+        DwmSetWindowAttribute(hwnd, 20, &dark, sizeof(dark));
+    }
     SetDpi(DpiOfWindow(hwnd));
     SetFont(params.font);
     SetText(Translate(params.caption));

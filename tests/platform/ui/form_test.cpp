@@ -176,3 +176,37 @@ TEST_F(UiTest, DestroyedControlIsUnboundBeforeItsWindowGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, ApplicationRunsUntilTheMainFormCloses) {
+    SampleForm main;
+    ui::App().SetMainForm(&main);
+    main.SetPosition(ui::Position::ScreenCenter);
+    int dialogResult = -1;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND hwnd) {
+            EXPECT_EQ(hwnd, main.Handle());
+            // A dialog opened from the main form is centred on it and disables it meanwhile.
+            SampleForm dialog;
+            dialogResult = dialog.ShowModal();
+            EXPECT_TRUE(IsWindowEnabled(main.Handle()));
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        })
+        .Then([&](HWND hwnd) {
+            EXPECT_FALSE(IsWindowEnabled(main.Handle()));
+            RECT a{}, b{};
+            GetWindowRect(main.Handle(), &a);
+            GetWindowRect(hwnd, &b);
+            EXPECT_NEAR((a.left + a.right) / 2, (b.left + b.right) / 2, 1);
+            test::PressKey(hwnd, VK_ESCAPE);
+        });
+    main.Show();
+    EXPECT_EQ(ui::App().Run(), 0);
+    ui::App().SetMainForm(nullptr);
+    EXPECT_EQ(dialogResult, ui::mrCancel);
+    EXPECT_FALSE(main.Visible());
+}
+
+}  // namespace
