@@ -44,9 +44,15 @@ std::wstring TriggerTypeAsString(TT type) {
 
 TWinTaskTrigger::TWinTaskTrigger(TWinTaskTriggers* collection) : collection_(collection) {}
 
-void TWinTaskTrigger::SetTaskTrigger(w32::ComPtr<ITrigger> trigger) {
+void TWinTaskTrigger::SetTaskTrigger(w32::ComPtr<ITrigger> trigger, std::optional<TT> created) {
     trigger_ = std::move(trigger);
-    type_ = TriggerTypeOf(ReadValue<TASK_TRIGGER_TYPE2, ITrigger>(trigger_.Get(), &ITrigger::get_Type));
+    TASK_TRIGGER_TYPE2 type{};
+    if (HRESULT hr = trigger_->get_Type(&type); FAILED(hr)) {
+        if (!created) rtl::OleCheck(hr);
+        type_ = *created;
+    } else {
+        type_ = TriggerTypeOf(type);
+    }
     bool zoned = false;
     IsoTextToDateTime(StartTimeBoundary(), zoned);
     useTimeZone_ = zoned;
@@ -286,7 +292,10 @@ w32::ComPtr<ITriggerCollection> TWinTaskTriggers::Collection() const {
 TWinTaskTrigger* TWinTaskTriggers::New(TT type) {
     w32::ComPtr<ITrigger> trigger;
     rtl::OleCheck(Collection()->Create(static_cast<TASK_TRIGGER_TYPE2>(SchedulerTriggerType(type)), trigger.Put()));
-    return Add(std::move(trigger));
+    auto item = std::make_unique<TWinTaskTrigger>(this);
+    item->SetTaskTrigger(std::move(trigger), type);
+    items_.push_back(std::move(item));
+    return items_.back().get();
 }
 
 TWinTaskTrigger* TWinTaskTriggers::Add(w32::ComPtr<ITrigger> trigger) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@ class TWinTaskTrigger {
 public:
     explicit TWinTaskTrigger(TWinTaskTriggers* collection);
 
-    void SetTaskTrigger(w32::ComPtr<ITrigger> trigger);
+    // Binds the trigger and takes its kind from the scheduler. `created` is the kind a new trigger
+    // was created as; it stands in when the scheduler cannot tell (Wine 8 answers E_NOTIMPL).
+    void SetTaskTrigger(w32::ComPtr<ITrigger> trigger, std::optional<TWinTaskTriggerType> created = std::nullopt);
     void SetToDefault(const std::wstring& userId);
     int Index() const;
 
