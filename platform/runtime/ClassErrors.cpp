@@ -2,6 +2,8 @@
 
 #include <oleauto.h>
 
+#include "platform/runtime/SysError.h"
+
 namespace rtl {
 
 std::wstring OleErrorMessage(HRESULT code) {
@@ -14,14 +16,7 @@ std::wstring OleErrorMessage(HRESULT code) {
         SysFreeString(description);
         info->Release();
     }
-    if (text.empty()) {
-        wchar_t* buffer = nullptr;
-        DWORD length = FormatMessageW(
-            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-            static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-        text.assign(buffer ? buffer : L"", length);
-        LocalFree(buffer);
-    }
+    if (text.empty()) text = SysErrorMessage(static_cast<std::uint32_t>(code));
     while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
     if (text.empty()) text = L"Unspecified error";
     return text;

@@ -4,6 +4,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Synchronize.h"
+#include "platform/runtime/SysError.h"
 
 namespace {
 
@@ -16,19 +17,6 @@ public:
     WaitScope(const WaitScope&) = delete;
     WaitScope& operator=(const WaitScope&) = delete;
 };
-
-// The system's text for a Windows error, without inserts, trailing blanks, control characters
-// and full stops.
-std::wstring SystemText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text(buffer ? buffer : L"", length);
-    LocalFree(buffer);
-    while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
-    return text;
-}
 
 }  // namespace
 
@@ -44,7 +32,7 @@ HANDLE StartProcess(const std::wstring& commandLine, const std::wstring& working
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
                         workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info)) {
-        throw EProcessError(SystemText(GetLastError()));
+        throw EProcessError(rtl::SysErrorMessage(GetLastError()));
     }
     CloseHandle(info.hThread);
     return info.hProcess;

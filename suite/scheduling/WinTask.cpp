@@ -209,7 +209,7 @@ std::int32_t TWinTaskFolder::RegisterTask(const std::wstring& name, const TWinTa
     ClearError();
     if (!ValidTaskName(name)) {
         KeepError(HRESULT_FROM_WIN32(ERROR_INVALID_NAME),
-                  FillText(_(L"The task name \"%s\" is not allowed: it must not be empty nor contain any of "
+                  FormatText(_(L"The task name \"%s\" is not allowed: it must not be empty nor contain any of "
                              L"\\ / : * ? \" < > |"),
                            {name}));
         return -1;

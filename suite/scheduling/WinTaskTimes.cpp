@@ -4,6 +4,8 @@
 #include <cwctype>
 #include <optional>
 
+#include "platform/runtime/DateTimeFormat.h"
+
 namespace {
 
 constexpr std::uint32_t kMaxSeconds = 0xFFFFFFFFu;
@@ -17,37 +19,6 @@ const TIME_ZONE_INFORMATION* Zone() {
     if (testZone) return &*testZone;
 #endif
     return nullptr;  // the system's current rules
-}
-
-// Days from 1 January 1970 of a proleptic Gregorian date.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yoe + era * 400 + (month <= 2));
-}
-
-constexpr std::int64_t kEpochOffset = 25569;  // 1 January 1970 as a date-time value
-
-bool ValidDate(std::uint32_t y, std::uint32_t m, std::uint32_t d) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= static_cast<std::uint32_t>(days[m - 1] + (m == 2 && leap ? 1 : 0));
 }
 
 // Skips non-digits, reads the digits that follow as an unsigned number saturating at
@@ -95,96 +66,58 @@ SYSTEMTIME LocalToUtc(const SYSTEMTIME& local) {
     return utc;
 }
 
-double AddMinutes(double value, int minutes) { return value + minutes / 1440.0; }
+rtl::TDateTime AddMinutes(rtl::TDateTime value, int minutes) { return value + minutes / 1440.0; }
 
 std::wstring TwoDigits(int n) { return (n < 10 ? L"0" : L"") + std::to_wstring(n); }
 
 }  // namespace
 
-double EncodeDateTime(int year, int month, int day, int hour, int minute, int second) {
-    const double days = static_cast<double>(DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) +
-                                            kEpochOffset);
-    const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-    // Before day 0 the fraction counts forwards from the negative day (the class library's rule).
-    return days >= 0 ? days + time : days - time;
-}
-
-SYSTEMTIME DateTimeToSystemTime(double value) {
-    double whole = std::floor(value);
-    if (value < 0) whole = std::ceil(value);
-    double fraction = std::fabs(value - whole);
-    auto seconds = static_cast<std::int64_t>(std::llround(fraction * 86400.0));
-    std::int64_t days = static_cast<std::int64_t>(whole);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        ++days;
-    }
-    SYSTEMTIME st{};
-    int y, m, d;
-    CivilFromDays(days - kEpochOffset, y, m, d);
-    st.wYear = static_cast<WORD>(y);
-    st.wMonth = static_cast<WORD>(m);
-    st.wDay = static_cast<WORD>(d);
-    st.wDayOfWeek = static_cast<WORD>(((days - kEpochOffset) % 7 + 7 + 4) % 7);  // 1970-01-01 was a Thursday
-    st.wHour = static_cast<WORD>(seconds / 3600);
-    st.wMinute = static_cast<WORD>(seconds / 60 % 60);
-    st.wSecond = static_cast<WORD>(seconds % 60);
-    return st;
-}
-
-double SystemTimeToDateTime(const SYSTEMTIME& t) {
-    return EncodeDateTime(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
-}
-
-double IsoTextToDateTime(const std::wstring& text, bool& zoned) {
+rtl::TDateTime IsoTextToDateTime(const std::wstring& text, bool& zoned) {
     zoned = false;
     if (text.empty()) return 0;
     size_t pos = 0;
     std::uint32_t n[6];
     for (auto& number : n) number = ReadNextNumber(text, pos);
-    if (!ValidDate(n[0], n[1], n[2]) || n[3] > 23 || n[4] > 59 || n[5] > 59) return 0;
-    double value = EncodeDateTime(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
-                                  static_cast<int>(n[3]), static_cast<int>(n[4]), static_cast<int>(n[5]));
+    for (auto number : n)
+        if (number > 9999) return 0;
+    rtl::TDateTime value = 0;
+    if (!rtl::TryEncodeDateTime(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]),
+                                static_cast<int>(n[3]), static_cast<int>(n[4]), static_cast<int>(n[5]), 0, value))
+        return 0;
     std::wstring rest = text.substr(pos);
     zoned = !rest.empty();
     if (auto offset = ZoneOffset(rest)) {
         // The text names an instant: show it in the local time valid at that instant.
-        SYSTEMTIME utc = DateTimeToSystemTime(AddMinutes(value, -*offset));
-        value = SystemTimeToDateTime(UtcToLocal(utc));
+        SYSTEMTIME utc = rtl::DateTimeToSystemTime(AddMinutes(value, -*offset));
+        value = rtl::SystemTimeToDateTime(UtcToLocal(utc));
     }
     return value;
 }
 
-double IsoTextToDateTime(const std::wstring& text) {
+rtl::TDateTime IsoTextToDateTime(const std::wstring& text) {
     bool zoned = false;
     return IsoTextToDateTime(text, zoned);
 }
 
-std::wstring DateTimeToIsoText(double value, bool withZone) {
+std::wstring DateTimeToIsoText(rtl::TDateTime value, bool withZone) {
     if (value < 1) return L"";
-    SYSTEMTIME st = DateTimeToSystemTime(value);
+    SYSTEMTIME st = rtl::DateTimeToSystemTime(value);
     std::wstring year = std::to_wstring(st.wYear);
     while (year.size() < 4) year.insert(0, 1, L'0');
     std::wstring text = year + L"-" + TwoDigits(st.wMonth) + L"-" + TwoDigits(st.wDay) + L"T" + TwoDigits(st.wHour) +
                         L":" + TwoDigits(st.wMinute) + L":" + TwoDigits(st.wSecond);
     if (!withZone) return text;
     // The offset in force at this date, not today's, so summer and winter dates keep their instant.
-    const double utc = SystemTimeToDateTime(LocalToUtc(st));
+    const rtl::TDateTime utc = rtl::SystemTimeToDateTime(LocalToUtc(st));
     const int offset = static_cast<int>(std::llround((value - utc) * 1440.0));
     if (offset == 0) return text + L"Z";
     const int absolute = offset < 0 ? -offset : offset;
     return text + (offset < 0 ? L"-" : L"+") + TwoDigits(absolute / 60) + L":" + TwoDigits(absolute % 60);
 }
 
-std::wstring DateTimeToDisplayText(double value) {
-    if (value < EncodeDateTime(2000, 1, 1, 0, 0, 0)) return L"";
-    SYSTEMTIME st = DateTimeToSystemTime(value);
-    wchar_t date[128]{};
-    wchar_t time[128]{};
-    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128, nullptr);
-    if (st.wHour == 0 && st.wMinute == 0 && st.wSecond == 0) return date;
-    GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, time, 128);
-    return std::wstring(date) + L" " + time;
+std::wstring DateTimeToDisplayText(rtl::TDateTime value) {
+    if (value < rtl::EncodeDate(2000, 1, 1)) return L"";
+    return rtl::DateTimeToStr(value);
 }
 
 std::uint32_t DurationToSeconds(const std::wstring& text) {

@@ -59,9 +59,7 @@ void TWinTaskTrigger::SetTaskTrigger(w32::ComPtr<ITrigger> trigger, std::optiona
 }
 
 void TWinTaskTrigger::SetToDefault(const std::wstring& userId) {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    SetStartTime(SystemTimeToDateTime(now));
+    SetStartTime(rtl::Now());
     SetLogonUserId(userId);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime/FormatSettings.h"
 #include "suite/scheduling/WinTaskTimes.h"
 #include "tests/support/TestSupport.h"
 
@@ -28,7 +29,7 @@ protected:
     void TearDown() override { SetTaskTimeZoneForTests(nullptr); }
 };
 
-double At(int y, int mo, int d, int h, int mi, int s) { return EncodeDateTime(y, mo, d, h, mi, s); }
+double At(int y, int mo, int d, int h, int mi, int s) { return rtl::EncodeDateTime(y, mo, d, h, mi, s, 0); }
 
 TEST_F(TaskTimes, ReadsDateTimeTexts) {
     struct Case {
@@ -121,29 +122,13 @@ TEST(TaskDurations, RoundTripKeepsEverySpan) {
 }
 
 TEST(TaskDisplayTexts, EmptyBefore2000AndNoTimeAtMidnight) {
+    rtl::FormatSettings saved = rtl::CurrentFormatSettings();
+    rtl::CurrentFormatSettings() = rtl::FormatSettings{};  // English (United States)
     EXPECT_EQ(DateTimeToDisplayText(0), L"");
     EXPECT_EQ(DateTimeToDisplayText(At(1999, 12, 31, 23, 0, 0)), L"");
-
-    SYSTEMTIME st{2024, 5, 3, 1, 0, 0, 0, 0};
-    wchar_t date[64]{};
-    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 64, nullptr);
-    EXPECT_EQ(DateTimeToDisplayText(At(2024, 5, 1, 0, 0, 0)), date);
-
-    std::wstring withTime = DateTimeToDisplayText(At(2024, 5, 1, 14, 5, 9));
-    EXPECT_EQ(withTime.rfind(std::wstring(date) + L" ", 0), 0u) << test::Narrow(withTime);
-    EXPECT_NE(withTime.find(L"05"), std::wstring::npos);
-    EXPECT_NE(withTime.find(L"09"), std::wstring::npos);
-}
-
-TEST(TaskDateValues, SystemTimesConvertBothWays) {
-    EXPECT_DOUBLE_EQ(At(1899, 12, 30, 0, 0, 0), 0.0);
-    EXPECT_DOUBLE_EQ(At(2024, 5, 1, 12, 0, 0), 45413.5);
-    SYSTEMTIME st = DateTimeToSystemTime(At(2024, 2, 29, 23, 59, 59));
-    EXPECT_EQ(st.wYear, 2024);
-    EXPECT_EQ(st.wMonth, 2);
-    EXPECT_EQ(st.wDay, 29);
-    EXPECT_EQ(st.wDayOfWeek, 4);  // a Thursday
-    EXPECT_EQ(st.wSecond, 59);
+    EXPECT_EQ(DateTimeToDisplayText(At(2000, 1, 1, 0, 0, 0)), L"1/1/2000");
+    EXPECT_EQ(DateTimeToDisplayText(At(2024, 5, 1, 14, 5, 9)), L"5/1/2024 2:05:09 PM");
+    rtl::CurrentFormatSettings() = saved;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(DefinitionTest, RegistrationAndPrincipalKeepTheirValues) {
     task->SetAuthor(L"Anna");
     task->SetDescription(L"Nightly backup of \u00c4rger");
     task->SetDocumentation(L"docs");
-    task->SetDate(EncodeDateTime(2024, 5, 1, 10, 5, 9));
+    task->SetDate(rtl::EncodeDateTime(2024, 5, 1, 10, 5, 9, 0));
     task->SetUserData(L"Qm-Backup-Office");
     task->SetDisplayName(L"Display");
     task->SetGroupId(L"Users");
@@ -36,8 +36,8 @@ TEST_F(DefinitionTest, RegistrationAndPrincipalKeepTheirValues) {
     EXPECT_EQ(d.Author(), L"Anna");
     EXPECT_EQ(d.Description(), L"Nightly backup of \u00c4rger");
     EXPECT_EQ(d.Documentation(), L"docs");
-    EXPECT_DOUBLE_EQ(d.Date(), EncodeDateTime(2024, 5, 1, 10, 5, 9));
-    EXPECT_EQ(d.DateAsString(), DateTimeToDisplayText(EncodeDateTime(2024, 5, 1, 10, 5, 9)));
+    EXPECT_DOUBLE_EQ(d.Date(), rtl::EncodeDateTime(2024, 5, 1, 10, 5, 9, 0));
+    EXPECT_EQ(d.DateAsString(), DateTimeToDisplayText(rtl::EncodeDateTime(2024, 5, 1, 10, 5, 9, 0)));
     EXPECT_EQ(d.UserData(), L"Qm-Backup-Office");
     EXPECT_EQ(d.DisplayName(), L"Display");
     EXPECT_EQ(d.GroupId(), L"Users");

@@ -45,7 +45,7 @@ TEST(WineTaskScheduler, AnswersAsTheProgramsExpect) {
     auto task = direct.NewTask();
     ASSERT_TRUE(task);
     TWinTaskTrigger* daily = task->Triggers().New(TWinTaskTriggerType::ttDaily);
-    daily->SetStartTime(EncodeDateTime(2025, 3, 1, 8, 30, 0));
+    daily->SetStartTime(rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0));
     daily->SetDaysInterval(2);
     EXPECT_EQ(daily->StartTimeBoundary(), L"2025-03-01T08:30:00");
     EXPECT_EQ(daily->DaysInterval(), 2);

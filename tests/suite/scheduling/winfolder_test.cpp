@@ -251,10 +251,10 @@ TEST_F(FolderTest, RegisteredTaskRunsStopsAndReportsItsTimes) {
     EXPECT_EQ(job->Status(), TWinTaskStatus::tsDisabled);
     job->SetEnabled(true);
 
-    fake::SetTaskRunInfo(L"\\job", EncodeDateTime(1999, 12, 31, 23, 0, 0), EncodeDateTime(2025, 3, 1, 8, 30, 0), 0x20000005, 2);
+    fake::SetTaskRunInfo(L"\\job", rtl::EncodeDateTime(1999, 12, 31, 23, 0, 0, 0), rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0), 0x20000005, 2);
     EXPECT_EQ(job->LastRunTimeAsString(), L"");
-    EXPECT_DOUBLE_EQ(job->NextRunTime(), EncodeDateTime(2025, 3, 1, 8, 30, 0));
-    EXPECT_EQ(job->NextRunTimeAsString(), DateTimeToDisplayText(EncodeDateTime(2025, 3, 1, 8, 30, 0)));
+    EXPECT_DOUBLE_EQ(job->NextRunTime(), rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0));
+    EXPECT_EQ(job->NextRunTimeAsString(), DateTimeToDisplayText(rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0)));
     EXPECT_FALSE(job->NextRunTimeAsString().empty());
     EXPECT_EQ(job->LastResult(), 0x20000005);
     EXPECT_EQ(job->NumberOfMissedRuns(), 2);

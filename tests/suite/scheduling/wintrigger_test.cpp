@@ -3,6 +3,7 @@
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
 #include "platform/runtime/ClassErrors.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/win32/TaskSchedulerTriggers.h"
 #include "suite/scheduling/WinTaskTimes.h"
 
@@ -12,8 +13,8 @@ using TT = TWinTaskTriggerType;
 
 // Every property with a value that differs from the scheduler's default.
 struct Values {
-    double start = EncodeDateTime(2025, 3, 1, 8, 30, 0);
-    double end = EncodeDateTime(2026, 3, 1, 8, 30, 0);
+    double start = rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0);
+    double end = rtl::EncodeDateTime(2026, 3, 1, 8, 30, 0, 0);
     bool enabled = false;
     std::wstring id = L"trigger-1";
     std::uint32_t limit = 108000;  // 30 hours
@@ -168,7 +169,7 @@ TEST_F(TriggerTest, NewTriggerStartsNowWithoutZoneAndLogonTakesTheTaskUser) {
     TWinTaskTrigger* logon = task->NewTrigger(TT::ttLogon);
     EXPECT_FALSE(logon->UseTimeZone());
     EXPECT_EQ(logon->StartTimeBoundary().size(), 19u) << test::Narrow(logon->StartTimeBoundary());
-    EXPECT_NEAR(logon->StartTime(), SystemTimeToDateTime(now), 5.0 / 86400);
+    EXPECT_NEAR(logon->StartTime(), rtl::SystemTimeToDateTime(now), 5.0 / 86400);
     EXPECT_EQ(logon->LogonUserId(), L"OFFICE\\anna");
 }
 
@@ -183,7 +184,7 @@ TEST_F(TriggerTest, StoredZoneIsKeptWhenATaskIsEdited) {
 
     TWinTaskTrigger& reread = *RegisterAndReread(*task).Definition().GetTrigger(0);
     EXPECT_TRUE(reread.UseTimeZone());
-    EXPECT_DOUBLE_EQ(reread.StartTime(), EncodeDateTime(2024, 5, 1, 12, 0, 0));
+    EXPECT_DOUBLE_EQ(reread.StartTime(), rtl::EncodeDateTime(2024, 5, 1, 12, 0, 0, 0));
     reread.SetStartTime(reread.StartTime());  // an unchanged edit
     EXPECT_EQ(reread.StartTimeBoundary(), L"2024-05-01T12:00:00+02:00");
     SetTaskTimeZoneForTests(nullptr);
@@ -213,25 +214,13 @@ TEST_F(TriggerTest, RefusedWriteRaisesTheSchedulersError) {
     EXPECT_EQ(task->TriggerCount(), 1);
 }
 
-// Descriptions, built from the user's own day and month names and date format.
-std::wstring Locale(LCTYPE type) {
-    wchar_t text[128]{};
-    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, text, 128);
-    return text;
-}
-std::wstring DateOf(int y, int m, int d) {
-    SYSTEMTIME st{static_cast<WORD>(y), static_cast<WORD>(m), 0, static_cast<WORD>(d), 0, 0, 0, 0};
-    wchar_t text[128]{};
-    GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, text, 128, nullptr);
-    return text;
-}
-
 TEST_F(TriggerTest, DescriptionsTellEachKind) {
-    const std::wstring at = L"08" + Locale(LOCALE_STIME) + L"30";
-    const std::wstring date = DateOf(2025, 3, 1);
-    const std::wstring monday = Locale(LOCALE_SDAYNAME1), friday = Locale(LOCALE_SDAYNAME5);
-    const std::wstring january = Locale(LOCALE_SMONTHNAME1), july = Locale(LOCALE_SMONTHNAME7);
-    const double start = EncodeDateTime(2025, 3, 1, 8, 30, 0);
+    // English (United States) formats and names.
+    rtl::FormatSettings saved = rtl::CurrentFormatSettings();
+    rtl::CurrentFormatSettings() = rtl::FormatSettings{};
+    const std::wstring at = L"08:30", date = L"3/1/2025";
+    const std::wstring monday = L"Monday", friday = L"Friday", january = L"January", july = L"July";
+    const rtl::TDateTime start = rtl::EncodeDateTime(2025, 3, 1, 8, 30, 0, 0);
     auto task = NewProgramTask(*scheduler_, L"C:\\p.exe");
     auto make = [&](TT kind) {
         TWinTaskTrigger* t = task->NewTrigger(kind);
@@ -295,6 +284,7 @@ TEST_F(TriggerTest, DescriptionsTellEachKind) {
         EXPECT_EQ(t->TriggerString(), p.text);
         EXPECT_EQ(t->TriggerTypeAsString(), p.type);
     }
+    rtl::CurrentFormatSettings() = saved;
 }
 
 }  // namespace
