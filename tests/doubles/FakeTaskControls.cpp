@@ -9,26 +9,7 @@ namespace {
 
 using namespace detail;
 
-std::shared_ptr<RegisteredData> Task(const std::wstring& path) {
-    size_t cut = path.rfind(L'\\');
-    std::wstring folderPath = cut == std::wstring::npos || cut == 0 ? L"\\" : path.substr(0, cut);
-    std::wstring name = cut == std::wstring::npos ? path : path.substr(cut + 1);
-    std::shared_ptr<FolderData> folder = GetState().root;
-    size_t start = 1;
-    while (folder && start < folderPath.size()) {
-        size_t end = folderPath.find(L'\\', start);
-        std::wstring part = folderPath.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        std::shared_ptr<FolderData> next;
-        for (auto& f : folder->folders)
-            if (SameName(f->name, part)) next = f;
-        folder = next;
-        start = end == std::wstring::npos ? folderPath.size() : end + 1;
-    }
-    if (!folder) return nullptr;
-    for (auto& t : folder->tasks)
-        if (SameName(t->name, name)) return t;
-    return nullptr;
-}
+std::shared_ptr<RegisteredData> Task(const std::wstring& path) { return FindTaskByPath(path); }
 
 }  // namespace
 

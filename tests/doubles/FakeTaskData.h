@@ -174,6 +174,9 @@ HRESULT Hand(T* object, I** out) {
     return S_OK;
 }
 
+// The task at a full path such as "\\Folder\\Name"; null when there is none.
+std::shared_ptr<RegisteredData> FindTaskByPath(const std::wstring& path);
+
 // Objects made in FakeTaskDefinition.cpp and FakeTaskService.cpp.
 ITaskDefinition* NewDefinitionObject(std::shared_ptr<DefinitionData> data);
 std::shared_ptr<DefinitionData> DataOf(ITaskDefinition* definition);  // null for a foreign object

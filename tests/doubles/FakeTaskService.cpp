@@ -386,6 +386,12 @@ private:
 
 }  // namespace
 
+std::shared_ptr<RegisteredData> FindTaskByPath(const std::wstring& path) {
+    const size_t cut = path.rfind(L'\\');
+    auto folder = cut == std::wstring::npos ? GetState().root : Resolve(GetState().root, L"\\" + path.substr(0, cut));
+    return folder ? FindTask(*folder, cut == std::wstring::npos ? path : path.substr(cut + 1)) : nullptr;
+}
+
 namespace {
 State FreshState() {
     State state;
