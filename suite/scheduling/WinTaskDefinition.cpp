@@ -102,6 +102,8 @@ TWinTaskSettings::TWinTaskSettings(w32::ComPtr<ITaskSettings> settings) : settin
     w32::ComPtr<IIdleSettings> idle;
     if (SUCCEEDED(settings_->get_IdleSettings(idle.Put())) && idle)
         idle_ = std::make_unique<TWinTaskIdleSettings>(std::move(idle));
+    else
+        SetErrorInfo(0, nullptr);  // a tolerated failure must not lend its text to a later one
 }
 
 bool TWinTaskSettings::AllowDemandStart() const { return ReadBool<ITaskSettings>(settings_.Get(), &ITaskSettings::get_AllowDemandStart); }

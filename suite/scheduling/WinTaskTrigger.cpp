@@ -49,6 +49,7 @@ void TWinTaskTrigger::SetTaskTrigger(w32::ComPtr<ITrigger> trigger, std::optiona
     TASK_TRIGGER_TYPE2 type{};
     if (HRESULT hr = trigger_->get_Type(&type); FAILED(hr)) {
         if (!created) rtl::OleCheck(hr);
+        SetErrorInfo(0, nullptr);  // a tolerated failure must not lend its text to a later one
         type_ = *created;
     } else {
         type_ = TriggerTypeOf(type);
