@@ -176,7 +176,7 @@ TEST(CopyFileBuffered, CopiesDataOnlyAndReturnsCodes) {
     EXPECT_EQ(CopyFileBuffered(src, dst, 3), 0u);
     EXPECT_EQ(test::ReadFileBytes(dst), "buffered");
     EXPECT_NE(Ticks(GetFileWriteTime(dst)) / 10000000, Ticks(GetFileWriteTime(src)) / 10000000);
-    EXPECT_EQ(CopyFileBuffered(src, L"A.TXT", 3), 0u);
+    EXPECT_EQ(CopyFileBuffered(src, dir.File(L"A.TXT"), 3), 0u);
     EXPECT_EQ(CopyFileBuffered(dir.File(L"none"), dst, 3), 2u);
     EXPECT_EQ(test::ReadFileBytes(dst), "buffered");  // a missing source touches nothing
     EXPECT_EQ(CopyFileBuffered(src, dir.File(L"x\\y"), 3), 3u);
