@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/SysError.h"
+#include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "tests/support/TestSupport.h"
 
@@ -95,6 +96,14 @@ TEST(WriteFileStream, AFullDiskRaisesWith112NeverAShortFile) {
 
     TZipStream zip(kFullDisk, rtl::fmOpenWrite);
     EXPECT_EQ(WriteErrorOf([&] { zip.WriteBuffer(block.data(), block.size()); }), ERROR_DISK_FULL);
+}
+
+TEST(WriteFileStream, AnEncryptedCopyOntoAFullDiskFails) {
+    if (!OnWine()) GTEST_SKIP() << "needs Wine's view of /dev";
+    TWriteFileStream dest(kFullDisk, true);
+    rtl::MemoryStream source(std::vector<std::uint8_t>(5000, 0x5A));
+    TEncryption cipher("pw", 1, 1024);
+    EXPECT_EQ(cipher.EncryptStreamEx(source, dest, false), orError);
 }
 
 TEST(ZipStream, OpensWithTheLibraryModes) {
