@@ -155,6 +155,52 @@ TEST_F(DocSummaryCopy, AFailingSetDoesNotHideTheOthersAndIsReported) {
     ExpectText(copy, kDocSummary, PIDDSI_COMPANY, L"Example Ltd");
 }
 
+// Counts the task-memory blocks that COM hands out and takes back while it is registered.
+class CountingSpy : public IMallocSpy {
+public:
+    long live = 0;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IMallocSpy)) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+    void* STDMETHODCALLTYPE PostAlloc(void* p) override {
+        if (p) ++live;
+        return p;
+    }
+    void* STDMETHODCALLTYPE PreFree(void* p, BOOL spyed) override {
+        if (p && spyed) --live;
+        return p;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* p, SIZE_T size, void** out, BOOL) override {
+        *out = p;
+        return size;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* p, BOOL) override { return p; }
+    void* STDMETHODCALLTYPE PreGetSize(void* p, BOOL) override { return p; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* p, BOOL) override { return p; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+};
+
+TEST_F(DocSummaryCopy, ValuesReadFromTheSourceAreFreedAfterTheCopy) {
+    CountingSpy spy;
+    ASSERT_EQ(CoRegisterMallocSpy(&spy), S_OK);
+    EXPECT_EQ(CopySummary(source_, dest_), S_OK);
+    long afterCopy = spy.live;
+    CoRevokeMallocSpy();
+    EXPECT_EQ(afterCopy, 0);
+}
+
 TEST_F(DocSummaryCopy, CopySummaryRunsOnAWorkerThread) {
     HRESULT hr = E_FAIL;
     rtl::Thread worker([&](rtl::Thread&) { hr = CopySummary(source_, dest_); });
