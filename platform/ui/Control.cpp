@@ -12,6 +12,13 @@ namespace {
 
 constexpr UINT_PTR kSubclassId = 0x5355;  // one subclass of ours per control
 
+// Our own classes bind the object given at creation; system classes get no creation data.
+bool IsOwnClass(const wchar_t* className) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    return GetClassInfoExW(GetModuleHandleW(nullptr), className, &wc) && wc.lpfnWndProc == WindowProcOfOwnClass;
+}
+
 int NextControlId() {
     static int next = 1000;
     return next++;
@@ -94,7 +101,7 @@ void Control::CreateControl(Window& parent, const wchar_t* className, DWORD styl
     HWND hwnd = CreateWindowExW(exStyle, className, caption.c_str(), style, MulDiv(b.left, dpi, 96),
                                 MulDiv(b.top, dpi, 96), MulDiv(b.width, dpi, 96), MulDiv(b.height, dpi, 96),
                                 parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
-                                GetModuleHandleW(nullptr), this);
+                                GetModuleHandleW(nullptr), IsOwnClass(className) ? static_cast<Window*>(this) : nullptr);
     if (!hwnd) throw std::runtime_error("cannot create a control window");
     Attach(hwnd, &parent, placement);
     // Our own classes already route to the object; system classes are subclassed.
