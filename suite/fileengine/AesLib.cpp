@@ -64,12 +64,10 @@ struct TCrypt::Context {
         while (n > 0) {
             std::size_t blocks = std::min((n + 15) / 16, kChunk / 16);
             std::uint8_t* ks = stream.data();
-            for (std::size_t b = 0; b < blocks; ++b) {
-                std::uint64_t value = ++counter;  // wraps at 2^64: the carry stops at byte 7
-                for (int i = 0; i < 8; ++i) ks[b * 16 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-                std::memset(ks + b * 16 + 8, 0, 8);
-            }
-            aes.Encrypt(ks, blocks);
+            // The counter is incremented before each block, so the first block encrypts 1; it
+            // wraps at 2^64 (the carry stops at byte 7).
+            aes.CounterKeystream(counter + 1, ks, blocks);
+            counter += blocks;
             std::size_t bytes = std::min(n, blocks * 16);
             XorInto(data, ks, bytes);
             if (bytes % 16) {
