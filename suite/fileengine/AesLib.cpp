@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/HmacPipeline.h"
 #include "suite/fileengine/SaltGenerator.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr unsigned kIterations = 1000;
 // Keystream is made this many bytes at a time, so that the library's AES runs on many blocks
 // at once while data and keystream stay in the processor's cache.
 constexpr std::size_t kChunk = 16384;
+// Blocks from this size on are hashed on a second thread while this one runs the counter mode.
+constexpr std::size_t kPipelineMin = 4 * kChunk;
 
 int KeyLength(int mode) { return 8 + 8 * mode; }
 int SaltLength(int mode) { return 4 + 4 * mode; }
@@ -45,6 +48,12 @@ struct TCrypt::Context {
     std::array<std::uint8_t, 16> block{};  // the current keystream block
     std::size_t used = 16;                 // bytes of it already consumed
     std::vector<std::uint8_t> stream = std::vector<std::uint8_t>(kChunk);
+    std::unique_ptr<HmacPipeline> pipeline;  // made for the first large block
+
+    HmacPipeline& Pipeline() {
+        if (!pipeline) pipeline = std::make_unique<HmacPipeline>(hmac, kChunk);
+        return *pipeline;
+    }
 
     ~Context() {
         crypto::Wipe(block.data(), block.size());
@@ -156,6 +165,24 @@ bool TEncryption::WriteHeader(rtl::Stream& sDest) {
 
 void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
     auto* p = static_cast<std::uint8_t*>(Buffer);
+    if (BLen >= kPipelineMin) {
+        // The helper hashes each piece of ciphertext as soon as it is made.
+        HmacPipeline& pipeline = ctx_->Pipeline();
+        pipeline.Start(p, BLen, 0);
+        try {
+            for (std::size_t done = 0; done < BLen;) {
+                std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+                ctx_->Xor(p + done, n);
+                done += n;
+                pipeline.Available(done);
+            }
+        } catch (...) {
+            pipeline.Abort();
+            throw;
+        }
+        pipeline.Wait();
+        return;
+    }
     for (std::size_t done = 0; done < BLen;) {
         std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
         ctx_->Xor(p + done, n);
@@ -166,6 +193,23 @@ void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
 
 void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
     auto* p = static_cast<std::uint8_t*>(Buffer);
+    if (BLen >= kPipelineMin) {
+        // The helper hashes the ciphertext ahead; each piece is decrypted once it is hashed.
+        HmacPipeline& pipeline = ctx_->Pipeline();
+        pipeline.Start(p, BLen, BLen);
+        try {
+            for (std::size_t done = 0; done < BLen;) {
+                std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+                pipeline.WaitHashed(done + n);
+                ctx_->Xor(p + done, n);
+                done += n;
+            }
+        } catch (...) {
+            pipeline.Abort();
+            throw;
+        }
+        return;
+    }
     for (std::size_t done = 0; done < BLen;) {
         std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
         ctx_->hmac.Update(p + done, n);

@@ -139,6 +139,23 @@ TEST(AesStream, RoundTripsEveryModeLengthAndBufferSize) {
     }
 }
 
+// Large blocks are hashed on a second thread; small ones on this one. Both give one format.
+TEST(AesStream, LargeAndSmallBlocksGiveTheSameFormat) {
+    Data plain = test::Pattern(1500000), back;
+    for (int writer : {0x80000, 100000, 4096}) {
+        for (int reader : {0x80000, 65536, 4096}) {
+            Data stream = Encrypt("pw", 3, plain, writer);
+            EXPECT_EQ(Decrypt("pw", 3, stream, back, reader), orOk) << writer << "/" << reader;
+            EXPECT_EQ(back, plain);
+        }
+    }
+    // A block that fails half-way (no key yet) must not leave the helper waiting.
+    TEncryption fresh("pw", 1, 16);
+    Data block(200000);
+    EXPECT_THROW(fresh.EncryptBlock(block.data(), static_cast<std::uint32_t>(block.size())), crypto::ECryptoError);
+    EXPECT_THROW(fresh.DecryptBlock(block.data(), static_cast<std::uint32_t>(block.size())), crypto::ECryptoError);
+}
+
 TEST(AesStream, KeyModeFollowsThePasswordLengthUnlessGiven) {
     struct Case { std::size_t length; int mode; int expected; bool fixed; };
     const Case cases[] = {{31, 0, 1, true}, {32, 0, 2, true}, {47, 0, 2, true}, {48, 0, 3, true},
