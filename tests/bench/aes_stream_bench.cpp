@@ -1,10 +1,12 @@
 // Throughput of the AES stream format (AES-256, the archive buffer size): encrypts and decrypts
-// a generated stream and prints "aes-encrypt <MB/s>" and "aes-decrypt <MB/s>" (1 MB = 10^6 bytes).
+// a generated stream and prints "aes-encrypt <MB/s>" and "aes-decrypt <MB/s>" (1 MB = 10^6
+// bytes), the best of PASSES passes each (other work on the machine only ever slows a pass).
 // Memory stays at a few buffers whatever the length: the plain data are generated, the
 // encrypted stream goes to a temporary file and the decrypted data are counted, not kept.
-// Usage: aes_stream_bench FOLDER [MIB]
+// Usage: aes_stream_bench FOLDER [MIB [PASSES]]
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -101,8 +103,10 @@ int wmain(int argc, wchar_t** argv) {
     const std::int64_t length = (argc > 2 ? _wtoi(argv[2]) : 256) * std::int64_t{1 << 20};
     const std::string password = "benchmark password";
 
+    const int passes = argc > 3 ? std::max(1, _wtoi(argv[3])) : 3;
     TEncryption cipher(password, 3, kBufferSize);
-    {
+    double best = 0;
+    for (int pass = 0; pass < passes; ++pass) {
         PatternSource source(length);
         NullSink sink;
         auto start = std::chrono::steady_clock::now();
@@ -112,8 +116,9 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "encryption failed\n");
             return 1;
         }
-        std::printf("aes-encrypt %.1f\n", static_cast<double>(length) / seconds / 1e6);
+        best = std::max(best, static_cast<double>(length) / seconds / 1e6);
     }
+    std::printf("aes-encrypt %.1f\n", best);
     {
         FileStream out(file, true);
         PatternSource source(length);
@@ -122,7 +127,8 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
     }
-    {
+    best = 0;
+    for (int pass = 0; pass < passes; ++pass) {
         FileStream in(file, false);
         NullSink sink;
         auto start = std::chrono::steady_clock::now();
@@ -132,8 +138,9 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "decryption failed\n");
             return 1;
         }
-        std::printf("aes-decrypt %.1f\n", static_cast<double>(length) / seconds / 1e6);
+        best = std::max(best, static_cast<double>(length) / seconds / 1e6);
     }
+    std::printf("aes-decrypt %.1f\n", best);
     DeleteFileW(file.c_str());
     return 0;
 }
