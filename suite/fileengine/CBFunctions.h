@@ -1,10 +1,10 @@
 #pragma once
-// The callback types through which the file engine reports progress and asks its callers
-// whether to stop. A callback that is not assigned (empty) is skipped.
+// The callback types through which the file engine reports progress and asks its caller.
+// A callback that is empty is skipped.
 #include <cstdint>
 #include <functional>
 
-// The step that a progress report belongs to (one byte; the values are stored and compared).
+// The step a progress report belongs to.
 enum TFileAction : std::uint8_t {
     acNone,
     acCopy,
@@ -23,12 +23,15 @@ enum TFileAction : std::uint8_t {
     acPrepare,
 };
 
-// A negative count announces the step that begins and its total (-count); a count of 0 or
-// more is the running byte count of that step. speedLimit: the receiver may slow this pass.
+// A negative count announces the step that begins with its total (-count); a count of 0 or more
+// is the running byte count since. speedLimit: this is the main data pass of the job.
 using TFileProgressEvent = std::function<void(TFileAction action, std::int64_t count, bool speedLimit)>;
 // True cancels a cipher run.
 using TStatusEvent = std::function<bool()>;
-// True stops waiting for a zip worker.
+// Asked every 10 ms while the zip writer waits for a worker; true stops the waiting.
 using TTimeOutEvent = std::function<bool()>;
-// True gives up when a split archive's disk has no room for another segment.
+// Asked when a split archive's disk is full; true gives up.
 using TConfirmEvent = std::function<bool()>;
+
+enum TShellCopyMode : std::uint8_t { scmCopy = 1, scmQuiet = 2 };
+using TShellCopyModes = std::uint8_t;  // a set of TShellCopyMode bits
