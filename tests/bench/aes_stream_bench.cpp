@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/FileStream.h"
 #include "suite/fileengine/AesLib.h"
 
 namespace {
@@ -60,34 +61,6 @@ public:
     std::int64_t written = 0;
 };
 
-class FileStream : public rtl::Stream {
-public:
-    FileStream(const std::wstring& path, bool create)
-        : handle_(CreateFileW(path.c_str(), create ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
-                              create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)) {}
-    ~FileStream() override {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    bool Ok() const { return handle_ != INVALID_HANDLE_VALUE; }
-    std::size_t Read(void* buffer, std::size_t count) override {
-        DWORD got = 0;
-        return ReadFile(handle_, buffer, static_cast<DWORD>(count), &got, nullptr) ? got : 0;
-    }
-    std::size_t Write(const void* buffer, std::size_t count) override {
-        DWORD put = 0;
-        return WriteFile(handle_, buffer, static_cast<DWORD>(count), &put, nullptr) ? put : 0;
-    }
-    std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override {
-        LARGE_INTEGER to, at;
-        to.QuadPart = offset;
-        SetFilePointerEx(handle_, to, &at, static_cast<DWORD>(origin));
-        return at.QuadPart;
-    }
-
-private:
-    HANDLE handle_;
-};
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -119,17 +92,17 @@ int wmain(int argc, wchar_t** argv) {
         best = std::max(best, static_cast<double>(length) / seconds / 1e6);
     }
     std::printf("aes-encrypt %.1f\n", best);
-    {
-        FileStream out(file, true);
+    try {
+        rtl::FileStream out(file, rtl::fmCreate);
         PatternSource source(length);
-        if (!out.Ok() || cipher.EncryptStreamEx(source, out, false) != orOk) {
-            std::fprintf(stderr, "cannot write %ls\n", file.c_str());
-            return 1;
-        }
+        if (cipher.EncryptStreamEx(source, out, false) != orOk) throw rtl::EWriteError(L"encryption failed", 0);
+    } catch (const rtl::Exception&) {
+        std::fprintf(stderr, "cannot write %ls\n", file.c_str());
+        return 1;
     }
     best = 0;
     for (int pass = 0; pass < passes; ++pass) {
-        FileStream in(file, false);
+        rtl::FileStream in(file, rtl::fmOpenRead | rtl::fmShareDenyWrite);
         NullSink sink;
         auto start = std::chrono::steady_clock::now();
         TOpResult result = cipher.DecryptStreamEx(in, &sink, length + 28, false);

@@ -3,7 +3,9 @@
 // (zlib_interop.py).
 #include <gtest/gtest.h>
 
+#include "platform/runtime/FileStream.h"
 #include "suite/fileengine/ZlibStreams.h"
+#include "tests/support/TestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 
 namespace {
@@ -64,6 +66,31 @@ TEST(ZCompressionStream, FinishRaisesWhenTheLastWriteFails) {
     rtl::MemoryStream dest;
     { TZCompressionStream z(dest); z.WriteBuffer(plain.data(), plain.size()); }
     EXPECT_EQ(dest.Size(), 0);
+}
+
+// A file destination is written through its handle: the failure carries the Windows code.
+TEST(ZCompressionStream, HandleDestinationsReportTheWindowsCode) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File(L"entry.z"), "");
+    rtl::FileStream readOnly(dir.File(L"entry.z"), rtl::fmOpenRead);
+    TZCompressionStream z(readOnly, zcDefault, -15);
+    Data plain = Text(1000);
+    z.WriteBuffer(plain.data(), plain.size());
+    try {
+        z.Finish();
+        ADD_FAILURE() << "Finish succeeded on a read-only handle";
+    } catch (const zlibex::EWriteFileStreamError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+        EXPECT_NE(e.Message().find(L" (0x00000005)"), std::wstring::npos) << test::Narrow(e.Message());
+    }
+
+    rtl::FileStream file(dir.File(L"good.z"), rtl::fmCreate);
+    TZCompressionStream good(file, zcDefault, -15);
+    good.WriteBuffer(plain.data(), plain.size());
+    good.Finish();
+    file.SetPosition(0);
+    TZDecompressionStream back(file, 0, -15);
+    EXPECT_EQ(ReadAll(back), plain);
 }
 
 TEST(ZCompressionStream, WritesFullBuffersWhileWritingAndTheRestAtFinish) {
