@@ -163,12 +163,15 @@ bool TEncryption::WriteHeader(rtl::Stream& sDest) {
     }
 }
 
-void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
-    auto* p = static_cast<std::uint8_t*>(Buffer);
+void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) { Encrypt(static_cast<std::uint8_t*>(Buffer), BLen, false); }
+
+void TEncryption::Encrypt(std::uint8_t* p, std::uint32_t BLen, bool deferred) {
+    WaitForHash();
     if (BLen >= kPipelineMin) {
         // The helper hashes each piece of ciphertext as soon as it is made.
         HmacPipeline& pipeline = ctx_->Pipeline();
         pipeline.Start(p, BLen, 0);
+        hashPending_ = true;
         try {
             for (std::size_t done = 0; done < BLen;) {
                 std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
@@ -178,9 +181,10 @@ void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
             }
         } catch (...) {
             pipeline.Abort();
+            hashPending_ = false;
             throw;
         }
-        pipeline.Wait();
+        if (!deferred) WaitForHash();
         return;
     }
     for (std::size_t done = 0; done < BLen;) {
@@ -188,6 +192,13 @@ void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
         ctx_->Xor(p + done, n);
         ctx_->hmac.Update(p + done, n);
         done += n;
+    }
+}
+
+void TEncryption::WaitForHash() {
+    if (hashPending_) {
+        ctx_->pipeline->Wait();
+        hashPending_ = false;
     }
 }
 
@@ -219,6 +230,7 @@ void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
 }
 
 bool TEncryption::WriteTrailer(rtl::Stream& sDest) {
+    WaitForHash();
     try {
         std::uint8_t code[20];
         ctx_->hmac.Finish(code);
@@ -258,15 +270,22 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
 TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
                                        const TStatusEvent& CancelEncryption) {
     if (!WriteHeader(sDest)) return orError;
+    // A large block is still being hashed while it is written; it must be done before the
+    // buffer is read into again and before the run returns, however it ends.
+    struct HashGuard {
+        TEncryption& cipher;
+        ~HashGuard() { cipher.WaitForHash(); }
+    } guard{*this};
     try {
         std::int64_t total = 0;
         for (;;) {
             WaitWhilePaused();
+            WaitForHash();
             // A source may deliver less than asked before its end; only nothing at all ends it.
             std::size_t length = ReadFull(sSource, buffer_.data(), bufSize_);
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acEncrypt, total, SpeedLimit);
-            EncryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
+            Encrypt(buffer_.data(), static_cast<std::uint32_t>(length), true);
             if (!WriteAll(sDest, buffer_.data(), length)) return orError;
             if (CancelEncryption && CancelEncryption()) return orUserBreak;
             if (length < bufSize_) break;
@@ -274,6 +293,7 @@ TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest,
     } catch (const std::exception&) {
         return orError;
     }
+    WaitForHash();
     return WriteTrailer(sDest) ? orOk : orError;
 }
 

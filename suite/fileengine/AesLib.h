@@ -85,6 +85,12 @@ public:
 private:
     void StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]);
     void WaitWhilePaused();
+    // With `deferred`, a large block may still be hashed on return: WaitForHash before the
+    // buffer changes or the code is read.
+    void Encrypt(std::uint8_t* data, std::uint32_t length, bool deferred);
+    void WaitForHash();
+
+    bool hashPending_ = false;
 
     std::unique_ptr<SaltGenerator> salts_;
     TFileProgressEvent onProgress_;
