@@ -130,7 +130,7 @@ int TCrypt::GetHeaderSize() const { return SaltLength(mode_) + 2; }
 
 TEncryption::TEncryption(std::string_view Password, int AMode, int ABufSize) : TCrypt(Password, AMode, ABufSize) {}
 
-TEncryption::~TEncryption() = default;
+TEncryption::~TEncryption() { crypto::Wipe(ahead_.data(), ahead_.size()); }
 
 void TEncryption::StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]) {
     const std::size_t k = static_cast<std::size_t>(KeyLength(mode_));
@@ -204,10 +204,22 @@ void TEncryption::WaitForHash() {
 
 void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
     auto* p = static_cast<std::uint8_t*>(Buffer);
+    BeginDecrypt(p, BLen);
+    EndDecrypt(p, BLen);
+}
+
+void TEncryption::BeginDecrypt(std::uint8_t* p, std::uint32_t BLen) {
+    WaitForHash();
     if (BLen >= kPipelineMin) {
         // The helper hashes the ciphertext ahead; each piece is decrypted once it is hashed.
-        HmacPipeline& pipeline = ctx_->Pipeline();
-        pipeline.Start(p, BLen, BLen);
+        ctx_->Pipeline().Start(p, BLen, BLen);
+        hashPending_ = true;
+    }
+}
+
+void TEncryption::EndDecrypt(std::uint8_t* p, std::uint32_t BLen) {
+    if (hashPending_) {
+        HmacPipeline& pipeline = *ctx_->pipeline;
         try {
             for (std::size_t done = 0; done < BLen;) {
                 std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
@@ -216,9 +228,10 @@ void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
                 done += n;
             }
         } catch (...) {
-            pipeline.Abort();
+            WaitForHash();
             throw;
         }
+        hashPending_ = false;
         return;
     }
     for (std::size_t done = 0; done < BLen;) {
@@ -305,24 +318,47 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
                                        bool SpeedLimit, const TStatusEvent& CancelDecryption) {
     if (SLength < GetHeaderSize() + GetTrailerSize()) return orError;
     if (!ReadHeader(sSource)) return orError;
-    std::int64_t remaining = SLength - GetHeaderSize() - GetTrailerSize();
+    std::int64_t toRead = SLength - GetHeaderSize() - GetTrailerSize();
+    // With large buffers the next block is read into a second buffer while this one is hashed.
+    const bool readAhead = bufSize_ >= kPipelineMin && toRead > bufSize_;
+    if (readAhead && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
+    std::uint8_t* current = buffer_.data();
+    std::uint8_t* next = ahead_.data();
+    struct HashGuard {
+        TEncryption& cipher;
+        ~HashGuard() { cipher.WaitForHash(); }
+    } guard{*this};
+    // A source that ends before the data does is truncated; a read past the request is broken.
+    auto readBlock = [&](std::uint8_t* into, std::size_t& length) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, toRead));
+        length = want ? sSource.Read(into, want) : 0;
+        if ((want && length == 0) || length > want) return false;
+        toRead -= static_cast<std::int64_t>(length);
+        return true;
+    };
     try {
         std::int64_t total = 0;
+        std::size_t length;
+        WaitWhilePaused();
+        if (!readBlock(current, length)) return orError;
         for (;;) {
-            WaitWhilePaused();
-            std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, remaining));
-            std::size_t length = want ? sSource.Read(buffer_.data(), want) : 0;
-            // A source that ends before the data does is truncated; a read past the request is broken.
-            if ((want && length == 0) || length > want) return orError;
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acDecrypt, total, SpeedLimit);
-            DecryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
-            if (length) {
-                if (sDest && !WriteAll(*sDest, buffer_.data(), length)) return orError;
-                remaining -= static_cast<std::int64_t>(length);
-            }
+            BeginDecrypt(current, static_cast<std::uint32_t>(length));
+            std::size_t nextLength = 0;
+            const bool haveNext = readAhead && toRead > 0;
+            if (haveNext && !readBlock(next, nextLength)) return orError;
+            EndDecrypt(current, static_cast<std::uint32_t>(length));
+            if (sDest && !WriteAll(*sDest, current, length)) return orError;
             if (CancelDecryption && CancelDecryption()) return orUserBreak;
-            if (remaining <= 0) break;
+            if (!haveNext && toRead <= 0) break;
+            WaitWhilePaused();
+            if (haveNext) {
+                std::swap(current, next);
+                length = nextLength;
+            } else if (!readBlock(current, length)) {
+                return orError;
+            }
         }
     } catch (const std::exception&) {
         return orError;
