@@ -76,7 +76,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::int64_t length = (argc > 2 ? _wtoi(argv[2]) : 256) * std::int64_t{1 << 20};
     const std::string password = "benchmark password";
 
-    const int passes = argc > 3 ? std::max(1, _wtoi(argv[3])) : 3;
+    const int passes = argc > 3 ? std::max(1, _wtoi(argv[3])) : 5;
     TEncryption cipher(password, 3, kBufferSize);
     double best = 0;
     for (int pass = 0; pass < passes; ++pass) {
