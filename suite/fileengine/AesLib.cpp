@@ -283,8 +283,13 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
 TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
                                        const TStatusEvent& CancelEncryption) {
     if (!WriteHeader(sDest)) return orError;
-    // A large block is still being hashed while it is written; it must be done before the
-    // buffer is read into again and before the run returns, however it ends.
+    // A large block is still being hashed while it is written and the next one is read into a
+    // second buffer; Encrypt waits for that hash before it starts on the next block, and the
+    // guard before the run returns, however it ends.
+    const bool twoBuffers = bufSize_ >= kPipelineMin;
+    if (twoBuffers && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
+    std::uint8_t* current = buffer_.data();
+    std::uint8_t* spare = twoBuffers ? ahead_.data() : buffer_.data();
     struct HashGuard {
         TEncryption& cipher;
         ~HashGuard() { cipher.WaitForHash(); }
@@ -293,15 +298,16 @@ TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest,
         std::int64_t total = 0;
         for (;;) {
             WaitWhilePaused();
-            WaitForHash();
+            if (!twoBuffers) WaitForHash();
             // A source may deliver less than asked before its end; only nothing at all ends it.
-            std::size_t length = ReadFull(sSource, buffer_.data(), bufSize_);
+            std::size_t length = ReadFull(sSource, current, bufSize_);
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acEncrypt, total, SpeedLimit);
-            Encrypt(buffer_.data(), static_cast<std::uint32_t>(length), true);
-            if (!WriteAll(sDest, buffer_.data(), length)) return orError;
+            Encrypt(current, static_cast<std::uint32_t>(length), true);
+            if (!WriteAll(sDest, current, length)) return orError;
             if (CancelEncryption && CancelEncryption()) return orUserBreak;
             if (length < bufSize_) break;
+            std::swap(current, spare);
         }
     } catch (const std::exception&) {
         return orError;

@@ -167,6 +167,13 @@ TEST(AesStream, LargeAndSmallBlocksGiveTheSameFormat) {
     rtl::MemoryStream source(stream), dest;
     EXPECT_EQ(cancelling.DecryptStreamEx(source, &dest, source.Size(), false, [] { return true; }), orUserBreak);
     EXPECT_EQ(dest.Size(), 0x80000);
+    rtl::MemoryStream large(plain), encrypted;
+    EXPECT_EQ(cancelling.EncryptStreamEx(large, encrypted, false, [] { return true; }), orUserBreak);
+    EXPECT_EQ(encrypted.Size(), 18 + 0x80000);
+    test::FaultyStream full;
+    full.capacity = 900000;
+    large.SetPosition(0);
+    EXPECT_EQ(cancelling.EncryptStreamEx(large, full, false), orError);
 
     // A block that fails half-way (no key yet) must not leave the helper waiting.
     TEncryption fresh("pw", 1, 16);
