@@ -2,37 +2,7 @@
 
 #include <vssym32.h>
 
-#include <cstring>
-
-#include "platform/win32/Handles.h"
 #include "suite/core/StyleUtils.h"
-
-TSvgGlyphList::TSvgGlyphList(const svg::IconCollection& icons, int size) : size_(size) {
-    for (const svg::Icon& icon : icons.Items()) icons_.push_back(icon.picture);
-}
-
-void TSvgGlyphList::Draw(HDC dc, int index, int x, int y, bool enabled) const {
-    if (index < 0 || index >= Count()) return;
-    svg::Pixels px = icons_[static_cast<std::size_t>(index)].Render(size_, size_);
-    if (!enabled) {
-        // Grey by luminance (premultiplied values stay premultiplied) at half the opacity.
-        for (std::uint32_t& p : px.argb) {
-            const std::uint32_t a = p >> 24, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            const std::uint32_t grey = (r * 77 + g * 150 + b * 29) >> 8;
-            p = ((a / 2) << 24) | ((grey / 2) << 16) | ((grey / 2) << 8) | (grey / 2);
-        }
-    }
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), px.width, -px.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    w32::Bitmap bitmap(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return;
-    std::memcpy(bits, px.argb.data(), px.argb.size() * sizeof(std::uint32_t));
-    w32::MemoryDC memory(dc);
-    w32::SelectObjectScope select(memory.Get(), bitmap.Get());
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    AlphaBlend(dc, x, y, px.width, px.height, memory.Get(), 0, 0, px.width, px.height, blend);
-}
 
 TButtonPlacement PlaceButtonContent(const RECT& client, POINT offset, SIZE glyph, SIZE text, TButtonLayout layout,
                                     int margin, int spacing, bool rightToLeft) {
@@ -99,7 +69,7 @@ COLORREF TButtonDraw::StyledTextColor(TButtonState state) const {
 
 RECT TButtonDraw::Draw(HDC dc, const RECT& client, POINT offset, const std::wstring& caption, TButtonLayout layout,
                        int margin, int spacing, TButtonState state, bool, UINT bidiFlags) {
-    FImageSize = FImages ? SIZE{FImages->Width(), FImages->Height()} : SIZE{0, 0};
+    FImageSize = FImages ? SIZE{FImages->Size(), FImages->Size()} : SIZE{0, 0};
     SIZE text{0, 0};
     if (!caption.empty()) {
         RECT measure{0, 0, client.right - client.left, 0};

@@ -1,42 +1,16 @@
 #pragma once
 // Placing and drawing a button's glyph and caption, shared by the push button and the speed
-// button: the glyph comes from a glyph list, the caption is measured and drawn with the DC's
-// selected font.
+// button: the glyph comes from an image list (drawn greyed when disabled), the caption is
+// measured and drawn with the DC's selected font.
 #include <windows.h>
 #include <uxtheme.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "platform/svg/IconCollection.h"
+#include "platform/ui/Images.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
-
-// A source of glyphs of one size, drawn greyed when not enabled.
-class TGlyphList {
-public:
-    virtual ~TGlyphList() = default;
-    virtual int Width() const = 0;
-    virtual int Height() const = 0;
-    virtual int Count() const = 0;
-    virtual void Draw(HDC dc, int index, int x, int y, bool enabled) const = 0;
-};
-
-// Glyphs drawn from SVG icons at one pixel size (alpha-blended; disabled ones grey and paler).
-class TSvgGlyphList : public TGlyphList {
-public:
-    TSvgGlyphList(const svg::IconCollection& icons, int size);
-    int Width() const override { return size_; }
-    int Height() const override { return size_; }
-    int Count() const override { return static_cast<int>(icons_.size()); }
-    void Draw(HDC dc, int index, int x, int y, bool enabled) const override;
-
-private:
-    std::vector<svg::Document> icons_;
-    int size_;
-};
 
 // Where glyph and caption go inside `client`: all divisions truncate toward zero.
 struct TButtonPlacement {
@@ -57,7 +31,7 @@ struct TThemeDetails {
 
 class TButtonDraw {
 public:
-    const TGlyphList* FImages = nullptr;
+    const ui::ImageList* FImages = nullptr;  // not owned
     int FImageIndex = -1;
     SIZE FImageSize{0, 0};
     bool FPaintOnGlass = false;

@@ -8,9 +8,6 @@
 
 namespace {
 
-// The dark style's highlight, the frame of the default button.
-constexpr COLORREF kStyledDefaultFrame = RGB(0, 120, 215);
-
 class ThemeData {
 public:
     explicit ThemeData(const wchar_t* classes) : theme_(OpenThemeData(nullptr, classes)) {}
@@ -66,20 +63,120 @@ void TNxButton::SetButtonStyle(bool isDefault) {
     Repaint();
 }
 
+void TNxButton::SetImages(const ui::ImageList* images, int index) {
+    if (images == Images && index == ImageIndex) return;
+    Images = images;
+    ImageIndex = index;
+    Repaint();
+}
+
+void TNxButton::SetDefault(bool isDefault) {
+    const bool changed = isDefault != IsDefault();
+    ui::Button::SetDefault(isDefault);  // an owner-drawn button keeps its style
+    if (changed) Repaint();
+}
+
+void TNxButton::Repaint() {
+    if (OnInvalidate) OnInvalidate();
+    if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TNxButton::Create(ui::Window& parent, const NxButtonParams& p) {
+    Caption = p.caption;
+    Images = p.images;
+    ImageIndex = p.imageIndex;
+    WordWrap = p.wordWrap;
+    layout_ = p.layout;
+    margin_ = p.margin < -1 ? -1 : p.margin;
+    spacing_ = p.spacing;
+    CreateButton(parent,
+                 ui::ButtonParams{p.bounds, p.anchors, p.align, p.hint, p.visible, p.enabled, p.tabStop, p.caption,
+                                  p.modalResult, p.isDefault, p.isCancel, p.wordWrap},
+                 BS_OWNERDRAW);
+    Caption = Text();  // as translated
+    RightToLeft = (GetWindowLongW(Handle(), GWL_EXSTYLE) & WS_EX_RTLREADING) != 0;
+}
+
+bool TNxButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    switch (msg) {
+    case WM_LBUTTONDBLCLK:
+        // Owner-drawn buttons report a double click as BN_DOUBLECLICKED; it is a second press.
+        result = SendMessageW(Handle(), WM_LBUTTONDOWN, wp, lp);
+        return true;
+    case WM_GETDLGCODE:
+        // Tells the dialog manager this is a push button whose default look it may switch.
+        result = DLGC_BUTTON | (IsFocused ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        return true;
+    case BM_SETSTYLE:
+        // Recorded, not applied: the button must stay owner-drawn.
+        SetButtonStyle((wp & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        result = 0;
+        return true;
+    case WM_SETTEXT:
+        Caption = reinterpret_cast<const wchar_t*>(lp) ? reinterpret_cast<const wchar_t*>(lp) : L"";
+        Repaint();
+        return false;
+    case WM_ENABLE:
+    case WM_SETFONT:
+        Repaint();
+        return false;
+    case WM_MOUSEMOVE:
+        if (!mouseInControl_) {
+            mouseInControl_ = true;
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+            TrackMouseEvent(&track);
+            if (CurrentButtonPaintMode() != TButtonPaintMode::Classic) Repaint();
+        }
+        return false;
+    case WM_MOUSELEAVE:
+        mouseInControl_ = false;
+        if (CurrentButtonPaintMode() != TButtonPaintMode::Classic) Repaint();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TNxButton::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        const int width = item->rcItem.right - item->rcItem.left, height = item->rcItem.bottom - item->rcItem.top;
+        // Drawn off screen first: no flicker while the face is painted under the caption.
+        w32::MemoryDC memory(item->hDC);
+        w32::Bitmap bitmap(CreateCompatibleBitmap(item->hDC, width, height));
+        {
+            w32::SelectObjectScope select(memory.Get(), bitmap.Get());
+            const RECT rect{0, 0, width, height};
+            DrawItem(memory.Get(), rect, item->itemState, CurrentButtonPaintMode(), FontHandle());
+            BitBlt(item->hDC, item->rcItem.left, item->rcItem.top, width, height, memory.Get(), 0, 0, SRCCOPY);
+        }
+        result = TRUE;
+        return true;
+    }
+    if (msg == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+        measure->itemWidth = static_cast<UINT>(Width());
+        measure->itemHeight = static_cast<UINT>(Height());
+        result = TRUE;
+        return true;
+    }
+    return ui::Button::HandleReflected(msg, wp, lp, result);
+}
+
 UINT TNxButton::TextFlags() const {
     return (RightToLeft ? DT_RIGHT | DT_RTLREADING : 0) | (WordWrap ? DT_WORDBREAK : 0);
 }
 
-void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintMode mode) {
+void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintMode mode, HFONT font) {
     const int saved = SaveDC(dc);
-    if (Font) SelectObject(dc, Font);
+    if (font) SelectObject(dc, font);
     const bool down = (itemState & ODS_SELECTED) != 0;
     const bool disabled = (itemState & ODS_DISABLED) != 0;
     draw_.FImages = Images;
     draw_.FImageIndex = ImageIndex;
     switch (mode) {
     case TButtonPaintMode::Styled:
-        DrawStyled(dc, rect, down, false, (itemState & ODS_FOCUS) != 0, !disabled);
+        DrawStyled(dc, rect, down, mouseInControl_, (itemState & ODS_FOCUS) != 0, !disabled);
         break;
     case TButtonPaintMode::Themed:
         DrawThemed(dc, rect, down, disabled);
@@ -97,7 +194,7 @@ void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled)
         DrawClassic(dc, client, down, disabled);
         return;
     }
-    const int state = disabled ? PBS_DISABLED : down ? PBS_PRESSED : (IsFocused || Default) ? PBS_DEFAULTED : PBS_NORMAL;
+    const int state = disabled ? PBS_DISABLED : down ? PBS_PRESSED : (IsFocused || IsDefault()) ? PBS_DEFAULTED : PBS_NORMAL;
     FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));  // the parent's background behind the element
     DrawThemeBackground(theme.Get(), dc, BP_PUSHBUTTON, state, &client, nullptr);
     RECT content = client;
@@ -109,12 +206,12 @@ void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled)
     draw_.Draw(dc, content, {0, 0}, Caption, layout_, margin_, spacing_,
                disabled ? bsDisabled : down ? bsDown : bsUp, true, TextFlags());
     draw_.FThemeDetails = {};
-    if (IsFocused && Default && IsNativeStyle()) DrawFocusRect(dc, &content);
+    if (IsFocused && IsDefault() && IsNativeStyle()) DrawFocusRect(dc, &content);
 }
 
 void TNxButton::DrawClassic(HDC dc, const RECT& client, bool down, bool disabled) {
     RECT r = client;
-    if (IsFocused || Default) {
+    if (IsFocused || IsDefault()) {
         Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
         InflateRect(&r, -1, -1);
     }
@@ -134,7 +231,7 @@ void TNxButton::DrawClassic(HDC dc, const RECT& client, bool down, bool disabled
     draw_.FFontColor = GetSysColor(COLOR_BTNTEXT);
     draw_.Draw(dc, r, {0, 0}, Caption, layout_, margin_, spacing_, disabled ? bsDisabled : down ? bsDown : bsUp, true,
                TextFlags());
-    if (IsFocused && Default) {
+    if (IsFocused && IsDefault()) {
         RECT focus = client;
         InflateRect(&focus, -4, -4);
         DrawFocusRect(dc, &focus);
@@ -142,7 +239,7 @@ void TNxButton::DrawClassic(HDC dc, const RECT& client, bool down, bool disabled
 }
 
 void TNxButton::DrawStyled(HDC dc, const RECT& client, bool pressed, bool mouseInControl, bool focused, bool enabled) {
-    const bool defaulted = focused || Default || IsFocused;
+    const bool defaulted = focused || IsDefault() || IsFocused;
     TStyleColor face = scButtonNormal;
     TStyleFont font = sfButtonTextNormal;
     if (!enabled) face = scButtonDisabled, font = sfButtonTextDisabled;
@@ -150,7 +247,7 @@ void TNxButton::DrawStyled(HDC dc, const RECT& client, bool pressed, bool mouseI
     else if (mouseInControl) face = scButtonHot, font = sfButtonTextHot;
     else if (defaulted) face = scButtonFocused, font = sfButtonTextFocused;
     FillSolid(dc, client, ColorToRGB(GetStyleColorDef(face, clBtnFace)));
-    Frame(dc, client, enabled && defaulted ? kStyledDefaultFrame : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
+    Frame(dc, client, enabled && defaulted ? ColorToRGB(GetStyledSystemColor(clHighlight)) : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
     draw_.FImages = Images;
     draw_.FImageIndex = ImageIndex;
     draw_.FThemesEnabled = true;

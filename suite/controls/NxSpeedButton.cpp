@@ -3,7 +3,11 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include <windowsx.h>
+
 #include <algorithm>
+
+#include "platform/ui/Form.h"
 
 #include "platform/win32/Handles.h"
 #include "suite/core/StyleUtils.h"
@@ -81,13 +85,30 @@ void TSpeedButtonAction::SetImageIndex(int value) {
     imageIndex_ = value;
 }
 
-TNxSpeedButton::TNxSpeedButton(TSpeedButtonParent* parent) : parent_(parent) {
-    if (parent_) parent_->Controls.push_back(this);
-}
-
 TNxSpeedButton::~TNxSpeedButton() {
     SetAction(nullptr);
-    if (parent_) std::erase(parent_->Controls, this);
+    DestroyHandle();
+}
+
+void TNxSpeedButton::Create(ui::Window& parent, const NxSpeedButtonParams& p) {
+    groupIndex_ = p.groupIndex;
+    allowAllUp_ = p.allowAllUp;
+    flat_ = p.flat;
+    transparent_ = p.transparent;
+    layout_ = p.layout;
+    margin_ = p.margin < -1 ? -1 : p.margin;
+    spacing_ = p.spacing;
+    images_ = p.images;
+    imageIndex_ = p.imageIndex;
+    // Not a tab stop and never focused by a click, like a window-less button.
+    CreateControl(parent, ui::OwnWindowClass(L"SuiteSpeedButton"), 0, 0, p.caption,
+                  ui::Placement{p.bounds, p.anchors, p.align, p.hint, p.visible, p.enabled, false});
+    caption_ = Text();
+    if (p.down) SetDown(true);
+}
+
+void TNxSpeedButton::Repaint() {
+    if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
 }
 
 void TNxSpeedButton::SetGroupIndex(int value) {
@@ -118,8 +139,9 @@ void TNxSpeedButton::SetDown(bool value) {
 }
 
 void TNxSpeedButton::UpdateExclusive() {
-    if (groupIndex_ == 0 || !parent_) return;
-    for (TNxSpeedButton* control : std::vector<TNxSpeedButton*>(parent_->Controls)) control->ButtonPressed(groupIndex_, this);
+    if (groupIndex_ == 0 || !Parent()) return;
+    for (ui::Window* child : std::vector<ui::Window*>(Parent()->Children()))
+        if (auto* button = dynamic_cast<TNxSpeedButton*>(child)) button->ButtonPressed(groupIndex_, this);
 }
 
 void TNxSpeedButton::ButtonPressed(int groupIndex, TNxSpeedButton* sender) {
@@ -145,13 +167,6 @@ void TNxSpeedButton::SetTransparent(bool value) {
     Repaint();
 }
 
-void TNxSpeedButton::SetEnabled(bool value) {
-    if (value == enabled_) return;
-    enabled_ = value;
-    UpdateTracking();
-    Repaint();
-}
-
 void TNxSpeedButton::SetLayout(TButtonLayout value) {
     if (value == layout_) return;
     layout_ = value;
@@ -173,10 +188,11 @@ void TNxSpeedButton::SetSpacing(int value) {
 void TNxSpeedButton::SetCaption(const std::wstring& value) {
     if (value == caption_) return;
     caption_ = value;
+    if (Handle()) SetText(value);  // the accelerator comes from the window text
     Repaint();
 }
 
-void TNxSpeedButton::SetImages(const TGlyphList* value) {
+void TNxSpeedButton::SetImages(const ui::ImageList* value) {
     if (value == images_) return;
     images_ = value;
     Repaint();
@@ -215,7 +231,7 @@ void TNxSpeedButton::LinkSetImageIndex(int value) {
 }
 
 void TNxSpeedButton::MouseDown(int, int) {
-    if (!enabled_) return;
+    if (!Enabled()) return;
     if (!down_) {
         state_ = bsDown;
         Repaint();
@@ -262,8 +278,9 @@ void TNxSpeedButton::DoubleClick(int x, int y) {
 }
 
 void TNxSpeedButton::UpdateTracking() {
-    if (!flat_ || !enabled_) return;
-    const bool over = CursorOverButton && CursorOverButton();
+    if (!flat_ || !Enabled()) return;
+    POINT cursor{};
+    const bool over = Handle() && GetCursorPos(&cursor) && WindowFromPoint(cursor) == Handle();
     mouseInControl_ = !over;  // the enter and leave handlers set the final mark
     if (over) MouseEnter();
     else MouseLeave();
@@ -271,22 +288,23 @@ void TNxSpeedButton::UpdateTracking() {
 
 void TNxSpeedButton::MouseEnter() {
     const bool styles = CurrentButtonPaintMode() != TButtonPaintMode::Classic;
-    if ((flat_ && !mouseInControl_ && enabled_ && GetCapture() == nullptr) || styles) {
+    if ((flat_ && !mouseInControl_ && Enabled() && (GetCapture() == nullptr || GetCapture() == Handle())) || styles) {
         mouseInControl_ = true;
-        if (enabled_) Repaint();
+        if (Enabled()) Repaint();
     }
 }
 
 void TNxSpeedButton::MouseLeave() {
     const bool styles = CurrentButtonPaintMode() != TButtonPaintMode::Classic;
-    if ((flat_ && mouseInControl_ && enabled_ && !dragging_) || styles) {
+    if ((flat_ && mouseInControl_ && Enabled() && !dragging_) || styles) {
         mouseInControl_ = false;
-        if (enabled_) Repaint();
+        if (Enabled()) Repaint();
     }
 }
 
 bool TNxSpeedButton::DialogChar(wchar_t key) {
-    if (!IsAccelerator(key, caption_) || !enabled_ || !Visible || (parent_ && !parent_->Showing)) return false;
+    const bool parentShowing = !Parent() || IsWindowVisible(Parent()->Handle());
+    if (!IsAccelerator(key, caption_) || !Enabled() || !Visible() || !parentShowing) return false;
     Click();
     return true;
 }
@@ -372,14 +390,14 @@ RECT TNxSpeedButton::PaintStyled(HDC dc, const RECT& r, bool pressed) {
 }
 
 void TNxSpeedButton::Paint(HDC dc, const RECT& rect, TButtonPaintMode mode) {
-    if (!enabled_) {
+    if (!Enabled()) {
         state_ = bsDisabled;
         dragging_ = false;
     } else if (state_ == bsDisabled) {
         state_ = down_ && groupIndex_ != 0 ? bsExclusive : bsUp;
     }
     const int saved = SaveDC(dc);
-    if (Font) SelectObject(dc, Font);
+    if (Handle()) SelectObject(dc, FontHandle());
     const bool pressed = state_ == bsDown || state_ == bsExclusive;
     POINT offset{0, 0};
     draw_.FThemeDetails = {};
@@ -400,4 +418,72 @@ void TNxSpeedButton::Paint(HDC dc, const RECT& rect, TButtonPaintMode mode) {
     draw_.Draw(dc, content, offset, caption_, layout_, margin_, spacing_, state_, transparent_, 0);
     draw_.FThemeDetails = {};
     RestoreDC(dc, saved);
+}
+
+void TNxSpeedButton::PaintWindow(HDC dc) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    // Drawn off screen over the parent's face, then copied: a transparent button shows the face.
+    w32::MemoryDC memory(dc);
+    w32::Bitmap bitmap(CreateCompatibleBitmap(dc, client.right, client.bottom));
+    w32::SelectObjectScope select(memory.Get(), bitmap.Get());
+    ui::Form* form = OwnerForm();
+    FillRect(memory.Get(), &client, form ? form->FaceBrush() : GetSysColorBrush(COLOR_BTNFACE));
+    Paint(memory.Get(), client, CurrentButtonPaintMode());
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory.Get(), 0, 0, SRCCOPY);
+}
+
+bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+        SetCapture(Handle());
+        MouseDown(x, y);
+        return true;
+    case WM_LBUTTONDBLCLK:
+        SetCapture(Handle());
+        DoubleClick(x, y);
+        return true;
+    case WM_MOUSEMOVE:
+        if (!mouseInControl_ && !dragging_) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Handle(), 0};
+            TrackMouseEvent(&track);
+            MouseEnter();
+        }
+        MouseMove(x, y);
+        return true;
+    case WM_LBUTTONUP:
+        if (GetCapture() == Handle()) ReleaseCapture();
+        MouseUp(x, y);
+        return true;
+    case WM_MOUSELEAVE:
+        MouseLeave();
+        return true;
+    case WM_ENABLE:
+        UpdateTracking();
+        Repaint();
+        return false;
+    case WM_GETDLGCODE:
+        result = DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        return true;
+    case BM_CLICK:  // the dialog manager's answer to the caption's accelerator
+        result = 0;
+        if (Enabled() && Visible()) Click();
+        return true;
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        PaintWindow(dc);
+        EndPaint(Handle(), &ps);
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        PaintWindow(reinterpret_cast<HDC>(wp));
+        return true;
+    default:
+        return false;
+    }
 }

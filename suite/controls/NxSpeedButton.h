@@ -1,15 +1,15 @@
 #pragma once
-// The suite's speed button: a window-less button with a glyph beside its caption, a down state,
-// exclusive groups and a flat look that shows its frame only while the mouse is over it.
-//
-// Mouse, enter/leave and accelerator events arrive as calls from the window that hosts the
-// button (its parent); the button draws itself into the parent's DC with Paint.
+// The suite's speed button: a button with a glyph beside its caption, a down state, exclusive
+// groups and a flat look that shows its frame only while the mouse is over it. It never takes
+// the focus: a small child window that paints the parent's face behind itself when transparent.
 #include <windows.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Control.h"
+#include "platform/ui/Images.h"
 #include "suite/controls/ButtonDraw.h"
 #include "suite/controls/NxButton.h"
 
@@ -43,36 +43,41 @@ private:
     int imageIndex_ = -1;
 };
 
-// The parent's side: the window-less controls it holds, and whether it is showing.
-class TSpeedButtonParent {
-public:
-    std::vector<TNxSpeedButton*> Controls;
-    bool Showing = true;
+struct NxSpeedButtonParams {
+    ui::Bounds bounds{0, 0, 23, 22};
+    unsigned anchors = ui::kDefaultAnchors;
+    ui::Align align = ui::Align::None;
+    std::wstring hint{};
+    bool visible = true;
+    bool enabled = true;
+    std::wstring caption{};
+    int groupIndex = 0;
+    bool down = false;
+    bool allowAllUp = false;
+    bool flat = false;
+    bool transparent = true;
+    TButtonLayout layout = blGlyphTop;
+    int margin = -1;
+    int spacing = 4;
+    const ui::ImageList* images = nullptr;  // not owned
+    int imageIndex = -1;
 };
 
-class TNxSpeedButton {
+class TNxSpeedButton : public ui::Control {
 public:
-    explicit TNxSpeedButton(TSpeedButtonParent* parent = nullptr);
-    ~TNxSpeedButton();
-    TNxSpeedButton(const TNxSpeedButton&) = delete;
-    TNxSpeedButton& operator=(const TNxSpeedButton&) = delete;
+    TNxSpeedButton() = default;
+    TNxSpeedButton(ui::Window& parent, const NxSpeedButtonParams& params) { Create(parent, params); }
+    ~TNxSpeedButton() override;
+    void Create(ui::Window& parent, const NxSpeedButtonParams& params);
 
-    int Width = 23, Height = 22;
-    bool Visible = true;
-    HFONT Font = nullptr;
     std::function<void()> OnClick;
     std::function<void()> OnDblClick;
-    // Repaints the button's area of the parent.
-    std::function<void()> OnInvalidate;
-    // Whether the control under the mouse cursor is this button (the parent answers).
-    std::function<bool()> CursorOverButton;
 
     int GroupIndex() const { return groupIndex_; }
     bool Down() const { return down_; }
     bool AllowAllUp() const { return allowAllUp_; }
     bool Flat() const { return flat_; }
     bool Transparent() const { return transparent_; }
-    bool Enabled() const { return enabled_; }
     bool MouseInControl() const { return mouseInControl_; }
     TButtonState State() const { return state_; }
     TButtonLayout Layout() const { return layout_; }
@@ -87,19 +92,18 @@ public:
     void SetAllowAllUp(bool value);
     void SetFlat(bool value);
     void SetTransparent(bool value);
-    void SetEnabled(bool value);
     void SetLayout(TButtonLayout value);
     void SetMargin(int value);  // values below -1 are ignored
     void SetSpacing(int value);
     void SetCaption(const std::wstring& value);
-    void SetImages(const TGlyphList* value);
+    void SetImages(const ui::ImageList* value);
     void SetImageIndex(int value);
     // Follows `action` (not owned); nullptr ends the link.
     void SetAction(TSpeedButtonAction* action);
     // The list was freed: no glyph from now on.
     void ImagesFreed();
 
-    // Left mouse button events in the button's own coordinates.
+    // Left mouse button events in the button's own coordinates (the window's messages call them).
     void MouseDown(int x, int y);
     void MouseMove(int x, int y);
     void MouseUp(int x, int y);
@@ -110,14 +114,16 @@ public:
     bool DialogChar(wchar_t key);
     void Click();
 
-    // Draws the button into `dc` at `rect` (its place on the parent).
+    // Draws the button into `dc` at `rect`.
     void Paint(HDC dc, const RECT& rect, TButtonPaintMode mode);
 
+protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
 private:
-    void Repaint() {
-        if (OnInvalidate) OnInvalidate();
-    }
-    bool Inside(int x, int y) const { return x >= 0 && x < Width && y >= 0 && y <= Height; }
+    void Repaint();
+    bool Inside(int x, int y) const { return x >= 0 && x < Width() && y >= 0 && y <= Height(); }
+    void PaintWindow(HDC dc);
     void UpdateExclusive();
     void ButtonPressed(int groupIndex, TNxSpeedButton* sender);
     void UpdateTracking();
@@ -130,9 +136,8 @@ private:
     RECT PaintThemed(HDC dc, const RECT& r, bool pressed, POINT& offset);
     RECT PaintStyled(HDC dc, const RECT& r, bool pressed);
 
-    TSpeedButtonParent* parent_;
     TSpeedButtonAction* action_ = nullptr;
-    const TGlyphList* images_ = nullptr;
+    const ui::ImageList* images_ = nullptr;
     int imageIndex_ = -1;
     int groupIndex_ = 0;
     bool down_ = false;
@@ -144,7 +149,6 @@ private:
     int margin_ = -1;
     bool flat_ = false;
     bool mouseInControl_ = false;
-    bool enabled_ = true;
     std::wstring caption_;
     TButtonState state_ = bsUp;
     TButtonDraw draw_;

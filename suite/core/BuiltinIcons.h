@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/svg/IconCollection.h"
+#include "platform/ui/Images.h"
 
 struct TBuiltinIcon {
     const wchar_t* name;
@@ -18,3 +19,5 @@ extern const std::size_t BuiltinIconCount;
 std::string_view BuiltinIconSvg(std::wstring_view name);
 // A collection of the named built-in icons, in this order (an unknown name gets an empty picture).
 svg::IconCollection BuiltinIcons(std::initializer_list<std::wstring_view> names);
+// Adds the named built-in icons to an image list, in this order.
+void AddBuiltinIcons(ui::ImageList& list, std::initializer_list<std::wstring_view> names);

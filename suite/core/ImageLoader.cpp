@@ -2,6 +2,8 @@
 
 #include <shlwapi.h>
 
+#include <optional>
+
 #include "platform/runtime/Exceptions.h"
 #include "platform/svg/Svg.h"
 #include "platform/win32/Handles.h"
@@ -139,25 +141,54 @@ void LoadImageGroups(const std::wstring& ImagesDir, const std::vector<std::wstri
     for (const std::wstring& group : Groups) ZipImages.AddZipImages(group, GetImageZipName(group));
 }
 
+namespace {
+
+// The design's picture of `name` from the zip of `group`, or nothing: no design, no zip, no
+// entry, a damaged entry and a text that is no SVG all keep the built-in picture.
+std::optional<svg::Document> ZipIcon(const rtl::ZipReader* zip, const std::wstring& name) {
+    const int index = zip->IndexOf(name + L".svg");
+    if (index < 0) return std::nullopt;
+    try {
+        std::vector<std::uint8_t> bytes = zip->Extract(static_cast<std::size_t>(index), svg::Document::kMaxTextSize);
+        return svg::Document::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const rtl::Exception&) {
+        return std::nullopt;
+    }
+}
+
+const rtl::ZipReader* DesignZip(const std::wstring& group) {
+    return IconDesign == 0 ? nullptr : ZipImages.GetZipFile(group.empty() ? L"default" : group);
+}
+
+}  // namespace
+
 void LoadZipIcons(const std::wstring& Group, std::initializer_list<svg::IconCollection*> Items) {
-    if (IconDesign == 0) return;
-    const rtl::ZipReader* zip = ZipImages.GetZipFile(Group.empty() ? L"default" : Group);
+    const rtl::ZipReader* zip = DesignZip(Group);
     if (!zip) return;
     for (svg::IconCollection* collection : Items) {
         if (!collection) continue;
-        for (svg::Icon& icon : collection->Items()) {
-            const int index = zip->IndexOf(icon.name + L".svg");
-            if (index < 0) continue;
-            try {
-                std::vector<std::uint8_t> bytes = zip->Extract(static_cast<std::size_t>(index), svg::Document::kMaxTextSize);
-                icon.picture = svg::Document::Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-            } catch (const rtl::Exception&) {
-                // A damaged entry or a text that is no SVG keeps the built-in picture.
-            }
-        }
+        for (svg::Icon& icon : collection->Items())
+            if (std::optional<svg::Document> picture = ZipIcon(zip, icon.name)) icon.picture = std::move(*picture);
     }
 }
 
 void LoadDefaultZipIcons(std::initializer_list<svg::IconCollection*> Items) { LoadZipIcons(L"default", Items); }
+
+void LoadZipIcons(const std::wstring& Group, std::initializer_list<ui::ImageList*> Items) {
+    const rtl::ZipReader* zip = DesignZip(Group);
+    if (!zip) return;
+    for (ui::ImageList* list : Items) {
+        if (!list) continue;
+        for (int i = 0; i < list->Count(); ++i)
+            if (std::optional<svg::Document> picture = ZipIcon(zip, list->Name(i)))
+                list->Replace(list->Name(i), SvgPicture(std::move(*picture)));
+    }
+}
+
+void LoadDefaultZipIcons(std::initializer_list<ui::ImageList*> Items) { LoadZipIcons(L"default", Items); }
+
+ui::PicturePainter SvgPicture(svg::Document picture) {
+    return [picture = std::move(picture)](HDC dc, int size) { picture.Draw(dc, 0, 0, size, size); };
+}
 
 void CloseImageZips() { ZipImages.Clear(); }

@@ -12,6 +12,7 @@
 
 #include "platform/runtime/ZipReader.h"
 #include "platform/svg/IconCollection.h"
+#include "platform/ui/Images.h"
 
 // One group's zip, held in memory.
 struct TZipImages {
@@ -60,6 +61,12 @@ void LoadImageGroups(const std::wstring& ImagesDir, const std::vector<std::wstri
 // no SVG leave the icon as it is.
 void LoadZipIcons(const std::wstring& Group, std::initializer_list<svg::IconCollection*> Items);
 void LoadDefaultZipIcons(std::initializer_list<svg::IconCollection*> Items);
+// The same for a form's image lists: each picture of a name the zip holds is replaced.
+void LoadZipIcons(const std::wstring& Group, std::initializer_list<ui::ImageList*> Items);
+void LoadDefaultZipIcons(std::initializer_list<ui::ImageList*> Items);
+
+// An image list's picture painter that draws an SVG picture.
+ui::PicturePainter SvgPicture(svg::Document picture);
 
 // Frees every zip; the program's end does this too.
 void CloseImageZips();

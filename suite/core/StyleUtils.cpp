@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
+#include "platform/ui/Palette.h"
 #include "platform/win32/Handles.h"
 
 const wchar_t* const NativeStyleName = L"Windows";
@@ -23,49 +24,44 @@ std::wstring activeStyle = NativeStyleName;
 
 constexpr TColor Rgb(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 
-// The dark palette.
-constexpr TColor kDarkText = Rgb(255, 255, 255);
-constexpr TColor kDarkDisabledText = Rgb(128, 128, 128);
-constexpr TColor kDarkWindow = Rgb(32, 32, 32);
-constexpr TColor kDarkFace = Rgb(51, 51, 51);
-constexpr TColor kDarkEdit = Rgb(25, 25, 25);
-constexpr TColor kDarkHighlight = Rgb(0, 120, 215);
+// The dark style's colours come from the forms' dark palette, so forms and owner-drawn
+// controls agree.
+TColor DarkColor(TStyleColor color) {
+    const ui::Palette& p = ui::DarkPalette();
+    switch (color) {
+    case scBorder: return p.border;
+    case scButtonHot: return p.hot;
+    case scButtonPressed: return p.pressed;
+    case scComboBox: case scEdit: case scListBox: case scListView: case scTreeView: return p.window;
+    default: return p.face;  // buttons normal, focused and disabled, panels, windows
+    }
+}
 
-constexpr TColor kDarkColors[scStyleColorCount] = {
-    /* scBorder */ Rgb(96, 96, 96),          /* scButtonDisabled */ Rgb(43, 43, 43),
-    /* scButtonFocused */ Rgb(51, 51, 51),   /* scButtonHot */ Rgb(69, 69, 69),
-    /* scButtonNormal */ kDarkFace,          /* scButtonPressed */ Rgb(102, 102, 102),
-    /* scComboBox */ kDarkEdit,              /* scEdit */ kDarkEdit,
-    /* scEditDisabled */ Rgb(43, 43, 43),    /* scGenericBackground */ kDarkWindow,
-    /* scListBox */ kDarkEdit,               /* scListView */ kDarkEdit,
-    /* scPanel */ kDarkWindow,               /* scTreeView */ kDarkEdit,
-    /* scWindow */ kDarkWindow,
-};
-constexpr TColor kDarkFonts[sfStyleFontCount] = {
-    /* sfButtonTextDisabled */ kDarkDisabledText, /* sfButtonTextFocused */ kDarkText,
-    /* sfButtonTextHot */ kDarkText,              /* sfButtonTextNormal */ kDarkText,
-    /* sfButtonTextPressed */ kDarkText,          /* sfEditBoxTextDisabled */ kDarkDisabledText,
-    /* sfEditBoxTextNormal */ kDarkText,          /* sfListItemTextNormal */ kDarkText,
-    /* sfListItemTextSelected */ kDarkText,       /* sfPanelTextDisabled */ kDarkDisabledText,
-    /* sfPanelTextNormal */ kDarkText,            /* sfTreeItemTextNormal */ kDarkText,
-    /* sfTreeItemTextSelected */ kDarkText,       /* sfWindowTextDisabled */ kDarkDisabledText,
-    /* sfWindowTextNormal */ kDarkText,
-};
+TColor DarkFontColor(TStyleFont font) {
+    const ui::Palette& p = ui::DarkPalette();
+    switch (font) {
+    case sfButtonTextDisabled: case sfEditBoxTextDisabled: case sfPanelTextDisabled: case sfWindowTextDisabled:
+        return p.grayText;
+    case sfEditBoxTextNormal: case sfListItemTextNormal: case sfTreeItemTextNormal: return p.windowText;
+    case sfListItemTextSelected: case sfTreeItemTextSelected: return p.highlightText;
+    default: return p.faceText;
+    }
+}
 
 TColor DarkSystemColor(int index) {
+    const ui::Palette& p = ui::DarkPalette();
     switch (index) {
-    case COLOR_BTNFACE: case COLOR_MENUBAR: return kDarkFace;
-    case COLOR_WINDOW: return kDarkEdit;
+    case COLOR_BTNFACE: case COLOR_MENUBAR: case COLOR_MENU: case COLOR_INFOBK: return p.face;
+    case COLOR_WINDOW: case COLOR_APPWORKSPACE: case COLOR_BACKGROUND: return p.window;
+    case COLOR_WINDOWTEXT: return p.windowText;
+    case COLOR_BTNTEXT: case COLOR_MENUTEXT: case COLOR_CAPTIONTEXT: case COLOR_INFOTEXT: return p.faceText;
+    case COLOR_GRAYTEXT: case COLOR_INACTIVECAPTIONTEXT: return p.grayText;
+    case COLOR_HIGHLIGHT: case COLOR_HOTLIGHT: return p.highlight;
+    case COLOR_HIGHLIGHTTEXT: return p.highlightText;
+    case COLOR_BTNHIGHLIGHT: case COLOR_WINDOWFRAME: case COLOR_ACTIVEBORDER: return p.border;
     case COLOR_3DDKSHADOW: return Rgb(10, 10, 10);
     case COLOR_BTNSHADOW: return Rgb(20, 20, 20);
     case COLOR_3DLIGHT: return Rgb(80, 80, 80);
-    case COLOR_BTNHIGHLIGHT: case COLOR_WINDOWFRAME: case COLOR_ACTIVEBORDER: return Rgb(96, 96, 96);
-    case COLOR_WINDOWTEXT: case COLOR_BTNTEXT: case COLOR_MENUTEXT: case COLOR_CAPTIONTEXT:
-    case COLOR_INFOTEXT: case COLOR_HIGHLIGHTTEXT: return kDarkText;
-    case COLOR_GRAYTEXT: case COLOR_INACTIVECAPTIONTEXT: return kDarkDisabledText;
-    case COLOR_HIGHLIGHT: case COLOR_HOTLIGHT: return kDarkHighlight;
-    case COLOR_MENU: case COLOR_INFOBK: return Rgb(43, 43, 43);
-    case COLOR_APPWORKSPACE: case COLOR_BACKGROUND: return kDarkWindow;
     default: return GetSysColor(index) & 0xFFFFFF;
     }
 }
@@ -91,6 +87,7 @@ bool SetActiveStyle(const std::wstring& name) {
         return false;
     }
     activeStyle = known;
+    ui::SetDarkStyle(known == DarkStyle);
     EnumThreadWindows(GetCurrentThreadId(), Redraw, 0);
     return true;
 }
@@ -133,12 +130,12 @@ bool WantDarkMode(bool darkOption, const std::wstring& cfgFileName) {
 
 TColor GetStyleColorDef(TStyleColor StyleColor, TColor Default) {
     if (IsNativeStyle() || StyleColor < 0 || StyleColor >= scStyleColorCount) return Default;
-    return kDarkColors[StyleColor];
+    return DarkColor(StyleColor);
 }
 
 TColor GetStyleFontColorDef(TStyleFont StyleFont, TColor Default) {
     if (IsNativeStyle() || StyleFont < 0 || StyleFont >= sfStyleFontCount) return Default;
-    return kDarkFonts[StyleFont];
+    return DarkFontColor(StyleFont);
 }
 
 TColor GetStyledSystemColor(TColor Color) {

@@ -67,7 +67,8 @@ TEST(NxButton, PropertySettersRepaintOnlyOnChange) {
 
 class ButtonPixels : public ::testing::Test {
 protected:
-    ButtonPixels() : icons(BuiltinIcons({L"ok"})), glyphs(icons, 24) {
+    ButtonPixels() {
+        AddBuiltinIcons(glyphs, {L"ok"});
         button.SetLayout(blGlyphLeft);
     }
     ~ButtonPixels() override {
@@ -76,22 +77,20 @@ protected:
     }
     PixelCanvas Paint(UINT state, TButtonPaintMode mode) {
         PixelCanvas canvas(112, 36);
-        button.Font = canvas.Font();
-        button.DrawItem(canvas.Dc(), canvas.Rect(), state, mode);
+        button.DrawItem(canvas.Dc(), canvas.Rect(), state, mode, canvas.Font());
         return canvas;
     }
     static constexpr RECT kInner{4, 4, 108, 32};
-    svg::IconCollection icons;
-    TSvgGlyphList glyphs;
+    ui::ImageList glyphs{24};
     TNxButton button;
 };
 
 TEST_F(ButtonPixels, ClassicDefaultGetsAFrameAndDownASunkenFace) {
     button.Caption = L"OK";
     const PixelCanvas normal = Paint(0, TButtonPaintMode::Classic);
-    button.Default = true;
+    button.SetDefault(true);
     const PixelCanvas def = Paint(0, TButtonPaintMode::Classic);
-    button.Default = false;
+    button.SetDefault(false);
     const PixelCanvas down = Paint(ODS_SELECTED, TButtonPaintMode::Classic);
 
     EXPECT_NE(normal.At(0, 0), GetSysColor(COLOR_WINDOWFRAME));
@@ -169,12 +168,13 @@ TEST_F(ButtonPixels, DarkStyleUsesItsPaletteForEveryState) {
     EXPECT_NE(ColorToRGB(GetStyleFontColorDef(sfButtonTextDisabled, clBtnText)),
               ColorToRGB(GetStyleFontColorDef(sfButtonTextNormal, clBtnText)));
 
-    button.Default = true;
+    button.SetDefault(true);
     const PixelCanvas def = Paint(0, CurrentButtonPaintMode());
     EXPECT_EQ(def.At(0, 0), RGB(0, 120, 215));
 
     PixelCanvas hot(112, 36);
-    button.Default = false;
+    button.SetDefault(false);
+    SelectObject(hot.Dc(), hot.Font());
     button.DrawStyled(hot.Dc(), hot.Rect(), false, true, false, true);
     EXPECT_EQ(hot.At(6, 18), ColorToRGB(GetStyleColorDef(scButtonHot, clBtnFace)));
 }
@@ -185,7 +185,7 @@ TEST_F(ButtonPixels, ThemedButtonDrawsTheDefaultedElement) {
     CloseThemeData(theme);
     button.Caption = L"OK";
     const PixelCanvas normal = Paint(0, TButtonPaintMode::Themed);
-    button.Default = true;
+    button.SetDefault(true);
     const PixelCanvas def = Paint(0, TButtonPaintMode::Themed);
     EXPECT_GT(normal.Count(kInner, GetSysColor(COLOR_BTNTEXT)), 10);
     EXPECT_GT(def.Count(normal.Rect(), [&](COLORREF) { return true; }), 0);

@@ -2,11 +2,41 @@
 
 #include <windows.h>
 
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "suite/controls/NxSpeedButton.h"
 #include "suite/core/StyleUtils.h"
 #include "tests/suite/controls/PixelCanvas.h"
 
 namespace {
+
+// The buttons' parent: a form that is not shown unless a test shows it.
+class Panel : public ui::Form {
+public:
+    Panel() : ui::Form({.caption = L"Speed buttons", .clientWidth = 200, .clientHeight = 60}) {}
+};
+
+class SpeedButtons : public ::testing::Test {
+protected:
+    SpeedButtons() { ui::App().Initialize(); }
+    ~SpeedButtons() override {
+        SetActiveStyle(NativeStyleName);
+        LightStyleName = DarkStyleName = StartStyleName;
+    }
+    // A button of 23 x 22 at the next free place of the panel.
+    TNxSpeedButton& Add(NxSpeedButtonParams params = {}) {
+        params.bounds = {5 + 30 * static_cast<int>(buttons.size()), 5, 23, 22};
+        buttons.push_back(std::make_unique<TNxSpeedButton>(parent, params));
+        return *buttons.back();
+    }
+    PixelCanvas Paint(TNxSpeedButton& b, TButtonPaintMode mode) {
+        PixelCanvas canvas(23, 22, RGB(255, 0, 255));
+        b.Paint(canvas.Dc(), canvas.Rect(), mode);
+        return canvas;
+    }
+    Panel parent;
+    std::vector<std::unique_ptr<TNxSpeedButton>> buttons;
+};
 
 // A left click inside a 23 x 22 button.
 void Press(TNxSpeedButton& b) {
@@ -15,9 +45,8 @@ void Press(TNxSpeedButton& b) {
     b.MouseUp(6, 6);
 }
 
-TEST(NxSpeedButton, WithoutAGroupItNeverStaysDown) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton b(&parent);
+TEST_F(SpeedButtons, WithoutAGroupItNeverStaysDown) {
+    TNxSpeedButton& b = Add();
     int clicks = 0;
     b.OnClick = [&] { ++clicks; };
     b.SetDown(true);
@@ -30,9 +59,8 @@ TEST(NxSpeedButton, WithoutAGroupItNeverStaysDown) {
     EXPECT_FALSE(b.Down());
 }
 
-TEST(NxSpeedButton, GroupIsExclusiveAndAllowAllUpLetsTheDownOneRise) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton first(&parent), second(&parent), other(&parent);
+TEST_F(SpeedButtons, GroupIsExclusiveAndAllowAllUpLetsTheDownOneRise) {
+    TNxSpeedButton &first = Add(), &second = Add(), &other = Add();
     first.SetGroupIndex(1);
     second.SetGroupIndex(1);
     other.SetGroupIndex(2);
@@ -57,9 +85,8 @@ TEST(NxSpeedButton, GroupIsExclusiveAndAllowAllUpLetsTheDownOneRise) {
     EXPECT_FALSE(first.Down());
 }
 
-TEST(NxSpeedButton, ReleasingOutsideGivesNoClickAndRestoresTheState) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton plain(&parent), grouped(&parent);
+TEST_F(SpeedButtons, ReleasingOutsideGivesNoClickAndRestoresTheState) {
+    TNxSpeedButton &plain = Add(), &grouped = Add();
     int clicks = 0;
     plain.OnClick = grouped.OnClick = [&] { ++clicks; };
     plain.MouseDown(5, 5);
@@ -80,9 +107,8 @@ TEST(NxSpeedButton, ReleasingOutsideGivesNoClickAndRestoresTheState) {
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(NxSpeedButton, DoubleClickEventOnlyWhenDownAndAcceleratorClicks) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton b(&parent);
+TEST_F(SpeedButtons, DoubleClickEventOnlyWhenDownAndAcceleratorClicks) {
+    TNxSpeedButton& b = Add();
     int doubles = 0, clicks = 0;
     b.OnDblClick = [&] { ++doubles; };
     b.OnClick = [&] { ++clicks; };
@@ -99,21 +125,20 @@ TEST(NxSpeedButton, DoubleClickEventOnlyWhenDownAndAcceleratorClicks) {
     b.MouseUp(50, 50);
 
     b.SetCaption(L"&Browse");
+    EXPECT_FALSE(b.DialogChar(L'b'));  // the form is not showing
+    parent.Show();
     EXPECT_FALSE(b.DialogChar(L'x'));
     EXPECT_TRUE(b.DialogChar(L'b'));
     b.SetEnabled(false);
     EXPECT_FALSE(b.DialogChar(L'B'));
     b.SetEnabled(true);
-    parent.Showing = false;
-    EXPECT_FALSE(b.DialogChar(L'B'));
     EXPECT_EQ(clicks, 1);
 }
 
-TEST(NxSpeedButton, FollowsItsActionWhileItAgreesWithIt) {
-    TSpeedButtonParent parent;
+TEST_F(SpeedButtons, FollowsItsActionWhileItAgreesWithIt) {
     TSpeedButtonAction action;
     action.SetImageIndex(2);
-    TNxSpeedButton a(&parent), b(&parent);
+    TNxSpeedButton &a = Add(), &b = Add();
     a.SetGroupIndex(1);
     b.SetGroupIndex(1);
     a.SetAllowAllUp(true);
@@ -136,22 +161,8 @@ TEST(NxSpeedButton, FollowsItsActionWhileItAgreesWithIt) {
     EXPECT_EQ(executed, 1);
 }
 
-class SpeedPixels : public ::testing::Test {
-protected:
-    ~SpeedPixels() override {
-        SetActiveStyle(NativeStyleName);
-        LightStyleName = DarkStyleName = StartStyleName;
-    }
-    PixelCanvas Paint(TNxSpeedButton& b, TButtonPaintMode mode) {
-        PixelCanvas canvas(23, 22, RGB(255, 0, 255));
-        b.Paint(canvas.Dc(), canvas.Rect(), mode);
-        return canvas;
-    }
-};
-
-TEST_F(SpeedPixels, FlatButtonShowsItsEdgeOnlyWhileHotOrDown) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton b(&parent);
+TEST_F(SpeedButtons, FlatButtonShowsItsEdgeOnlyWhileHotOrDown) {
+    TNxSpeedButton& b = Add();
     b.SetFlat(true);
     const COLORREF background = RGB(255, 0, 255);
     EXPECT_EQ(Paint(b, TButtonPaintMode::Classic).At(0, 0), background);  // transparent, no frame
@@ -171,9 +182,8 @@ TEST_F(SpeedPixels, FlatButtonShowsItsEdgeOnlyWhileHotOrDown) {
     EXPECT_EQ(down.At(22, 21), GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
-TEST_F(SpeedPixels, ExclusiveButtonIsCheckedAndDisabledPaintsDisabled) {
-    TSpeedButtonParent parent;
-    TNxSpeedButton b(&parent);
+TEST_F(SpeedButtons, ExclusiveButtonIsCheckedAndDisabledPaintsDisabled) {
+    TNxSpeedButton& b = Add();
     b.SetTransparent(false);
     b.SetGroupIndex(1);
     const PixelCanvas up = Paint(b, TButtonPaintMode::Classic);
@@ -191,11 +201,10 @@ TEST_F(SpeedPixels, ExclusiveButtonIsCheckedAndDisabledPaintsDisabled) {
     EXPECT_EQ(b.State(), bsExclusive);
 }
 
-TEST_F(SpeedPixels, DarkStyleFillsHotAndPressedButtons) {
+TEST_F(SpeedButtons, DarkStyleFillsHotAndPressedButtons) {
     SetDarkStyleName(DarkStyle);
     SetDarkMode(true);
-    TSpeedButtonParent parent;
-    TNxSpeedButton b(&parent);
+    TNxSpeedButton& b = Add();
     b.SetFlat(true);
     EXPECT_EQ(Paint(b, CurrentButtonPaintMode()).At(11, 11), RGB(255, 0, 255));
     b.MouseEnter();

@@ -2,8 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "platform/win32/Handles.h"
 
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
@@ -103,6 +106,26 @@ TEST_F(IconGroups, BrokenZipsAndEntriesKeepTheBuiltInIcons) {
     LoadZipIcons(L"content", {&content});
     EXPECT_EQ(Pixels(content, L"ok"), SourcePixels(L"builtin\\ok.svg"));
     EXPECT_EQ(Pixels(content, L"close"), SourcePixels(L"plain\\dialogs\\close.svg"));
+}
+
+TEST_F(IconGroups, ImageListsTakeTheDesignsPicturesByName) {
+    Copy(BuiltZip(L"dialogs-plain.zip"), L"dialogs-plain.zip");
+    LoadImageGroups(images, {L"dialogs"}, 1);
+    ui::ImageList list(24);
+    AddBuiltinIcons(list, {L"ok", L"Save"});
+    LoadZipIcons(L"dialogs", {&list});
+    // Drawn over white: the tick of the plain design is grey where the built-in one is green.
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 24, -24, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::uint32_t* bits = nullptr;
+    w32::Bitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0));
+    w32::MemoryDC dc(nullptr);
+    w32::SelectObjectScope select(dc.Get(), bitmap.Get());
+    std::fill(bits, bits + 24 * 24, 0x00FFFFFFu);
+    list.Draw(dc.Get(), 0, 0, 0);
+    GdiFlush();
+    EXPECT_EQ(bits[17 * 24 + 9] & 0xFFFFFF, 0x505050u);
+    EXPECT_EQ(list.Count(), 2);  // "Save" has no entry and keeps its (empty) picture
 }
 
 TEST_F(IconGroups, ImagesFolderIsRelativeToTheProgramFolder) {

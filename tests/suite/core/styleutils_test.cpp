@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Palette.h"
 #include "suite/core/StyleUtils.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,8 +32,10 @@ TEST_F(Styles, DarkModeSwitchesBetweenTheNamedStyles) {
     SetDarkMode(true);
     EXPECT_EQ(ActiveStyleName(), L"Windows10 Dark");
     EXPECT_FALSE(IsNativeStyle());
+    EXPECT_TRUE(ui::IsDarkStyle());  // the forms paint with the dark palette
     SetDarkMode(false);
     EXPECT_EQ(ActiveStyleName(), L"Windows");
+    EXPECT_FALSE(ui::IsDarkStyle());
     EXPECT_TRUE(errors.empty());
 
     SetDarkStyleName(L"Carbon");
@@ -66,7 +69,8 @@ TEST_F(Styles, ColoursComeFromTheActiveStyle) {
     EXPECT_LT(face, 0x1000000u);  // an RGB value of the palette
     EXPECT_GT(ColorDistance(face, text), 150);  // light text on a dark face
     EXPECT_LT(GetStyledSystemColor(clBtnFace) & 0xFF, 0x80u);
-    EXPECT_EQ(GetStyledSystemColor(clWindowText), clWhite);
+    EXPECT_EQ(GetStyledSystemColor(clWindowText), ui::DarkPalette().windowText);  // the forms' palette
+    EXPECT_GT(ColorDistance(GetStyledSystemColor(clWindowText), clBlack), 200);
     EXPECT_EQ(GetStyledSystemColor(clRed), clRed);  // RGB values pass unchanged
 }
 
