@@ -459,6 +459,14 @@ bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     case WM_MOUSELEAVE:
         MouseLeave();
         return true;
+    case WM_CAPTURECHANGED:
+        // The capture went elsewhere mid-press (a dialog, Alt+Tab): the press is off, no click.
+        if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) {
+            dragging_ = false;
+            state_ = down_ ? bsExclusive : bsUp;
+            Repaint();
+        }
+        return false;
     case WM_ENABLE:
         UpdateTracking();
         Repaint();
