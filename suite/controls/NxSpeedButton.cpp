@@ -453,7 +453,10 @@ bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
         MouseMove(x, y);
         return true;
     case WM_LBUTTONUP:
+        // Released before the click runs, so a dialog the click opens gets the mouse.
+        releasing_ = true;
         if (GetCapture() == Handle()) ReleaseCapture();
+        releasing_ = false;
         MouseUp(x, y);
         return true;
     case WM_MOUSELEAVE:
@@ -461,7 +464,7 @@ bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
         return true;
     case WM_CAPTURECHANGED:
         // The capture went elsewhere mid-press (a dialog, Alt+Tab): the press is off, no click.
-        if (dragging_ && reinterpret_cast<HWND>(lp) != Handle()) {
+        if (dragging_ && !releasing_ && reinterpret_cast<HWND>(lp) != Handle()) {
             dragging_ = false;
             state_ = down_ ? bsExclusive : bsUp;
             Repaint();

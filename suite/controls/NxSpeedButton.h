@@ -142,6 +142,7 @@ private:
     int groupIndex_ = 0;
     bool down_ = false;
     bool dragging_ = false;
+    bool releasing_ = false;  // our own release of the capture at the button's release
     bool allowAllUp_ = false;
     TButtonLayout layout_ = blGlyphTop;
     int spacing_ = 4;

@@ -93,6 +93,14 @@ TEST_F(ButtonWindows, SpeedButtonsOfAGroupStayExclusiveUnderTheMouse) {
         SendMessageW(form.right.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(60, 5));
         EXPECT_EQ(clicks, 1);
         EXPECT_EQ(GetCapture(), nullptr);
+        // The capture taken away mid-press: the press is off.
+        SendMessageW(form.left.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_EQ(form.left.State(), bsDown);
+        SetCapture(form.Handle());
+        EXPECT_EQ(form.left.State(), bsUp);
+        ReleaseCapture();
+        SendMessageW(form.left.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        EXPECT_FALSE(form.left.Down());
         EXPECT_NE(GetFocus(), form.right.Handle());  // a speed button never takes the focus
         test::ClickButton(form.cancel.Handle());
     });
