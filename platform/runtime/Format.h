@@ -3,9 +3,16 @@
 // every specifier is checked against the argument it takes: a bad specifier, a missing argument
 // or an argument of the wrong kind raises EConvertError; nothing is passed to printf.
 //
-// Specifiers: %[index:][-][width][.precision]type with types d u x (upper-case digits) s c f
-// (and e g n m p as the class library has them, where needed); "*" for width or precision takes
-// an integer argument; "%%" is a percent sign.
+// Specifiers: %[index:][-][width][.precision]type, the type letter in either case:
+//   d  signed or unsigned integer; precision = least number of digits (zeros in front)
+//   u  integer read as unsigned (a negative 32-bit argument as its 32-bit pattern)
+//   x  hexadecimal with upper-case digits, of the argument's bit pattern; precision as for d
+//   s  text or a single character; precision = most characters taken
+//   f  floating point, fixed, precision decimals (default 2)
+//   n  as f with thousands separators
+// The index counts arguments from 0 and later specifiers go on from it; "*" for index, width or
+// precision takes an integer argument; "-" left-justifies within the width; "%%" is a percent
+// sign. Arguments left over are ignored (a translation may leave one out).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,8 +25,9 @@ class FormatArg {
 public:
     using Value = std::variant<std::int64_t, std::uint64_t, double, std::wstring_view, wchar_t, const void*>;
 
-    FormatArg(int v) : value_(static_cast<std::int64_t>(v)) {}
-    FormatArg(long v) : value_(static_cast<std::int64_t>(v)) {}
+    // int and long are 32 bits on Windows; %x and %u of a negative one show its 32-bit pattern.
+    FormatArg(int v) : value_(static_cast<std::int64_t>(v)), narrow_(true) {}
+    FormatArg(long v) : value_(static_cast<std::int64_t>(v)), narrow_(true) {}
     FormatArg(long long v) : value_(static_cast<std::int64_t>(v)) {}
     FormatArg(unsigned v) : value_(static_cast<std::uint64_t>(v)) {}
     FormatArg(unsigned long v) : value_(static_cast<std::uint64_t>(v)) {}
@@ -32,12 +40,21 @@ public:
     FormatArg(const void* v) : value_(v) {}
 
     const Value& Get() const { return value_; }
+    bool Is32Bit() const { return narrow_; }
 
 private:
     Value value_;
+    bool narrow_ = false;
 };
 
-// Raises EConvertError on a bad format or argument list.
+// The separators %f and %n use.
+struct FormatSeparators {
+    wchar_t decimal = L'.';
+    wchar_t thousands = L',';
+};
+
+// Raises EConvertError on a bad format or argument list. Separators of the user's locale.
 std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args);
+std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators);
 
 }  // namespace rtl

@@ -1,0 +1,52 @@
+#include "suite/core/CommandOptions.h"
+
+#include <windows.h>
+
+namespace {
+
+// The user locale's lower case, as the run-time library lowers texts.
+std::wstring LowerCase(std::wstring_view s) {
+    if (s.empty()) return {};
+    std::wstring out(s.size(), L'\0');
+    int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE, s.data(), static_cast<int>(s.size()), out.data(),
+                          static_cast<int>(out.size()), nullptr, nullptr, 0);
+    if (n <= 0) return std::wstring(s);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+}  // namespace
+
+bool MatchOption(std::wstring_view word, std::wstring_view keyword) {
+    if (word.size() > keyword.size()) return false;
+    return LowerCase(word) == keyword.substr(0, word.size());
+}
+
+bool ReadOptionValue(std::wstring& word, std::wstring_view keyword) {
+    size_t colon = word.find(L':');
+    if (colon == std::wstring::npos || !MatchOption(std::wstring_view(word).substr(0, colon), keyword)) return false;
+    word.erase(0, colon + 1);
+    return true;
+}
+
+std::wstring MakeQuotedStr(std::wstring_view s, std::wstring_view chars) {
+    if (s.empty()) return {};
+    if (!chars.empty() && s.find_first_of(chars) == std::wstring_view::npos) return std::wstring(s);
+    std::wstring quoted = L"\"";
+    for (wchar_t c : s) {
+        if (c == L'"') quoted += L'"';
+        quoted += c;
+    }
+    quoted += L'"';
+    return quoted;
+}
+
+std::wstring CmdOption(std::wstring_view name) { return L" /" + std::wstring(name); }
+
+std::wstring CmdOptionStr(std::wstring_view name, std::wstring_view value) {
+    // A double quote left bare would toggle quoting in the splitter and swallow what follows,
+    // so it forces quotes as a blank or a tab does.
+    return L" " + MakeQuotedStr(L"/" + std::wstring(name) + L":" + std::wstring(value), L" \t\"");
+}
+
+std::wstring CmdOptionInt(std::wstring_view name, int value) { return CmdOptionStr(name, std::to_wstring(value)); }
