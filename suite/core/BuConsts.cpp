@@ -71,6 +71,7 @@ std::wstring SuiteShortTimeFormat = L"hh:nn";
 std::wstring PickerDateFormat = L"yyyy-MM-dd";
 std::wstring PickerTimeFormat = L"HH:mm";
 TFileDateFormat CurrentFileDateFormat = {L"yyyy-mm-dd-hh-nn", Mask(L"####-##-##-##-##")};
+rtl::FormatSettings SuiteFormatSettings = rtl::CurrentFormatSettings();
 
 void TCvSecCopySettings::SetFileDateFormat(int n) {
     if (n != 1 && n != 2) return;
@@ -94,6 +95,12 @@ void SetLocaleDateTimeFormats(LCID locale) {
         PickerDateFormat = L"yyyy-MM-dd";
     }
     SuiteDateFormat = PickerDateFormat;
+}
+
+void InitLocaleFormats(LCID locale) {
+    rtl::FormatSettings settings;
+    if (rtl::GetLocaleFormatSettings(locale, settings)) SuiteFormatSettings = settings;
+    SetLocaleDateTimeFormats(locale);
 }
 
 bool IsScreenReaderActive() {

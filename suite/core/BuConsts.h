@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/FormatSettings.h"
 #include "suite/core/PrinterSettings.h"
 
 enum class TDownMode : std::uint8_t { dmNone, dmPowerOff, dmShutdown, dmLogOff, dmRestart, dmIdleOff, dmHybrid };
@@ -28,14 +30,11 @@ private:
     std::uint8_t bits_ = 0;
 };
 
-// Days since 1899-12-30, the run-time library's date-time value.
-using TDateTimeValue = double;
-
 struct TDateSelection {
     int Mode = 0;
     int Count = 0;
     int Auto = 0;
-    TDateTimeValue Date = 0;
+    rtl::TDateTime Date = 0;
 };
 
 struct TProxyParams {
@@ -169,6 +168,11 @@ extern std::wstring SuiteShortTimeFormat;
 extern std::wstring PickerDateFormat;
 extern std::wstring PickerTimeFormat;
 extern TFileDateFormat CurrentFileDateFormat;
+// A copy of the run-time library's format settings at start; InitLocaleFormats replaces it.
+extern rtl::FormatSettings SuiteFormatSettings;
+
+// SuiteFormatSettings := the settings of the locale, then SetLocaleDateTimeFormats(locale).
+void InitLocaleFormats(LCID locale);
 
 void SetLocaleDateTimeFormats(LCID locale);
 bool IsScreenReaderActive();

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/DateTimeFormat.h"
 #include "suite/core/WinShell.h"
 
 namespace {
@@ -72,4 +73,33 @@ std::wstring MakeVersionText(const std::wstring& version, int count) {
 std::wstring GetProgramVersionText(int count, const std::wstring& defaultText) {
     if (!VersionInfo.Version.empty()) return MakeVersionText(VersionInfo.Version, count);
     return MakeVersionText(GetShortFileVersion(ExePath(), defaultText), count);
+}
+
+void InitProgramInfoEx(const std::wstring& name, const std::wstring& version, const std::wstring& copyright,
+                       int count, std::wstring& progName, std::wstring& versionSuffix, std::wstring& dateText) {
+    std::wstring exe = ExePath();
+    if (ReadFileVersionInfo(exe, VersionInfo)) {
+        if (VersionInfo.InternalName.empty()) VersionInfo.InternalName = name;
+    } else {
+        VersionInfo.InternalName = name;
+        VersionInfo.Version = version;
+        VersionInfo.Copyright = copyright;
+    }
+    VersionInfo.Comments = GetProgramVersionText(count, L"0.0.0.0");
+    progName = VersionInfo.InternalName;
+    versionSuffix = L" (" + VersionInfo.Comments + L")";
+    dateText.clear();
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    FILETIME local{};
+    SYSTEMTIME time{};
+    if (GetFileAttributesExW(exe.c_str(), GetFileExInfoStandard, &data) &&
+        FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &time))
+        dateText = rtl::DateToStr(rtl::SystemTimeToDateTime(time));
+}
+
+void InitProgramInfo(const std::wstring& name, const std::wstring& version, const std::wstring& copyright,
+                     int /*reserved*/, int count, std::wstring& title, std::wstring& dateText) {
+    std::wstring progName, suffix;
+    InitProgramInfoEx(name, version, copyright, count, progName, suffix, dateText);
+    title = progName + suffix;
 }

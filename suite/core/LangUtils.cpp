@@ -5,6 +5,10 @@
 #include <array>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/MemIniFile.h"
+#include "suite/core/CommandOptions.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/WinApiUtils.h"
 
@@ -37,6 +41,63 @@ std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std
     for (std::size_t i = from; i + needle.size() <= text.size(); ++i)
         if (_wcsnicmp(text.c_str() + i, needle.c_str(), needle.size()) == 0) return i;
     return std::wstring::npos;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    std::size_t slash = path.find_last_of(L"\\:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+// The folder part with its trailing backslash (empty when there is none).
+std::wstring FolderOf(const std::wstring& path) {
+    std::size_t slash = path.find_last_of(L"\\:");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+std::wstring WithBackslash(const std::wstring& folder) {
+    return folder.empty() || folder.back() == L'\\' ? folder : folder + L'\\';
+}
+
+std::wstring ChangeExtension(const std::wstring& name, const std::wstring& ext) {
+    std::size_t dot = name.rfind(L'.');
+    return (dot == std::wstring::npos ? name : name.substr(0, dot)) + ext;
+}
+
+// Begins with "\" or holds a drive colon.
+bool IsAbsolute(const std::wstring& path) {
+    return (!path.empty() && path[0] == L'\\') || path.find(L':') != std::wstring::npos;
+}
+
+std::wstring ExpandAgainstCurrentDirectory(const std::wstring& path) {
+    std::wstring full(32768, L'\0');
+    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return path;
+    full.resize(n);
+    return full;
+}
+
+// The configuration file named by the argument of "ini" or "portable".
+std::wstring RedirectedConfigFile(const std::wstring& current, const std::wstring& arg, bool portable) {
+    if (arg.back() == L'\\') return arg + FileNameOf(current);
+    std::wstring name = portable ? ChangeExtension(FileNameOf(arg), L".cfg") : FileNameOf(current);
+    bool hasFolder = arg.find(L'\\') != std::wstring::npos;
+    std::wstring folder;
+    if (IsAbsolute(arg))
+        folder = FolderOf(arg);
+    else if (portable)
+        folder = hasFolder ? PrgPath + FolderOf(arg) : PrgPath;
+    else
+        folder = hasFolder ? ExpandAgainstCurrentDirectory(FolderOf(arg)) : FolderOf(current);
+    return WithBackslash(folder) + name;
+}
+
+std::wstring ReadConfiguredLanguage(const std::wstring& fileName) {
+    try {
+        rtl::MemIniFile ini(fileName);
+        return ini.ReadString(L"Language", L"LangID", L"");
+    } catch (const rtl::Exception&) {
+        return {};  // an unreadable file gives no language, like a missing one
+    }
 }
 
 }  // namespace
@@ -103,4 +164,62 @@ std::wstring ExpandEnvVars(const std::wstring& text) {
         pos = close + 1;
     }
     return result;
+}
+
+std::wstring ReadLanguageOptions() {
+    std::wstring language;
+    std::wstring configArg;
+    bool portable = false;
+    for (const std::wstring& arg : rtl::ProgramArguments()) {
+        if (arg.empty() || (arg[0] != L'/' && arg[0] != L'-')) continue;
+        std::wstring word = arg.substr(1);
+        std::wstring value = word;
+        if (ReadOptionValue(value, L"lang")) {
+            // A code that is no locale name could steer the catalogue path: not given.
+            if (i18n::IsValidLanguageCode(value)) language = value;
+            continue;
+        }
+        value = word;
+        if (ReadOptionValue(value, L"ini")) {
+            configArg = ExpandEnvVars(value);
+        } else if (MatchOption(word, L"portable")) {
+            portable = true;
+            if (configArg.empty()) configArg = PrgPath;
+        }
+    }
+    if (!configArg.empty()) CfgFileName = RedirectedConfigFile(CfgFileName, configArg, portable);
+    if (!language.empty()) return language;
+    std::wstring configured = ReadConfiguredLanguage(CfgFileName);
+    return i18n::IsValidLanguageCode(configured) ? configured : std::wstring();
+}
+
+std::wstring SelectLanguage() {
+    std::wstring code = ReadLanguageOptions();
+    if (code.empty()) code = GetUserUILanguageCode();
+    LangId = GetLangIdFromCode(code);
+    LangCode = code;
+    return code;
+}
+
+void SetTranslationExclusions() {
+    i18n::AddIgnoreClass(L"TFont");
+    i18n::AddIgnoreClass(L"TSVGIconItem");
+    i18n::AddIgnoreProperty(L"TSVGIconImage", L"SVGText");
+}
+
+void InitTranslation(const std::wstring& configFolder, const std::wstring& configFile,
+                     std::initializer_list<const wchar_t*> domains) {
+    std::wstring fileName = configFile.empty() ? PrgName + L".cfg" : configFile;
+    bool relative = (configFolder.empty() || configFolder[0] != L'\\') &&
+                    (configFolder.size() < 2 || configFolder[1] != L':');
+    std::wstring folder = configFolder;
+    CfgSubDir.clear();
+    if (relative) {
+        folder = GetAppDataFolder() + L'\\' + configFolder;
+        CfgSubDir = configFolder;
+    }
+    CfgFileName = WithBackslash(folder) + fileName;
+    for (const wchar_t* domain : domains) i18n::AddDomainForResourceString(domain);
+    SelectLanguage();
+    i18n::UseLanguage(LangCode);
 }

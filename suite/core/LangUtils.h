@@ -24,5 +24,9 @@ std::wstring ExpandEnvVars(const std::wstring& text);
 // by the options "ini" and "portable". A malformed code counts as not given.
 std::wstring ReadLanguageOptions();
 std::wstring SelectLanguage();
+// Start-up step 2: fonts, SVG icon items and the SVG text of icon images are never translated.
+void SetTranslationExclusions();
+// The text domain of the class library's own strings.
+inline constexpr const wchar_t* kRuntimeTextDomain = L"runtime";
 void InitTranslation(const std::wstring& configFolder, const std::wstring& configFile,
                      std::initializer_list<const wchar_t*> domains);
