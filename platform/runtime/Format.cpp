@@ -1,72 +1,27 @@
 #include "platform/runtime/Format.h"
 
-#include <windows.h>
-
-#include <charconv>
-#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FloatFormat.h"
 
 namespace rtl {
 namespace {
 
 constexpr std::int64_t kMaxWidth = 4096;
 
-struct Spec {
+struct Specifier {
     bool leftJustify = false;
     std::optional<std::int64_t> width;
     std::optional<std::int64_t> precision;
     wchar_t type = 0;
 };
 
-// The digits of `value` (not negative) with `decimals` decimals, rounded half away from zero
-// on the shortest decimal text that reads back as `value`, so 2.25 gives 2.3 as users expect.
-void RoundFixed(double value, int decimals, std::string& integer, std::string& fraction) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    std::string text(buffer, result.ptr);
-    size_t e = text.find('e');
-    std::string digits;
-    for (size_t k = 0; k < e; ++k) {
-        if (text[k] != '.') digits += text[k];
-    }
-    // value = 0.digits x 10^pointPos
-    int pointPos = std::stoi(text.substr(e + 1)) + 1;
-    int keep = pointPos + decimals;
-    if (keep < 0) {
-        digits.clear();
-        pointPos = 0;
-    } else if (static_cast<size_t>(keep) < digits.size()) {
-        bool up = digits[static_cast<size_t>(keep)] >= '5';
-        digits.resize(static_cast<size_t>(keep));
-        if (up) {
-            int k = keep - 1;
-            while (k >= 0 && digits[static_cast<size_t>(k)] == '9') digits[static_cast<size_t>(k--)] = '0';
-            if (k >= 0) {
-                ++digits[static_cast<size_t>(k)];
-            } else {
-                digits.insert(digits.begin(), '1');
-                ++pointPos;
-            }
-        }
-    }
-    // Pad so that the digits reach from the units to the last decimal.
-    if (pointPos <= 0) {
-        digits.insert(0, static_cast<size_t>(1 - pointPos), '0');
-        pointPos = 1;
-    }
-    size_t total = static_cast<size_t>(pointPos + decimals);
-    if (digits.size() < total) digits.append(total - digits.size(), '0');
-    integer = digits.substr(0, static_cast<size_t>(pointPos));
-    fraction = digits.substr(static_cast<size_t>(pointPos));
-}
-
 class Formatter {
 public:
-    Formatter(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators)
-        : fmt_(fmt), args_(args.begin(), args.end()), separators_(separators) {}
+    Formatter(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSettings& settings)
+        : fmt_(fmt), args_(args.begin(), args.end()), settings_(settings) {}
 
     std::wstring Run() {
         std::wstring out;
@@ -84,7 +39,7 @@ public:
                 i = pos_ + 1;
                 continue;
             }
-            out += Convert(ParseSpec());
+            out += Convert(ParseSpecifier());
             i = pos_;
         }
         return out;
@@ -127,8 +82,8 @@ private:
         return n;
     }
 
-    Spec ParseSpec() {
-        Spec spec;
+    Specifier ParseSpecifier() {
+        Specifier sp;
         auto first = Number();
         if (first && Peek() == L':') {
             ++pos_;
@@ -137,40 +92,40 @@ private:
             first.reset();
         }
         if (!first && Peek() == L'-') {
-            spec.leftJustify = true;
+            sp.leftJustify = true;
             ++pos_;
         }
-        spec.width = first ? first : Number();
-        if (spec.width && *spec.width < 0) {
-            spec.leftJustify = true;
-            spec.width = -*spec.width;
+        sp.width = first ? first : Number();
+        if (sp.width && *sp.width < 0) {
+            sp.leftJustify = true;
+            sp.width = -*sp.width;
         }
         // A translation must not be able to make us allocate without bound.
-        if (spec.width && *spec.width > kMaxWidth) Fail();
+        if (sp.width && *sp.width > kMaxWidth) Fail();
         if (Peek() == L'.') {
             ++pos_;
-            spec.precision = Number();
-            if (!spec.precision || *spec.precision < 0) Fail();
+            sp.precision = Number();
+            if (!sp.precision || *sp.precision < 0) Fail();
         }
         if (pos_ >= fmt_.size()) Fail();
-        spec.type = static_cast<wchar_t>(towupper(fmt_[pos_++]));
-        return spec;
+        sp.type = static_cast<wchar_t>(towupper(fmt_[pos_++]));
+        return sp;
     }
 
-    std::wstring Convert(const Spec& spec) {
+    std::wstring Convert(const Specifier& sp) {
         std::wstring text;
-        switch (spec.type) {
-            case L'D': text = Decimal(NextArg(), spec, false); break;
-            case L'U': text = Decimal(NextArg(), spec, true); break;
-            case L'X': text = Hex(NextArg(), spec); break;
-            case L'S': text = Text(NextArg(), spec); break;
-            case L'F': text = Fixed(NextArg(), spec, false); break;
-            case L'N': text = Fixed(NextArg(), spec, true); break;
+        switch (sp.type) {
+            case L'D': text = Decimal(NextArg(), sp, false); break;
+            case L'U': text = Decimal(NextArg(), sp, true); break;
+            case L'X': text = Hex(NextArg(), sp); break;
+            case L'S': text = Text(NextArg(), sp); break;
+            case L'F': text = Fixed(NextArg(), sp, false); break;
+            case L'N': text = Fixed(NextArg(), sp, true); break;
             default: Fail();
         }
-        if (spec.width && static_cast<std::int64_t>(text.size()) < *spec.width) {
-            size_t pad = static_cast<size_t>(*spec.width) - text.size();
-            if (spec.leftJustify) {
+        if (sp.width && static_cast<std::int64_t>(text.size()) < *sp.width) {
+            size_t pad = static_cast<size_t>(*sp.width) - text.size();
+            if (sp.leftJustify) {
                 text.append(pad, L' ');
             } else {
                 text.insert(0, pad, L' ');
@@ -208,17 +163,17 @@ private:
         return text;
     }
 
-    std::wstring Decimal(const FormatArg& arg, const Spec& spec, bool asUnsigned) const {
+    std::wstring Decimal(const FormatArg& arg, const Specifier& sp, bool asUnsigned) const {
         auto [magnitude, negative] = IntegerValue(arg, asUnsigned);
-        std::wstring text = Digits(magnitude, 10, spec.precision);
+        std::wstring text = Digits(magnitude, 10, sp.precision);
         return negative ? L"-" + text : text;
     }
 
-    std::wstring Hex(const FormatArg& arg, const Spec& spec) const {
-        return Digits(IntegerValue(arg, true).first, 16, spec.precision);
+    std::wstring Hex(const FormatArg& arg, const Specifier& sp) const {
+        return Digits(IntegerValue(arg, true).first, 16, sp.precision);
     }
 
-    std::wstring Text(const FormatArg& arg, const Spec& spec) const {
+    std::wstring Text(const FormatArg& arg, const Specifier& sp) const {
         const auto& v = arg.Get();
         std::wstring text;
         if (auto p = std::get_if<std::wstring_view>(&v)) {
@@ -228,61 +183,41 @@ private:
         } else {
             Fail();
         }
-        if (spec.precision && static_cast<std::int64_t>(text.size()) > *spec.precision) {
-            text.resize(static_cast<size_t>(*spec.precision));
+        if (sp.precision && static_cast<std::int64_t>(text.size()) > *sp.precision) {
+            text.resize(static_cast<size_t>(*sp.precision));
         }
         return text;
     }
 
-    std::wstring Fixed(const FormatArg& arg, const Spec& spec, bool thousands) const {
+    std::wstring Fixed(const FormatArg& arg, const Specifier& sp, bool thousands) const {
         auto p = std::get_if<double>(&arg.Get());
         if (!p) Fail();
-        double value = *p;
-        if (std::isnan(value)) return L"NAN";
-        if (std::isinf(value)) return value < 0 ? L"-INF" : L"INF";
-        int decimals = static_cast<int>(std::min<std::int64_t>(spec.precision.value_or(2), 18));
-        std::string integer;
-        std::string fraction;
-        RoundFixed(std::fabs(value), decimals, integer, fraction);
-
-        std::wstring text;
-        // A value that rounds to zero loses its sign, as in the class library.
-        if (value < 0 && (integer != "0" || fraction.find_first_not_of('0') != std::string::npos)) text += L'-';
-        for (size_t k = 0; k < integer.size(); ++k) {
-            if (thousands && k > 0 && (integer.size() - k) % 3 == 0 && separators_.thousands != 0) {
-                text += separators_.thousands;
-            }
-            text += static_cast<wchar_t>(integer[k]);
-        }
-        if (!fraction.empty()) {
-            text += separators_.decimal;
-            for (char c : fraction) text += static_cast<wchar_t>(c);
-        }
+        std::wstring text = FormatFixed(*p, static_cast<int>(sp.precision.value_or(2)), settings_);
+        if (!thousands || settings_.ThousandSeparator == 0) return text;
+        // Separators go between digits of the integer part only.
+        size_t begin = text.find_first_of(L"0123456789");
+        if (begin == std::wstring::npos) return text;
+        size_t end = text.find(settings_.DecimalSeparator, begin);
+        if (end == std::wstring::npos) end = text.size();
+        for (size_t k = end; k > begin + 3; k -= 3) text.insert(k - 3, 1, settings_.ThousandSeparator);
         return text;
     }
 
     std::wstring_view fmt_;
     std::vector<FormatArg> args_;
-    FormatSeparators separators_;
+    const FormatSettings& settings_;
     size_t pos_ = 0;
     size_t next_ = 0;
 };
 
-wchar_t LocaleChar(LCTYPE type, wchar_t fallback) {
-    wchar_t buffer[8] = {};
-    // An empty value (no thousands separator) gives 0, which adds none.
-    return GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buffer, 8) > 0 ? buffer[0] : fallback;
-}
-
 }  // namespace
 
-std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators) {
-    return Formatter(fmt, args, separators).Run();
+std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSettings& settings) {
+    return Formatter(fmt, args, settings).Run();
 }
 
 std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args) {
-    static const FormatSeparators userSeparators{LocaleChar(LOCALE_SDECIMAL, L'.'), LocaleChar(LOCALE_STHOUSAND, L',')};
-    return Format(fmt, args, userSeparators);
+    return Format(fmt, args, CurrentFormatSettings());
 }
 
 }  // namespace rtl

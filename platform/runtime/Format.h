@@ -8,16 +8,20 @@
 //   u  integer read as unsigned (a negative 32-bit argument as its 32-bit pattern)
 //   x  hexadecimal with upper-case digits, of the argument's bit pattern; precision as for d
 //   s  text or a single character; precision = most characters taken
-//   f  floating point, fixed, precision decimals (default 2)
+//   f  floating point, fixed, precision decimals (default 2), rounded as FormatFixed rounds
 //   n  as f with thousands separators
 // The index counts arguments from 0 and later specifiers go on from it; "*" for index, width or
 // precision takes an integer argument; "-" left-justifies within the width; "%%" is a percent
-// sign. Arguments left over are ignored (a translation may leave one out).
+// sign. Arguments left over are ignored (a translation may leave one out). A width above 4096
+// is a bad format. No specifier takes a pointer, so a narrow "text" passed by mistake (which
+// becomes a pointer argument) is an error, not garbage.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "platform/runtime/FormatSettings.h"
 
 namespace rtl {
 
@@ -47,14 +51,9 @@ private:
     bool narrow_ = false;
 };
 
-// The separators %f and %n use.
-struct FormatSeparators {
-    wchar_t decimal = L'.';
-    wchar_t thousands = L',';
-};
-
-// Raises EConvertError on a bad format or argument list. Separators of the user's locale.
+// Raises EConvertError on a bad format or argument list. %f and %n take their separators from
+// `settings`, or from CurrentFormatSettings().
 std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args);
-std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSeparators& separators);
+std::wstring Format(std::wstring_view fmt, std::initializer_list<FormatArg> args, const FormatSettings& settings);
 
 }  // namespace rtl

@@ -7,7 +7,6 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileReplace.h"
 #include "platform/runtime/IntConvert.h"
-#include "platform/runtime/Stream.h"
 #include "platform/runtime/StringList.h"
 #include "platform/win32/Handles.h"
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/Stream.h"  // EWriteError, raised by writes
 #include "platform/runtime/TextEncoding.h"
 
 namespace rtl {

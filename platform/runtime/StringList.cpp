@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
+#include "platform/runtime/TextCase.h"
+
 namespace rtl {
 
 int CompareText(std::wstring_view a, std::wstring_view b) {
-    int r = CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                            static_cast<int>(b.size()), nullptr, nullptr, 0);
-    if (r == CSTR_LESS_THAN) return -1;
-    if (r == CSTR_GREATER_THAN) return 1;
-    // Equal for the locale (or the call failed): the ordinal order decides, so that texts such
-    // as "Maße" and "Masse" stay two entries.
+    int r = AnsiCompareText(a, b);
+    if (r != 0) return r < 0 ? -1 : 1;
+    // Equal for the locale: the ordinal order decides, so that texts such as "Maße" and "Masse"
+    // stay two entries.
     r = CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE);
     return r == CSTR_LESS_THAN ? -1 : r == CSTR_GREATER_THAN ? 1 : 0;
 }

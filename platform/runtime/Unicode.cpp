@@ -12,6 +12,22 @@ std::string WideToCodePage(std::wstring_view text, unsigned codePage) {
     return out;
 }
 
+bool WideToCodePageExact(std::wstring_view text, unsigned codePage, std::string& out) {
+    out.clear();
+    if (text.empty()) return true;
+    if (codePage == CP_ACP) codePage = GetACP();
+    // UTF-8 and UTF-7 hold every character and refuse the default-character arguments.
+    bool unicode = codePage == CP_UTF8 || codePage == CP_UTF7;
+    DWORD flags = unicode ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                unicode ? nullptr : &usedDefault);
+    if (n <= 0 || usedDefault) return false;
+    out.assign(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return true;
+}
+
 std::wstring CodePageToWide(std::string_view text, unsigned codePage) {
     if (text.empty()) return {};
     int n = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

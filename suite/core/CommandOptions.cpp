@@ -1,25 +1,10 @@
 #include "suite/core/CommandOptions.h"
 
-#include <windows.h>
-
-namespace {
-
-// The user locale's lower case, as the run-time library lowers texts.
-std::wstring LowerCase(std::wstring_view s) {
-    if (s.empty()) return {};
-    std::wstring out(s.size(), L'\0');
-    int n = LCMapStringEx(LOCALE_NAME_USER_DEFAULT, LCMAP_LOWERCASE, s.data(), static_cast<int>(s.size()), out.data(),
-                          static_cast<int>(out.size()), nullptr, nullptr, 0);
-    if (n <= 0) return std::wstring(s);
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-}  // namespace
+#include "platform/runtime/TextCase.h"
 
 bool MatchOption(std::wstring_view word, std::wstring_view keyword) {
     if (word.size() > keyword.size()) return false;
-    return LowerCase(word) == keyword.substr(0, word.size());
+    return rtl::AnsiLowerCase(word) == keyword.substr(0, word.size());
 }
 
 bool ReadOptionValue(std::wstring& word, std::wstring_view keyword) {

@@ -8,7 +8,15 @@
 
 namespace {
 
-const rtl::FormatSeparators kGerman{L',', L'.'};
+rtl::FormatSettings Separators(wchar_t decimal, wchar_t thousands) {
+    rtl::FormatSettings settings;
+    settings.DecimalSeparator = decimal;
+    settings.ThousandSeparator = thousands;
+    return settings;
+}
+
+const rtl::FormatSettings kEnglish = Separators(L'.', L',');
+const rtl::FormatSettings kGerman = Separators(L',', L'.');
 
 TEST(Format, Table) {
     const std::wstring name = L"Daten";
@@ -43,22 +51,25 @@ TEST(Format, Table) {
         {rtl::Format(L"%0:s-%0:s", {L"x"}), L"x-x"},
         // Upper-case type letters are accepted; arguments left over are ignored.
         {rtl::Format(L"%S=%D", {L"k", 3, L"unused"}), L"k=3"},
-        {rtl::Format(L"%f|%.1f|%.0f|%.3f|%.2f", {1.5, 2.25, 2.5, -0.0004, 0.0}, {}), L"1.50|2.3|3|0.000|0.00"},
-        {rtl::Format(L"%.2f|%.1f|%.0f|%.2f", {9.995, 0.05, 0.4, 123456789.125}, {}), L"10.00|0.1|0|123456789.13"},
-        {rtl::Format(L"%8.2f|%-8.2f|", {3.14159, -3.14159}, {}), L"    3.14|-3.14   |"},
+        {rtl::Format(L"%f|%.1f|%.0f|%.3f|%.2f", {1.5, 2.25, 2.5, -0.0004, 0.0}, kEnglish), L"1.50|2.3|3|0.000|0.00"},
+        {rtl::Format(L"%.2f|%.1f|%.0f|%.2f", {9.995, 0.05, 0.4, 123456789.125}, kEnglish), L"10.00|0.1|0|123456789.13"},
+        {rtl::Format(L"%8.2f|%-8.2f|", {3.14159, -3.14159}, kEnglish), L"    3.14|-3.14   |"},
         {rtl::Format(L"%.1f", {1234.56}, kGerman), L"1234,6"},
         {rtl::Format(L"%.0n|%.2n|%n", {1234567.0, -1234.5, 999.0}, kGerman), L"1.234.567|-1.234,50|999,00"},
-        {rtl::Format(L"%.0n", {12345.0}, {L'.', 0}), L"12345"},
-        {rtl::Format(L"%f|%f", {1.0 / 0.0, -1.0 / 0.0}, {}), L"INF|-INF"},
+        {rtl::Format(L"%.0n", {12345.0}, Separators(L'.', 0)), L"12345"},
+        {rtl::Format(L"%f|%f", {1.0 / 0.0, -1.0 / 0.0}, kEnglish), L"INF|-INF"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.actual, c.expected);
     }
 }
 
-TEST(Format, DefaultSeparatorsComeFromTheUserLocale) {
-    // The test prefix runs with an English locale.
-    EXPECT_EQ(rtl::Format(L"%.2n", {1234.5}), L"1,234.50");
+TEST(Format, DefaultSeparatorsAreTheCurrentFormatSettings) {
+    rtl::FormatSettings saved = rtl::CurrentFormatSettings();
+    rtl::CurrentFormatSettings() = kGerman;
+    std::wstring text = rtl::Format(L"%.2n", {1234.5});
+    rtl::CurrentFormatSettings() = saved;
+    EXPECT_EQ(text, L"1.234,50");
 }
 
 TEST(Format, EveryKindOfErrorRaisesConvertError) {

@@ -6,7 +6,6 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
-#include "platform/runtime/Stream.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

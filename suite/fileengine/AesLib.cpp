@@ -1,0 +1,273 @@
+#include "suite/fileengine/AesLib.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/SaltGenerator.h"
+
+namespace {
+
+constexpr std::size_t kMaxPassword = 128;
+constexpr std::uint32_t kDefaultBufSize = 0x80000;
+constexpr unsigned kIterations = 1000;
+// Keystream is made this many bytes at a time, so that the library's AES runs on many blocks
+// at once while data and keystream stay in the processor's cache.
+constexpr std::size_t kChunk = 16384;
+
+int KeyLength(int mode) { return 8 + 8 * mode; }
+int SaltLength(int mode) { return 4 + 4 * mode; }
+
+// Reads until `count` bytes arrived or the source delivers nothing more.
+std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        std::size_t got = source.Read(buffer + total, count - total);
+        if (got == 0 || got > count - total) break;
+        total += got;
+    }
+    return total;
+}
+
+// A destination that stores fewer bytes than given has failed (a full disk, a closed pipe).
+bool WriteAll(rtl::Stream& dest, const std::uint8_t* buffer, std::size_t count) {
+    return count == 0 || dest.Write(buffer, count) == count;
+}
+
+}  // namespace
+
+// Counter mode and authentication code of the stream being processed.
+struct TCrypt::Context {
+    crypto::AesBlocks aes;
+    crypto::HmacSha1 hmac;
+    std::uint64_t counter = 0;
+    std::array<std::uint8_t, 16> block{};  // the current keystream block
+    std::size_t used = 16;                 // bytes of it already consumed
+    std::vector<std::uint8_t> stream = std::vector<std::uint8_t>(kChunk);
+
+    ~Context() {
+        crypto::Wipe(block.data(), block.size());
+        crypto::Wipe(stream.data(), stream.size());
+    }
+
+    void Restart() {
+        counter = 0;
+        used = 16;
+    }
+
+    void Xor(std::uint8_t* data, std::size_t n) {
+        while (n > 0 && used < 16) {
+            *data++ ^= block[used++];
+            --n;
+        }
+        while (n > 0) {
+            std::size_t blocks = std::min((n + 15) / 16, kChunk / 16);
+            std::uint8_t* ks = stream.data();
+            for (std::size_t b = 0; b < blocks; ++b) {
+                std::uint64_t value = ++counter;  // wraps at 2^64: the carry stops at byte 7
+                for (int i = 0; i < 8; ++i) ks[b * 16 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+                std::memset(ks + b * 16 + 8, 0, 8);
+            }
+            aes.Encrypt(ks, blocks);
+            std::size_t bytes = std::min(n, blocks * 16);
+            XorInto(data, ks, bytes);
+            if (bytes % 16) {
+                std::size_t last = (blocks - 1) * 16;
+                std::memcpy(block.data(), ks + last, 16);
+                used = bytes - last;
+            }
+            data += bytes;
+            n -= bytes;
+        }
+    }
+
+    static void XorInto(std::uint8_t* data, const std::uint8_t* ks, std::size_t n) {
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t a, b;
+            std::memcpy(&a, data + i, 8);
+            std::memcpy(&b, ks + i, 8);
+            a ^= b;
+            std::memcpy(data + i, &a, 8);
+        }
+        for (; i < n; ++i) data[i] ^= ks[i];
+    }
+};
+
+TCrypt::TCrypt(std::string_view Password, int AMode, int ABufSize)
+    : ctx_(std::make_unique<Context>()),
+      password_(Password.substr(0, std::min(Password.size(), kMaxPassword))),
+      bufSize_(ABufSize < 1 ? kDefaultBufSize : static_cast<std::uint32_t>(ABufSize)),
+      buffer_(bufSize_) {
+    SetKeyMode(AMode);
+    fixedKey_ = true;
+}
+
+TCrypt::~TCrypt() {
+    crypto::Wipe(password_.data(), password_.size());
+    crypto::Wipe(buffer_.data(), buffer_.size());
+}
+
+void TCrypt::SetKeyMode(int mode) {
+    if (mode >= 1 && mode <= 3) {
+        mode_ = mode;
+        return;
+    }
+    fixedKey_ = false;
+    std::size_t length = password_.size();
+    mode_ = length < 32 ? 1 : length >= 48 ? 3 : 2;
+}
+
+int TCrypt::GetHeaderSize() const { return SaltLength(mode_) + 2; }
+
+TEncryption::TEncryption(std::string_view Password, int AMode, int ABufSize) : TCrypt(Password, AMode, ABufSize) {}
+
+TEncryption::~TEncryption() = default;
+
+void TEncryption::StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]) {
+    const std::size_t k = static_cast<std::size_t>(KeyLength(mode_));
+    std::array<std::uint8_t, 66> material{};
+    crypto::Pbkdf2HmacSha1(password_.data(), password_.size(), salt, static_cast<std::size_t>(SaltLength(mode_)),
+                           kIterations, material.data(), 2 * k + 2);
+    ctx_->aes.SetKey(material.data(), k);
+    ctx_->hmac.Start(material.data() + k, k);
+    ctx_->Restart();
+    verifier[0] = material[2 * k];
+    verifier[1] = material[2 * k + 1];
+    crypto::Wipe(material.data(), material.size());
+}
+
+void TEncryption::WaitWhilePaused() {
+    if (event_ && WaitForSingleObject(event_, INFINITE) == WAIT_FAILED)
+        throw crypto::ECryptoError(L"Waiting on the pause event failed");
+}
+
+bool TEncryption::WriteHeader(rtl::Stream& sDest) {
+    try {
+        if (!salts_) salts_ = std::make_unique<SaltGenerator>();
+        std::array<std::uint8_t, 18> header{};
+        const std::size_t s = static_cast<std::size_t>(SaltLength(mode_));
+        salts_->Draw(header.data(), s);
+        StartKeys(header.data(), header.data() + s);
+        return WriteAll(sDest, header.data(), s + 2);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
+    auto* p = static_cast<std::uint8_t*>(Buffer);
+    for (std::size_t done = 0; done < BLen;) {
+        std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+        ctx_->Xor(p + done, n);
+        ctx_->hmac.Update(p + done, n);
+        done += n;
+    }
+}
+
+void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
+    auto* p = static_cast<std::uint8_t*>(Buffer);
+    for (std::size_t done = 0; done < BLen;) {
+        std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+        ctx_->hmac.Update(p + done, n);
+        ctx_->Xor(p + done, n);
+        done += n;
+    }
+}
+
+bool TEncryption::WriteTrailer(rtl::Stream& sDest) {
+    try {
+        std::uint8_t code[20];
+        ctx_->hmac.Finish(code);
+        return WriteAll(sDest, code, GetTrailerSize());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TEncryption::ReadHeader(rtl::Stream& sSource) {
+    try {
+        std::array<std::uint8_t, 18> header{};
+        const std::size_t s = static_cast<std::size_t>(SaltLength(mode_));
+        if (ReadFull(sSource, header.data(), s + 2) != s + 2) return false;
+        std::uint8_t verifier[2];
+        StartKeys(header.data(), verifier);
+        return verifier[0] == header[s] && verifier[1] == header[s + 1];
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
+    try {
+        std::uint8_t code[20];
+        ctx_->hmac.Finish(code);
+        std::uint8_t stored[10]{};  // bytes the source does not deliver count as zero
+        ReadFull(sSource, stored, sizeof stored);
+        std::uint8_t diff = 0;
+        for (int i = 0; i < 10; ++i) diff |= static_cast<std::uint8_t>(code[i] ^ stored[i]);
+        return diff == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
+                                       const TStatusEvent& CancelEncryption) {
+    if (!WriteHeader(sDest)) return orError;
+    try {
+        std::int64_t total = 0;
+        for (;;) {
+            WaitWhilePaused();
+            // A source may deliver less than asked before its end; only nothing at all ends it.
+            std::size_t length = ReadFull(sSource, buffer_.data(), bufSize_);
+            total += static_cast<std::int64_t>(length);
+            if (onProgress_) onProgress_(acEncrypt, total, SpeedLimit);
+            EncryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
+            if (!WriteAll(sDest, buffer_.data(), length)) return orError;
+            if (CancelEncryption && CancelEncryption()) return orUserBreak;
+            if (length < bufSize_) break;
+        }
+    } catch (const std::exception&) {
+        return orError;
+    }
+    return WriteTrailer(sDest) ? orOk : orError;
+}
+
+bool TEncryption::EncryptStream(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit) {
+    return EncryptStreamEx(sSource, sDest, SpeedLimit) == orOk;
+}
+
+TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength,
+                                       bool SpeedLimit, const TStatusEvent& CancelDecryption) {
+    if (SLength < GetHeaderSize() + GetTrailerSize()) return orError;
+    if (!ReadHeader(sSource)) return orError;
+    std::int64_t remaining = SLength - GetHeaderSize() - GetTrailerSize();
+    try {
+        std::int64_t total = 0;
+        for (;;) {
+            WaitWhilePaused();
+            std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, remaining));
+            std::size_t length = want ? sSource.Read(buffer_.data(), want) : 0;
+            // A source that ends before the data does is truncated; a read past the request is broken.
+            if ((want && length == 0) || length > want) return orError;
+            total += static_cast<std::int64_t>(length);
+            if (onProgress_) onProgress_(acDecrypt, total, SpeedLimit);
+            DecryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
+            if (length) {
+                if (sDest && !WriteAll(*sDest, buffer_.data(), length)) return orError;
+                remaining -= static_cast<std::int64_t>(length);
+            }
+            if (CancelDecryption && CancelDecryption()) return orUserBreak;
+            if (remaining <= 0) break;
+        }
+    } catch (const std::exception&) {
+        return orError;
+    }
+    return ReadTrailer(sSource) ? orOk : orError;
+}
+
+bool TEncryption::DecryptStream(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit) {
+    return DecryptStreamEx(sSource, sDest, SLength, SpeedLimit) == orOk;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The AES stream format shared by encrypted zip entries, encrypted gzip data, encrypted copies
+// and stored passwords:
+//   salt (8, 12 or 16 bytes) | password verifier (2) | data in AES counter mode | HMAC-SHA1 (10)
+// Keys come from PBKDF2-HMAC-SHA1 over the password and the salt (1000 iterations). The
+// counter is a 64-bit little-endian number in bytes 0-7 of the counter block, starting at 1.
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Stream.h"
+#include "suite/fileengine/CBFunctions.h"
+
+class SaltGenerator;
+
+enum TOpResult { orOk = 0, orError = 1, orUserBreak = 2 };
+
+// Password, key mode and work buffer of one cipher object.
+class TCrypt {
+public:
+    // Password: bytes in the system code page; only the first 128 are kept. AMode 1-3 selects
+    // AES-128, -192 or -256; any other value picks the mode from the password's length.
+    // ABufSize below 1 gives the archive default of 0x80000 bytes.
+    TCrypt(std::string_view Password, int AMode, int ABufSize);
+    virtual ~TCrypt();
+    TCrypt(const TCrypt&) = delete;
+    TCrypt& operator=(const TCrypt&) = delete;
+
+    int KeyMode() const { return mode_; }
+    // 1-3 are kept; any other value clears FixedKey and picks the mode from the password.
+    void SetKeyMode(int mode);
+    bool FixedKey() const { return fixedKey_; }
+
+    int GetHeaderSize() const;  // salt + verifier: 10, 14 or 18
+    static constexpr int GetTrailerSize() { return 10; }
+
+protected:
+    struct Context;
+
+    int mode_ = 1;
+    bool fixedKey_ = true;
+    std::unique_ptr<Context> ctx_;
+    std::string password_;
+    std::uint32_t bufSize_;
+    std::vector<std::uint8_t> buffer_;
+    HANDLE event_ = nullptr;  // pause gate (manual-reset event), not owned
+};
+
+class TEncryption : public TCrypt {
+public:
+    TEncryption(std::string_view Password, int AMode, int ABufSize);
+    ~TEncryption() override;
+
+    // While this event is reset, a running stream waits before its next block.
+    void SetEvent(HANDLE event) { event_ = event; }
+    HANDLE Event() const { return event_; }
+    const TFileProgressEvent& OnProgress() const { return onProgress_; }
+    void SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
+
+    // Block interface: WriteHeader, EncryptBlock (write each block yourself), WriteTrailer;
+    // or ReadHeader, DecryptBlock, ReadTrailer. The Boolean calls never raise: a failed or
+    // short read or write gives false.
+    bool WriteHeader(rtl::Stream& sDest);
+    void EncryptBlock(void* Buffer, std::uint32_t BLen);
+    bool WriteTrailer(rtl::Stream& sDest);
+    // False for a wrong password as well as for a short or unreadable source.
+    bool ReadHeader(rtl::Stream& sSource);
+    void DecryptBlock(void* Buffer, std::uint32_t BLen);
+    bool ReadTrailer(rtl::Stream& sSource);
+
+    // Encrypts sSource from its position to its end into sDest (header, data, trailer).
+    TOpResult EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
+                              const TStatusEvent& CancelEncryption = {});
+    bool EncryptStream(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit);
+    // SLength: the whole encrypted stream (header, data, trailer) from sSource's position.
+    // sDest may be null: the data are then only authenticated. Output is valid only with orOk.
+    TOpResult DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit,
+                              const TStatusEvent& CancelDecryption = {});
+    bool DecryptStream(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit);
+
+private:
+    void StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]);
+    void WaitWhilePaused();
+
+    std::unique_ptr<SaltGenerator> salts_;
+    TFileProgressEvent onProgress_;
+};

@@ -1,0 +1,98 @@
+#include "suite/fileengine/CryptoPrimitives.h"
+
+#include <gcrypt.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace crypto {
+namespace {
+
+// The library must be set up once before any other call, from whichever thread comes first.
+void EnsureLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!gcry_check_version(GCRYPT_VERSION)) throw ECryptoError(L"The cryptography library is too old");
+        // Keys are wiped by their owners; the library's locked pool is not needed.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    });
+}
+
+void Check(gcry_error_t error, const wchar_t* what) {
+    if (error == 0) return;
+    std::wstring text = what;
+    text += L": ";
+    for (const char* p = gcry_strerror(error); *p; ++p) text += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    throw ECryptoError(text);
+}
+
+}  // namespace
+
+void Wipe(void* data, std::size_t size) {
+    volatile auto* p = static_cast<volatile std::uint8_t*>(data);
+    while (size--) *p++ = 0;
+}
+
+void Pbkdf2HmacSha1(const void* password, std::size_t passwordSize, const void* salt, std::size_t saltSize,
+                    unsigned iterations, void* out, std::size_t outSize) {
+    EnsureLibrary();
+    static const char empty = 0;  // the library refuses a null pass phrase, not an empty one
+    Check(gcry_kdf_derive(passwordSize ? password : &empty, passwordSize, GCRY_KDF_PBKDF2, GCRY_MD_SHA1, salt,
+                          saltSize, iterations, outSize, out),
+          L"Key derivation failed");
+}
+
+void Sha1(const void* data, std::size_t size, std::uint8_t digest[20]) {
+    EnsureLibrary();
+    gcry_md_hash_buffer(GCRY_MD_SHA1, digest, data, size);
+}
+
+HmacSha1::HmacSha1() {
+    EnsureLibrary();
+    Check(gcry_md_open(&handle_, GCRY_MD_SHA1, GCRY_MD_FLAG_HMAC), L"HMAC set-up failed");
+}
+
+HmacSha1::~HmacSha1() { gcry_md_close(handle_); }
+
+void HmacSha1::Start(const void* key, std::size_t keySize) {
+    gcry_md_reset(handle_);
+    static const char empty = 0;
+    Check(gcry_md_setkey(handle_, keySize ? key : &empty, keySize), L"HMAC key rejected");
+}
+
+void HmacSha1::Update(const void* data, std::size_t size) {
+    if (size) gcry_md_write(handle_, data, size);
+}
+
+void HmacSha1::Finish(std::uint8_t code[20]) {
+    const unsigned char* result = gcry_md_read(handle_, GCRY_MD_SHA1);
+    if (!result) throw ECryptoError(L"HMAC could not be finished");
+    std::memcpy(code, result, 20);
+}
+
+AesBlocks::AesBlocks() { EnsureLibrary(); }
+
+AesBlocks::~AesBlocks() {
+    if (handle_) gcry_cipher_close(handle_);  // the library wipes the key schedule
+}
+
+void AesBlocks::SetKey(const void* key, std::size_t keySize) {
+    int algo = keySize == 16 ? GCRY_CIPHER_AES128 : keySize == 24 ? GCRY_CIPHER_AES192 : keySize == 32 ? GCRY_CIPHER_AES256 : 0;
+    if (!algo) throw ECryptoError(L"Invalid AES key length");
+    if (handle_ && keySize != keySize_) {
+        gcry_cipher_close(handle_);
+        handle_ = nullptr;
+    }
+    if (!handle_) Check(gcry_cipher_open(&handle_, algo, GCRY_CIPHER_MODE_ECB, 0), L"AES set-up failed");
+    keySize_ = keySize;
+    Check(gcry_cipher_setkey(handle_, key, keySize), L"AES key rejected");
+}
+
+void AesBlocks::Encrypt(void* data, std::size_t blocks) {
+    if (!handle_) throw ECryptoError(L"AES used without a key");
+    if (blocks) Check(gcry_cipher_encrypt(handle_, data, blocks * 16, nullptr, 0), L"AES encryption failed");
+}
+
+}  // namespace crypto

@@ -1,0 +1,26 @@
+#pragma once
+// The key of the suite's stored passwords. Its constant (hexadecimal digits) and XOR byte are
+// build settings (SUITE_SETTING_KEY_HEX, SUITE_SETTING_KEY_XOR) and are never written into the
+// source tree; they must give the key the outside backup program uses.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Exceptions.h"
+
+// The build's key settings are missing or invalid.
+class ESettingKeyError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+std::string_view SettingKeyConstant();
+std::uint8_t SettingKeyXor();
+
+// Checks a constant: hexadecimal digits, an even number of them, and a key length within the
+// values it holds. Returns "" when it is sound, else the reason.
+std::wstring SettingKeyConstantProblem(std::string_view hexKey);
+
+// The key built from the build settings: "" when no constant is configured; raises
+// ESettingKeyError when the constant is invalid.
+std::string SuiteSettingKey();

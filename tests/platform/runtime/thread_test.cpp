@@ -1,0 +1,129 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Thread.h"
+
+namespace {
+
+TEST(Thread, ProgressReachesTheMainThreadInOrderWhileTheCallerPolls) {
+    const DWORD mainId = GetCurrentThreadId();
+    std::vector<int> seen;  // touched only on the main thread
+    bool allOnMain = true;
+    rtl::Thread worker([&](rtl::Thread& self) {
+        for (int i = 1; i <= 20; ++i)
+            self.Synchronize([&, i] {
+                allOnMain = allOnMain && GetCurrentThreadId() == mainId;
+                seen.push_back(i);
+            });
+    });
+    EXPECT_FALSE(worker.Done());
+    worker.Start();
+    int polls = 0;
+    EXPECT_TRUE(rtl::PollUntilDone(worker, 10, [&] {
+        ++polls;
+        return false;
+    }));
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+    EXPECT_TRUE(allOnMain);
+    ASSERT_EQ(seen.size(), 20u);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(seen[i], i + 1);
+    EXPECT_GE(polls, 1);
+    EXPECT_TRUE(worker.FatalMessage().empty());
+}
+
+TEST(Thread, AnExceptionNeverLeavesTheWorkerAndDoneIsStillSignalled) {
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        std::wstring message;
+    };
+    const Case cases[] = {
+        {"library exception", [] { throw rtl::EInOutError(L"disk gone", 21); }, L"disk gone"},
+        {"std exception", [] { throw std::runtime_error("bad"); }, L"bad"},
+        {"anything else", [] { throw 42; }, L"Unknown error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtl::Thread worker([&](rtl::Thread&) { c.raise(); });
+        worker.Start();
+        EXPECT_EQ(WaitForSingleObject(worker.DoneEvent(), 10000), static_cast<DWORD>(WAIT_OBJECT_0));
+        worker.WaitFor();
+        EXPECT_TRUE(worker.Done());
+        EXPECT_EQ(worker.FatalMessage(), c.message);
+    }
+}
+
+TEST(Thread, TerminateStopsALoopingWorker) {
+    rtl::Event started(true, false);
+    rtl::Thread worker([&](rtl::Thread& self) {
+        started.SetEvent();
+        while (!self.Terminated()) Sleep(1);
+    });
+    worker.Start();
+    ASSERT_EQ(started.WaitFor(10000), rtl::WaitResult::Signaled);
+    EXPECT_FALSE(worker.Done());
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+}
+
+TEST(Thread, OnPollCanStopTheWaitingWithoutTheWorker) {
+    rtl::Event release(true, false);
+    rtl::Thread worker([&](rtl::Thread&) { release.WaitFor(INFINITE); });
+    worker.Start();
+    int polls = 0;
+    EXPECT_FALSE(rtl::PollUntilDone(worker, 10, [&] { return ++polls == 3; }));
+    EXPECT_EQ(polls, 3);
+    EXPECT_FALSE(worker.Done());
+    release.SetEvent();
+    worker.WaitFor();
+    EXPECT_TRUE(worker.Done());
+}
+
+TEST(Thread, WaitForOnTheMainThreadServesAPendingSynchronize) {
+    int value = 0;
+    rtl::Thread worker([&](rtl::Thread& self) { self.Synchronize([&] { value = 7; }); });
+    worker.Start();
+    worker.WaitFor();  // would deadlock if the wait ignored synchronised calls
+    EXPECT_EQ(value, 7);
+}
+
+TEST(Thread, DerivedWorkerAndNeverStartedThread) {
+    struct Counter : rtl::Thread {
+        int runs = 0;
+        ~Counter() override { WaitFor(); }
+        void Execute() override { ++runs; }
+    };
+    Counter counter;
+    counter.Start();
+    counter.Start();  // a second start does nothing
+    counter.WaitFor();
+    EXPECT_EQ(counter.runs, 1);
+
+    rtl::Thread idle([](rtl::Thread&) {});
+    EXPECT_FALSE(idle.Done());
+    idle.WaitFor();  // returns at once
+}
+
+TEST(Event, ManualAndAutoResetAndTimeout) {
+    rtl::Event pause(true, true);
+    EXPECT_EQ(pause.WaitFor(0), rtl::WaitResult::Signaled);
+    EXPECT_TRUE(pause.IsSet());
+    pause.ResetEvent();
+    EXPECT_EQ(pause.WaitFor(20), rtl::WaitResult::Timeout);
+
+    rtl::Event once(false, false);
+    rtl::Thread setter([&](rtl::Thread&) { once.SetEvent(); });
+    setter.Start();
+    EXPECT_EQ(once.WaitFor(10000), rtl::WaitResult::Signaled);
+    EXPECT_EQ(once.WaitFor(0), rtl::WaitResult::Timeout);  // auto reset
+    setter.WaitFor();
+}
+
+}  // namespace

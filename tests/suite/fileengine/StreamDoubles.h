@@ -1,0 +1,80 @@
+#pragma once
+// Stream doubles for the file engine's tests: a memory stream that delivers reads in small
+// pieces, stores only so many bytes, or fails, to show how the layers above react.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <future>
+#include <limits>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime/Stream.h"
+
+namespace test {
+
+inline std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+inline std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+inline std::vector<std::uint8_t> FromHex(const std::string& hex) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        if (hex[i] == ' ') {
+            --i;
+            continue;
+        }
+        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return out;
+}
+
+inline std::vector<std::uint8_t> Pattern(std::size_t size, unsigned seed = 1) {
+    std::vector<std::uint8_t> out(size);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : out) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return out;
+}
+
+class FaultyStream : public rtl::MemoryStream {
+public:
+    using rtl::MemoryStream::MemoryStream;
+
+    std::size_t maxRead = std::numeric_limits<std::size_t>::max();    // delivers at most this per read
+    std::size_t capacity = std::numeric_limits<std::size_t>::max();   // stores at most this many bytes
+    bool failReads = false;                                           // reads raise EReadError
+    bool failWrites = false;                                          // writes raise EInOutError 112
+    int reads = 0;
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        ++reads;
+        if (failReads) throw rtl::EReadError(L"read failed", 23);
+        return rtl::MemoryStream::Read(buffer, std::min(count, maxRead));
+    }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        if (failWrites) throw rtl::EWriteError(L"disk full", 112);
+        std::size_t room = Size() >= static_cast<std::int64_t>(capacity) ? 0 : capacity - static_cast<std::size_t>(Size());
+        return rtl::MemoryStream::Write(buffer, std::min(count, room));
+    }
+};
+
+// Runs `work` and fails the test (ending the program) when it has not returned within
+// `seconds`: a loop that never ends must not hang the run.
+template <class Work>
+auto Within(int seconds, Work work) -> decltype(work()) {
+    auto future = std::async(std::launch::async, work);
+    if (future.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        ADD_FAILURE() << "did not end within " << seconds << " s";
+        std::fflush(nullptr);
+        std::_Exit(3);
+    }
+    return future.get();
+}
+
+}  // namespace test

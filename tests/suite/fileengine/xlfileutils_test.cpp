@@ -1,0 +1,143 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "suite/fileengine/ExtFileUtils.h"
+#include "suite/fileengine/FileUtils.h"
+#include "suite/fileengine/XlFileUtils.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::wstring Repeat(wchar_t c, std::size_t n) { return std::wstring(n, c); }
+
+TEST(MakeXLPath, PrefixesFrom248Characters) {
+    const std::wstring drive247 = L"C:\\" + Repeat(L'a', 244);
+    const std::wstring drive248 = L"C:\\" + Repeat(L'a', 245);
+    const std::wstring unc248 = L"\\\\server\\share\\" + Repeat(L'b', 233);
+    const std::wstring unc247 = L"\\\\server\\share\\" + Repeat(L'b', 232);
+    const std::wstring prefixed = L"\\\\?\\C:\\" + Repeat(L'c', 400);
+    const std::wstring relative = L"dir\\" + Repeat(L'd', 296);
+    ASSERT_EQ(drive248.size(), 248u);
+    ASSERT_EQ(unc248.size(), 248u);
+    const struct {
+        std::wstring in, out;
+    } cases[] = {
+        {drive247, drive247},
+        {drive248, L"\\\\?\\" + drive248},
+        {unc247, unc247},
+        {unc248, L"\\\\?\\UNC\\server\\share\\" + Repeat(L'b', 233)},
+        {prefixed, prefixed},
+        {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
+        {relative, relative},
+        {L"", L""},
+        {L"C:", L"C:"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeXLPath(c.in), c.out) << test::Narrow(c.in);
+}
+
+// A real folder chain whose paths pass 260 characters; removed again at the end.
+class LongFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        std::wstring path = dir_.Path();
+        while (path.size() < 300) {
+            path += L"\\" + Repeat(L'x', 60);
+            ASSERT_TRUE(CreateDirectoryW(MakeXLPath(path).c_str(), nullptr)) << GetLastError();
+            folders_.push_back(path);
+        }
+        deep_ = path;
+    }
+    void TearDown() override {
+        for (auto it = folders_.rbegin(); it != folders_.rend(); ++it) {
+            WIN32_FIND_DATAW data;
+            HANDLE find = FindFirstFileW((MakeXLPath(*it + L"\\*")).c_str(), &data);
+            if (find != INVALID_HANDLE_VALUE) {
+                do {
+                    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                        std::wstring f = MakeXLPath(*it + L"\\" + data.cFileName);
+                        SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_NORMAL);
+                        DeleteFileW(f.c_str());
+                    }
+                } while (FindNextFileW(find, &data));
+                FindClose(find);
+            }
+            RemoveDirectoryW(MakeXLPath(*it).c_str());
+        }
+    }
+    void Write(const std::wstring& name, const std::string& bytes) {
+        HANDLE h = CreateFileW(MakeXLPath(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD n = 0;
+        WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr);
+        CloseHandle(h);
+    }
+
+    test::TempDir dir_;
+    std::vector<std::wstring> folders_;
+    std::wstring deep_;
+};
+
+TEST_F(LongFolder, FileOperationsWorkOnPathsPast260Characters) {
+    const std::wstring file = deep_ + L"\\data.bin";
+    ASSERT_GT(file.size(), 260u);
+    EXPECT_TRUE(DirectoryExistsXL(deep_, true));
+    EXPECT_FALSE(FileExistsXL(file, true));
+    Write(file, "long path data");
+    EXPECT_TRUE(FileExistsXL(file, true));
+    EXPECT_FALSE(DirectoryExistsXL(file, true));
+
+    WIN32_FIND_DATAW fd;
+    ASSERT_TRUE(FindFileDataXL(file, fd));
+    EXPECT_EQ(FindDataFileSize(fd), 14);
+    EXPECT_FALSE(FindFileDataXL(deep_, fd));
+
+    ASSERT_EQ(ModifyFileAttrXL(file, FILE_ATTRIBUTE_READONLY, false, false), 0u);
+    EXPECT_TRUE(FileGetAttrXL(file, true) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(FileGetAttrXL(deep_ + L"\\none", true), -1);
+
+    // The copy keeps time and attributes on long names as well.
+    const std::wstring copy = deep_ + L"\\copy.bin";
+    ASSERT_NO_THROW(CopyFileWithTimestamp(MakeXLPath(file), MakeXLPath(copy)));
+    EXPECT_TRUE(FileGetAttrXL(copy, true) & FILE_ATTRIBUTE_READONLY);
+
+    const std::wstring moved = deep_ + L"\\moved.bin";
+    EXPECT_EQ(MoveFileXL(copy, moved), 0u);
+    EXPECT_EQ(MoveFileXL(file, moved), static_cast<DWORD>(ERROR_ALREADY_EXISTS));  // never replaces
+
+    TFileData data;
+    ASSERT_TRUE(GetFileData(MakeXLPath(moved), data));
+    EXPECT_EQ(data.FileName, L"moved.bin");
+    EXPECT_EQ(data.FileSize, 14);
+    EXPECT_TRUE(data.TimeStamps.Valid);
+    EXPECT_TRUE(data.FileAttr & FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_NE(DeleteFileXL(moved, false), 0u);  // read-only stays without AllowReadOnly
+    EXPECT_EQ(DeleteFileXL(moved, true), 0u);
+    EXPECT_FALSE(FileExistsXL(moved, true));
+    EXPECT_EQ(DeleteFileXL(moved, true), 2u);
+    EXPECT_EQ(DeleteExistingFileXL(moved, true), 0u);
+    EXPECT_EQ(DeleteExistingFileXL(file, true), 0u);
+    EXPECT_FALSE(FileExistsXL(file, true));
+}
+
+TEST(GetFileData, MissingFileLeavesTheRecordReset) {
+    test::TempDir dir;
+    TFileData data;
+    data.FileSize = 99;
+    data.FullPath = L"kept?";
+    EXPECT_FALSE(GetFileData(dir.File(L"absent.txt"), data));
+    EXPECT_EQ(data.FileName, L"absent.txt");
+    EXPECT_TRUE(data.FullPath.empty());
+    EXPECT_EQ(data.FileSize, 0);
+    EXPECT_EQ(data.FileAttr, static_cast<std::uint32_t>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_FALSE(data.TimeStamps.Valid);
+
+    ASSERT_TRUE(CreateDirectoryW(dir.File(L"sub").c_str(), nullptr));
+    EXPECT_TRUE(GetFileData(dir.File(L"sub"), data));
+    EXPECT_TRUE(data.FileAttr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
