@@ -8,6 +8,7 @@
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/TextReplace.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/WinApiUtils.h"
@@ -35,13 +36,6 @@ constexpr std::array<TLangEntry, 82> kLanguages{{
     {L"uk", 0x0422}, {L"ur", 0x0420}, {L"uz", 0x0443}, {L"ve", 0x0433}, {L"vi", 0x042A}, {L"wo", 0x0488},
     {L"xh", 0x0434}, {L"yo", 0x046A}, {L"zh", 0x0804}, {L"zu", 0x0435},
 }};
-
-std::size_t FindNoCase(const std::wstring& text, const std::wstring& needle, std::size_t from) {
-    if (needle.empty() || text.size() < needle.size()) return std::wstring::npos;
-    for (std::size_t i = from; i + needle.size() <= text.size(); ++i)
-        if (_wcsnicmp(text.c_str() + i, needle.c_str(), needle.size()) == 0) return i;
-    return std::wstring::npos;
-}
 
 std::wstring FileNameOf(const std::wstring& path) {
     std::size_t slash = path.find_last_of(L"\\:");
@@ -155,12 +149,7 @@ std::wstring ExpandEnvVars(const std::wstring& text) {
             if (n > 0 && n < buffer.size()) value.assign(buffer.data(), n);
         }
         // Every occurrence of %name%, without regard to case.
-        std::wstring needle = L"%" + name + L"%";
-        std::size_t at = 0;
-        while ((at = FindNoCase(result, needle, at)) != std::wstring::npos) {
-            result.replace(at, needle.size(), value);
-            at += value.size();
-        }
+        result = rtl::ReplaceTextNoCase(result, L"%" + name + L"%", value);
         pos = close + 1;
     }
     return result;
