@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/FileNameParts.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/InitProg.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/PlainMessages.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinShell.h"
@@ -15,15 +17,6 @@ namespace {
 constexpr const wchar_t* kBackupProgramKey = L"Software\\Corvane6";
 constexpr const wchar_t* kBackupProgramExe = L"Corvex.exe";
 constexpr std::uint32_t kExitMark = 0x20000000;
-
-std::wstring WithBackslash(const std::wstring& folder) {
-    return folder.empty() || folder.back() == L'\\' ? folder : folder + L'\\';
-}
-
-std::wstring FileNameOf(const std::wstring& path) {
-    std::size_t slash = path.find_last_of(L"\\/:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 bool FileExists(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
@@ -83,26 +76,26 @@ std::wstring GetBackupProgramExePath() {
 
 void GetBackupProgramFolders(std::wstring& settingsDir, std::wstring& documentsDir, std::wstring& programFilesDir) {
     settingsDir = GetAppDataSubFolder(L"Corvex6\\", false);
-    documentsDir = WithBackslash(GetDocumentsFolder());
-    programFilesDir = WithBackslash(GetProgramsFolder());
+    documentsDir = AppendPathDelimiter(GetDocumentsFolder());
+    programFilesDir = AppendPathDelimiter(GetProgramsFolder());
 }
 
 bool MigrateOldSettingsFile(const std::wstring& baseDir, const std::wstring& fileName) {
     if (FileExists(fileName)) return false;
-    std::wstring old = WithBackslash(baseDir) + L"Corvex5\\" + FileNameOf(fileName);
+    std::wstring old = JoinPath(baseDir, L"Corvex5\\") + rtl::ExtractFileName(fileName);
     return FileExists(old) && CopySettingsFile(old, fileName);
 }
 
 bool MigrateUserSettingsFile(const std::wstring& fileName) {
-    std::wstring userFile = WithBackslash(GetAppDataSubFolder(L"Corvex6\\", false)) + FileNameOf(fileName);
+    std::wstring userFile = JoinPath(GetAppDataSubFolder(L"Corvex6\\", false), rtl::ExtractFileName(fileName));
     if (CompareStringOrdinal(userFile.c_str(), -1, fileName.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
     if (FileExists(fileName) || !FileExists(userFile)) return false;
     return CopySettingsFile(userFile, fileName);
 }
 
 std::wstring GetDefaultLogDir() {
-    if (!SuiteSettings.Directories.LogDir.empty()) return WithBackslash(SuiteSettings.Directories.LogDir);
-    if (!BackupSettingsDir.empty()) return WithBackslash(BackupSettingsDir);
+    if (!SuiteSettings.Directories.LogDir.empty()) return AppendPathDelimiter(SuiteSettings.Directories.LogDir);
+    if (!BackupSettingsDir.empty()) return AppendPathDelimiter(BackupSettingsDir);
     return GetUserAppDataFolder();
 }
 
@@ -130,7 +123,7 @@ std::uint32_t BackupResultFromMarkedExit(std::uint32_t marked) {
 std::wstring MakeWindowCaption(const std::wstring& text, const std::wstring& fileName) {
     std::wstring caption = VersionInfo.InternalName;
     if (!text.empty()) caption += L" - " + text;
-    if (!fileName.empty()) caption += L" [" + FileNameOf(fileName) + L"]";
+    if (!fileName.empty()) caption += L" [" + rtl::ExtractFileName(fileName) + L"]";
     return caption;
 }
 

@@ -7,10 +7,12 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/CommandLine.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/MemIniFile.h"
 #include "platform/runtime/TextReplace.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/InitProg.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/WinApiUtils.h"
 
 std::wstring LangCode;
@@ -37,52 +39,19 @@ constexpr std::array<TLangEntry, 82> kLanguages{{
     {L"xh", 0x0434}, {L"yo", 0x046A}, {L"zh", 0x0804}, {L"zu", 0x0435},
 }};
 
-std::wstring FileNameOf(const std::wstring& path) {
-    std::size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-// The folder part with its trailing backslash (empty when there is none).
-std::wstring FolderOf(const std::wstring& path) {
-    std::size_t slash = path.find_last_of(L"\\:");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
-
-std::wstring WithBackslash(const std::wstring& folder) {
-    return folder.empty() || folder.back() == L'\\' ? folder : folder + L'\\';
-}
-
-std::wstring ChangeExtension(const std::wstring& name, const std::wstring& ext) {
-    std::size_t dot = name.rfind(L'.');
-    return (dot == std::wstring::npos ? name : name.substr(0, dot)) + ext;
-}
-
-// Begins with "\" or holds a drive colon.
-bool IsAbsolute(const std::wstring& path) {
-    return (!path.empty() && path[0] == L'\\') || path.find(L':') != std::wstring::npos;
-}
-
-std::wstring ExpandAgainstCurrentDirectory(const std::wstring& path) {
-    std::wstring full(32768, L'\0');
-    DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return path;
-    full.resize(n);
-    return full;
-}
-
 // The configuration file named by the argument of "ini" or "portable".
 std::wstring RedirectedConfigFile(const std::wstring& current, const std::wstring& arg, bool portable) {
-    if (arg.back() == L'\\') return arg + FileNameOf(current);
-    std::wstring name = portable ? ChangeExtension(FileNameOf(arg), L".cfg") : FileNameOf(current);
+    if (arg.back() == L'\\') return arg + rtl::ExtractFileName(current);
+    std::wstring name = portable ? ChangeExt(rtl::ExtractFileName(arg), L".cfg") : rtl::ExtractFileName(current);
     bool hasFolder = arg.find(L'\\') != std::wstring::npos;
     std::wstring folder;
-    if (IsAbsolute(arg))
-        folder = FolderOf(arg);
+    if (IsAbsolutePath(arg))
+        folder = rtl::ExtractFilePath(arg);
     else if (portable)
-        folder = hasFolder ? PrgPath + FolderOf(arg) : PrgPath;
+        folder = hasFolder ? PrgPath + rtl::ExtractFilePath(arg) : PrgPath;
     else
-        folder = hasFolder ? ExpandAgainstCurrentDirectory(FolderOf(arg)) : FolderOf(current);
-    return WithBackslash(folder) + name;
+        folder = hasFolder ? ExpandRelativePath(rtl::ExtractFilePath(arg)) : rtl::ExtractFilePath(current);
+    return AppendPathDelimiter(folder) + name;
 }
 
 std::wstring ReadConfiguredLanguage(const std::wstring& fileName) {
@@ -207,7 +176,7 @@ void InitTranslation(const std::wstring& configFolder, const std::wstring& confi
         folder = GetAppDataFolder() + L'\\' + configFolder;
         CfgSubDir = configFolder;
     }
-    CfgFileName = WithBackslash(folder) + fileName;
+    CfgFileName = AppendPathDelimiter(folder) + fileName;
     for (const wchar_t* domain : domains) i18n::AddDomainForResourceString(domain);
     SelectLanguage();
     i18n::UseLanguage(LangCode);

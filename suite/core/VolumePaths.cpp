@@ -5,12 +5,14 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/DateTimeParse.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/TextReplace.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/IniFileUtils.h"
 #include "suite/core/LangUtils.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/PlaceHolders.h"
 #include "suite/core/PlainMessages.h"
 #include "suite/core/WinApiUtils.h"
@@ -27,26 +29,8 @@ bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) {
     return rtl::FindTextNoCase(text, prefix) == 0;
 }
 
-// "E:" or "\\server\share"; empty for a path without drive.
-std::wstring DriveOf(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return path.substr(0, 2);
-    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
-        std::size_t server = path.find(L'\\', 2);
-        if (server == std::wstring::npos) return path;
-        std::size_t share = path.find(L'\\', server + 1);
-        return share == std::wstring::npos ? path : path.substr(0, share);
-    }
-    return {};
-}
-
-bool IsAbsolute(const std::wstring& path) {
-    return (!path.empty() && path[0] == L'\\') || path.find(L':') != std::wstring::npos;
-}
-
 std::wstring NameWithoutFolderAndExtension(const std::wstring& path) {
-    std::wstring name = path.substr(path.find_last_of(L"\\:") == std::wstring::npos ? 0 : path.find_last_of(L"\\:") + 1);
-    std::size_t dot = name.rfind(L'.');
-    return dot == std::wstring::npos ? name : name.substr(0, dot);
+    return RemoveExt(rtl::ExtractFileName(path));
 }
 
 std::wstring VolumeNotFoundText(const std::wstring& label) {
@@ -94,7 +78,7 @@ std::wstring MakeVolumePath(const std::wstring& path) {
     case 1:
         return resolved;
     case 0: {
-        std::wstring drive = DriveOf(path);
+        std::wstring drive = rtl::ExtractFileDrive(path);
         std::wstring label;
         if (IsLocalDrivePath(path) && drive.size() == 2 && GetVolumeLabel(path, label) && !label.empty())
             return L":" + label + L":" + path.substr(2);
@@ -143,7 +127,7 @@ std::wstring ReplaceLogNamePlaceholders(const std::wstring& name, const std::wst
     replace(L"%username%", [] { return GetCurrentUserName(); });
     replace(L"%computername%", [] { return GetLocalComputerName(); });
     replace(L"%dest%", [&] { return dest; });
-    replace(L"%drive%", [&] { return DriveOf(dest); });
+    replace(L"%drive%", [&] { return rtl::ExtractFileDrive(dest); });
     replace(L"%volume%", [&] {
         std::wstring resolved = dest, volume;
         std::uint8_t kind = ResolveVolumePath(resolved, volume, false);
@@ -174,10 +158,8 @@ std::wstring GetTaskLogFileName(const std::wstring& taskFile) {
             // An unreadable task file names no log of its own.
         }
     }
-    if (IsAbsolute(logName)) return logName;
-    std::wstring folder = GetDefaultLogDir();
-    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
-    return logName.empty() ? folder : folder + logName;
+    if (IsAbsolutePath(logName)) return logName;
+    return JoinPath(GetDefaultLogDir(), logName);
 }
 
 std::wstring GetDriveWord() { return StartsWithNoCase(LangCode, L"de") ? L"Lw" : L"Drv"; }

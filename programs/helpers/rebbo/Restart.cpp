@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "programs/helpers/rebbo/RestartMessage.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/WinApiUtils.h"
 
 namespace rebbo {
@@ -14,11 +15,7 @@ constexpr int kMaxPauses = 100;
 
 }  // namespace
 
-std::wstring ProgramPath(const std::wstring& ownFolder, const std::wstring& name) {
-    if (ownFolder.empty()) return name;
-    if (name.empty()) return ownFolder;
-    return ownFolder.back() == L'\\' ? ownFolder + name : ownFolder + L'\\' + name;
-}
+std::wstring ProgramPath(const std::wstring& ownFolder, const std::wstring& name) { return JoinPath(ownFolder, name); }
 
 std::wstring Parameters(const std::vector<std::wstring>& args) {
     std::wstring parameters;
