@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/DateTimeFormat.h"
+#include "platform/runtime/DateTimeParse.h"
 #include "platform/runtime/FileNameParts.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/BuConsts.h"
@@ -161,6 +163,18 @@ std::wstring OrdinalStr(int n) {
     case 3: return _(L"3rd ");
     default: return std::to_wstring(n) + _(L"th ");
     }
+}
+
+std::wstring DateTimeToDisplayStr(double value) {
+    if (value < rtl::EncodeDate(2000, 1, 1)) return {};
+    return rtl::FormatDateTime(SuiteDateFormat + L" " + SuiteShortTimeFormat, value);
+}
+
+int CompareDateTimeStrings(const std::wstring& s1, const std::wstring& s2) {
+    rtl::TDateTime a = 0, b = 0;
+    if (!rtl::TryStrToDateTime(s1, a)) a = 0;
+    if (!rtl::TryStrToDateTime(s2, b)) b = 0;
+    return a < b ? -1 : a > b ? 1 : 0;
 }
 
 namespace {

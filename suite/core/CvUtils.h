@@ -32,3 +32,7 @@ std::wstring GetCopyrightText();
 std::wstring GetCopyrightTextEx();
 
 std::wstring OrdinalStr(int n);
+// Empty before 2000-01-01; else the date and short time in the suite's formats.
+std::wstring DateTimeToDisplayStr(double value);
+// -1, 0 or 1 comparing two date-time texts; a text that does not convert counts as day 0.
+int CompareDateTimeStrings(const std::wstring& s1, const std::wstring& s2);
