@@ -35,6 +35,10 @@ struct OptionalApi {
     QueryFullProcessImageNameWFunc queryFullProcessImageName = nullptr;
 
     OptionalApi() {
+#ifdef SUITE_TEST_SEAMS
+        // Tests of an older Windows: every optional entry missing.
+        if (GetEnvironmentVariableW(L"SUITE_TEST_NO_OPTIONAL_API", nullptr, 0) > 0) return;
+#endif
         HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
         createProcessWithLogon = Entry<CreateProcessWithLogonWFunc>(advapi, "CreateProcessWithLogonW");
         // Kept loaded for the life of the program.

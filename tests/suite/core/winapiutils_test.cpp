@@ -148,4 +148,44 @@ TEST(WinApiUtils, StreamEnumerationReportsAnErrorCodeWithoutAnOpenHandle) {
     }
 }
 
+// Runs in a child started by MissingOptionalEntriesReportFailure, with every optional entry
+// missing; it marks the file named by SUITE_TEST_CHILD_DONE when all its checks passed.
+TEST(WinApiUtils, ChildWithoutOptionalEntries) {
+    wchar_t done[MAX_PATH]{};
+    if (!GetEnvironmentVariableW(L"SUITE_TEST_CHILD_DONE", done, MAX_PATH)) GTEST_SKIP() << "run as a child only";
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File(L"a.txt"), "x");
+    TWin32FindStream stream;
+    EXPECT_EQ(FindFirstFileStream(dir.File(L"a.txt"), stream), 120u);
+    EXPECT_EQ(stream.FindHandle, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindNextFileStream(stream), 120u);
+    EXPECT_EQ(GetProcessImagePath(GetCurrentProcessId()), L"");
+    EXPECT_FALSE(IsProcessRunning(OwnExePath(), true));
+    EXPECT_EQ(SetSuspendStateEntry(), nullptr);
+    EXPECT_EQ(CreateProcessWithLogonEntry(), nullptr);
+    if (!HasFailure()) test::WriteFileBytes(done, "passed");
+}
+
+TEST(WinApiUtils, MissingOptionalEntriesReportFailure) {
+    test::TempDir dir;
+    std::wstring done = dir.File(L"done.txt");
+    SetEnvironmentVariableW(L"SUITE_TEST_NO_OPTIONAL_API", L"1");
+    SetEnvironmentVariableW(L"SUITE_TEST_CHILD_DONE", done.c_str());
+    std::wstring line = L"\"" + OwnExePath() + L"\" --gtest_filter=WinApiUtils.ChildWithoutOptionalEntries";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(L"SUITE_TEST_NO_OPTIONAL_API", nullptr);
+    SetEnvironmentVariableW(L"SUITE_TEST_CHILD_DONE", nullptr);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 0u);
+    EXPECT_TRUE(test::FileExists(done));
+}
+
 }  // namespace
