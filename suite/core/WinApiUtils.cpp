@@ -106,6 +106,23 @@ std::wstring SystemFolder() {
 CreateProcessWithLogonWFunc CreateProcessWithLogonEntry() { return Api().createProcessWithLogon; }
 SetSuspendStateFunc SetSuspendStateEntry() { return Api().setSuspendState; }
 
+std::uint32_t CreateProcessWithLogon(const std::wstring& user, const std::wstring& domain,
+                                     const std::wstring& password, DWORD logonFlags,
+                                     const std::wstring& commandLine, DWORD creationFlags,
+                                     const std::wstring& currentDir, STARTUPINFOW& startup,
+                                     PROCESS_INFORMATION& info) {
+    if (!Api().createProcessWithLogon) return ERROR_CALL_NOT_IMPLEMENTED;
+    std::wstring line = commandLine;  // the call may write into it
+    SetLastError(0);
+    if (Api().createProcessWithLogon(user.c_str(), domain.empty() ? nullptr : domain.c_str(), password.c_str(),
+                                     logonFlags, nullptr, line.data(), creationFlags, nullptr,
+                                     currentDir.empty() ? nullptr : currentDir.c_str(), &startup, &info))
+        return 0;
+    // Wine's stub fails without setting an error: never report such a failure as 0.
+    DWORD error = GetLastError();
+    return error ? error : ERROR_CALL_NOT_IMPLEMENTED;
+}
+
 std::uint32_t FindFirstFileStream(const std::wstring& fileName, TWin32FindStream& findStream) {
     findStream.Size = 0;
     findStream.Name.clear();

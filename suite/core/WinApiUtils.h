@@ -32,6 +32,13 @@ std::wstring GetProcessImagePath(std::uint32_t processId);
 using CreateProcessWithLogonWFunc = BOOL(WINAPI*)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPCWSTR, LPWSTR, DWORD,
                                                    LPVOID, LPCWSTR, LPSTARTUPINFOW, LPPROCESS_INFORMATION);
 CreateProcessWithLogonWFunc CreateProcessWithLogonEntry();
+// Starts a program under another account through that entry: 0 on success, else the Windows
+// error; 120 when the entry is missing or the call fails without naming an error (Wine's stub).
+std::uint32_t CreateProcessWithLogon(const std::wstring& user, const std::wstring& domain,
+                                     const std::wstring& password, DWORD logonFlags,
+                                     const std::wstring& commandLine, DWORD creationFlags,
+                                     const std::wstring& currentDir, STARTUPINFOW& startup,
+                                     PROCESS_INFORMATION& info);
 // The optional suspend entry of powrprof.dll (empty when missing).
 using SetSuspendStateFunc = BOOLEAN(WINAPI*)(BOOLEAN, BOOLEAN, BOOLEAN);
 SetSuspendStateFunc SetSuspendStateEntry();

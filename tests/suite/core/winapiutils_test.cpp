@@ -123,6 +123,19 @@ TEST(WinApiUtils, AllUsersProfileWithoutTheVariableStaysAsWritten) {
     EXPECT_EQ(GetPublicDir(), L"C:\\users\\Public");
 }
 
+TEST(WinApiUtils, FailedLogonStartIsNeverReportedAsSuccess) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    std::uint32_t code = CreateProcessWithLogon(L"no-such-user", L"", L"wrong", 0, L"cmd.exe /c exit", 0, L"",
+                                                startup, info);
+    EXPECT_NE(code, 0u);
+    if (code == 0) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}
+
 TEST(WinApiUtils, PlatformTests) {
     EXPECT_TRUE(IsRunningOnWine());
     EXPECT_TRUE(IsVistaOrLater());
@@ -163,6 +176,10 @@ TEST(WinApiUtils, ChildWithoutOptionalEntries) {
     EXPECT_FALSE(IsProcessRunning(OwnExePath(), true));
     EXPECT_EQ(SetSuspendStateEntry(), nullptr);
     EXPECT_EQ(CreateProcessWithLogonEntry(), nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    EXPECT_EQ(CreateProcessWithLogon(L"u", L"", L"p", 0, L"cmd.exe", 0, L"", startup, info), 120u);
     if (!HasFailure()) test::WriteFileBytes(done, "passed");
 }
 

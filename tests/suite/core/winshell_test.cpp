@@ -162,3 +162,72 @@ TEST(FileOperations, RecursiveDeletesRefuseEmptyRelativeAndRootPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers the shell's first dialog of this process with `command` (IDCANCEL, IDNO, ...), as a
+// user would; gives up after ten seconds.
+class DialogAnswerer {
+public:
+    explicit DialogAnswerer(WPARAM command) : command_(command) {
+        thread_ = CreateThread(nullptr, 0, &DialogAnswerer::Run, this, 0, nullptr);
+    }
+    ~DialogAnswerer() {
+        WaitForSingleObject(thread_, 15000);
+        CloseHandle(thread_);
+    }
+    bool Answered() const { return answered_; }
+
+private:
+    static BOOL CALLBACK Find(HWND wnd, LPARAM param) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(wnd, &pid);
+        wchar_t cls[64]{};
+        GetClassNameW(wnd, cls, 64);
+        if (pid == GetCurrentProcessId() && IsWindowVisible(wnd) && wcscmp(cls, L"#32770") == 0) {
+            *reinterpret_cast<HWND*>(param) = wnd;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static DWORD WINAPI Run(LPVOID self) {
+        auto* me = static_cast<DialogAnswerer*>(self);
+        for (int i = 0; i < 200; ++i) {
+            HWND dialog = nullptr;
+            EnumWindows(&DialogAnswerer::Find, reinterpret_cast<LPARAM>(&dialog));
+            if (dialog) {
+                PostMessageW(dialog, WM_COMMAND, me->command_, 0);
+                me->answered_ = true;
+                return 0;
+            }
+            Sleep(50);
+        }
+        return 0;
+    }
+
+    WPARAM command_;
+    HANDLE thread_ = nullptr;
+    bool answered_ = false;
+};
+
+TEST(FileOperations, CancelledOverwriteIsNotReportedAsDone) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File(L"a.txt"), "new");
+    test::WriteFileBytes(dir.File(L"b.txt"), "old");
+    int result = 0;
+    HRESULT hr = S_OK;
+    {
+        DialogAnswerer answerer(IDCANCEL);
+        result = ShFileOperationCopy(nullptr, dir.File(L"a.txt"), dir.File(L"b.txt"), L"", false);
+    }
+    EXPECT_EQ(result, ERROR_CANCELLED);
+    EXPECT_EQ(test::ReadFileBytes(dir.File(L"b.txt")), "old");
+    {
+        DialogAnswerer answerer(IDCANCEL);
+        hr = FileOperationCopy(nullptr, dir.File(L"a.txt"), dir.File(L"b.txt"), false);
+    }
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+    EXPECT_EQ(test::ReadFileBytes(dir.File(L"b.txt")), "old");
+}
+
+}  // namespace
