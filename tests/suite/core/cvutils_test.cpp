@@ -234,6 +234,8 @@ TEST(Captions, WindowCaptionsAndTexts) {
     std::wstring about = GetProgramInfoText(L"", L"Mail backup", 3);
     EXPECT_EQ(about.rfind(L"Quilmar - 64-bit (Version 6.2.7.0) - Mail backup\r\n", 0), 0u);
     EXPECT_EQ(about.find(L"Part of program package:"), std::wstring::npos);
+    about = GetProgramInfoText(test::BinaryDir() + L"\\bin\\rebbo.exe", L"Mail backup", 2);
+    EXPECT_NE(about.find(L"\r\nPart of program package:\r\nRebbo - 64-bit (Version 1.0)"), std::wstring::npos);
     VersionInfo = TFileVersionInfo{};
 }
 

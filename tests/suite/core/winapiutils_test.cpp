@@ -48,6 +48,18 @@ TEST(WinApiUtils, VersionResourceOfASystemLibrary) {
     EXPECT_EQ(info.Version[shortVersion.size()], L'.');
 }
 
+TEST(WinApiUtils, VersionResourceOfASuiteProgram) {
+    std::wstring exe = test::BinaryDir() + L"\\bin\\rebbo.exe";
+    TFileVersionInfo info;
+    ASSERT_TRUE(ReadFileVersionInfo(exe, info));
+    EXPECT_EQ(info.InternalName, L"Rebbo");
+    EXPECT_EQ(info.Company, L"Corvane");
+    EXPECT_EQ(info.Description, L"Restart helper");
+    EXPECT_EQ(info.ProductName, L"Corvane suite");
+    EXPECT_TRUE(info.Copyright.empty());
+    EXPECT_EQ(GetShortFileVersion(exe, L"x") + L".0", info.Version);
+}
+
 TEST(WinApiUtils, FileWithoutVersionResource) {
     TFileVersionInfo info;
     info.Company = L"stale";
