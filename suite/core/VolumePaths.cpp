@@ -15,6 +15,7 @@
 #include "suite/core/PathUtils.h"
 #include "suite/core/PlaceHolders.h"
 #include "suite/core/PlainMessages.h"
+#include "suite/core/StringUtils.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinDevUtils.h"
 
@@ -48,11 +49,9 @@ std::uint8_t ResolveVolumePath(std::wstring& path, std::wstring& volume, bool as
     volume.clear();
     if (path.empty()) return 2;
     if (path[0] != L':') return 0;
-    // The label runs to the next ":"; the rest follows the "\" after it.
-    std::size_t close = path.find(L':', 1);
-    std::wstring label = path.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1);
-    std::wstring rest = close == std::wstring::npos ? std::wstring() : path.substr(close + 1);
-    if (!rest.empty() && rest[0] == L'\\') rest.erase(0, 1);
+    // The label is quoted by ":"; the rest follows the "\" after it.
+    std::wstring rest = path;
+    std::wstring label = ReadNextQuotedItem(rest, L'\\', L':');
     std::wstring root = FindDriveByVolumeLabel(label, 0);
     while (root.empty() && ask && !label.empty() && AskRetryPlain(L"", VolumeNotFoundText(label)))
         root = FindDriveByVolumeLabel(label, 0);

@@ -188,6 +188,7 @@ TEST(VolumePaths, MissingEmptyAndOrdinaryPaths) {
     } cases[] = {
         {L":MISSING:\\x", 2},
         {L"::\\Data", 2},  // an empty label never matches an unlabelled drive
+        {L":C", 2},  // no closing colon: the label is taken as it stands, and no drive has it
         {L"", 2},
         {L"D:\\x", 0},
         {L"relative\\x", 0},
