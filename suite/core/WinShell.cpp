@@ -71,7 +71,8 @@ HRESULT RunFileOperation(HWND wnd, const std::wstring& source, const std::wstrin
         // A cancel, or a silent abort under FOF_NOERRORUI, still comes back as S_OK.
         BOOL aborted = FALSE;
         HRESULT asked = op->GetAnyOperationsAborted(&aborted);
-        if (FAILED(asked)) return asked;
+        // Never a code that would make the caller run the older call again after this one ran.
+        if (FAILED(asked)) return asked == E_NOTIMPL || asked == E_NOINTERFACE ? E_FAIL : asked;
         if (aborted) return HRESULT_FROM_WIN32(ERROR_CANCELLED);
     }
     return hr;
