@@ -63,8 +63,7 @@ TEST_F(Translation, DomainsAreSearchedInOrder) {
     i18n::AddDomainForResourceString(L"units");
     EXPECT_EQ(i18n::SearchedDomains(), std::vector<std::wstring>{L"Units"});
     EXPECT_EQ(_(L"not available"), L"nicht verfügbar");
-    EXPECT_EQ(i18n::DGettext(L"Units", L"Automatic restart failed!\r\nTry manually!"),
-              L"Automatischer Neustart fehlgeschlagen!\r\nBitte manuell starten!");
+    EXPECT_EQ(i18n::DGettext(L"Units", L"Volume %s not found!"), L"Datenträger %s nicht gefunden!");
     // The default domain still comes first.
     EXPECT_EQ(_(L"January"), L"Jänner");
     // A named domain is asked alone.
