@@ -10,7 +10,7 @@
 #include "suite/core/BuConsts.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/PathUtils.h"
-#include "suite/core/PlainMessages.h"
+#include "suite/core/CoreMessages.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinShell.h"
 
@@ -241,5 +241,5 @@ std::wstring GetHelpFileName() {
 void ShowHelpTopic(const std::wstring& topic) {
     std::wstring page = GetHelpFileName();
     if (!topic.empty()) page += L"::/" + topic;
-    if (!OpenHelpPage(page)) ShowPlainErrorBox(L"", _(L"Help is not available on this system!"));
+    if (!OpenHelpPage(page)) ShowCoreErrorBox(_(L"Help is not available on this system!"));
 }

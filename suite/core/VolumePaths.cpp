@@ -14,7 +14,7 @@
 #include "suite/core/LangUtils.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/PlaceHolders.h"
-#include "suite/core/PlainMessages.h"
+#include "suite/core/CoreMessages.h"
 #include "suite/core/StringUtils.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinDevUtils.h"
@@ -53,7 +53,7 @@ std::uint8_t ResolveVolumePath(std::wstring& path, std::wstring& volume, bool as
     std::wstring rest = path;
     std::wstring label = ReadNextQuotedItem(rest, L'\\', L':');
     std::wstring root = FindDriveByVolumeLabel(label, 0);
-    while (root.empty() && ask && !label.empty() && AskRetryPlain(L"", VolumeNotFoundText(label)))
+    while (root.empty() && ask && !label.empty() && AskCoreRetry(VolumeNotFoundText(label)))
         root = FindDriveByVolumeLabel(label, 0);
     if (root.empty()) return 2;
     path = root + rest;
@@ -81,7 +81,7 @@ std::wstring MakeVolumePath(const std::wstring& path) {
         std::wstring label;
         if (IsLocalDrivePath(path) && drive.size() == 2 && GetVolumeLabel(path, label) && !label.empty())
             return L":" + label + L":" + path.substr(2);
-        ShowPlainErrorBox(L"", _(L"No volume name available for ") + drive);
+        ShowCoreErrorBox(_(L"No volume name available for ") + drive);
         return {};
     }
     default:

@@ -1,12 +1,12 @@
 #include "programs/helpers/rebbo/RestartMessage.h"
 
-#include "suite/core/PlainMessages.h"
+#include "suite/controls/ShowMessageDlg.h"
 
 namespace rebbo {
 
 void ShowRestartFailedMessage() {
     // Rebbo binds no language: the text stays as written.
-    ShowPlainErrorBox(L"Corvane", L"Automatic restart failed!\r\nTry manually!");
+    ErrorDialog(L"Corvane|Automatic restart failed!\r\nTry manually!");
 }
 
 }  // namespace rebbo

@@ -1,6 +1,6 @@
 #pragma once
-// The one message Rebbo can show: the restart failed. It goes through this function so that the
-// suite's message form can take it over in one place.
+// The one message Rebbo can show: the restart failed (the suite's error box, captioned
+// "Corvane").
 namespace rebbo {
 
 void ShowRestartFailedMessage();

@@ -7,6 +7,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/DateTime.h"
 #include "suite/core/BuConsts.h"
+#include "suite/core/CoreMessages.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/WinShell.h"
@@ -202,10 +203,11 @@ TEST(Help, TopicsOpenThroughTheViewer) {
     EXPECT_EQ(requests, PrgPath + L"cve-help.chm::/backup.htm\n" + PrgPath + L"cve-help.chm\n");
 
     SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", L"fail");
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", dir.File(L"messages.txt").c_str());
+    std::vector<std::wstring> shown;
+    SetCoreMessageHandlers([&shown](const std::wstring& text) { shown.push_back(text); }, nullptr);
     ShowHelpTopic(L"backup.htm");
-    EXPECT_EQ(test::ReadFileBytes(dir.File(L"messages.txt")), "error||Help is not available on this system!|OK\n");
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", nullptr);
+    SetCoreMessageHandlers(nullptr, nullptr);
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"Help is not available on this system!"});
     SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", nullptr);
 }
 

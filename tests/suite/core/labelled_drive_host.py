@@ -14,7 +14,11 @@ LETTER = "p"
 
 
 def make_prefix(prefix, labelled_root):
-    for name in ("system.reg", "user.reg", "userdef.reg", ".update-timestamp", ".suite-ready"):
+    # The registry and the markers of the set-up steps already done (the registry holds their
+    # results), so that no set-up step runs again in this prefix.
+    names = ["system.reg", "user.reg", "userdef.reg", ".update-timestamp"]
+    names += [n for n in os.listdir(PREFIX) if n.startswith(".suite-")]
+    for name in names:
         shutil.copy2(os.path.join(PREFIX, name), os.path.join(prefix, name))
     dosdevices = os.path.join(prefix, "dosdevices")
     os.makedirs(dosdevices)
@@ -36,15 +40,15 @@ def main():
                    SUITE_TEST_LABELLED_DRIVE=LETTER.upper() + ":" + LABEL)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # Start this prefix's session detached before capturing any output (see scripts/wine-prefix).
-        subprocess.run(["wineserver", "-p"], env=env, **quiet)
-        subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, **quiet)
+        subprocess.run(["wineserver", "-p"], env=env, timeout=60, **quiet)
+        subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, timeout=120, **quiet)
         try:
             proc = subprocess.run([WINE_RUN, "--prefix", prefix, tests_bin("suite_core_placeholders_test.exe"),
                                    "--gtest_filter=VolumePaths.LabelledDrive"], env=env,
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                   timeout=240)
         finally:
-            subprocess.run(["wineserver", "-k"], env=env, **quiet)
+            subprocess.run(["wineserver", "-k"], env=env, timeout=60, **quiet)
     output = proc.stdout.decode("utf-8", "replace")
     print(output)
     if proc.returncode != 0 or "[  PASSED  ] 1 test" not in output:

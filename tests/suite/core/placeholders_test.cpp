@@ -6,6 +6,7 @@
 
 #include "platform/runtime/DateTimeFormat.h"
 #include "suite/core/BuConsts.h"
+#include "suite/core/CoreMessages.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/PlaceHolders.h"
 #include "suite/core/VolumePaths.h"
@@ -204,28 +205,43 @@ TEST(VolumePaths, MissingEmptyAndOrdinaryPaths) {
     }
 }
 
+// Records the messages core routines show, answering retry questions from a list.
+class RecordedMessages {
+public:
+    explicit RecordedMessages(std::vector<bool> retryAnswers = {}) : answers_(std::move(retryAnswers)) {
+        SetCoreMessageHandlers([this](const std::wstring& text) { shown.push_back(L"error: " + text); },
+                               [this](const std::wstring& text) {
+                                   shown.push_back(L"retry: " + text);
+                                   bool retry = next_ < answers_.size() && answers_[next_];
+                                   ++next_;
+                                   return retry;
+                               });
+    }
+    ~RecordedMessages() { SetCoreMessageHandlers(nullptr, nullptr); }
+    std::vector<std::wstring> shown;
+
+private:
+    std::vector<bool> answers_;
+    std::size_t next_ = 0;
+};
+
 TEST(VolumePaths, MissingVolumeAsksUntilCancelled) {
-    test::TempDir dir;
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", dir.File(L"messages.txt").c_str());
-    SetEnvironmentVariableW(L"SUITE_TEST_RETRY_ANSWERS", L"RC");
+    RecordedMessages messages({true, false});
     std::wstring path = L":MISSING:\\x", volume;
     EXPECT_EQ(ResolveVolumePath(path, volume, true), 2);
-    std::string question = "retry||Volume \"MISSING\" not found!\r\nPlease insert medium!|";
-    EXPECT_EQ(test::ReadFileBytes(dir.File(L"messages.txt")), question + "Retry\n" + question + "Cancel\n");
+    std::wstring question = L"retry: Volume \"MISSING\" not found!\r\nPlease insert medium!";
+    EXPECT_EQ(messages.shown, (std::vector<std::wstring>{question, question}));
     // An empty label is not asked for: no drive could ever answer it.
     path = L"::\\Data";
     EXPECT_EQ(ResolveVolumePath(path, volume, true), 2);
     EXPECT_EQ(MakeVolumePath(L"::\\Data"), L"");
-    EXPECT_EQ(test::ReadFileBytes(dir.File(L"messages.txt")).size(), 2 * (question.size() + 7) - 1);
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", nullptr);
+    EXPECT_EQ(messages.shown.size(), 2u);
 }
 
 TEST(VolumePaths, UnlabelledDriveHasNoVolumePath) {
-    test::TempDir dir;
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", dir.File(L"messages.txt").c_str());
+    RecordedMessages messages;
     EXPECT_EQ(MakeVolumePath(L"C:\\Data"), L"");
-    EXPECT_EQ(test::ReadFileBytes(dir.File(L"messages.txt")), "error||No volume name available for C:|OK\n");
-    SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", nullptr);
+    EXPECT_EQ(messages.shown, std::vector<std::wstring>{L"error: No volume name available for C:"});
 }
 
 // Run by labelled_drive_host.py, which maps a drive with a volume label into the prefix and

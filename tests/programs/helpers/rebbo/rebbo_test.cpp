@@ -65,14 +65,14 @@ protected:
                               FALSE));
         ASSERT_TRUE(CopyFileW((test::BinaryDir() + L"\\tests\\rebbo_target.exe").c_str(),
                               dir_.File(L"rebbo_target.exe").c_str(), FALSE));
-        SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", messages_.c_str());
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", messages_.c_str());
         event_ = CreateEventW(nullptr, TRUE, FALSE, eventName_.c_str());
         ASSERT_NE(event_, nullptr);
     }
     void TearDown() override {
         SetEvent(event_);
         CloseHandle(event_);
-        SetEnvironmentVariableW(L"SUITE_TEST_MESSAGE_LOG", nullptr);
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", nullptr);
     }
     std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
     std::string Messages() { return test::FileExists(messages_) ? test::ReadFileBytes(messages_) : std::string(); }
@@ -120,7 +120,8 @@ TEST_F(Rebbo, ShowsTheFailureMessageWhenTheProgramDoesNotEnd) {
     Process rebbo(Quoted(dir_.File(L"rebbo.exe")) + L" rebbo_target.exe " + log_ + L" /again");
     ASSERT_TRUE(rebbo.Started());
     EXPECT_EQ(rebbo.Wait(30000), 0);
-    EXPECT_EQ(Messages(), "error|Corvane|Automatic restart failed!\r\nTry manually!|OK\n");
+    // Kind, title, text (line break as "\n"), proposed and given answer (2: the close button).
+    EXPECT_EQ(Messages(), "error\tCorvane\tAutomatic restart failed!\\nTry manually!\t2\t2\n");
     SetEvent(event_);
     EXPECT_EQ(target.Wait(10000), 0);
     // Not started again: only the first run's lines.
