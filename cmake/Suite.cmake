@@ -81,6 +81,10 @@ function(suite_tests)
     suite_apply_common(${target})
     suite_link_static(${target})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} suite_test_support GTest::gtest_main GTest::gmock)
+    # Test sources are mostly GoogleTest's macros: compiled plainly over one shared precompiled
+    # header they build several times faster; the code under test keeps its own optimisation.
+    target_compile_options(${target} PRIVATE -O0)
+    target_precompile_headers(${target} REUSE_FROM suite_test_pch)
     add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
     set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR}")
@@ -99,6 +103,13 @@ if(SUITE_TESTS)
     list(APPEND CMAKE_FIND_ROOT_PATH "${SUITE_GTEST_PREFIX}")
   endif()
   find_package(GTest REQUIRED CONFIG)
+  add_library(suite_test_pch OBJECT "${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp")
+  suite_apply_common(suite_test_pch)
+  target_link_libraries(suite_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(suite_test_pch PRIVATE -O0)
+  target_precompile_headers(suite_test_pch PRIVATE
+    <windows.h> <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <cstdint> <functional> <map> <memory> <string> <string_view> <vector>)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix" CACHE STRING "" FORCE)
 endif()
 

@@ -1,0 +1,1 @@
+// Carries the precompiled header every test program reuses.
