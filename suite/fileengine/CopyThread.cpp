@@ -65,7 +65,10 @@ TCopyStreamThread::TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std
     if (!suspend) Start();
 }
 
-TCopyStreamThread::~TCopyStreamThread() { WaitFor(); }
+TCopyStreamThread::~TCopyStreamThread() {
+    SetPaused(false);
+    WaitFor();
+}
 
 void TCopyStreamThread::SetPaused(bool paused) {
     if (Done() || paused == paused_) return;
@@ -132,6 +135,11 @@ TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& des
       tmpDir_(UserTempDir()), priority_(priority) {}
 
 TCopyThread::~TCopyThread() {
+    // A worker freed before its end stops at its next buffer instead of holding the caller.
+    if (!Done()) {
+        CancelThread();
+        SetPaused(false);
+    }
     WaitFor();
     AttachCipher(nullptr);
 }

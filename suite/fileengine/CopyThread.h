@@ -8,7 +8,8 @@
 //
 // The caller creates a worker, sets its properties and OnProgress, calls Start, waits with
 // rtl::PollUntilDone (which keeps messages and synchronised calls flowing), then reads
-// ErrorCode, SysErrorMsg and Ratio. Freeing a running worker waits for it.
+// ErrorCode, SysErrorMsg and Ratio. Freeing a running worker cancels it (resuming a paused one)
+// and waits for its end.
 #include <windows.h>
 
 #include <atomic>

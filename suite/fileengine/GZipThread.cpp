@@ -46,7 +46,13 @@ TGZipThread::TGZipThread(const std::wstring& sourceName, const std::wstring& des
     AttachCipher(encryption);
 }
 
-TGZipThread::~TGZipThread() { WaitFor(); }
+TGZipThread::~TGZipThread() {
+    if (!Done()) {
+        CancelThread();
+        SetPaused(false);
+    }
+    WaitFor();
+}
 
 std::uint32_t TGZipThread::RunJob() { return GZipFile(); }
 
