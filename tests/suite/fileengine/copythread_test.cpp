@@ -38,6 +38,7 @@ TEST(CopyThread, CopiesDataTimesAndAttributesAndReportsOnTheMainThread) {
 
     TCopyThread copy(src, dst, 65536);
     copy.SetCopyCreationTime(true);
+    copy.SetCopyPermissions(true);
     auto reports = RunWorker(copy);
 
     EXPECT_EQ(copy.ErrorCode(), 0) << test::Narrow(copy.SysErrorMsg());

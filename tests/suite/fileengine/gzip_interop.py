@@ -96,10 +96,11 @@ def inputs():
 
 
 class GzipInterop(unittest.TestCase):
-    def check_common(self, blob, src_path, data, what):
+    def check_common(self, blob, src_path, out_path, data, what):
         h = parse(blob)
         self.assertEqual((h["magic"], h["cm"], h["xfl"]), (b"\x1f\x8b", 8, 0), what)
         self.assertEqual(h["mtime"], int(os.stat(src_path).st_mtime) & 0xFFFFFFFF, what)
+        self.assertEqual(int(os.stat(out_path).st_mtime), int(os.stat(src_path).st_mtime), what)  # times copied onto the .gz
         sid, slen, csize, usize = struct.unpack_from("<HHQQ", h["extra"], 0)
         self.assertEqual((sid, slen), (1, 16), what)
         self.assertEqual(csize, len(h["data"]), what)
@@ -127,7 +128,7 @@ class GzipInterop(unittest.TestCase):
                 self.assertEqual(pygzip.decompress(blob), content, what)
                 rc, text = gzip_t(out)
                 self.assertEqual(rc, 0, what + ": " + text)
-                h = self.check_common(blob, src, content, what)
+                h = self.check_common(blob, src, out, content, what)
                 self.assertEqual((h["flg"], h["os"], h["xlen"], h["name"]), (0x0C, 0, 20, name.encode() + b".txt"), what)
                 self.assertEqual(h["crc"], zlib.crc32(content), what)
                 self.assertEqual(crc, zlib.crc32(content), what)
@@ -185,7 +186,7 @@ class GzipInterop(unittest.TestCase):
                 what = "%s AES mode %d" % (name, mode)
                 self.assertEqual(answer.split()[0], "0", what)
                 blob = read(out)
-                h = self.check_common(blob, src, content, what)
+                h = self.check_common(blob, src, out, content, what)
                 self.assertEqual((h["flg"], h["xlen"], h["crc"]), (0x2C, 26, 0), what)
                 self.assertEqual(h["extra"][20:], b"NX\x02\x00" + struct.pack("<H", mode), what)
                 plain = zlib.decompressobj(-15).decompress(decrypt(password, h["data"], mode))
