@@ -133,7 +133,7 @@ TEST(GZipThread, CancelDuringEncryptionLeavesNoWorkFile) {
     gz.SetTempDir(work.Path());
     bool sawWorkFile = false;
     DWORD openError = 0;
-    RunWorker(gz, [&](const Report& r) {
+    auto reports = RunWorker(gz, [&](const Report& r) {
         if (r.action != acEncrypt || r.count < 0 || sawWorkFile) return;
         auto names = test::FolderNames(work.Path());
         ASSERT_EQ(names.size(), 1u);
@@ -145,6 +145,8 @@ TEST(GZipThread, CancelDuringEncryptionLeavesNoWorkFile) {
         gz.CancelThread();
     });
     EXPECT_TRUE(sawWorkFile);
+    // The cipher's own reports reach the caller through the worker's synchronised report.
+    for (const auto& r : reports) EXPECT_TRUE(r.onMainThread);
     EXPECT_EQ(openError, DWORD(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(gz.ErrorCode(), 0x2080);
     EXPECT_TRUE(test::FolderNames(work.Path()).empty());
