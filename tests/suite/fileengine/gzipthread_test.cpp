@@ -51,7 +51,11 @@ public:
 
 class HeaderProbe : public TGZipThread {
 public:
-    HeaderProbe(rtl::Stream& dest, bool trailer) : TGZipThread(L"x", L"y", nullptr, 4096), dest_(dest), trailer_(trailer) {}
+    HeaderProbe(rtl::Stream& dest, bool trailer, std::int64_t uTotal = 0, std::int64_t cTotal = 0)
+        : TGZipThread(L"x", L"y", nullptr, 4096), dest_(dest), trailer_(trailer) {
+        uTotal_ = uTotal;
+        cTotal_ = cTotal;
+    }
     ~HeaderProbe() override { WaitFor(); }
 
 protected:
@@ -85,11 +89,16 @@ TEST(GZipThread, ShortHeaderAndTrailerWritesFailWithLowDiskSpace) {
         EXPECT_EQ(probe.ErrorCode(), 0x2107);
     }
     {
+        // Sizes past 4 GiB: ISIZE keeps the low 32 bits, the subfield the whole values.
         rtl::MemoryStream dest;
-        HeaderProbe probe(dest, true);
+        HeaderProbe probe(dest, true, 0x140000003ll, 0x100000010ll);
         RunWorker(probe);
         EXPECT_EQ(probe.ErrorCode(), 0);
-        EXPECT_EQ(dest.Size(), 32 + 9 + 8);
+        const auto& b = dest.Data();
+        ASSERT_EQ(b.size(), 32u + 9 + 8);
+        EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 16, b.begin() + 32),
+                  test::FromHex("1000000001000000 0300004001000000"));
+        EXPECT_EQ(std::vector<std::uint8_t>(b.end() - 4, b.end()), test::FromHex("03000040"));
     }
 }
 
