@@ -1,4 +1,6 @@
 // The copy engine's shell path: TCopyThread::ShellCopyFile.
+#include "suite/core/WinApiUtils.h"
+#include "suite/core/WinShell.h"
 #include "suite/fileengine/CopyThread.h"
 #include "suite/fileengine/XlFileUtils.h"
 
@@ -8,8 +10,12 @@ namespace {
 
 constexpr std::uint32_t kVerify = esError | errVerify;  // 268
 
-// The shell's copy of one file; 0 or the failure's code.
-std::uint32_t RunShellCopy(const std::wstring&, const std::wstring&, bool) { return ERROR_CALL_NOT_IMPLEMENTED; }
+// The shell's copy of one file, quiet or with the shell's own dialogs; 0 or the failure's code.
+// Where the file-operation object is a stub (Wine), FileOperationCopy falls back to the older call.
+std::uint32_t RunShellCopy(const std::wstring& source, const std::wstring& dest, bool quiet) {
+    if (IsVistaOrLater()) return static_cast<std::uint32_t>(FileOperationCopy(nullptr, source, dest, quiet));
+    return static_cast<std::uint32_t>(ShFileOperationCopy(nullptr, source, dest, L"", quiet));
+}
 
 }  // namespace
 
