@@ -1,6 +1,6 @@
 // The copy engine's figures, measured inside the process (Wine's start is not counted):
 //   copy_bench gzip SRC DEST PASSES    -> "gzip-seconds S": the best pass of a gzip file at the default level
-//   copy_bench copy SRC DEST PASSES    -> "copy-seconds S": the best pass of a plain copy
+//   copy_bench copy SRC DEST PASSES [BUFSIZE] -> "copy-seconds S": the best pass of a plain copy
 //   copy_bench many SRCDIR DESTDIR     -> "many-seconds S": every file of SRCDIR copied, one worker each
 // Every mode also prints "peak-mib M", the process's peak working set, and ends with 1 on a failed job.
 #include <windows.h>
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::int32_t kBufSize = 1 << 20;
+std::int32_t kBufSize = 1 << 20;
 
 double Now() {
     LARGE_INTEGER f, c;
@@ -70,6 +70,7 @@ int wmain(int argc, wchar_t** argv) {
     if (argc < 4) return 2;
     const std::wstring mode = argv[1], src = argv[2], dst = argv[3];
     const int passes = argc > 4 ? _wtoi(argv[4]) : 1;
+    if (argc > 5) kBufSize = _wtoi(argv[5]);
     double seconds = -1;
     if (mode == L"gzip") {
         seconds = BestOf(passes, dst, [&] { return std::make_unique<TGZipThread>(src, dst, nullptr, kBufSize); });
