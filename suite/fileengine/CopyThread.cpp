@@ -1,0 +1,475 @@
+#include "suite/fileengine/CopyThread.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "platform/runtime/FileStream.h"
+#include "platform/runtime/Synchronize.h"
+#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/FilePropUtils.h"
+#include "suite/fileengine/FileUtils.h"
+#include "suite/fileengine/XlFileUtils.h"
+
+namespace {
+
+constexpr std::uint32_t kCreate = esError | errFileCreate;        // 257
+constexpr std::uint32_t kOpen = esError | errFileOpen;            // 258
+constexpr std::uint32_t kRead = esError | errFileRead;            // 260
+constexpr std::uint32_t kWrite = esError | errFileWrite;          // 261
+constexpr std::uint32_t kSetAttr = esError | errSetAttr;          // 262
+constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;     // 263
+constexpr std::uint32_t kNotFound = esError | errFileNotFound;    // 270
+constexpr std::uint32_t kRename = esError | errRenameTemp;
+
+std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+        auto piece = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
+        crc = static_cast<std::uint32_t>(crc32(crc, data, piece));
+        data += piece;
+        count -= piece;
+    }
+    return crc;
+}
+
+// The thread's last error after a short read; a read that simply met the end reports none, so
+// the end of the file stands in for it.
+DWORD ShortReadError() {
+    DWORD error = GetLastError();
+    return error ? error : ERROR_HANDLE_EOF;
+}
+
+std::wstring UserTempDir() {
+    wchar_t path[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, path);
+    std::wstring dir = n > 0 && n <= MAX_PATH ? std::wstring(path, n) : std::wstring();
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir;
+}
+
+bool IsExistingFile(const std::wstring& name) {
+    DWORD attr = GetFileAttributesW(name.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+}  // namespace
+
+// ---- TCopyStreamThread ----
+
+TCopyStreamThread::TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std::int64_t length, bool suspend,
+                                     bool speedLimit, std::int32_t bufSize, int priority)
+    : length_(length), speedLimit_(speedLimit), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
+      source_(source), dest_(dest), priority_(priority) {
+    if (!suspend) Start();
+}
+
+TCopyStreamThread::~TCopyStreamThread() {
+    SetPaused(false);
+    WaitFor();
+}
+
+void TCopyStreamThread::SetPaused(bool paused) {
+    if (Done() || paused == paused_) return;
+    paused_ = paused;
+    if (paused)
+        gate_.ResetEvent();
+    else
+        gate_.SetEvent();
+}
+
+std::uint32_t TCopyStreamThread::CopyLoop() {
+    while (length_ > 0) {
+        auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), length_));
+        WaitForSingleObject(gate_.Handle(), INFINITE);
+        std::size_t got = 0;
+        try {
+            got = source_.Read(buffer_.data(), n);
+        } catch (const rtl::Exception& e) {
+            sysErrMsg_ = e.Message();
+            return errFileRead;
+        }
+        if (got < n) {
+            SetLastError(ShortReadError());
+            sysErrMsg_ = FormatLastSystemError();
+            return errFileRead;
+        }
+        total_ += static_cast<std::int64_t>(got);
+        if (onProgress_) rtl::Synchronize([&] { onProgress_(acCopy, total_, speedLimit_); });
+        std::size_t put = 0;
+        try {
+            put = dest_.Write(buffer_.data(), got);
+        } catch (const rtl::Exception& e) {
+            sysErrMsg_ = e.Message();
+            return errFileWrite;
+        }
+        if (put < got) return errLowDiskSpace;
+        length_ -= static_cast<std::int64_t>(got);
+    }
+    return 0;
+}
+
+void TCopyStreamThread::Execute() {
+    SetThreadPriority(GetCurrentThread(), priority_);
+    std::uint32_t number;
+    try {
+        number = CopyLoop();
+    } catch (const rtl::Exception& e) {  // a progress callback that raised
+        sysErrMsg_ = e.Message();
+        number = errFileWrite;
+    } catch (...) {
+        number = errFileWrite;
+    }
+    std::vector<std::uint8_t>().swap(buffer_);
+    WaitForSingleObject(gate_.Handle(), INFINITE);
+    if (number) error_ = static_cast<std::int32_t>(eoCopy | number);
+}
+
+// ---- TCopyThread ----
+
+TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& destName, std::int32_t bufSize,
+                         int priority)
+    : SourceName(sourceName), DestName(destName), SourceNameXL(MakeXLPath(sourceName)),
+      DestNameXL(MakeXLPath(destName)), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
+      tmpDir_(UserTempDir()), priority_(priority) {}
+
+TCopyThread::~TCopyThread() {
+    // A worker freed before its end stops at its next buffer instead of holding the caller.
+    if (!Done()) {
+        CancelThread();
+        SetPaused(false);
+    }
+    WaitFor();
+    AttachCipher(nullptr);
+}
+
+void TCopyThread::AttachCipher(TEncryption* cipher) {
+    if (crypting_) {
+        // The cipher is the caller's: leave it without our callback and gate.
+        crypting_->SetOnProgress({});
+        crypting_->SetEvent(nullptr);
+    }
+    crypting_ = cipher;
+    if (crypting_) {
+        crypting_->SetEvent(gate_.Handle());
+        SetOnProgress(onProgress_);
+    }
+}
+
+void TCopyThread::SetOnProgress(TFileProgressEvent handler) {
+    onProgress_ = std::move(handler);
+    // The cipher runs on this worker: its reports go through our synchronised report.
+    if (crypting_)
+        crypting_->SetOnProgress(onProgress_ ? TFileProgressEvent([this](TFileAction a, std::int64_t c, bool l) {
+            DoProgress(a, c, l);
+        })
+                                             : TFileProgressEvent());
+}
+
+void TCopyThread::SetPaused(bool paused) {
+    if (Done() || paused == paused_) return;
+    paused_ = paused;
+    if (paused)
+        gate_.ResetEvent();
+    else
+        gate_.SetEvent();
+}
+
+void TCopyThread::CancelThread() { userBreak_ = true; }
+
+void TCopyThread::SetTempDir(const std::wstring& dir) {
+    std::wstring d = dir;
+    if (!d.empty() && d.back() != L'\\') d += L'\\';
+    tmpDir_ = !dir.empty() && DirectoryExistsXL(MakeXLPath(d), true) ? d : UserTempDir();
+}
+
+void TCopyThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
+
+void TCopyThread::Execute() {
+    SetThreadPriority(GetCurrentThread(), priority_);
+    std::uint32_t code;
+    try {
+        code = RunJob();
+    } catch (const rtl::Exception& e) {
+        // A failure no step turned into a number (a raising progress callback, a zlib fault).
+        sysErrMsg_ = e.Message();
+        code = kWrite;
+    } catch (...) {
+        code = kWrite;
+    }
+    if (code) DiscardDestination();
+    Finish(code);
+}
+
+std::uint32_t TCopyThread::RunJob() { return (shellCopy_ & scmCopy) ? ShellCopyFile() : StreamCopy(); }
+
+void TCopyThread::Finish(std::uint32_t code) {
+    WaitWhilePaused();
+    ratio_ = compress_ && uTotal_ > 0
+                 ? static_cast<std::int32_t>(std::lround(static_cast<double>(cTotal_) * 1000.0 / static_cast<double>(uTotal_)))
+                 : 1000;
+    if (sysError_) {
+        // A plain Windows code carries facility 7 only as our mark; the system has a text for
+        // the code itself, none for the marked value.
+        std::uint32_t code = (sysError_ & 0xFFFF0000) == (7u << 16) ? sysError_ & 0xFFFF : sysError_;
+        sysErrMsg_ = FormatSystemError(static_cast<std::int32_t>(code));
+    }
+    if (code) error_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(errFlag_) | code);
+}
+
+void TCopyThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
+    if (!onProgress_) return;
+    rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
+}
+
+bool TCopyThread::SetSysError(std::uint32_t code) {
+    if (code == 0) return false;
+    sysError_ = (code & 0x7FF0000) ? code : ((7u << 16) | (code & 0xFFFF));
+    return true;
+}
+
+std::uint32_t TCopyThread::WriteFailure(const rtl::Exception& e) {
+    sysErrMsg_ = e.Message();
+    std::int64_t code = -1;
+    if (auto* ours = dynamic_cast<const EWriteFileStreamError*>(&e)) code = ours->ErrorCode();
+    if (auto* zlibs = dynamic_cast<const zlibex::EWriteFileStreamError*>(&e)) code = zlibs->ErrorCode();
+    return code == ERROR_DISK_FULL ? kLowDisk : kWrite;
+}
+
+std::uint32_t TCopyThread::WriteAll(rtl::Stream& dest, const void* data, std::size_t count) {
+    try {
+        if (dest.Write(data, count) == count) return 0;
+    } catch (const rtl::Exception& e) {
+        return WriteFailure(e);
+    }
+    sysErrMsg_ = FormatSystemError(ERROR_DISK_FULL);
+    return kLowDisk;
+}
+
+// ---- data loops ----
+
+std::uint32_t TCopyThread::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
+    std::uint32_t err = 0;
+    while (length > 0 && !err) {
+        WaitWhilePaused();
+        auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(buffer_.size())));
+        std::size_t got = 0;
+        try {
+            got = source.Read(buffer_.data(), n);
+        } catch (const rtl::Exception& e) {
+            sysErrMsg_ = e.Message();
+            return kRead;
+        }
+        if (got < n) {
+            sysError_ = ShortReadError();
+            return kRead;
+        }
+        uTotal_ += static_cast<std::int64_t>(got);
+        DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
+        crc_ = UpdateCrc(crc_, buffer_.data(), got);
+        if (dest) {
+            std::size_t put = 0;
+            try {
+                put = dest->Write(buffer_.data(), got);
+            } catch (const rtl::Exception& e) {
+                return WriteFailure(e);
+            }
+            if (put < got) err = kLowDisk;
+        }
+        if (!err && userBreak_) err = errUserBreak;
+        length -= static_cast<std::int64_t>(got);
+    }
+    cTotal_ = uTotal_;
+    return err;
+}
+
+std::uint32_t TCopyThread::CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit) {
+    std::uint32_t err = 0;
+    std::int64_t read = 0;
+    try {
+        TZCompressionStream zip(dest, compLevel_, -15);
+        const std::int64_t start = dest.Position();
+        std::size_t got = 0;
+        do {
+            WaitWhilePaused();
+            try {
+                got = source.Read(buffer_.data(), buffer_.size());
+            } catch (const rtl::Exception& e) {
+                sysErrMsg_ = e.Message();
+                return kRead;
+            }
+            read += static_cast<std::int64_t>(got);
+            uTotal_ += static_cast<std::int64_t>(got);
+            DoProgress(acCompress, uTotal_, speedLimit);
+            crc_ = UpdateCrc(crc_, buffer_.data(), got);
+            zip.Write(buffer_.data(), got);
+            if (userBreak_) err = errUserBreak;
+        } while (!err && got == buffer_.size());
+        // The end of the deflate data is written here, where its failure can still fail the job.
+        if (!err) zip.Finish();
+        if (!err && read > 0 && dest.Position() <= start) err = kLowDisk;
+    } catch (const rtl::Exception& e) {
+        return WriteFailure(e);
+    }
+    return err;
+}
+
+std::uint32_t TCopyThread::DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
+    std::uint32_t err = 0;
+    try {
+        TZDecompressionStream unzip(source, length, -15);
+        std::int64_t sum = 0;
+        std::size_t got = 0;
+        do {
+            WaitWhilePaused();
+            try {
+                got = unzip.Read(buffer_.data(), buffer_.size());
+            } catch (const rtl::Exception& e) {
+                sysErrMsg_ = e.Message();
+                return kRead;
+            }
+            crc_ = UpdateCrc(crc_, buffer_.data(), got);
+            sum += static_cast<std::int64_t>(got);
+            DoProgress(acUnCompress, sum, speedLimit);
+            std::size_t put = got;
+            if (dest) {
+                try {
+                    put = dest->Write(buffer_.data(), got);
+                } catch (const rtl::Exception& e) {
+                    return WriteFailure(e);
+                }
+            }
+            uTotal_ += static_cast<std::int64_t>(put);
+            if (put < got) err = kLowDisk;
+            if (!err && userBreak_) err = errUserBreak;
+        } while (!err && got == buffer_.size());
+    } catch (const rtl::Exception& e) {
+        sysErrMsg_ = e.Message();
+        return kRead;
+    }
+    return err;
+}
+
+// ---- streams and completion ----
+
+std::uint32_t TCopyThread::OpenStreams() {
+    if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
+    if (DestName.empty()) return kCreate;
+    try {
+        sSource = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    } catch (const rtl::Exception& e) {
+        sysErrMsg_ = e.Message();
+        return kOpen;
+    }
+    writeName_.clear();
+    try {
+        if (overwrite_ && IsExistingFile(DestNameXL)) {
+            // A read-only, hidden or system file can be replaced once it is plain "archive".
+            if (!SetFileAttributesW(DestNameXL.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+                SetSysError(GetLastError());
+                return kSetAttr;
+            }
+            // The new data go to a name beside the target and replace it only when complete, so
+            // a failed copy never leaves a truncated file where a whole one was.
+            for (unsigned attempt = 0;; ++attempt) {
+                wchar_t suffix[24];
+                std::swprintf(suffix, 24, L".~%08X", static_cast<unsigned>(GetTickCount() + attempt * 7919u));
+                std::wstring name = MakeXLPath(DestName + suffix);
+                try {
+                    sDest = std::make_unique<TWriteFileStream>(name, false, writeMode_, 0);
+                    writeName_ = name;
+                    break;
+                } catch (const EWriteFileStreamError& e) {
+                    if (e.ErrorCode() != ERROR_FILE_EXISTS || attempt == 100) throw;
+                }
+            }
+        } else {
+            sDest = std::make_unique<TWriteFileStream>(DestNameXL, overwrite_, writeMode_, 0);
+        }
+    } catch (const rtl::Exception& e) {
+        sysErrMsg_ = e.Message();
+        return kCreate;
+    }
+    return 0;
+}
+
+void TCopyThread::ReleaseStreams() {
+    sSource.reset();
+    sDest.reset();
+}
+
+void TCopyThread::DiscardDestination() {
+    ReleaseStreams();
+    if (!writeName_.empty()) DeleteFileW(writeName_.c_str());
+    writeName_.clear();
+}
+
+std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl,
+                                        const TFileTimestamps& timestamps, std::uint16_t attr) {
+    if (verify_) {
+        auto* file = dynamic_cast<rtl::HandleStream*>(sDest.get());
+        if (file && !FlushFileBuffers(file->Handle())) {
+            sysError_ = GetLastError();
+            DiscardDestination();
+            return kWrite;
+        }
+    }
+    ReleaseStreams();
+    if (!writeName_.empty()) {
+        BOOL moved = MoveFileExW(writeName_.c_str(), DestNameXL.c_str(), MOVEFILE_REPLACE_EXISTING);
+        DWORD error = GetLastError();
+        if (!moved) {
+            DeleteFileW(writeName_.c_str());
+            writeName_.clear();
+            SetSysError(error);
+            return kRename;
+        }
+        writeName_.clear();
+    }
+    if (copyAltStreams && SetSysError(CopyAltStreams(SourceNameXL, DestNameXL))) return esError2 | errCopyAltStreams;
+    if (copyStorage && CopySummary()) return esError2 | errCopySummary;
+    if (copyAcl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL))) return esError2 | errCopyAcl;
+    if (copyTimeStamp_ &&
+        SetSysError(SetFileTimestamps(DestNameXL, timestamps, checkTime_, copyCrTm_, false)))
+        return esError2 | errSetTimestamp;
+    if (copyAttr_) {
+        DWORD want = attr;
+        if (resetArchive_) want &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+        if (want == 0) want = FILE_ATTRIBUTE_NORMAL;
+        DWORD current = GetFileAttributesW(DestNameXL.c_str());
+        if (current == INVALID_FILE_ATTRIBUTES) {
+            SetSysError(GetLastError());
+            return esError2 | errSetAttr;
+        }
+        if ((current & 0xFFFF) != want && !SetFileAttributesW(DestNameXL.c_str(), want)) {
+            SetSysError(GetLastError());
+            return esError2 | errSetAttr;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t TCopyThread::CompleteCopyFromSource(bool copyStorage, bool copyAltStreams, bool copyAcl) {
+    return CompleteCopy(copyStorage, copyAltStreams, copyAcl, SourceFileData.TimeStamps,
+                        static_cast<std::uint16_t>(SourceFileData.FileAttr));
+}
+
+std::uint32_t TCopyThread::CopySummary() {
+    HRESULT result = ::CopySummary(SourceName, DestName);
+    sysError_ = static_cast<std::uint32_t>(result);
+    return result ? esError2 | errCopySummary : 0;
+}
+
+std::uint32_t TCopyThread::StreamCopy() {
+    if (std::uint32_t err = OpenStreams()) {
+        DiscardDestination();
+        return err;
+    }
+    DoProgress(acCopy, -SourceFileData.FileSize, false);
+    if (std::uint32_t err = CopyData(*sSource, sDest.get(), SourceFileData.FileSize, true)) {
+        DiscardDestination();
+        return err;
+    }
+    return CompleteCopyFromSource(copyStorage_, copyAltStreams_, copyAcl_);
+}

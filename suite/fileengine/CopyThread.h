@@ -1,0 +1,180 @@
+#pragma once
+// The copy engine's workers. TCopyStreamThread copies a range of one stream into another;
+// TCopyThread copies one file (by streams or by the shell) and then its alternate streams,
+// document summary, permissions, times and attributes. Both report progress on the main thread
+// through a synchronised call (the worker waits for it), pause between buffers on a
+// manual-reset event, and end every job with a result code (ExtFileTools.h); nothing is raised
+// out of a worker.
+//
+// The caller creates a worker, sets its properties and OnProgress, calls Start, waits with
+// rtl::PollUntilDone (which keeps messages and synchronised calls flowing), then reads
+// ErrorCode, SysErrorMsg and Ratio. Freeing a running worker cancels it (resuming a paused one)
+// and waits for its end.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Event.h"
+#include "platform/runtime/Stream.h"
+#include "platform/runtime/Thread.h"
+#include "suite/fileengine/CBFunctions.h"
+#include "suite/fileengine/ExtFileTools.h"
+#include "suite/fileengine/ExtFileUtils.h"
+#include "suite/fileengine/ZlibStreams.h"
+
+class TEncryption;
+
+// Copies `length` bytes from source to dest (both stay the caller's). Starts at once unless
+// `suspend`; a result is a bare number with 0x1000 (0x1004 read, 0x1005 write, 0x1007 short write).
+class TCopyStreamThread final : public rtl::Thread {
+public:
+    TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std::int64_t length, bool suspend, bool speedLimit,
+                      std::int32_t bufSize, int priority = THREAD_PRIORITY_NORMAL);
+    ~TCopyStreamThread() override;
+
+    void SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
+    std::int32_t ErrorCode() const { return error_; }
+    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    std::int64_t Total() const { return total_; }
+    bool Paused() const { return paused_; }
+    // Ignored once the thread has ended or when unchanged.
+    void SetPaused(bool paused);
+
+protected:
+    void Execute() override;
+
+private:
+    std::uint32_t CopyLoop();
+
+    TFileProgressEvent onProgress_;
+    std::int32_t error_ = 0;
+    std::wstring sysErrMsg_;
+    std::int64_t length_;
+    std::int64_t total_ = 0;
+    bool speedLimit_;
+    std::atomic<bool> paused_{false};
+    rtl::Event gate_{true, true};
+    std::vector<std::uint8_t> buffer_;
+    rtl::Stream& source_;
+    rtl::Stream& dest_;
+    int priority_;
+};
+
+class TCopyThread : public rtl::Thread {
+public:
+    // bufSize below 1 gives 1 byte. The thread starts with Start().
+    TCopyThread(const std::wstring& sourceName, const std::wstring& destName, std::int32_t bufSize,
+                int priority = THREAD_PRIORITY_NORMAL);
+    ~TCopyThread() override;
+
+    // Also handed to an attached cipher, whose reports then reach the main thread the same way.
+    void SetOnProgress(TFileProgressEvent handler);
+
+    std::int32_t ErrorCode() const { return error_; }
+    std::int32_t ErrorType() const { return errFlag_; }
+    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    // Compressed size per thousand of the uncompressed size; 1000 for a plain copy, -1 before the end.
+    std::int32_t Ratio() const { return ratio_; }
+    std::uint32_t Crc() const { return crc_; }
+
+    bool Paused() const { return paused_; }
+    // Ignored once the thread has ended or when unchanged.
+    void SetPaused(bool paused);
+    // The running loop ends with 128 after its current buffer (a paused thread must be resumed).
+    virtual void CancelThread();
+
+    void SetCheckTime(bool v) { checkTime_ = v; }
+    void SetShellCopy(TShellCopyModes v) { shellCopy_ = v; }
+    void SetCopyTimeStamp(bool v) { copyTimeStamp_ = v; }
+    void SetCopyAttr(bool v) { copyAttr_ = v; }
+    void SetResetArchiveBit(bool v) { resetArchive_ = v; }
+    void SetCopyCreationTime(bool v) { copyCrTm_ = v; }
+    void SetCopyStorage(bool v) { copyStorage_ = v; }
+    void SetCopyAltStreams(bool v) { copyAltStreams_ = v; }
+    void SetCopyPermissions(bool v) { copyAcl_ = v; }
+    void SetOverwrite(bool v) { overwrite_ = v; }
+    // True adds write-through to the sequential-scan hint of the destination.
+    void SetNoWriteCache(bool v) { writeMode_ = v ? 0x88000000 : FILE_FLAG_SEQUENTIAL_SCAN; }
+    void SetVerifyDelay(std::uint32_t seconds) { maxWait_ = seconds; }
+    std::uint32_t VerifyDelay() const { return maxWait_; }
+    void SetCompressionLevel(TZCompressionLevel level) { compLevel_ = level; }
+    TZCompressionLevel CompressionLevel() const { return compLevel_; }
+    // An existing folder (kept with a trailing backslash); anything else gives the user's temporary folder.
+    void SetTempDir(const std::wstring& dir);
+    const std::wstring& TempDir() const { return tmpDir_; }
+
+protected:
+    void Execute() override;
+    // The job; its code goes to Finish. The default copies the file by the shell or by streams.
+    virtual std::uint32_t RunJob();
+    virtual void Finish(std::uint32_t code);
+    virtual void DoProgress(TFileAction action, std::int64_t count, bool speedLimit);
+
+    std::uint32_t StreamCopy();
+    std::uint32_t ShellCopyFile();
+    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
+    // Raw deflate of the rest of source into dest, finished explicitly: a failure of the last
+    // write is a failure of the job.
+    std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
+    std::uint32_t DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
+    std::uint32_t OpenStreams();
+    void ReleaseStreams();
+    // After a failed job: a replacement of an existing destination is thrown away (the old file stays).
+    void DiscardDestination();
+    std::uint32_t CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl, const TFileTimestamps& timestamps,
+                               std::uint16_t attr);
+    std::uint32_t CompleteCopyFromSource(bool copyStorage, bool copyAltStreams, bool copyAcl);
+    std::uint32_t CopySummary();
+    bool SetSysError(std::uint32_t code);
+    // Writes all bytes or gives 263 (a short write or a full disk) or 261, with the text.
+    std::uint32_t WriteAll(rtl::Stream& dest, const void* data, std::size_t count);
+    // Maps a write failure of a stream or of the compression stream: 263 for a full disk, else 261.
+    std::uint32_t WriteFailure(const rtl::Exception& e);
+    void WaitWhilePaused();
+    bool UserBreak() const { return userBreak_; }
+    void AttachCipher(TEncryption* cipher);
+    TEncryption* Cipher() const { return crypting_; }
+
+    std::wstring SourceName, DestName, SourceNameXL, DestNameXL;
+    TFileData SourceFileData;
+    std::unique_ptr<rtl::Stream> sSource, sDest;
+    std::vector<std::uint8_t> buffer_;
+    bool compress_ = false;
+    bool verify_ = false;
+    std::int32_t errFlag_ = eoCopy;
+    std::uint32_t sysError_ = 0;
+    std::wstring sysErrMsg_;
+    std::uint32_t crc_ = 0;
+    std::int64_t uTotal_ = 0;
+    std::int64_t cTotal_ = 0;
+    bool checkTime_ = true;
+    bool overwrite_ = false;
+    bool copyStorage_ = false;
+    bool copyAltStreams_ = false;
+    bool copyAcl_ = false;
+
+private:
+    TFileProgressEvent onProgress_;
+    TShellCopyModes shellCopy_ = 0;
+    std::atomic<bool> paused_{false};
+    std::atomic<bool> userBreak_{false};
+    rtl::Event gate_{true, true};
+    std::int32_t error_ = 0;
+    std::int32_t ratio_ = -1;
+    std::wstring tmpDir_;
+    std::uint32_t maxWait_ = 5;
+    std::uint32_t writeMode_ = FILE_FLAG_SEQUENTIAL_SCAN;
+    bool copyTimeStamp_ = true;
+    bool copyAttr_ = true;
+    bool resetArchive_ = false;
+    bool copyCrTm_ = false;
+    TZCompressionLevel compLevel_ = zcDefault;
+    TEncryption* crypting_ = nullptr;
+    // Set while an existing destination is replaced through a temporary name beside it.
+    std::wstring writeName_;
+    int priority_;
+};

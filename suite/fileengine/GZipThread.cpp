@@ -1,0 +1,198 @@
+#include "suite/fileengine/GZipThread.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Unicode.h"
+#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/TempWorkFile.h"
+
+namespace {
+
+constexpr std::uint32_t kCreate = esError | errFileCreate;
+constexpr std::uint32_t kRead = esError | errFileRead;
+constexpr std::uint32_t kWrite = esError | errFileWrite;
+constexpr std::uint32_t kEncrypt = esError | errEncrypt;
+// Above this source size the deflated work copy goes to a temporary file instead of memory.
+constexpr std::int64_t kMemoryWorkLimit = 0x3200000;
+
+void PutLE(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::wstring NamePart(const std::wstring& path) {
+    std::size_t slash = path.find_last_of(L"\\/:");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::uint8_t GzipHeaderName(const std::wstring& name, UINT codePage, std::string& bytes) {
+    bool latin = std::all_of(name.begin(), name.end(), [](wchar_t c) { return c < 256; });
+    if (codePage == CP_ACP) codePage = GetACP();
+    // The ANSI form only when it gives the name back unchanged: a system whose code page lacks
+    // one of the characters stores UTF-8 instead of a look-alike or a question mark.
+    if (latin && codePage != CP_UTF8 && rtl::WideToCodePageExact(name, codePage, bytes) &&
+        rtl::CodePageToWide(bytes, codePage) == name)
+        return 0;
+    bytes = rtl::WideToUtf8(name);
+    return 11;
+}
+
+TGZipThread::TGZipThread(const std::wstring& sourceName, const std::wstring& destName, TEncryption* encryption,
+                         std::int32_t bufSize, int priority)
+    : TCopyThread(sourceName, destName, bufSize, priority), name_(NamePart(sourceName)) {
+    compress_ = true;
+    errFlag_ = eoGZip;
+    AttachCipher(encryption);
+}
+
+TGZipThread::~TGZipThread() {
+    if (!Done()) {
+        CancelThread();
+        SetPaused(false);
+    }
+    WaitFor();
+}
+
+std::uint32_t TGZipThread::RunJob() { return GZipFile(); }
+
+std::uint32_t TGZipThread::WriteGzipHeader(rtl::Stream& dest, const std::wstring& name, std::int64_t mtime,
+                                           std::int32_t encMode) {
+    std::string stored;
+    const std::uint8_t os = GzipHeaderName(name, CP_ACP, stored);
+    const bool encrypted = encMode >= 0;
+    std::string header = "\x1F\x8B\x08";
+    header += static_cast<char>(0x04 | (name.empty() ? 0 : 0x08) | (encrypted ? 0x20 : 0));
+    PutLE(header, static_cast<std::uint32_t>(mtime), 4);
+    header += '\0';
+    header += static_cast<char>(os);
+    PutLE(header, encrypted ? 26 : 20, 2);
+    // Subfield 1: the 64-bit sizes, filled in by the trailer.
+    PutLE(header, 1, 2);
+    PutLE(header, 16, 2);
+    PutLE(header, 0, 16);
+    if (encrypted) {
+        header += "NX";
+        PutLE(header, 2, 2);
+        PutLE(header, static_cast<std::uint32_t>(encMode), 2);
+    }
+    if (!name.empty()) {
+        header += stored;
+        header += '\0';
+    }
+    return WriteAll(dest, header.data(), header.size());
+}
+
+std::uint32_t TGZipThread::WriteGzipTrailer(rtl::Stream& dest, std::uint32_t crc) {
+    std::string trailer;
+    PutLE(trailer, crc, 4);
+    PutLE(trailer, static_cast<std::uint64_t>(uTotal_) & 0xFFFFFFFF, 4);
+    if (std::uint32_t err = WriteAll(dest, trailer.data(), trailer.size())) return err;
+    std::string sizes;
+    PutLE(sizes, static_cast<std::uint64_t>(cTotal_), 8);
+    PutLE(sizes, static_cast<std::uint64_t>(uTotal_), 8);
+    try {
+        dest.SetPosition(16);
+        if (std::uint32_t err = WriteAll(dest, sizes.data(), sizes.size())) return err;
+        dest.Seek(0, rtl::SeekOrigin::End);
+    } catch (const rtl::Exception& e) {
+        sysErrMsg_ = e.Message();
+        return kWrite;
+    }
+    return 0;
+}
+
+std::uint32_t TGZipThread::GZipFile() {
+    if (std::uint32_t err = OpenStreams()) {
+        DiscardDestination();
+        return err;
+    }
+    const std::int64_t size = SourceFileData.FileSize;
+    TEncryption* cipher = Cipher();
+    std::uint32_t err = WriteGzipHeader(*sDest, name_, FileTimeToUnixTime(SourceFileData.TimeStamps.LastWriteTime),
+                                        cipher ? cipher->KeyMode() : -1);
+    const std::int64_t headerEnd = err ? 0 : sDest->Position();
+    if (!err && cipher) {
+        err = CompressAndEncrypt(*sSource, size, *sDest);
+    } else if (!err) {
+        DoProgress(acCompress, -size, false);
+        err = CompressData(*sSource, *sDest, true);
+        if (!err && size != uTotal_) {
+            sysError_ = GetLastError();
+            err = kRead;
+        }
+    }
+    if (!err) {
+        cTotal_ = sDest->Position() - headerEnd;
+        err = WriteGzipTrailer(*sDest, cipher ? 0 : crc_);
+    }
+    if (err) {
+        DiscardDestination();
+        return err;
+    }
+    return CompleteCopyFromSource(copyStorage_, copyAltStreams_, copyAcl_);
+}
+
+std::uint32_t TGZipThread::Encrypt(rtl::Stream& source, rtl::Stream& dest) {
+    switch (Cipher()->EncryptStreamEx(source, dest, true, [this] { return UserBreak(); })) {
+    case orOk: return 0;
+    case orUserBreak: return errUserBreak;
+    default: return kEncrypt;
+    }
+}
+
+std::uint32_t TGZipThread::CompressAndEncrypt(rtl::Stream& source, std::int64_t size, rtl::Stream& dest) {
+    DoProgress(acCompress, -size, false);
+    std::unique_ptr<rtl::Stream> work;
+    if (size > kMemoryWorkLimit) {
+        try {
+            work = std::make_unique<TTempWorkFile>(TempDir(), L"enc");
+        } catch (const rtl::Exception& e) {
+            sysErrMsg_ = e.Message();
+            return kCreate;
+        }
+    } else {
+        work = std::make_unique<rtl::MemoryStream>();
+    }
+    const std::int64_t before = uTotal_;
+    std::uint32_t err = CompressData(source, *work, false);
+    if (!err && size != uTotal_ - before) {
+        sysError_ = GetLastError();
+        err = kRead;
+    }
+    if (!err) {
+        DoProgress(acEncrypt, -work->Size(), false);
+        work->SetPosition(0);
+        err = Encrypt(*work, dest);
+    }
+    return err;  // the work copy goes here; a temporary file deletes itself on closing
+}
+
+std::uint32_t TGZipThread::WriteStreamData(rtl::Stream& source, bool compress) {
+    rtl::Stream& dest = *sDest;
+    const std::int64_t start = dest.Position();
+    const std::int64_t size = source.Size();
+    std::uint32_t err = 0;
+    if (Cipher() && size > 0 && compress) {
+        err = CompressAndEncrypt(source, size, dest);
+    } else if (Cipher()) {
+        uTotal_ = size;
+        DoProgress(acEncrypt, -size, false);
+        err = Encrypt(source, dest);
+    } else {
+        const std::int64_t before = uTotal_;
+        if (size > 0 && compress) {
+            DoProgress(acCompress, -size, false);
+            err = CompressData(source, dest, true);
+        } else {
+            DoProgress(acCopy, -size, false);
+            err = CopyData(source, &dest, size, true);
+        }
+        if (!err && size != uTotal_ - before) {
+            sysError_ = GetLastError();
+            err = kRead;
+        }
+    }
+    cTotal_ = dest.Position() - start;
+    return err;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A temporary work file for data that must not outlive the job (deflated data before they are
+// encrypted, segments being assembled): a unique name in the given folder, opened without
+// sharing and deleted by the system when it is closed, also when the program dies.
+#include <string>
+
+#include "platform/runtime/FileStream.h"
+#include "platform/win32/Handles.h"
+
+class TTempWorkFile : public rtl::HandleStream {
+public:
+    // dir: an existing folder; prefix: up to three characters of the name. Raises
+    // EExtFileStreamError ("Cannot create file ...") with the Windows code.
+    TTempWorkFile(const std::wstring& dir, const std::wstring& prefix);
+    const std::wstring& FileName() const { return fileName_; }
+
+private:
+    std::wstring fileName_;
+    w32::FileHandle file_;
+};
