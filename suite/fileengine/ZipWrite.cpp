@@ -203,6 +203,7 @@ void TZipWrite::PlanEntry(EntryPlan& plan, const std::wstring& entryName, std::u
         h.FName = HexPosition(fileList_.size());
         h.GpFlag |= kFlagNameEncrypted;
     }
+    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, errPathTooLong, {});
     plan.zip64Field = plan.size > kZip64LocalLimit;
     if (encrypt_) {
         plan.compress = plan.size > 0;  // encrypted data are always deflated
@@ -449,6 +450,7 @@ void TZipWrite::AddDir(const std::wstring& DirName) {
     bool utf8 = ConvertEntryName(entryName, h.FName);
     h.GpFlag = utf8 ? kFlagUtf8 : 0;
     h.PkVersion = encrypt_ ? 51 : 20;
+    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, errPathTooLong, {});
     if (encNames_) {
         if (!EncryptEntryName(*encryption_, h.FName, h.EBuffer)) FailEntry(plan, errEncrypt, {});
         h.FName = HexPosition(fileList_.size());

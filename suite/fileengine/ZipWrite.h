@@ -87,7 +87,7 @@ protected:
     TPKExtraEncField pkExtraCrypt_;
     TFileProgressEvent onProgress_;
     TTimeOutEvent onTimeout_;
-    std::unique_ptr<TZipStream> stream_;
+    std::unique_ptr<rtl::Stream> stream_;  // a TZipStream; tests may wrap it to inject faults
     int priority_ = THREAD_PRIORITY_NORMAL;
     std::wstring zipTmpDir_;
     std::wstring baseDir_;
@@ -171,6 +171,7 @@ private:
         std::uint32_t crc = 0;
         std::int64_t uTotal = 0, cTotal = 0;
     };
+    static constexpr std::size_t kMaxNameBytes = 0xFFFF;
     void PlanEntry(EntryPlan& plan, const std::wstring& entryName, std::uint32_t timeStamp, bool wantCompress);
     [[noreturn]] void FailEntry(EntryPlan& plan, std::uint32_t number, const std::wstring& sysErrMsg);
     void Lookup(const std::wstring& SourceName, WIN32_FIND_DATAW& data);
