@@ -230,8 +230,12 @@ class ZipInterop(unittest.TestCase):
             os.makedirs(target)
             rc, log = run_tool("7zz", "x", "-y", "-o" + target, out)
             self.assertEqual(rc, 0, log)
+            extracted = set()
+            for root, _, names in os.walk(target):
+                for n in names:
+                    extracted.add(os.path.relpath(os.path.join(root, n), target).replace("/", "\\"))
             for stored in unsafe.values():
-                self.assertTrue(os.path.isfile(os.path.join(target, stored.decode().replace("\\", "/"))), stored)
+                self.assertIn(stored.decode(), extracted)
             self.assertEqual(sorted(f for f in os.listdir(d)), sorted(["base", "outside.txt", "plain.zip", "x", "zip-jobs.txt"]))
 
     def test_empty_archive_is_one_end_record(self):
