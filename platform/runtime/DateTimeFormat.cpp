@@ -33,20 +33,30 @@ private:
         out_ += text;
     }
 
-    // An h run uses the 12-hour clock when an am/pm token comes before the next h.
-    static bool TwelveHourClock(std::wstring_view format, size_t from) {
+    static bool IsAmPmAt(std::wstring_view format, size_t i) {
+        return StartsWithNoCase(format, i, L"am/pm") || StartsWithNoCase(format, i, L"a/p") ||
+               StartsWithNoCase(format, i, L"ampm");
+    }
+
+    // The h run at `at` uses the 12-hour clock when an am/pm token stands between it and the
+    // next h, or (for locales that put the marker first, "tt h:mm") between the previous h and it.
+    static bool TwelveHourClock(std::wstring_view format, size_t at, size_t count) {
+        bool before = false;  // an am/pm token since the previous h run
         wchar_t quote = 0;
-        for (size_t i = from; i < format.size(); ++i) {
+        for (size_t i = 0; i < format.size(); ++i) {
             const wchar_t c = format[i];
             if (quote) {
                 if (c == quote) quote = 0;
             } else if (c == L'"' || c == L'\'') {
                 quote = c;
+            } else if (i >= at && i < at + count) {
+                if (before) return true;
             } else if (c == L'h' || c == L'H') {
-                return false;
-            } else if (c == L'a' || c == L'A') {
-                return StartsWithNoCase(format, i, L"am/pm") || StartsWithNoCase(format, i, L"a/p") ||
-                       StartsWithNoCase(format, i, L"ampm");
+                if (i > at) return false;
+                before = false;
+            } else if (IsAmPmAt(format, i)) {
+                if (i > at) return true;
+                before = true;
             }
         }
         return false;
@@ -79,7 +89,7 @@ private:
                     break;
                 case L'H': {
                     int hour = time_.hour;
-                    if (TwelveHourClock(format, i + count)) hour = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
+                    if (TwelveHourClock(format, i, count)) hour = hour == 0 ? 12 : hour > 12 ? hour - 12 : hour;
                     Number(hour, count > 1 ? 2 : 1);
                     break;
                 }

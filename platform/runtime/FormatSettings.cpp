@@ -104,18 +104,6 @@ std::wstring TranslateTimePicture(std::wstring_view picture, wchar_t separator) 
     return out;
 }
 
-// Before Windows 7 there is no short time picture: the long one without its seconds.
-std::wstring WithoutSeconds(std::wstring picture) {
-    const size_t s = picture.find(L's');
-    if (s == std::wstring::npos) return picture;
-    size_t begin = s;
-    while (begin > 0 && picture[begin - 1] != L'n') --begin;
-    size_t end = s;
-    while (end < picture.size() && picture[end] == L's') ++end;
-    picture.erase(begin, end - begin);
-    return picture;
-}
-
 FormatSettings Read(const wchar_t* localeName) {
     const LocaleReader locale(localeName);
     FormatSettings fs;
@@ -127,9 +115,7 @@ FormatSettings Read(const wchar_t* localeName) {
     fs.ShortDateFormat = TranslateDatePicture(locale.Text(LOCALE_SSHORTDATE, L"M/d/yyyy"), fs.DateSeparator);
     fs.LongDateFormat = TranslateDatePicture(locale.Text(LOCALE_SLONGDATE, L"dddd, MMMM d, yyyy"), 0);
     fs.LongTimeFormat = TranslateTimePicture(locale.Text(LOCALE_STIMEFORMAT, L"h:mm:ss tt"), fs.TimeSeparator);
-    const std::wstring shortTime = locale.Text(LOCALE_SSHORTTIME, L"");
-    fs.ShortTimeFormat =
-        shortTime.empty() ? WithoutSeconds(fs.LongTimeFormat) : TranslateTimePicture(shortTime, fs.TimeSeparator);
+    fs.ShortTimeFormat = TranslateTimePicture(locale.Text(LOCALE_SSHORTTIME, L"h:mm tt"), fs.TimeSeparator);
     fs.TimeAMString = locale.Text(LOCALE_S1159, L"", true);
     fs.TimePMString = locale.Text(LOCALE_S2359, L"", true);
     for (int m = 0; m < 12; ++m) {

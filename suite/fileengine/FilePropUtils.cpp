@@ -10,10 +10,16 @@ void Note(HRESULT& result, HRESULT hr) {
 }
 
 HRESULT OpenPropertySets(const std::wstring& fileName, DWORD mode, w32::ComPtr<IPropertySetStorage>& sets) {
-    // Any storage format: compound documents, and the file system's own property sets where
-    // the system has them (Wine treats every file as a compound document here).
-    return StgOpenStorageEx(fileName.c_str(), mode, STGFMT_ANY, 0, nullptr, nullptr, IID_IPropertySetStorage,
-                            sets.PutVoid());
+    // A compound document is opened as a storage and asked for its property sets. Wine's
+    // StgOpenStorageEx hands back an IStorage whatever interface is asked for, so the storage
+    // is asked for explicitly and queried.
+    w32::ComPtr<IStorage> storage;
+    HRESULT hr = StgOpenStorageEx(fileName.c_str(), mode, STGFMT_ANY, 0, nullptr, nullptr, IID_IStorage, storage.PutVoid());
+    if (SUCCEEDED(hr)) return storage.As(sets);
+    // Any other file: the file system's own property sets, where the system has them.
+    HRESULT direct = StgOpenStorageEx(fileName.c_str(), mode, STGFMT_ANY, 0, nullptr, nullptr, IID_IPropertySetStorage,
+                                      sets.PutVoid());
+    return SUCCEEDED(direct) ? direct : hr;
 }
 
 HRESULT ReadProperties(IPropertyStorage* storage, TFilePropertyArray& props) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/win32/Handles.h"
 
 namespace {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::int64_t kMsPerDay = 86400000;
 constexpr std::int64_t kTicksPerMs = 10000;
 constexpr std::int64_t kTicksPerDay = kMsPerDay * kTicksPerMs;
-// Days from 1 January 1601 (file time zero) to 30 December 1899 (date-time zero).
-constexpr std::int64_t kDateTimeEpochDays = 109205;
 
 std::uint64_t Ticks(const FILETIME& ft) { return (std::uint64_t(ft.dwHighDateTime) << 32) | ft.dwLowDateTime; }
 
@@ -22,16 +21,6 @@ FILETIME FromTicks(std::uint64_t ticks) {
 bool IsConvertible(const FILETIME& ft) {
     SYSTEMTIME st;
     return FileTimeToSystemTime(&ft, &st) != FALSE;
-}
-
-double NowLocal() {
-    SYSTEMTIME st;
-    GetLocalTime(&st);
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    double dt = 0;
-    FileTimeToDateTime(ft, dt);
-    return dt;
 }
 
 FILETIME NowUtc() {
@@ -57,20 +46,6 @@ bool LocalToUtc(const FILETIME& local, FILETIME& utc) {
         return false;
     utc = FromTicks(Ticks(utc) + Ticks(local) % kTicksPerMs);
     return true;
-}
-
-// Milliseconds since date-time zero; the class library keeps the time of day of a negative
-// date-time as a positive fraction (-1.25 is 29 December 1899, 06:00).
-std::int64_t DateTimeToMs(double dt) {
-    double days = std::trunc(dt);
-    double frac = std::fabs(dt - days);
-    return static_cast<std::int64_t>(days) * kMsPerDay + std::llround(frac * kMsPerDay);
-}
-
-double MsToDateTime(std::int64_t ms) {
-    std::int64_t days = ms >= 0 ? ms / kMsPerDay : -((-ms + kMsPerDay - 1) / kMsPerDay);
-    double frac = double(ms - days * kMsPerDay) / kMsPerDay;
-    return days >= 0 ? double(days) + frac : double(days) - frac;
 }
 
 bool IsRelativePath(const std::wstring& path) {
@@ -138,29 +113,30 @@ void TFileTimestamps::TimestampsFromAttributeData(const WIN32_FIND_DATAW& data) 
 
 bool FileTimeToDateTime(const FILETIME& fileTime, double& dateTime) {
     if (!IsConvertible(fileTime)) {
-        dateTime = NowLocal();
+        dateTime = rtl::Now();
         return false;
     }
-    auto ms = static_cast<std::int64_t>(Ticks(fileTime) / kTicksPerMs);
-    dateTime = MsToDateTime(ms - kDateTimeEpochDays * kMsPerDay);
+    SYSTEMTIME st;
+    FileTimeToSystemTime(&fileTime, &st);
+    dateTime = rtl::SystemTimeToDateTime(st);
     return true;
 }
 
 bool FileTimeToLocalDateTime(const FILETIME& fileTime, double& dateTime) {
     FILETIME local;
     if (!UtcToLocal(fileTime, local)) {
-        dateTime = NowLocal();
+        dateTime = rtl::Now();
         return false;
     }
     return FileTimeToDateTime(local, dateTime);
 }
 
 FILETIME DateTimeToFileTime(double dateTime) {
-    if (!std::isfinite(dateTime)) return {};
-    std::int64_t ms = DateTimeToMs(dateTime) + kDateTimeEpochDays * kMsPerDay;
-    if (ms < 0) return {};
-    FILETIME ft = FromTicks(static_cast<std::uint64_t>(ms) * kTicksPerMs);
-    return IsConvertible(ft) ? ft : FILETIME{};
+    // Before 1601 (or beyond 9999) there is no file time.
+    if (!std::isfinite(dateTime) || dateTime < -109205.0 || dateTime > 2958466.0) return {};
+    SYSTEMTIME st = rtl::DateTimeToSystemTime(dateTime);
+    FILETIME ft;
+    return SystemTimeToFileTime(&st, &ft) ? ft : FILETIME{};
 }
 
 FILETIME LocalDateTimeToFileTime(double dateTime) {

@@ -3,13 +3,14 @@
 // of files and directories (through a link to its target where asked), and the conversions
 // between file times, date-times, DOS date-times and Unix times.
 //
-// Date-times are the class library's values: days since 30 December 1899 as a double, the
-// fraction being the time of day; local time unless a name says otherwise. Local conversions
+// Date-times are rtl::TDateTime values, local time unless a name says otherwise. Local conversions
 // use the time zone's rules for the date converted (daylight saving included).
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
+
+#include "platform/runtime/DateTime.h"
 
 struct TFileTimestamps {
     bool Valid = false;
@@ -19,29 +20,29 @@ struct TFileTimestamps {
 
     void Reset();
     // Local date-times; marks the record valid.
-    void SetTimeStamps(double cTime, double mTime);
+    void SetTimeStamps(rtl::TDateTime cTime, rtl::TDateTime mTime);
     void TimestampsFromAttributeData(const WIN32_FILE_ATTRIBUTE_DATA& data);
     void TimestampsFromAttributeData(const WIN32_FIND_DATAW& data);
 };
 
 // Conversions. On failure the date-time forms give the current local date-time and false.
-bool FileTimeToDateTime(const FILETIME& fileTime, double& dateTime);
-bool FileTimeToLocalDateTime(const FILETIME& fileTime, double& dateTime);
+bool FileTimeToDateTime(const FILETIME& fileTime, rtl::TDateTime& dateTime);
+bool FileTimeToLocalDateTime(const FILETIME& fileTime, rtl::TDateTime& dateTime);
 // A date-time before 1601 has no file time: the result is then zero.
-FILETIME DateTimeToFileTime(double dateTime);
-FILETIME LocalDateTimeToFileTime(double dateTime);
+FILETIME DateTimeToFileTime(rtl::TDateTime dateTime);
+FILETIME LocalDateTimeToFileTime(rtl::TDateTime dateTime);
 // DOS date-time (date in the high 16 bits); -1 when a step fails.
 std::int32_t FileTimeToDosTime(const FILETIME& fileTime);
 // For a file time that already holds local time; 0 when the conversion fails.
 std::int32_t LocalFileTimeToDosTime(const FILETIME& fileTime);
-std::int64_t DateTimeToUnixTime(double dateTime);
+std::int64_t DateTimeToUnixTime(rtl::TDateTime dateTime);
 std::int64_t FileTimeToUnixTime(const FILETIME& fileTime);
 
 // Reading. Results are Windows error codes (0 = success) unless stated.
 DWORD GetFileAttrData(const std::wstring& fileName, WIN32_FILE_ATTRIBUTE_DATA& data, bool followLink);
 // Zero when the time cannot be read.
 FILETIME GetFileWriteTime(const std::wstring& fileName);
-bool GetDirectoryAge(const std::wstring& dir, double& dateTime);
+bool GetDirectoryAge(const std::wstring& dir, rtl::TDateTime& dateTime);
 // -1 when the directory cannot be read, 0 when its year lies outside 1980 to 2107.
 std::int32_t GetDirectoryDosTime(const std::wstring& dir);
 // True only for a found entry that is not a directory.

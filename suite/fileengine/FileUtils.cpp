@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "platform/runtime/SysError.h"
+#include "suite/core/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 
 namespace {
 
+// The file system's rule for names: ordinal, without regard to case.
 bool SameName(const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_EQUAL;
@@ -21,11 +23,6 @@ bool FileExistsFollowingLink(const std::wstring& fileName) {
 
 [[noreturn]] void RaiseCopyError(std::wstring_view fmt, const std::wstring& name, DWORD code) {
     throw ECopyError(FormatEngineText(fmt, {name}), static_cast<std::int32_t>(code));
-}
-
-std::wstring AppendPathDelimiter(const std::wstring& dir) {
-    if (dir.empty() || dir.back() == L'\\' || dir.back() == L'/' || dir.back() == L':') return dir;
-    return dir + L'\\';
 }
 
 }  // namespace

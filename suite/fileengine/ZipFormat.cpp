@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/runtime/Unicode.h"
+#include "suite/core/PathUtils.h"
 #include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
 
@@ -30,13 +31,6 @@ constexpr std::uint8_t kOemTable[128] = {
 };
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-// The class library's ChangeFileExt: the extension starts at the last dot after the last separator.
-std::wstring ChangeExt(const std::wstring& name, const std::wstring& ext) {
-    std::size_t dot = name.find_last_of(L".\\/:");
-    if (dot == std::wstring::npos || name[dot] != L'.') return name + ext;
-    return name.substr(0, dot) + ext;
-}
 
 std::vector<std::wstring> SplitPath(const std::wstring& path) {
     std::vector<std::wstring> parts;

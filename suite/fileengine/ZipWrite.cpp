@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/Synchronize.h"
+#include "suite/core/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/TempWorkStream.h"
@@ -11,11 +12,6 @@
 #include "suite/fileengine/ZipThreads.h"
 
 namespace {
-
-std::wstring WithBackslash(const std::wstring& dir) {
-    if (dir.empty() || dir.back() == L'\\' || dir.back() == L'/') return dir;
-    return dir + L'\\';
-}
 
 std::wstring WithoutBackslash(std::wstring dir) {
     while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
@@ -123,7 +119,7 @@ std::uint32_t TZip::CopyToZip(TZip& AZip, std::int64_t SLength, std::wstring& Sy
 TZipWrite::TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::int64_t AMaxSize,
                      std::string_view Password, int AKeyMode, int ABufSize) try
     : TZip(ZipName, Password, AKeyMode, ABufSize, rtl::fmCreate), maxSize_(AMaxSize) {
-    baseDir_ = WithBackslash(BasicDirectory);
+    baseDir_ = AppendPathDelimiter(BasicDirectory);
     if (maxSize_ > 0) {
         TByteBuffer signature;
         PutU32(signature, kSplitSig);
@@ -496,7 +492,7 @@ std::wstring TZipWrite::RemLastDir() {
 
 void TZipWrite::AddFiles(const std::wstring& Directory, const std::wstring& Filter, const std::wstring& SubDir,
                          std::int32_t& Count, std::vector<std::wstring>* ErrList) {
-    std::wstring dir = WithBackslash(Directory), sub = WithBackslash(SubDir);
+    std::wstring dir = AppendPathDelimiter(Directory), sub = AppendPathDelimiter(SubDir);
     std::size_t start = 0;
     while (start <= Filter.size()) {
         std::size_t end = Filter.find(L';', start);

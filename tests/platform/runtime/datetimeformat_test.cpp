@@ -44,7 +44,9 @@ TEST(FormatDateTime, TokensWithTheSettingsSeparators) {
         {L"h AM/PM", AfterMidnight, L"12 AM"},
         {L"h a/p", Afternoon, L"1 p"},
         {L"hh ampm", Afternoon, L"01 PM"},
-        {L"h \"h\" hh ampm", Afternoon, L"13 h 01 PM"},  // only the h before the am/pm token
+        {L"h \"h\" hh ampm", Afternoon, L"13 h 01 PM"},  // only the h next to the am/pm token
+        {L"ampm h:nn", Afternoon, L"PM 1:04"},
+        {L"ampm hh h", Afternoon, L"PM 01 13"},
         {L"'yyyy' \"mm\" yyyy", Afternoon, L"yyyy mm 2024"},
         {L"yyyymmdd_hhnn", Afternoon, L"20240501_1304"},
         {L"ddddd", Afternoon, L"5/1/2024"},
@@ -79,6 +81,13 @@ TEST(FormatDateTime, GermanLocaleNamesAndSeparators) {
     // The locale's own short date reads back as the same day.
     EXPECT_EQ(rtl::StrToDate(rtl::DateToStr(Afternoon, de), de), rtl::EncodeDate(2024, 5, 1));
     EXPECT_EQ(rtl::TimeToStr(Afternoon, de), L"13:04:05");
+}
+
+TEST(FormatDateTime, QuotedWordsOfALocalesLongDate) {
+    rtl::FormatSettings es;
+    ASSERT_TRUE(rtl::GetLocaleFormatSettings(L"es-ES", es));
+    EXPECT_EQ(rtl::FormatDateTime(L"dddddd", Afternoon, es), L"mi\u00e9rcoles, 1 de mayo de 2024")
+        << test::Narrow(es.LongDateFormat);
 }
 
 TEST(FormatDateTime, ValuesOutsideTheCalendarGiveNoText) {

@@ -127,7 +127,7 @@ TEST(StrToDateTime, DateWithOptionalTimeOrTimeAlone) {
 
 TEST(StrToDate, RoundTripsThroughEveryLocalesShortDate) {
     const rtl::TDateTime value = rtl::EncodeDateTime(2024, 11, 28, 21, 7, 9, 0);
-    for (const wchar_t* name : {L"en-US", L"en-GB", L"de-DE", L"fr-FR", L"ja-JP", L"nl-NL", L"pl-PL"}) {
+    for (const wchar_t* name : {L"en-US", L"en-GB", L"de-DE", L"fr-FR", L"ja-JP", L"nl-NL", L"pl-PL", L"ko-KR", L"zh-TW"}) {
         rtl::FormatSettings fs;
         ASSERT_TRUE(rtl::GetLocaleFormatSettings(name, fs)) << test::Narrow(name);
         const std::wstring text = rtl::DateTimeToStr(value, fs);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/win32/Handles.h"
 #include "suite/fileengine/FileTimes.h"
 #include "tests/support/TestSupport.h"
@@ -199,6 +201,70 @@ TEST(FileTimes, FileNameFromHandleIsTheDrivePath) {
     EXPECT_EQ(CompareStringOrdinal(got.c_str(), -1, name.c_str(), -1, TRUE), CSTR_EQUAL) << test::Narrow(got);
     std::wstring target;
     EXPECT_FALSE(GetReparseTarget(name, target));  // not a link
+}
+
+// Runs a program of the Linux host (Wine starts them; their process handle is signalled at once,
+// so the caller waits for the effect) and waits up to 5 s for `done`.
+bool RunOnHost(const wchar_t* program, std::wstring commandLine, const std::function<bool()>& done) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    for (int i = 0; i < 500 && !done(); ++i) Sleep(10);
+    return done();
+}
+
+// Wine shows a Linux symbolic link to a folder as a reparse point leading to its target, which
+// is how a junction looks on Windows; Wine itself cannot make or remove one, the host's ln and
+// rm do.
+class FolderLink : public testing::Test {
+protected:
+    void SetUp() override {
+        target_ = dir_.File(L"target");
+        link_ = dir_.File(L"link");
+        ASSERT_TRUE(CreateDirectoryW(target_.c_str(), nullptr));
+        using ToUnix = char*(CDECL*)(const wchar_t*);
+        auto toUnix = reinterpret_cast<ToUnix>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+        if (!toUnix) GTEST_SKIP() << "links are made through Wine's host here";
+        char* unixDir = toUnix(dir_.Path().c_str());
+        ASSERT_NE(unixDir, nullptr);
+        unixLink_ = test::Widen(unixDir) + L"/link";
+        HeapFree(GetProcessHeap(), 0, unixDir);
+        ASSERT_TRUE(RunOnHost(L"Z:\\bin\\ln", L"ln -s target \"" + unixLink_ + L"\"", [&] { return Exists(); }));
+        ASSERT_NE(GetFileAttributesW(link_.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    }
+    void TearDown() override {
+        if (Exists()) {
+            EXPECT_TRUE(RunOnHost(L"Z:\\bin\\rm", L"rm \"" + unixLink_ + L"\"", [&] { return !Exists(); }));
+        }
+    }
+    bool Exists() const { return GetFileAttributesW(link_.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    test::TempDir dir_;
+    std::wstring target_, link_, unixLink_;
+};
+
+TEST_F(FolderLink, FollowLinkReadsAndSetsTheTarget) {
+    std::wstring resolved;
+    ASSERT_TRUE(GetReparseTarget(link_, resolved));
+    EXPECT_EQ(CompareStringOrdinal(resolved.c_str(), -1, target_.c_str(), -1, TRUE), CSTR_EQUAL) << test::Narrow(resolved);
+
+    TFileTimestamps ts;
+    ts.SetTimeStamps(LocalDate(2021, 2, 3, 4, 5, 6), LocalDate(2021, 2, 3, 4, 5, 6));
+    ASSERT_EQ(SetFileTimestamps(link_, ts, false, true, true), 0u);
+    WIN32_FILE_ATTRIBUTE_DATA onTarget, viaLink;
+    ASSERT_EQ(GetFileAttrData(target_, onTarget, false), 0u);
+    EXPECT_EQ(Ticks(onTarget.ftLastWriteTime), Ticks(ts.LastWriteTime));
+    ASSERT_EQ(GetFileAttrData(link_, viaLink, true), 0u);
+    EXPECT_EQ(Ticks(viaLink.ftLastWriteTime), Ticks(ts.LastWriteTime));
+    EXPECT_EQ(viaLink.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    ASSERT_EQ(GetFileAttrData(link_, viaLink, false), 0u);
+    EXPECT_NE(viaLink.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(GetDirectoryDosTime(link_), GetDirectoryDosTime(target_));
+    EXPECT_EQ(FileGetAttr(link_, true) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
 }
 
 }  // namespace
