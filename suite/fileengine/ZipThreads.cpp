@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/runtime/FileStream.h"
+#include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/TempWorkStream.h"
 #include "suite/fileengine/XlFileUtils.h"
@@ -50,10 +51,50 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t
 TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool compress, bool speedLimit, int bufSize,
                        int priority, TFileProgressEvent onProgress)
     : errFlag_(errFlag), encryption_(encryption), compress_(compress), speedLimit_(speedLimit), priority_(priority),
-      onProgress_(std::move(onProgress)), buffer_(static_cast<std::size_t>(bufSize < 1 ? 0x80000 : bufSize)),
+      onProgress_(std::move(onProgress)), bufSize_(static_cast<std::size_t>(bufSize < 1 ? 0x80000 : bufSize)),
       tempDir_(UserTempFolder()) {}
 
 TZipThread::~TZipThread() { WaitFor(); }
+
+void TZipThread::WaitFor() {
+    if (!started_ || done_) return;
+    if (rtl::IsMainThread()) {
+        rtl::WaitWithMessages(doneEvent_.Handle(), INFINITE);
+    } else {
+        WaitForSingleObject(doneEvent_.Handle(), INFINITE);
+    }
+}
+
+TZipWorker::TZipWorker()
+    : thread_([this](rtl::Thread& self) {
+          while (!self.Terminated()) {
+              WaitForSingleObject(wake_.Handle(), INFINITE);
+              if (TZipThread* job = job_.exchange(nullptr)) job->Run();
+          }
+      }) {
+    thread_.Start();
+}
+
+TZipWorker::~TZipWorker() {
+    thread_.Terminate();
+    wake_.SetEvent();
+    thread_.WaitFor();
+}
+
+void TZipWorker::Start(TZipThread& job) {
+    job.MarkStarted();
+    job_ = &job;
+    wake_.SetEvent();
+}
+
+bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll) {
+    for (;;) {
+        rtl::ProcessMessages();
+        if (job.Done()) return true;
+        if (onPoll && onPoll()) return false;
+        rtl::WaitWithMessages(job.DoneEvent(), sleepMs);
+    }
+}
 
 void TZipThread::SetPaused(bool paused) {
     if (Done() || paused == paused_) return;
@@ -67,8 +108,17 @@ void TZipThread::SetPaused(bool paused) {
 
 void TZipThread::SetTempDir(const std::wstring& dir) { tempDir_ = ExistingTempFolder(dir); }
 
-void TZipThread::Execute() {
-    if (priority_ != THREAD_PRIORITY_NORMAL) SetThreadPriority(GetCurrentThread(), priority_);
+void TZipThread::Run() {
+    if (!rtl::IsMainThread()) SetThreadPriority(GetCurrentThread(), priority_);
+    // One buffer per worker thread, kept from job to job: a fresh block of this size per entry
+    // costs more than a small entry's whole work.
+    static thread_local std::vector<std::uint8_t> buffer;
+    if (buffer.size() != bufSize_) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        buffer.resize(bufSize_);
+    }
+    buffer_ = buffer.data();
     AttachCipher();
     std::uint32_t code;
     try {
@@ -80,6 +130,8 @@ void TZipThread::Execute() {
     DetachCipher();
     WaitWhilePaused();  // a paused worker does not end
     if (code != 0) error_ = errFlag_ | code;
+    done_ = true;
+    doneEvent_.SetEvent();
 }
 
 // The cipher's own reports must reach the main thread like the worker's, and pausing the
@@ -102,7 +154,7 @@ void TZipThread::DetachCipher() {
 }
 
 void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
-    if (onProgress_) Synchronize([&] { onProgress_(action, count, speedLimit); });
+    if (onProgress_) rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
 }
 
 void TZipThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
@@ -123,20 +175,20 @@ std::uint32_t TZipThread::WriteFailure(const std::exception& e) {
 std::uint32_t TZipThread::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
     while (length > 0) {
         WaitWhilePaused();
-        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(buffer_.size())));
+        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bufSize_)));
         std::size_t got;
         try {
-            got = ReadFull(source, buffer_.data(), n);
+            got = ReadFull(source, buffer_, n);
         } catch (const std::exception& e) {
             return Fail(kReadFailed, MessageOf(e));
         }
         if (got < n) return Fail(kReadFailed, FormatLastSystemError());
         uTotal_ += static_cast<std::int64_t>(got);
         DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
-        crc_ = UpdateCrc(crc_, buffer_.data(), got);
+        crc_ = UpdateCrc(crc_, buffer_, got);
         if (dest) {
             try {
-                WriteAll(*dest, buffer_.data(), got);
+                WriteAll(*dest, buffer_, got);
             } catch (const std::exception& e) {
                 return WriteFailure(e);
             }
@@ -156,16 +208,16 @@ std::uint32_t TZipThread::CompressData(rtl::Stream& source, rtl::Stream& dest, b
             WaitWhilePaused();
             std::size_t got;
             try {
-                got = ReadFull(source, buffer_.data(), buffer_.size());
+                got = ReadFull(source, buffer_, bufSize_);
             } catch (const std::exception& e) {
                 return Fail(kReadFailed, MessageOf(e));
             }
             uTotal_ += static_cast<std::int64_t>(got);
             DoProgress(acCompress, uTotal_, speedLimit);
-            crc_ = UpdateCrc(crc_, buffer_.data(), got);
-            z.Write(buffer_.data(), got);
+            crc_ = UpdateCrc(crc_, buffer_, got);
+            z.Write(buffer_, got);
             if (userBreak_) return errUserBreak;
-            if (got < buffer_.size()) break;
+            if (got < bufSize_) break;
         }
         // The end of the deflate data is written here, where a failure can still be reported.
         z.Finish();
@@ -182,13 +234,13 @@ std::uint32_t TZipThread::DecompressData(rtl::Stream& source, std::int64_t lengt
         TZDecompressionStream z(source, length, -15);
         for (;;) {
             WaitWhilePaused();
-            std::size_t got = ReadFull(z, buffer_.data(), buffer_.size());
-            crc_ = UpdateCrc(crc_, buffer_.data(), got);
+            std::size_t got = ReadFull(z, buffer_, bufSize_);
+            crc_ = UpdateCrc(crc_, buffer_, got);
             sum += static_cast<std::int64_t>(got);
             DoProgress(acUnCompress, sum, speedLimit);
             uTotal_ += static_cast<std::int64_t>(got);
             if (userBreak_) return errUserBreak;
-            if (got < buffer_.size()) break;
+            if (got < bufSize_) break;
         }
     } catch (const std::exception& e) {
         return Fail(kReadFailed, MessageOf(e));
@@ -255,8 +307,6 @@ TZipWriteThread::TZipWriteThread(std::unique_ptr<rtl::Stream> source, TEncryptio
     : TZipThread(eoZip, encryption, compress, speedLimit, bufSize, priority, std::move(onProgress)),
       source_(std::move(source)), dest_(zStream) {}
 
-TZipWriteThread::~TZipWriteThread() { WaitFor(); }
-
 std::uint32_t TZipWriteThread::Work() {
     if (!fileName_.empty()) {
         try {
@@ -284,8 +334,6 @@ TZipVerifyThread::TZipVerifyThread(TEncryption* encryption, std::uint32_t crc, r
     : TZipThread(eoZip, encryption, compress, speedLimit, bufSize, priority, std::move(onProgress)),
       source_(zStream), length_(length), size_(uSize), expected_(crc) {}
 
-TZipVerifyThread::~TZipVerifyThread() { WaitFor(); }
-
 std::uint32_t TZipVerifyThread::Work() {
     crc_ = 0;
     if (encryption_) {
@@ -311,25 +359,23 @@ TZipCopyThread::TZipCopyThread(rtl::Stream& source, rtl::Stream& dest, std::int6
     : TZipThread(eoCopy, nullptr, false, speedLimit, bufSize, priority, std::move(onProgress)), source_(source),
       dest_(dest), length_(length) {}
 
-TZipCopyThread::~TZipCopyThread() { WaitFor(); }
-
 std::uint32_t TZipCopyThread::Work() {
     std::int64_t total = 0;
     while (length_ > 0) {
         WaitWhilePaused();
-        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length_, static_cast<std::int64_t>(buffer_.size())));
+        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length_, static_cast<std::int64_t>(bufSize_)));
         std::size_t got;
         try {
-            got = ReadFull(source_, buffer_.data(), n);
+            got = ReadFull(source_, buffer_, n);
         } catch (const std::exception& e) {
             return Fail(errFileRead, MessageOf(e));
         }
         if (got < n) return Fail(errFileRead, FormatLastSystemError());
         total += static_cast<std::int64_t>(got);
-        crc_ = UpdateCrc(crc_, buffer_.data(), got);
+        crc_ = UpdateCrc(crc_, buffer_, got);
         DoProgress(acCopy, total, speedLimit_);
         try {
-            WriteAll(dest_, buffer_.data(), got);
+            WriteAll(dest_, buffer_, got);
         } catch (const EZipShortWrite&) {
             return Fail(errLowDiskSpace, {});
         } catch (const std::exception& e) {

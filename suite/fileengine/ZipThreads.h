@@ -1,9 +1,13 @@
 #pragma once
-// The zip writer's workers: each writes, copies or checks one entry's data on its own thread,
-// reports progress through synchronised calls to the main thread, pauses between buffers while
-// its gate is closed and stops at the next buffer once cancelled. Codes follow the copy engine's
-// scheme (operation | severity | number, a user break without severity).
+// The zip writer's workers: each job writes, copies or checks one entry's data on a worker
+// thread, reports progress through synchronised calls to the main thread, pauses between
+// buffers while its gate is closed and stops at the next buffer once cancelled. Codes follow the
+// copy engine's scheme (operation | severity | number, a user break without severity).
+// One worker thread runs a writer's jobs one after another: starting a thread per entry costs
+// more than writing a small file (milliseconds under Wine).
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +20,27 @@
 
 class TEncryption;
 
+// Entries up to this size are written on the calling thread: handing them to the worker costs
+// more than the work (a few round trips of the system's wait and wake-up, milliseconds under
+// Wine), and the work takes a blink. They cannot be paused and need no time-out.
+constexpr std::int64_t kInlineEntrySize = 0x10000;
 // Work data up to this size stay in memory; above, a temporary file holds them.
 constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
 
-class TZipThread : public rtl::Thread {
+class TZipThread {
 public:
-    ~TZipThread() override;
+    // Waits for a started job that has not ended.
+    virtual ~TZipThread();
+    TZipThread(const TZipThread&) = delete;
+    TZipThread& operator=(const TZipThread&) = delete;
+
+    // Runs the job on the calling thread (the worker's); never raises.
+    void Run();
+    bool Done() const { return done_; }
+    HANDLE DoneEvent() const { return doneEvent_.Handle(); }
+    void MarkStarted() { started_ = true; }
+    // Waits until a started job has ended; on the main thread calls and messages keep flowing.
+    void WaitFor();
 
     // Asks the worker to stop after its current buffer (errUserBreak).
     void CancelThread() { userBreak_ = true; }
@@ -65,7 +84,8 @@ protected:
     bool speedLimit_;
     int priority_;
     TFileProgressEvent onProgress_;
-    std::vector<std::uint8_t> buffer_;
+    std::size_t bufSize_;
+    std::uint8_t* buffer_ = nullptr;  // the worker thread's buffer, bufSize_ bytes, while the job runs
     rtl::Event gate_{true, true};
     bool paused_ = false;
     volatile bool userBreak_ = false;
@@ -77,12 +97,36 @@ protected:
     std::uint32_t crc_ = 0;
 
 private:
-    void Execute() final;
     void AttachCipher();
     void DetachCipher();
 
     TFileProgressEvent cipherProgress_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> done_{false};
+    rtl::Event doneEvent_{true, false};
 };
+
+// The thread that runs a writer's jobs, one at a time.
+class TZipWorker {
+public:
+    TZipWorker();
+    ~TZipWorker();
+    TZipWorker(const TZipWorker&) = delete;
+    TZipWorker& operator=(const TZipWorker&) = delete;
+
+    // Hands the job to the thread and returns at once; the previous job must have ended.
+    void Start(TZipThread& job);
+
+private:
+    rtl::Event wake_{false, false};
+    std::atomic<TZipThread*> job_{nullptr};
+    rtl::Thread thread_;
+};
+
+// The window thread's loop while a job runs: processes messages and synchronised calls, sleeps
+// up to `sleepMs` between polls; `onPoll`, when set, is asked at each poll and true stops the
+// waiting. True when the job is done.
+bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll = {});
 
 // Writes one entry's data into the archive or a work stream, or with no destination only
 // computes the source's CRC-32 and size.
@@ -94,7 +138,6 @@ public:
     // From a stream, which the worker owns from now on (also when it fails).
     TZipWriteThread(std::unique_ptr<rtl::Stream> source, TEncryption* encryption, rtl::Stream* zStream,
                     bool compress, bool speedLimit, int bufSize, int priority, TFileProgressEvent onProgress);
-    ~TZipWriteThread() override;
 
 private:
     std::uint32_t Work() override;
@@ -111,7 +154,6 @@ public:
     TZipVerifyThread(TEncryption* encryption, std::uint32_t crc, rtl::Stream& zStream, std::int64_t length,
                      std::int64_t uSize, bool compress, bool speedLimit, int bufSize, int priority,
                      TFileProgressEvent onProgress);
-    ~TZipVerifyThread() override;
 
 private:
     std::uint32_t Work() override;
@@ -129,7 +171,6 @@ class TZipCopyThread : public TZipThread {
 public:
     TZipCopyThread(rtl::Stream& source, rtl::Stream& dest, std::int64_t length, bool speedLimit, int bufSize,
                    int priority, TFileProgressEvent onProgress);
-    ~TZipCopyThread() override;
     // The CRC-32 to continue from, so that one entry copied in several runs gets one CRC.
     void SetStartCrc(std::uint32_t crc) { crc_ = crc; }
 

@@ -18,6 +18,7 @@
 #include "suite/fileengine/ZipFormat.h"
 
 class TZipThread;
+class TZipWorker;
 
 class EZipError : public rtl::EInOutError {
 public:
@@ -95,6 +96,12 @@ protected:
     std::int32_t numSeg_ = 1;
     std::int32_t curSeg_ = 0;
     std::vector<TZipEntry> fileList_;
+
+    // The thread that runs this writer's jobs, started with the first.
+    TZipWorker& Worker();
+
+private:
+    std::unique_ptr<TZipWorker> worker_;
 };
 
 class TZipWrite : public TZip {
@@ -181,7 +188,7 @@ private:
     std::uint32_t WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg);
     std::uint32_t CopyIntoSegments(rtl::Stream& work, EntryPlan& plan, std::wstring& sysErrMsg);
     void PatchLocalHeader(const EntryPlan& plan);
-    std::uint32_t RunWorker(TZipThread& worker, std::wstring& sysErrMsg);
+    std::uint32_t RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small = false);
     void CutBack(const TPkHeader& entry);
     std::uint32_t VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry, std::wstring& SysErrMsg);
     std::uint32_t VerifyLocalEntry(const TPkHeader& Entry, std::wstring& SysErrMsg);
