@@ -242,7 +242,8 @@ void TZipWrite::AddFile(const std::wstring& SourceName, const std::wstring& File
     std::wstring entryName = SafeEntryName(FileName);
     if (entryName.empty()) entryName = SafeEntryName(NamePart(SourceName));
     PlanEntry(plan, entryName, static_cast<std::uint32_t>(FileTimeToDosTime(FileData.ftLastWriteTime)), ACompress);
-    std::int32_t attr = FileGetAttrXL(SourceName, true);
+    // A link's target has attributes of its own; any other entry's are in its directory record.
+    std::int32_t attr = FileData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? FileGetAttrXL(SourceName, true) : -1;
     plan.header.Attr = static_cast<std::uint16_t>(attr == -1 ? FileData.dwFileAttributes : static_cast<DWORD>(attr));
     AddEntry(plan);
     if (plan.compress && plan.uTotal > 0) {
