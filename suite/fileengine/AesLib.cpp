@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/HmacPipeline.h"
 #include "suite/fileengine/SaltGenerator.h"
 
 namespace {
@@ -15,6 +16,8 @@ constexpr unsigned kIterations = 1000;
 // Keystream is made this many bytes at a time, so that the library's AES runs on many blocks
 // at once while data and keystream stay in the processor's cache.
 constexpr std::size_t kChunk = 16384;
+// Blocks from this size on are hashed on a second thread while this one runs the counter mode.
+constexpr std::size_t kPipelineMin = 4 * kChunk;
 
 int KeyLength(int mode) { return 8 + 8 * mode; }
 int SaltLength(int mode) { return 4 + 4 * mode; }
@@ -45,6 +48,12 @@ struct TCrypt::Context {
     std::array<std::uint8_t, 16> block{};  // the current keystream block
     std::size_t used = 16;                 // bytes of it already consumed
     std::vector<std::uint8_t> stream = std::vector<std::uint8_t>(kChunk);
+    std::unique_ptr<HmacPipeline> pipeline;  // made for the first large block
+
+    HmacPipeline& Pipeline() {
+        if (!pipeline) pipeline = std::make_unique<HmacPipeline>(hmac, kChunk);
+        return *pipeline;
+    }
 
     ~Context() {
         crypto::Wipe(block.data(), block.size());
@@ -64,12 +73,10 @@ struct TCrypt::Context {
         while (n > 0) {
             std::size_t blocks = std::min((n + 15) / 16, kChunk / 16);
             std::uint8_t* ks = stream.data();
-            for (std::size_t b = 0; b < blocks; ++b) {
-                std::uint64_t value = ++counter;  // wraps at 2^64: the carry stops at byte 7
-                for (int i = 0; i < 8; ++i) ks[b * 16 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-                std::memset(ks + b * 16 + 8, 0, 8);
-            }
-            aes.Encrypt(ks, blocks);
+            // The counter is incremented before each block, so the first block encrypts 1; it
+            // wraps at 2^64 (the carry stops at byte 7).
+            aes.CounterKeystream(counter + 1, ks, blocks);
+            counter += blocks;
             std::size_t bytes = std::min(n, blocks * 16);
             XorInto(data, ks, bytes);
             if (bytes % 16) {
@@ -123,7 +130,7 @@ int TCrypt::GetHeaderSize() const { return SaltLength(mode_) + 2; }
 
 TEncryption::TEncryption(std::string_view Password, int AMode, int ABufSize) : TCrypt(Password, AMode, ABufSize) {}
 
-TEncryption::~TEncryption() = default;
+TEncryption::~TEncryption() { crypto::Wipe(ahead_.data(), ahead_.size()); }
 
 void TEncryption::StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]) {
     const std::size_t k = static_cast<std::size_t>(KeyLength(mode_));
@@ -156,8 +163,30 @@ bool TEncryption::WriteHeader(rtl::Stream& sDest) {
     }
 }
 
-void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
-    auto* p = static_cast<std::uint8_t*>(Buffer);
+void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) { Encrypt(static_cast<std::uint8_t*>(Buffer), BLen, false); }
+
+void TEncryption::Encrypt(std::uint8_t* p, std::uint32_t BLen, bool deferred) {
+    WaitForHash();
+    if (BLen >= kPipelineMin) {
+        // The helper hashes each piece of ciphertext as soon as it is made.
+        HmacPipeline& pipeline = ctx_->Pipeline();
+        pipeline.Start(p, BLen, 0);
+        hashPending_ = true;
+        try {
+            for (std::size_t done = 0; done < BLen;) {
+                std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+                ctx_->Xor(p + done, n);
+                done += n;
+                pipeline.Available(done);
+            }
+        } catch (...) {
+            pipeline.Abort();
+            hashPending_ = false;
+            throw;
+        }
+        if (!deferred) WaitForHash();
+        return;
+    }
     for (std::size_t done = 0; done < BLen;) {
         std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
         ctx_->Xor(p + done, n);
@@ -166,8 +195,45 @@ void TEncryption::EncryptBlock(void* Buffer, std::uint32_t BLen) {
     }
 }
 
+void TEncryption::WaitForHash() {
+    if (hashPending_) {
+        ctx_->pipeline->Wait();
+        hashPending_ = false;
+    }
+}
+
 void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
     auto* p = static_cast<std::uint8_t*>(Buffer);
+    BeginDecrypt(p, BLen);
+    EndDecrypt(p, BLen);
+}
+
+void TEncryption::BeginDecrypt(std::uint8_t* p, std::uint32_t BLen) {
+    WaitForHash();
+    if (BLen >= kPipelineMin) {
+        // The helper hashes the ciphertext ahead; each piece is decrypted once it is hashed.
+        ctx_->Pipeline().Start(p, BLen, BLen);
+        hashPending_ = true;
+    }
+}
+
+void TEncryption::EndDecrypt(std::uint8_t* p, std::uint32_t BLen) {
+    if (hashPending_) {
+        HmacPipeline& pipeline = *ctx_->pipeline;
+        try {
+            for (std::size_t done = 0; done < BLen;) {
+                std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+                pipeline.WaitHashed(done + n);
+                ctx_->Xor(p + done, n);
+                done += n;
+            }
+        } catch (...) {
+            WaitForHash();
+            throw;
+        }
+        hashPending_ = false;
+        return;
+    }
     for (std::size_t done = 0; done < BLen;) {
         std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
         ctx_->hmac.Update(p + done, n);
@@ -177,6 +243,7 @@ void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
 }
 
 bool TEncryption::WriteTrailer(rtl::Stream& sDest) {
+    WaitForHash();
     try {
         std::uint8_t code[20];
         ctx_->hmac.Finish(code);
@@ -217,22 +284,36 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
 TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
                                        const TStatusEvent& CancelEncryption) {
     if (!WriteHeader(sDest)) return orError;
+    // A large block is still being hashed while it is written and the next one is read into a
+    // second buffer; Encrypt waits for that hash before it starts on the next block, and the
+    // guard before the run returns, however it ends.
+    const bool twoBuffers = bufSize_ >= kPipelineMin;
+    if (twoBuffers && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
+    std::uint8_t* current = buffer_.data();
+    std::uint8_t* spare = twoBuffers ? ahead_.data() : buffer_.data();
+    struct HashGuard {
+        TEncryption& cipher;
+        ~HashGuard() { cipher.WaitForHash(); }
+    } guard{*this};
     try {
         std::int64_t total = 0;
         for (;;) {
             WaitWhilePaused();
+            if (!twoBuffers) WaitForHash();
             // A source may deliver less than asked before its end; only nothing at all ends it.
-            std::size_t length = ReadFull(sSource, buffer_.data(), bufSize_);
+            std::size_t length = ReadFull(sSource, current, bufSize_);
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acEncrypt, total, SpeedLimit);
-            EncryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
-            if (!WriteAll(sDest, buffer_.data(), length)) return orError;
+            Encrypt(current, static_cast<std::uint32_t>(length), true);
+            if (!WriteAll(sDest, current, length)) return orError;
             if (CancelEncryption && CancelEncryption()) return orUserBreak;
             if (length < bufSize_) break;
+            std::swap(current, spare);
         }
     } catch (const std::exception&) {
         return orError;
     }
+    WaitForHash();
     return WriteTrailer(sDest) ? orOk : orError;
 }
 
@@ -244,24 +325,47 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
                                        bool SpeedLimit, const TStatusEvent& CancelDecryption) {
     if (SLength < GetHeaderSize() + GetTrailerSize()) return orError;
     if (!ReadHeader(sSource)) return orError;
-    std::int64_t remaining = SLength - GetHeaderSize() - GetTrailerSize();
+    std::int64_t toRead = SLength - GetHeaderSize() - GetTrailerSize();
+    // With large buffers the next block is read into a second buffer while this one is hashed.
+    const bool readAhead = bufSize_ >= kPipelineMin && toRead > bufSize_;
+    if (readAhead && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
+    std::uint8_t* current = buffer_.data();
+    std::uint8_t* next = ahead_.data();
+    struct HashGuard {
+        TEncryption& cipher;
+        ~HashGuard() { cipher.WaitForHash(); }
+    } guard{*this};
+    // A source that ends before the data does is truncated; a read past the request is broken.
+    auto readBlock = [&](std::uint8_t* into, std::size_t& length) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, toRead));
+        length = want ? sSource.Read(into, want) : 0;
+        if ((want && length == 0) || length > want) return false;
+        toRead -= static_cast<std::int64_t>(length);
+        return true;
+    };
     try {
         std::int64_t total = 0;
+        std::size_t length;
+        WaitWhilePaused();
+        if (!readBlock(current, length)) return orError;
         for (;;) {
-            WaitWhilePaused();
-            std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, remaining));
-            std::size_t length = want ? sSource.Read(buffer_.data(), want) : 0;
-            // A source that ends before the data does is truncated; a read past the request is broken.
-            if ((want && length == 0) || length > want) return orError;
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acDecrypt, total, SpeedLimit);
-            DecryptBlock(buffer_.data(), static_cast<std::uint32_t>(length));
-            if (length) {
-                if (sDest && !WriteAll(*sDest, buffer_.data(), length)) return orError;
-                remaining -= static_cast<std::int64_t>(length);
-            }
+            BeginDecrypt(current, static_cast<std::uint32_t>(length));
+            std::size_t nextLength = 0;
+            const bool haveNext = readAhead && toRead > 0;
+            if (haveNext && !readBlock(next, nextLength)) return orError;
+            EndDecrypt(current, static_cast<std::uint32_t>(length));
+            if (sDest && !WriteAll(*sDest, current, length)) return orError;
             if (CancelDecryption && CancelDecryption()) return orUserBreak;
-            if (remaining <= 0) break;
+            if (!haveNext && toRead <= 0) break;
+            WaitWhilePaused();
+            if (haveNext) {
+                std::swap(current, next);
+                length = nextLength;
+            } else if (!readBlock(current, length)) {
+                return orError;
+            }
         }
     } catch (const std::exception&) {
         return orError;

@@ -85,6 +85,17 @@ public:
 private:
     void StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]);
     void WaitWhilePaused();
+    // With `deferred`, a large block may still be hashed on return: WaitForHash before the
+    // buffer changes or the code is read.
+    void Encrypt(std::uint8_t* data, std::uint32_t length, bool deferred);
+    // Decryption in two steps: a large block is hashed from Begin on while the caller reads
+    // ahead; End decrypts it.
+    void BeginDecrypt(std::uint8_t* data, std::uint32_t length);
+    void EndDecrypt(std::uint8_t* data, std::uint32_t length);
+    void WaitForHash();
+
+    bool hashPending_ = false;
+    std::vector<std::uint8_t> ahead_;  // the second buffer of a stream read ahead
 
     std::unique_ptr<SaltGenerator> salts_;
     TFileProgressEvent onProgress_;

@@ -72,6 +72,11 @@ void HmacSha1::Finish(std::uint8_t code[20]) {
     std::memcpy(code, result, 20);
 }
 
+// The library evaluates AES on many independent blocks at once in its bulk modes, but not in
+// ECB (one block at a time, several times slower). CFB decryption is such a bulk mode:
+// output i = AES(input i-1) XOR input i, with the IV as input -1. So the IV and the input
+// carry the counter blocks shifted by one, and XOR-ing the following counter back out of each
+// output leaves AES(counter).
 AesBlocks::AesBlocks() { EnsureLibrary(); }
 
 AesBlocks::~AesBlocks() {
@@ -85,14 +90,43 @@ void AesBlocks::SetKey(const void* key, std::size_t keySize) {
         gcry_cipher_close(handle_);
         handle_ = nullptr;
     }
-    if (!handle_) Check(gcry_cipher_open(&handle_, algo, GCRY_CIPHER_MODE_ECB, 0), L"AES set-up failed");
+    if (!handle_) Check(gcry_cipher_open(&handle_, algo, GCRY_CIPHER_MODE_CFB, 0), L"AES set-up failed");
     keySize_ = keySize;
     Check(gcry_cipher_setkey(handle_, key, keySize), L"AES key rejected");
 }
 
 void AesBlocks::Encrypt(void* data, std::size_t blocks) {
     if (!handle_) throw ECryptoError(L"AES used without a key");
-    if (blocks) Check(gcry_cipher_encrypt(handle_, data, blocks * 16, nullptr, 0), L"AES encryption failed");
+    auto* p = static_cast<std::uint8_t*>(data);
+    for (std::size_t i = 0; i < blocks; ++i, p += 16) {
+        Check(gcry_cipher_setiv(handle_, p, 16), L"AES failed");
+        std::memset(p, 0, 16);  // AES(IV) XOR 0
+        Check(gcry_cipher_decrypt(handle_, p, 16, nullptr, 0), L"AES failed");
+    }
+}
+
+namespace {
+void PutCounter(std::uint8_t* block, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(value >> (8 * i));
+    std::memset(block + 8, 0, 8);
+}
+}  // namespace
+
+void AesBlocks::CounterKeystream(std::uint64_t first, std::uint8_t* out, std::size_t blocks) {
+    if (!handle_) throw ECryptoError(L"AES used without a key");
+    if (blocks == 0) return;
+    std::uint8_t iv[16];
+    PutCounter(iv, first);
+    Check(gcry_cipher_setiv(handle_, iv, 16), L"AES failed");
+    for (std::size_t i = 0; i + 1 < blocks; ++i) PutCounter(out + 16 * i, first + 1 + i);
+    std::memset(out + 16 * (blocks - 1), 0, 16);
+    Check(gcry_cipher_decrypt(handle_, out, 16 * blocks, nullptr, 0), L"AES failed");
+    for (std::size_t i = 0; i + 1 < blocks; ++i) {
+        std::uint64_t word, next = first + 1 + i;  // the counter's bytes 8-15 are zero: nothing to undo there
+        std::memcpy(&word, out + 16 * i, 8);
+        word ^= next;  // little-endian machine: the counter's bytes in memory order
+        std::memcpy(out + 16 * i, &word, 8);
+    }
 }
 
 }  // namespace crypto

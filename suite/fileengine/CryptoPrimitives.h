@@ -44,8 +44,8 @@ private:
     gcry_md_handle* handle_ = nullptr;
 };
 
-// AES (FIPS 197) applied block by block (electronic code book): the building block of the
-// counter modes of the formats, whose counter layouts the library's own modes do not offer.
+// AES (FIPS 197), the block function itself, for the counter modes of the formats (their
+// counter layouts are not the library's own counter mode).
 class AesBlocks {
 public:
     AesBlocks();
@@ -55,8 +55,12 @@ public:
 
     // keySize 16, 24 or 32.
     void SetKey(const void* key, std::size_t keySize);
-    // Encrypts `blocks` 16-byte blocks in place.
+    // Encrypts `blocks` 16-byte blocks in place, each on its own.
     void Encrypt(void* data, std::size_t blocks);
+    // Keystream for counter blocks whose bytes 0-7 hold the little-endian 64-bit values first,
+    // first + 1, ... (wrapping at 2^64) and whose bytes 8-15 are zero: `blocks` encrypted
+    // counter blocks into `out`.
+    void CounterKeystream(std::uint64_t first, std::uint8_t* out, std::size_t blocks);
 
 private:
     gcry_cipher_handle* handle_ = nullptr;

@@ -37,15 +37,21 @@ std::wstring SettingPasswordProblem(std::wstring_view password) {
 
 std::wstring EncryptSettingPassword(std::wstring_view password) {
     if (password.empty()) return {};
+    std::string key = SuiteSettingKey();
+    std::wstring stored = EncryptSettingPassword(password, key);
+    crypto::Wipe(key.data(), key.size());
+    return stored;
+}
+
+std::wstring EncryptSettingPassword(std::wstring_view password, std::string_view key) {
+    if (password.empty()) return {};
     std::wstring problem = SettingPasswordProblem(password);
     if (!problem.empty()) throw ESettingPasswordError(problem);
-    std::string key = SuiteSettingKey();
     if (key.empty())
         throw ESettingKeyError(_(L"No key for stored passwords is configured in this build; the password was not saved."));
     std::string ansi = rtl::WideToCodePage(password, CP_ACP);
     std::string stored = EncryptSettingString(key, ansi, kSettingPadLength, false);
     crypto::Wipe(ansi.data(), ansi.size());
-    crypto::Wipe(key.data(), key.size());
     return WidenAscii(stored);
 }
 

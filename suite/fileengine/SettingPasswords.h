@@ -21,6 +21,8 @@ std::wstring SettingPasswordProblem(std::wstring_view password);
 // from SettingPasswordProblem, and ESettingKeyError when the build has no valid key, rather
 // than storing a password that would not come back or would stand in the clear.
 std::wstring EncryptSettingPassword(std::wstring_view password);
+// The same under a given key (from MakeSettingKey).
+std::wstring EncryptSettingPassword(std::wstring_view password, std::string_view key);
 
 // False when a non-empty stored text cannot be read back (wrong key, damaged text, no key):
 // callers then warn and leave the stored text as it is. An empty text is an empty password.

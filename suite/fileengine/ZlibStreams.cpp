@@ -4,8 +4,10 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
+
+#include "platform/runtime/FileStream.h"
+#include "suite/fileengine/ExtSysUtils.h"
 
 namespace {
 
@@ -20,25 +22,10 @@ std::wstring ZlibText(int code) {
 
 const wchar_t kInvalidOperation[] = L"Invalid ZStream operation!";
 
-std::wstring SystemText(std::uint32_t code) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = n ? std::wstring(text, n) : std::wstring();
-    if (text) LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' || result.back() == L' ')) result.pop_back();
-    return result;
-}
-
-std::wstring WriteErrorText(std::uint32_t code) {
-    wchar_t hex[16];
-    std::swprintf(hex, 16, L" (0x%08X)", static_cast<unsigned>(code));
-    return SystemText(code) + hex;
-}
-
 }  // namespace
 
-zlibex::EWriteFileStreamError::EWriteFileStreamError(std::uint32_t code) : rtl::EInOutError(WriteErrorText(code), code) {}
+zlibex::EWriteFileStreamError::EWriteFileStreamError(std::uint32_t code)
+    : rtl::EInOutError(SystemErrorMessage(static_cast<std::int32_t>(code)), code) {}
 
 TCustomZStream::TCustomZStream(rtl::Stream& stream)
     : stream_(stream), streamStartPos_(stream.Position()), streamPos_(streamStartPos_),
@@ -65,20 +52,27 @@ TZCompressionStream::TZCompressionStream(rtl::Stream& dest, TZCompressionLevel l
 
 TZCompressionStream::~TZCompressionStream() { deflateEnd(z_.get()); }
 
+// Handle destinations are written through the handle itself, so that a failure comes with its
+// Windows code (112 for a full disk) whatever the stream class would make of it; others get
+// their own Write. A destination that stores less than it was given has run out of room.
 void TZCompressionStream::WriteOut(std::size_t count) {
-    if (count > 0) {
+    const auto* p = buffer_.data();
+    if (auto* handle = dynamic_cast<rtl::HandleStream*>(&stream_)) {
+        DWORD done = 0;
+        if (DWORD error = handle->TryWrite(p, static_cast<DWORD>(count), done)) throw zlibex::EWriteFileStreamError(error);
+        if (done != count) throw zlibex::EWriteFileStreamError(ERROR_DISK_FULL);
+    } else if (count > 0) {
         std::size_t put;
         try {
-            put = stream_.Write(buffer_.data(), count);
+            put = stream_.Write(p, count);
         } catch (const rtl::EInOutError& e) {
             if (e.ErrorCode() == 0) throw;
             throw zlibex::EWriteFileStreamError(e.ErrorCode());
         }
-        // A destination that stores less than it was given has run out of room.
         if (put != count) throw zlibex::EWriteFileStreamError(ERROR_DISK_FULL);
-        streamPos_ += static_cast<std::int64_t>(count);
-        totalOut_ += count;
     }
+    streamPos_ += static_cast<std::int64_t>(count);
+    totalOut_ += count;
     z_->next_out = buffer_.data();
     z_->avail_out = static_cast<uInt>(buffer_.size());
 }

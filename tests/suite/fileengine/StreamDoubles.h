@@ -59,7 +59,8 @@ public:
     }
     std::size_t Write(const void* buffer, std::size_t count) override {
         if (failWrites) throw rtl::EWriteError(L"disk full", 112);
-        std::size_t room = Size() >= static_cast<std::int64_t>(capacity) ? 0 : capacity - static_cast<std::size_t>(Size());
+        auto size = static_cast<std::size_t>(Size());
+        std::size_t room = size >= capacity ? 0 : capacity - size;
         return rtl::MemoryStream::Write(buffer, std::min(count, room));
     }
 };

@@ -18,6 +18,9 @@ def cases():
         for length in LENGTHS:
             password = bytes(rng.randrange(1, 256) for _ in range(rng.randrange(1, 40)))
             yield mode, password, bytes(rng.randrange(256) for _ in range(length))
+    # Blocks large enough to be hashed on a second thread.
+    yield 3, b"large", os.urandom(700000)
+    yield 1, b"large", os.urandom(3 * 65536)
 
 
 class AesInterop(unittest.TestCase):
@@ -32,7 +35,7 @@ class AesInterop(unittest.TestCase):
                 stream = ref.encrypt(password, plain, mode, os.urandom(ref.SALT_LENGTH[mode]))
                 src = write(d, "in%d" % i, stream)
                 out = os.path.join(d, "out%d" % i)
-                jobs.append("decrypt %d %s %s %s - %d" % (mode, password.hex(), win_path(src), win_path(out), 100 + 3996 * (i % 2)))
+                jobs.append("decrypt %d %s %s %s - %d" % (mode, password.hex(), win_path(src), win_path(out), (100, 4096, 0)[i % 3]))
                 expected.append((out, plain))
             for answer, (out, plain) in zip(run_jobs("aes", d, jobs), expected):
                 self.assertEqual(answer, "0 %d" % len(plain))
@@ -44,7 +47,7 @@ class AesInterop(unittest.TestCase):
             for i, (mode, password, plain) in enumerate(cases()):
                 src = write(d, "in%d" % i, plain)
                 out = os.path.join(d, "out%d" % i)
-                jobs.append("encrypt %d %s %s %s %d" % (mode, password.hex(), win_path(src), win_path(out), 7 + 4089 * (i % 2)))
+                jobs.append("encrypt %d %s %s %s %d" % (mode, password.hex(), win_path(src), win_path(out), (7, 4096, 0)[i % 3]))
                 expected.append((out, mode, password, plain))
             salts = set()
             for answer, (out, mode, password, plain) in zip(run_jobs("aes", d, jobs), expected):

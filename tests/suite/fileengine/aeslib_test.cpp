@@ -139,6 +139,49 @@ TEST(AesStream, RoundTripsEveryModeLengthAndBufferSize) {
     }
 }
 
+// Large blocks are hashed on a second thread; small ones on this one. Both give one format.
+TEST(AesStream, LargeAndSmallBlocksGiveTheSameFormat) {
+    Data plain = test::Pattern(1500000), back;
+    for (int writer : {0x80000, 100000, 4096}) {
+        for (int reader : {0x80000, 65536, 4096}) {
+            Data stream = Encrypt("pw", 3, plain, writer);
+            EXPECT_EQ(Decrypt("pw", 3, stream, back, reader), orOk) << writer << "/" << reader;
+            EXPECT_EQ(back, plain);
+        }
+    }
+    // With large buffers the next block is read while this one is hashed: a stream cut or
+    // damaged anywhere still fails, and a cancel still stops after the block.
+    Data stream = Encrypt("pw", 3, plain, 0x80000);
+    for (std::size_t keep : {std::size_t{600000}, std::size_t{1200000}, stream.size() - 5}) {
+        TEncryption cipher("pw", 3, 0x80000);
+        rtl::MemoryStream source(Data(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep))), dest;
+        EXPECT_EQ(test::Within(20, [&] { return cipher.DecryptStreamEx(source, &dest, static_cast<std::int64_t>(stream.size()), false); }),
+                  orError) << keep;
+    }
+    for (std::size_t at : {std::size_t{100}, std::size_t{700000}, stream.size() - 20}) {
+        Data damaged = stream;
+        damaged[at] ^= 0x10;
+        EXPECT_EQ(Decrypt("pw", 3, damaged, back, 0x80000), orError) << at;
+    }
+    TEncryption cancelling("pw", 3, 0x80000);
+    rtl::MemoryStream source(stream), dest;
+    EXPECT_EQ(cancelling.DecryptStreamEx(source, &dest, source.Size(), false, [] { return true; }), orUserBreak);
+    EXPECT_EQ(dest.Size(), 0x80000);
+    rtl::MemoryStream large(plain), encrypted;
+    EXPECT_EQ(cancelling.EncryptStreamEx(large, encrypted, false, [] { return true; }), orUserBreak);
+    EXPECT_EQ(encrypted.Size(), 18 + 0x80000);
+    test::FaultyStream full;
+    full.capacity = 900000;
+    large.SetPosition(0);
+    EXPECT_EQ(cancelling.EncryptStreamEx(large, full, false), orError);
+
+    // A block that fails half-way (no key yet) must not leave the helper waiting.
+    TEncryption fresh("pw", 1, 16);
+    Data block(200000);
+    EXPECT_THROW(fresh.EncryptBlock(block.data(), static_cast<std::uint32_t>(block.size())), crypto::ECryptoError);
+    EXPECT_THROW(fresh.DecryptBlock(block.data(), static_cast<std::uint32_t>(block.size())), crypto::ECryptoError);
+}
+
 TEST(AesStream, KeyModeFollowsThePasswordLengthUnlessGiven) {
     struct Case { std::size_t length; int mode; int expected; bool fixed; };
     const Case cases[] = {{31, 0, 1, true}, {32, 0, 2, true}, {47, 0, 2, true}, {48, 0, 3, true},

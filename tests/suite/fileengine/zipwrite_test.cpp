@@ -121,6 +121,12 @@ TEST_F(ZipWriteTest, MissingFileFailsWith410EAndNoWriteError) {
     EXPECT_TRUE(zip.IsEmpty());
 }
 
+TEST_F(ZipWriteTest, ArchiveThatCannotBeCreatedFailsWith4101) {
+    Failure f = FailureOf([&] { TZipWrite zip(dir_.File(L"no such folder\\out.zip"), Base(), "", 0, 0); });
+    EXPECT_EQ(f.code, 0x4101u);
+    EXPECT_FALSE(f.sysMessage.empty());
+}
+
 TEST_F(ZipWriteTest, EntryRecordsOfAPasswordArchive) {
     std::wstring empty = File(L"empty.txt", {}), ten = File(L"ten.txt", test::Bytes("0123456789"));
     std::wstring twenty = File(L"twenty.txt", test::Bytes("01234567890123456789"));

@@ -1,0 +1,40 @@
+#pragma once
+// The application object: the main form, the message loop every loop of ours shares, and the
+// F11 description of a control's hint.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class Form;
+
+class Application {
+public:
+    // Common controls, per-monitor DPI awareness, the main thread for synchronised calls.
+    void Initialize();
+
+    void SetMainForm(Form* form) noexcept { mainForm_ = form; }
+    Form* MainForm() const noexcept { return mainForm_; }
+
+    // Runs the message loop until the main form closes (or WM_QUIT); returns the exit code.
+    int Run();
+    void Terminate(int exitCode = 0);
+
+    // Shows the whole hint of the focused control when F11 is pressed on a form (set by the
+    // message form's unit); empty: F11 does nothing.
+    std::function<void(const std::wstring& hint)> OnHintDescription;
+
+private:
+    Form* mainForm_ = nullptr;
+};
+
+Application& App();
+
+// Runs the thread's messages and synchronised calls until `done` returns true. Keys go first to
+// the form they belong to (key preview, default and cancel buttons, tab navigation). Returns
+// false when WM_QUIT arrived (it is posted again for the outer loop).
+bool RunMessageLoop(const std::function<bool()>& done);
+
+}  // namespace ui

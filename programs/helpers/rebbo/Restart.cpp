@@ -1,0 +1,45 @@
+#include "programs/helpers/rebbo/Restart.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "programs/helpers/rebbo/RestartMessage.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinApiUtils.h"
+
+namespace rebbo {
+namespace {
+
+constexpr DWORD kPauseMs = 100;
+constexpr int kMaxPauses = 100;
+
+}  // namespace
+
+std::wstring ProgramPath(const std::wstring& ownFolder, const std::wstring& name) { return JoinPath(ownFolder, name); }
+
+std::wstring Parameters(const std::vector<std::wstring>& args) {
+    std::wstring parameters;
+    for (std::size_t i = 1; i < args.size(); ++i) parameters += args[i] + L' ';
+    return parameters;
+}
+
+bool WaitUntilEnded(const std::wstring& programPath) {
+    for (int pause = 0; pause < kMaxPauses; ++pause) {
+        Sleep(kPauseMs);
+        if (!IsProcessRunning(programPath, true)) return true;
+    }
+    return false;
+}
+
+void Run(const std::wstring& ownFolder, const std::vector<std::wstring>& args) {
+    if (args.empty()) return;
+    std::wstring path = ProgramPath(ownFolder, args[0]);
+    if (!WaitUntilEnded(path)) {
+        ShowRestartFailedMessage();
+        return;
+    }
+    std::wstring parameters = Parameters(args);
+    ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace rebbo

@@ -1,0 +1,12 @@
+#include "programs/helpers/rebbo/RestartMessage.h"
+
+#include "suite/controls/ShowMessageDlg.h"
+
+namespace rebbo {
+
+void ShowRestartFailedMessage() {
+    // Rebbo binds no language: the text stays as written.
+    ErrorDialog(L"Corvane|Automatic restart failed!\r\nTry manually!");
+}
+
+}  // namespace rebbo

@@ -1,0 +1,18 @@
+# cmake -DOUTPUT=<file.cpp> -P embed.cmake <svg files...>
+# Writes the table of built-in icon pictures: each SVG file's name (without .svg) and its text.
+set(body "// Generated from resources/icons/builtin at build time; do not edit.\n")
+string(APPEND body "#include \"suite/core/BuiltinIcons.h\"\n\nconst TBuiltinIcon BuiltinIconTable[] = {\n")
+set(count 0)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 0 ${last})
+  set(file "${CMAKE_ARGV${i}}")
+  if(file MATCHES "\\.svg$")
+    get_filename_component(name "${file}" NAME_WE)
+    file(READ "${file}" text)
+    string(APPEND body "    {L\"${name}\", R\"svg(${text})svg\"},\n")
+    math(EXPR count "${count} + 1")
+  endif()
+endforeach()
+string(APPEND body "};\nconst std::size_t BuiltinIconCount = ${count};\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

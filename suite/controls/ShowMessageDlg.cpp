@@ -1,0 +1,259 @@
+#include "suite/controls/ShowMessageDlg.h"
+
+#include "platform/i18n/Translate.h"
+#include "platform/ui/Application.h"
+#include "suite/controls/DialogIcons.h"
+#include "suite/controls/MessageAutoAnswer.h"
+
+namespace {
+
+const wchar_t* const kDomain = L"dialogs-svg";
+
+std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
+
+struct KindInfo {
+    int icon;  // index in imlIcons; -1 none
+    const wchar_t* title;
+    const wchar_t* name;  // for the auto-answer journal
+};
+
+KindInfo InfoOf(TMsgDialogType kind) {
+    switch (kind) {
+        case mdtInformation:
+            return {2, L"Information", L"information"};
+        case mdtWarning:
+            return {0, L"Warning", L"warning"};
+        case mdtError:
+            return {1, L"Error", L"error"};
+        case mdtConfirm:
+            return {3, L"Confirm", L"confirm"};
+        case mdtConfirmError:
+            return {1, L"Error", L"confirm-error"};
+        case mdtConfirmRetry:
+            return {1, L"Error", L"confirm-retry"};
+        case mdtConfirmCancel:
+            return {3, L"Confirm", L"confirm-cancel"};
+        case mdtConfirmYesNo:
+            return {3, L"Confirm", L"confirm-yes-no"};
+        default:
+            return {-1, L"", L"custom"};
+    }
+}
+
+HMONITOR MonitorFor(TDefaultMonitor monitor) {
+    HWND window = nullptr;
+    if (monitor == dmActiveForm) window = GetActiveWindow();
+    if (monitor == dmMainForm && ui::App().MainForm()) window = ui::App().MainForm()->Handle();
+    if (window) return MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY);
+    return MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+}
+
+}  // namespace
+
+TShowMsgDialog::TShowMsgDialog()
+    : ui::Form({.caption = L"", .clientWidth = 543, .clientHeight = 131, .border = ui::Border::ToolWindow,
+                .keyPreview = true, .position = ui::Position::Designed, .textDomain = kDomain}) {
+    AddDialogGlyphs(imlGlyphs);
+    AddDialogKindIcons(imlIcons);
+    imlGlyphs.Rescale(Dpi());
+    imlIcons.Rescale(Dpi());
+    imgIcon.Create(*this, {.bounds = {5, 10, 36, 36}, .images = &imlIcons});
+    // Messages hold file names and other outside text: "&" is shown as it is.
+    stInfo.Create(*this, {.bounds = {50, 15, 486, 66}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .tabStop = true,
+                          .showAccelChar = false, .translate = false});
+    const unsigned rightBottom = ui::akRight | ui::akBottom;
+    btLeft.Create(*this, {.bounds = {247, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true});
+    btCenter.Create(*this, {.bounds = {337, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true});
+    btClose.Create(*this, {.bounds = {427, 90, 112, 36}, .anchors = rightBottom, .wordWrap = true});
+    OnShow = [this] { FormShow(); };
+    OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
+    OnAfterMonitorDpiChanged = [this](int, int newDpi) {
+        imlGlyphs.Rescale(newDpi);
+        imlIcons.Rescale(newDpi);
+    };
+    Timer.OnTimer = [this] { SetModalResult(ui::mrCancel); };
+}
+
+void TShowMsgDialog::SetupButtons(TMsgDialogType dlgType, TMsgDlgBtn defaultButton) {
+    struct Spec {
+        ui::Button* button;
+        const wchar_t* caption;
+        TMsgDlgBtn defaultWhen;
+        int result;
+    };
+    std::vector<Spec> specs;
+    switch (dlgType) {
+        case mdtInformation:
+        case mdtWarning:
+        case mdtError:
+            btClose.SetText(Tr(L"&Close"));
+            SetDefaultButton(&btClose);
+            return;
+        case mdtConfirm:
+            specs = {{&btCenter, L"&Yes", mbYes, ui::mrYes}, {&btClose, L"&No", mbNo, ui::mrNo}};
+            break;
+        case mdtConfirmError:
+            specs = {{&btCenter, L"&Yes", mbYes, ui::mrOk}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
+            break;
+        case mdtConfirmRetry:
+            specs = {{&btCenter, L"&Retry", mbRetry, ui::mrRetry}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
+            break;
+        case mdtConfirmCancel:
+            specs = {{&btCenter, L"&Yes", mbYes, ui::mrYes}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
+            break;
+        case mdtConfirmYesNo:
+            specs = {{&btLeft, L"&Yes", mbYes, ui::mrYes},
+                     {&btCenter, L"&No", mbNo, ui::mrNo},
+                     {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
+            break;
+        case mdtCustom:
+            btClose.SetVisible(false);
+            return;
+    }
+    for (const Spec& spec : specs) {
+        spec.button->SetText(Tr(spec.caption));
+        spec.button->SetModalResult(spec.result);
+        spec.button->SetVisible(true);
+        if (spec.defaultWhen == defaultButton) SetDefaultButton(spec.button);
+    }
+}
+
+int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsgDialogType dlgType,
+                            TMsgDlgBtn defaultButton, TDefaultMonitor monitor) {
+    if (hint.empty()) return 0;
+    SetDefaultMonitor(MonitorFor(monitor));
+    btLeft.SetVisible(false);
+    btCenter.SetVisible(false);
+    btClose.SetVisible(true);
+    SetCancelButton(&btClose);
+    SetDefaultButton(nullptr);
+    btClose.SetDefault(false);
+    btClose.SetModalResult(ui::mrCancel);
+    SetActiveControl(&stInfo);
+    SetupButtons(dlgType, defaultButton);
+    const KindInfo info = InfoOf(dlgType);
+    imgIcon.SetVisible(info.icon >= 0);
+    imgIcon.SetImage(&imlIcons, info.icon);
+
+    const size_t bar = hint.find(L'|');
+    const std::wstring title = bar == std::wstring::npos ? std::wstring() : hint.substr(0, bar);
+    const std::wstring text = bar == std::wstring::npos ? hint : hint.substr(bar + 1);
+    RunTimer = dlgType == mdtCustom || delay > 0;
+    SetCaption(title.empty() ? DefaultDialogTitle(dlgType) : title);
+    if (RunTimer) {
+        // A negative delay reaches here only for the custom kind; it then gets the reading time.
+        const int ms = delay > 0 ? delay * 1000 : 2000 + 120 * static_cast<int>(text.size());
+        Timer.SetInterval(static_cast<UINT>(ms));
+    }
+    FCaption = text;
+    FDlgType = dlgType;
+    SetFormPosition(*this, pos, false);
+    const int result = ShowModal();
+    Timer.SetEnabled(false);
+    return result;
+}
+
+void TShowMsgDialog::FormShow() {
+    if (RunTimer) Timer.SetEnabled(true);
+    int buttonWidth = btCenter.Width() + btClose.Width();
+    if (FDlgType == mdtConfirmYesNo) buttonWidth += btLeft.Width();
+    const int minHeight = FDlgType == mdtCustom ? stInfo.Top() : imgIcon.Height();
+    const SIZE extent = GetTextExtent(FCaption, stInfo.FontHandle());
+    const int contentWidth = std::max(buttonWidth, static_cast<int>(extent.cx));
+    const int textHeight = std::max(static_cast<int>(extent.cy), minHeight);
+    SetClientWidth(2 * stInfo.Top() + stInfo.Left() + contentWidth);
+    stInfo.SetText(FCaption);
+    stInfo.SetBounds(stInfo.Left(), stInfo.Top(), stInfo.Width(), textHeight);
+    SetClientHeight(2 * stInfo.Top() + textHeight + btClose.Height());
+    FitFormIntoMonitorWorkArea(*this);
+}
+
+void TShowMsgDialog::FormKeyDown(WORD key, bool& handled) {
+    if (RunTimer || key == VK_F11) {
+        SetModalResult(ui::mrCancel);
+        handled = true;
+    }
+}
+
+std::wstring DefaultDialogTitle(TMsgDialogType dlgType) {
+    const wchar_t* title = InfoOf(dlgType).title;
+    return *title ? Tr(title) : std::wstring();
+}
+
+std::wstring PlainTextHint(TMsgDialogType dlgType, const std::wstring& text) {
+    return DefaultDialogTitle(dlgType) + L"|" + text;
+}
+
+namespace {
+
+// The answer a user gets by pressing Enter: the default button's result (the close button
+// for the plain kinds), else the cancel button's.
+int ProposedAnswer(TMsgDialogType dlgType, TMsgDlgBtn defaultButton) {
+    switch (dlgType) {
+        case mdtConfirm:
+            return defaultButton == mbYes ? ui::mrYes : ui::mrNo;
+        case mdtConfirmError:
+            return defaultButton == mbYes ? ui::mrOk : ui::mrCancel;
+        case mdtConfirmRetry:
+            return defaultButton == mbRetry ? ui::mrRetry : ui::mrCancel;
+        case mdtConfirmCancel:
+            return defaultButton == mbYes ? ui::mrYes : ui::mrCancel;
+        case mdtConfirmYesNo:
+            return defaultButton == mbYes ? ui::mrYes : defaultButton == mbNo ? ui::mrNo : ui::mrCancel;
+        default:
+            return ui::mrCancel;
+    }
+}
+
+}  // namespace
+
+int ExecuteMessageDialog(POINT pos, const std::wstring& hint, int delay, TMsgDialogType dlgType,
+                         TMsgDlgBtn defaultButton, TDefaultMonitor monitor) {
+    if (hint.empty()) return 0;
+    if (TMessageAutoAnswer* autoAnswer = MessageAutoAnswer()) {
+        const size_t bar = hint.find(L'|');
+        const std::wstring title = bar == std::wstring::npos ? DefaultDialogTitle(dlgType) : hint.substr(0, bar);
+        const std::wstring text = bar == std::wstring::npos ? hint : hint.substr(bar + 1);
+        return autoAnswer->Answer(InfoOf(dlgType).name, title, text, ProposedAnswer(dlgType, defaultButton));
+    }
+    // Each call has its own form: a modal loop keeps running timers and other windows, so a
+    // second message may open while this one shows.
+    TShowMsgDialog dialog;
+    return dialog.Execute(pos, hint, delay, dlgType, defaultButton, monitor);
+}
+
+int ShowMessageDialog(const std::wstring& hint, TMsgDialogType dlgType) {
+    return ExecuteMessageDialog(CenterOnMainFormPos, hint, 0, dlgType, mbYes, dmActiveForm);
+}
+
+int ErrorDialog(const std::wstring& hint, int delay) {
+    return ExecuteMessageDialog(CenterOnMainFormPos, hint, delay, mdtError, mbYes, dmActiveForm);
+}
+
+int ErrorDialogAt(POINT pos, const std::wstring& hint, TDefaultMonitor monitor) {
+    return ExecuteMessageDialog(pos, hint, 0, mdtError, mbCancel, monitor);
+}
+
+int InfoDialog(const std::wstring& hint, int delay) {
+    return ExecuteMessageDialog(CenterOnMainFormPos, hint, delay, mdtInformation, mbYes, dmActiveForm);
+}
+
+int InfoDialogAt(POINT pos, const std::wstring& hint, TDefaultMonitor monitor) {
+    return ExecuteMessageDialog(pos, hint, 0, mdtInformation, mbCancel, monitor);
+}
+
+bool ConfirmDialog(const std::wstring& hint) {
+    return ExecuteMessageDialog(CenterOnMainFormPos, hint, 0, mdtConfirm, mbYes, dmActiveForm) == ui::mrYes;
+}
+
+bool ConfirmDialogAt(POINT pos, const std::wstring& hint, TMsgDlgBtn defaultButton, TDefaultMonitor monitor) {
+    return ExecuteMessageDialog(pos, hint, 0, mdtConfirm, defaultButton, monitor) == ui::mrYes;
+}
+
+bool ConfirmRetryDialog(const std::wstring& hint) {
+    return ExecuteMessageDialog(CenterOnMainFormPos, hint, 0, mdtConfirmRetry, mbYes, dmActiveForm) == ui::mrRetry;
+}
+
+void InstallHintDescriptions() {
+    ui::App().OnHintDescription = [](const std::wstring& hint) { ShowMessageDialog(hint, mdtCustom); };
+}

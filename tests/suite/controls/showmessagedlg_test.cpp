@@ -1,0 +1,286 @@
+// The message form under real windows: kinds, buttons and answers, Escape and Enter, the
+// title split at "|", the self-closing timer, layout at 96 and 144 DPI, nested messages,
+// the F11 description and its look in the light and dark style.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Palette.h"
+#include "suite/controls/ShowMessageDlg.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class MessageForm : public testing::Test {
+protected:
+    void SetUp() override { ui::App().Initialize(); }
+    void TearDown() override { ui::SetDarkStyle(false); }
+};
+
+HWND InfoText(HWND dialog) { return test::Children(dialog, L"Static").at(0); }
+
+std::vector<std::wstring> VisibleButtons(HWND dialog) {
+    std::vector<std::wstring> captions;
+    for (HWND button : test::Children(dialog, L"Button")) captions.push_back(test::WindowText(button));
+    return captions;
+}
+
+bool IsDefaultPushButton(HWND button) { return (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
+
+TEST_F(MessageForm, KindsShowTheirButtonsAndAnswerEscapeAndEnter) {
+    struct Case {
+        TMsgDialogType kind;
+        TMsgDlgBtn defaultButton;
+        std::vector<std::wstring> buttons;
+        const wchar_t* defaultCaption;  // nullptr: no default button
+        int escape;
+        int enter;
+    };
+    const Case cases[] = {
+        {mdtInformation, mbYes, {L"&Close"}, L"&Close", ui::mrCancel, ui::mrCancel},
+        {mdtWarning, mbCancel, {L"&Close"}, L"&Close", ui::mrCancel, ui::mrCancel},
+        {mdtError, mbYes, {L"&Close"}, L"&Close", ui::mrCancel, ui::mrCancel},
+        {mdtConfirm, mbYes, {L"&Yes", L"&No"}, L"&Yes", ui::mrNo, ui::mrYes},
+        {mdtConfirm, mbNo, {L"&Yes", L"&No"}, L"&No", ui::mrNo, ui::mrNo},
+        {mdtConfirmError, mbYes, {L"&Yes", L"Cancel"}, L"&Yes", ui::mrCancel, ui::mrOk},
+        {mdtConfirmRetry, mbRetry, {L"&Retry", L"Cancel"}, L"&Retry", ui::mrCancel, ui::mrRetry},
+        {mdtConfirmRetry, mbYes, {L"&Retry", L"Cancel"}, nullptr, ui::mrCancel, 0},
+        {mdtConfirmCancel, mbCancel, {L"&Yes", L"Cancel"}, L"Cancel", ui::mrCancel, ui::mrCancel},
+        {mdtConfirmYesNo, mbNo, {L"&Yes", L"&No", L"Cancel"}, L"&No", ui::mrCancel, ui::mrNo},
+    };
+    for (const Case& c : cases) {
+        for (const UINT key : {VK_ESCAPE, VK_RETURN}) {
+            const int expected = key == VK_ESCAPE ? c.escape : c.enter;
+            if (expected == 0) continue;
+            TShowMsgDialog dialog;
+            test::DialogDriver driver;
+            driver.Then([&](HWND hwnd) {
+                EXPECT_EQ(VisibleButtons(hwnd), c.buttons) << "kind " << c.kind;
+                for (HWND button : test::Children(hwnd, L"Button")) {
+                    const bool isDefault = c.defaultCaption && test::WindowText(button) == c.defaultCaption;
+                    EXPECT_EQ(IsDefaultPushButton(button), isDefault) << "kind " << c.kind;
+                }
+                EXPECT_TRUE(dialog.imgIcon.Visible());
+                test::PressKey(nullptr, key);
+            });
+            EXPECT_EQ(dialog.Execute(CenterOnMainFormPos, L"Question|Go on?", 0, c.kind, c.defaultButton, dmActiveForm),
+                      expected)
+                << "kind " << c.kind << " key " << key;
+        }
+    }
+}
+
+TEST_F(MessageForm, NoDefaultButtonMeansEnterAnswersNothing) {
+    test::DialogDriver driver;
+    driver.Then([](HWND dialog) {
+        test::PressKey(nullptr, VK_RETURN);
+        // Enter was handled first; Escape then closes the still open box.
+        test::PressKey(nullptr, VK_ESCAPE);
+        EXPECT_TRUE(IsWindowVisible(dialog));
+    });
+    EXPECT_FALSE(ConfirmRetryDialog(L"Copy failed."));
+}
+
+TEST_F(MessageForm, TitleIsTheHintBeforeTheFirstBar) {
+    struct Case {
+        std::wstring hint;
+        const wchar_t* title;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"Saved|The settings were written.", L"Saved", L"The settings were written."},
+        {L"The settings were written.", L"Information", L"The settings were written."},
+        {L"Saved|", L"Saved", L""},
+        {L"|Only text", L"Information", L"Only text"},
+        {L"a|b|c", L"a", L"b|c"},
+        {PlainTextHint(mdtInformation, L"\"x|y\" not found!"), L"Information", L"\"x|y\" not found!"},
+    };
+    for (const Case& c : cases) {
+        test::DialogDriver driver;
+        driver.Then([&](HWND dialog) {
+            EXPECT_EQ(test::WindowText(dialog), c.title);
+            EXPECT_EQ(test::WindowText(InfoText(dialog)), c.text);
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        EXPECT_EQ(InfoDialog(c.hint), ui::mrCancel);
+    }
+    EXPECT_EQ(InfoDialog(L""), 0);
+    EXPECT_FALSE(ConfirmDialog(L""));
+}
+
+TEST_F(MessageForm, SelfClosingIntervalAndAnyKey) {
+    const std::wstring fifty(50, L'x');
+    struct Case {
+        TMsgDialogType kind;
+        std::wstring hint;
+        int delay;
+        bool timer;
+        UINT interval;
+    };
+    const Case cases[] = {
+        {mdtCustom, fifty, 0, true, 8000},
+        {mdtCustom, L"Short|" + fifty, 0, true, 8000},
+        {mdtInformation, L"Done", 5, true, 5000},
+        {mdtInformation, L"Done", 0, false, 0},
+        {mdtError, L"Failed", -3, false, 0},
+    };
+    for (const Case& c : cases) {
+        TShowMsgDialog dialog;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            EXPECT_EQ(dialog.Timer.Enabled(), c.timer) << test::Narrow(c.hint);
+            if (c.timer) {
+                EXPECT_EQ(dialog.Timer.Interval(), c.interval);
+            }
+            if (c.kind == mdtCustom) {
+                EXPECT_TRUE(VisibleButtons(hwnd).empty());
+                EXPECT_FALSE(dialog.imgIcon.Visible());
+                EXPECT_EQ(test::WindowText(hwnd), c.hint.find(L'|') == std::wstring::npos ? L"" : L"Short");
+            }
+            // With the timer any key closes the box; without it the key is ordinary and F11 closes it.
+            test::PressKey(nullptr, c.timer ? 'A' : VK_F11);
+        });
+        EXPECT_EQ(dialog.Execute(CenterOnMainFormPos, c.hint, c.delay, c.kind, mbYes, dmActiveForm), ui::mrCancel);
+    }
+}
+
+TEST_F(MessageForm, F11AnswersCancelSoConfirmGivesFalse) {
+    test::DialogDriver driver;
+    driver.Then([](HWND) { test::PressKey(nullptr, VK_F11); });
+    EXPECT_FALSE(ConfirmDialog(L"Overwrite the file?"));
+}
+
+TEST_F(MessageForm, ClosesItselfAfterItsDelay) {
+    test::DialogDriver driver;
+    driver.Then([](HWND) {});
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(InfoDialog(L"Backup finished", 1), ui::mrCancel);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 900u);
+    EXPECT_LT(elapsed, 5000u);
+}
+
+TEST_F(MessageForm, SizesItselfToItsTextAt96And144Dpi) {
+    TShowMsgDialog dialog;
+    const std::wstring line(120, L'W');
+    test::DialogDriver driver;
+    driver.Then([&](HWND hwnd) {
+        const SIZE client = test::ClientSizeOf(hwnd);
+        const int textWidth = GetTextExtent(line, dialog.stInfo.FontHandle()).cx;
+        ASSERT_GT(textWidth, 87 + 112);
+        EXPECT_EQ(client.cx, 2 * 15 + 50 + textWidth);
+        EXPECT_EQ(dialog.stInfo.Height(), 36);  // one line: as high as the icon
+        EXPECT_EQ(client.cy, 2 * 15 + 36 + 36);
+        const RECT close = test::RectIn(dialog.btClose.Handle(), hwnd);
+        EXPECT_EQ(client.cx - close.right, 4);
+        EXPECT_EQ(client.cy - close.bottom, 5);
+        EXPECT_GE(dialog.stInfo.Width(), textWidth);
+
+        RECT window{};
+        GetWindowRect(hwnd, &window);
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&window));
+        EXPECT_EQ(dialog.btClose.Width(), 168);
+        EXPECT_EQ(dialog.btClose.Height(), 54);
+        EXPECT_EQ(dialog.imgIcon.Width(), 54);
+        EXPECT_EQ(dialog.imlIcons.Size(), 48);
+        EXPECT_EQ(dialog.imlGlyphs.Size(), 36);
+        test::PressKey(nullptr, VK_ESCAPE);
+    });
+    dialog.Execute(CenterOnMainFormPos, line, 0, mdtWarning, mbYes, dmActiveForm);
+}
+
+TEST_F(MessageForm, MessageShownDuringAnotherKeepsBothForms) {
+    HWND outer = nullptr;
+    int innerResult = -1;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND dialog) {
+            outer = dialog;
+            innerResult = ConfirmDialog(L"Inner|Second question") ? 1 : 0;
+            EXPECT_TRUE(IsWindowVisible(outer));
+            EXPECT_EQ(test::WindowText(outer), L"Outer");
+            test::PressKey(nullptr, VK_RETURN);
+        })
+        .Then([&](HWND dialog) {
+            EXPECT_NE(dialog, outer);
+            EXPECT_EQ(test::WindowText(dialog), L"Inner");
+            test::PressKey(nullptr, VK_RETURN);
+        });
+    EXPECT_TRUE(ConfirmDialog(L"Outer|First question"));
+    EXPECT_EQ(innerResult, 1);
+    EXPECT_FALSE(IsWindow(outer));
+}
+
+TEST_F(MessageForm, F11ShowsTheFocusedControlsHintAsSelfClosingBox) {
+    InstallHintDescriptions();
+    ui::Form form({.caption = L"Settings", .clientWidth = 300, .clientHeight = 100});
+    ui::Edit name(form, {.bounds = {10, 10, 200, 22}, .hint = L"Name|The name the backup job is saved under."});
+    form.SetActiveControl(&name);
+    test::DialogDriver driver;
+    driver.Then([&](HWND) { test::PressKey(name.Handle(), VK_F11); })
+        .Then([&](HWND box) {
+            EXPECT_EQ(test::WindowText(box), L"Name");
+            EXPECT_EQ(test::WindowText(InfoText(box)), L"The name the backup job is saved under.");
+            EXPECT_TRUE(VisibleButtons(box).empty());
+            test::PressKey(nullptr, VK_SPACE);
+            PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+        });
+    EXPECT_EQ(form.ShowModal(), ui::mrCancel);
+}
+
+TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
+    for (const bool dark : {false, true}) {
+        ui::SetDarkStyle(dark);
+        const ui::Palette& palette = ui::CurrentPalette();
+        TShowMsgDialog dialog;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            const test::Pixels pixels = test::RenderWindow(hwnd);
+            POINT origin{0, 0};
+            ClientToScreen(hwnd, &origin);
+            RECT window{};
+            GetWindowRect(hwnd, &window);
+            const int cx = origin.x - window.left, cy = origin.y - window.top;
+            EXPECT_EQ(pixels.At(cx + 2, cy + 2), palette.face) << "dark " << dark;
+            // The information icon: a blue disc left of its letter.
+            const RECT icon = test::RectIn(dialog.imgIcon.Handle(), hwnd);
+            const COLORREF disc = pixels.At(cx + (icon.left + icon.right) / 2 - 8, cy + (icon.top + icon.bottom) / 2);
+            EXPECT_GT(GetBValue(disc), 150) << "dark " << dark;
+            EXPECT_LT(GetRValue(disc), 100) << "dark " << dark;
+            // The text is drawn in the palette's text colour.
+            const RECT text = test::RectIn(dialog.stInfo.Handle(), hwnd);
+            EXPECT_TRUE(pixels.Contains(RECT{cx + text.left, cy + text.top, cx + text.left + 60, cy + text.top + 14},
+                                        palette.faceText))
+                << "dark " << dark;
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        dialog.Execute(CenterOnMainFormPos, L"Saved|The settings were written.", 0, mdtInformation, mbYes, dmActiveForm);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// For a person to look at: saves the display with a confirmation box in the light and the dark
+// style to <build>/screenshots. Run with --gtest_also_run_disabled_tests.
+TEST_F(MessageForm, DISABLED_ScreenshotsForReview) {
+    const std::wstring folder = test::BinaryDir() + L"\\screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const bool dark : {false, true}) {
+        ui::SetDarkStyle(dark);
+        test::DialogDriver driver;
+        driver.Then([&](HWND) {
+            // Let the box paint before the display is read.
+            ui::RunMessageLoop([start = GetTickCount()] { return GetTickCount() - start > 300; });
+            EXPECT_TRUE(test::SaveScreenshot(folder + (dark ? L"\\message-dark.bmp" : L"\\message-light.bmp")));
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        ExecuteMessageDialog(CenterOnScreenPos, L"Overwrite|The file \"report.txt\" exists.\r\nReplace it with the new copy?",
+                             0, mdtConfirmYesNo, mbYes, dmPrimary);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The GUI test harness. A test registers steps, then calls the code that shows a dialog; each
+// step runs once the next dialog of the thread is visible, drives its controls with ordinary
+// messages, reads their state and closes it. A watchdog closes a dialog that stays open too
+// long and fails the test instead of hanging the run. A screenshot of the display is saved
+// under <build>/gui-failures when a test that uses the harness fails.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace test {
+
+class DialogDriver {
+public:
+    // `watchdogMs`: how long the driven call may keep dialogs open (from now until the driver
+    // goes) before they are closed by force.
+    explicit DialogDriver(DWORD watchdogMs = 20000);
+    ~DialogDriver();
+    DialogDriver(const DialogDriver&) = delete;
+    DialogDriver& operator=(const DialogDriver&) = delete;
+
+    // Adds a step for the next dialog that becomes visible (one step per dialog, in order).
+    DialogDriver& Then(std::function<void(HWND dialog)> step);
+    // True when every step has run (the destructor fails the test otherwise).
+    bool Done() const;
+    // True when the watchdog had to close a dialog.
+    bool TimedOut() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+// Posts a key press (WM_KEYDOWN and WM_KEYUP) to `target`, or, when null, to the focused
+// window (the current step's dialog when nothing has the focus), so it goes through the
+// message loop like a typed key.
+void PressKey(HWND target, UINT vk);
+// Posts a click to a button (BM_CLICK).
+void ClickButton(HWND button);
+// The first descendant of `parent` whose text is `text` (and whose class is `cls`, when given).
+HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullptr);
+// Every visible descendant of `parent` of class `cls` (any class when null), in z-order.
+std::vector<HWND> Children(HWND parent, const wchar_t* cls = nullptr);
+std::wstring WindowText(HWND hwnd);
+// A child's rectangle in the client coordinates of `parent`.
+RECT RectIn(HWND child, HWND parent);
+SIZE ClientSizeOf(HWND hwnd);
+
+// A window rendered into memory (WM_PRINT), for checking a few pixels.
+class Pixels {
+public:
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    COLORREF At(int x, int y) const;
+    // True when some pixel of the rectangle has exactly `color`.
+    bool Contains(const RECT& area, COLORREF color) const;
+
+private:
+    friend Pixels RenderWindow(HWND hwnd);
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> bits_;
+};
+Pixels RenderWindow(HWND hwnd);
+
+// Saves the whole display as a 24-bit BMP file; false when it cannot.
+bool SaveScreenshot(const std::wstring& path);
+
+}  // namespace test
