@@ -270,8 +270,9 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
     try {
         std::uint8_t code[20];
         ctx_->hmac.Finish(code);
-        std::uint8_t stored[10]{};  // bytes the source does not deliver count as zero
-        ReadFull(sSource, stored, sizeof stored);
+        std::uint8_t stored[10]{};
+        // A missing byte must not count as zero: a code ending in 0 would then pass truncated.
+        if (ReadFull(sSource, stored, sizeof stored) != sizeof stored) return false;
         std::uint8_t diff = 0;
         for (int i = 0; i < 10; ++i) diff |= static_cast<std::uint8_t>(code[i] ^ stored[i]);
         return diff == 0;

@@ -1,0 +1,183 @@
+#pragma once
+// The zip writer's workers: each job writes, copies or checks one entry's data on a worker
+// thread, reports progress through synchronised calls to the main thread, pauses between
+// buffers while its gate is closed and stops at the next buffer once cancelled. Codes follow the
+// copy engine's scheme (operation | severity | number, a user break without severity).
+// One worker thread runs a writer's jobs one after another: starting a thread per entry costs
+// more than writing a small file (milliseconds under Wine).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/Event.h"
+#include "platform/runtime/Stream.h"
+#include "platform/runtime/Thread.h"
+#include "suite/fileengine/CBFunctions.h"
+#include "suite/fileengine/ExtFileTools.h"
+
+class TEncryption;
+
+// Entries up to this size are written on the calling thread: handing them to the worker costs
+// more than the work (a few round trips of the system's wait and wake-up, milliseconds under
+// Wine), and the work takes a blink. They cannot be paused and need no time-out.
+constexpr std::int64_t kInlineEntrySize = 0x10000;
+// Work data up to this size stay in memory; above, a temporary file holds them.
+constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
+
+class TZipThread {
+public:
+    // Waits for a started job that has not ended.
+    virtual ~TZipThread();
+    TZipThread(const TZipThread&) = delete;
+    TZipThread& operator=(const TZipThread&) = delete;
+
+    // Runs the job on the calling thread (the worker's); never raises.
+    void Run();
+    bool Done() const { return done_; }
+    HANDLE DoneEvent() const { return doneEvent_.Handle(); }
+    void MarkStarted() { started_ = true; }
+    // Waits until a started job has ended; on the main thread calls and messages keep flowing.
+    void WaitFor();
+
+    // Asks the worker to stop after its current buffer (errUserBreak).
+    void CancelThread() { userBreak_ = true; }
+    // Closes or opens the pause gate; nothing once the worker has ended.
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+    // Folder for temporary work files; the user's temporary folder when it does not exist.
+    void SetTempDir(const std::wstring& dir);
+
+    // Readable once Done: 0, or the operation bits with severity and number.
+    std::uint32_t ErrorCode() const { return error_; }
+    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    std::int64_t UTotal() const { return uTotal_; }
+    std::int64_t CTotal() const { return cTotal_; }
+    std::uint32_t Crc() const { return crc_; }
+
+protected:
+    TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool compress, bool speedLimit, int bufSize,
+               int priority, TFileProgressEvent onProgress);
+
+    // The job: 0 or a code with severity (0x104) or errUserBreak.
+    virtual std::uint32_t Work() = 0;
+
+    void DoProgress(TFileAction action, std::int64_t count, bool speedLimit);
+    void WaitWhilePaused();
+    // Reads `length` bytes from source (into dest when given), computing the CRC-32.
+    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
+    // Raw deflate of the rest of source into dest, finished explicitly.
+    std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
+    // Inflates `length` compressed bytes of source, computing CRC-32 and size of the output.
+    std::uint32_t DecompressData(rtl::Stream& source, std::int64_t length, bool speedLimit);
+    // The entry data of source into dest: stored, deflated, or deflated and encrypted.
+    std::uint32_t WriteStreamData(rtl::Stream& source, rtl::Stream& dest);
+    // The code of a failed write: 263 for a full disk or a short write, 261 otherwise.
+    std::uint32_t WriteFailure(const std::exception& e);
+    std::uint32_t Fail(std::uint32_t code, const std::wstring& message);
+
+    std::uint32_t errFlag_;
+    TEncryption* encryption_;  // not owned
+    bool compress_;
+    bool speedLimit_;
+    int priority_;
+    TFileProgressEvent onProgress_;
+    std::size_t bufSize_;
+    std::uint8_t* buffer_ = nullptr;  // the worker thread's buffer, bufSize_ bytes, while the job runs
+    rtl::Event gate_{true, true};
+    bool paused_ = false;
+    volatile bool userBreak_ = false;
+    std::wstring tempDir_;
+    std::uint32_t error_ = 0;
+    std::wstring sysErrMsg_;
+    std::int64_t uTotal_ = 0;
+    std::int64_t cTotal_ = 0;
+    std::uint32_t crc_ = 0;
+
+private:
+    void AttachCipher();
+    void DetachCipher();
+
+    TFileProgressEvent cipherProgress_;
+    std::atomic<bool> started_{false};
+    std::atomic<bool> done_{false};
+    rtl::Event doneEvent_{true, false};
+};
+
+// The thread that runs a writer's jobs, one at a time.
+class TZipWorker {
+public:
+    TZipWorker();
+    ~TZipWorker();
+    TZipWorker(const TZipWorker&) = delete;
+    TZipWorker& operator=(const TZipWorker&) = delete;
+
+    // Hands the job to the thread and returns at once; the previous job must have ended.
+    void Start(TZipThread& job);
+
+private:
+    rtl::Event wake_{false, false};
+    std::atomic<TZipThread*> job_{nullptr};
+    rtl::Thread thread_;
+};
+
+// The window thread's loop while a job runs: processes messages and synchronised calls, sleeps
+// up to `sleepMs` between polls; `onPoll`, when set, is asked at each poll and true stops the
+// waiting. True when the job is done.
+bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll = {});
+
+// Writes one entry's data into the archive or a work stream, or with no destination only
+// computes the source's CRC-32 and size.
+class TZipWriteThread : public TZipThread {
+public:
+    // From a file (opened with full sharing); ZStream may be null (a CRC pass).
+    TZipWriteThread(const std::wstring& fileName, TEncryption* encryption, rtl::Stream* zStream, bool compress,
+                    bool speedLimit, int bufSize, int priority, TFileProgressEvent onProgress);
+    // From a stream, which the worker owns from now on (also when it fails).
+    TZipWriteThread(std::unique_ptr<rtl::Stream> source, TEncryption* encryption, rtl::Stream* zStream,
+                    bool compress, bool speedLimit, int bufSize, int priority, TFileProgressEvent onProgress);
+
+private:
+    std::uint32_t Work() override;
+
+    std::wstring fileName_;
+    std::unique_ptr<rtl::Stream> source_;
+    rtl::Stream* dest_;
+};
+
+// Re-reads one entry's stored data and checks them: the AES authentication code for encrypted
+// entries, else CRC-32 and size of the (inflated) data.
+class TZipVerifyThread : public TZipThread {
+public:
+    TZipVerifyThread(TEncryption* encryption, std::uint32_t crc, rtl::Stream& zStream, std::int64_t length,
+                     std::int64_t uSize, bool compress, bool speedLimit, int bufSize, int priority,
+                     TFileProgressEvent onProgress);
+
+private:
+    std::uint32_t Work() override;
+
+    rtl::Stream& source_;
+    std::int64_t length_;
+    std::int64_t size_;
+    std::uint32_t expected_;
+};
+
+// Copies a range of one stream into another (the segment copies of a split archive), computing
+// the CRC-32 of what it copies. Results are bare numbers with the copy operation (0x1004,
+// 0x1005, 0x1007); nothing cancels it.
+class TZipCopyThread : public TZipThread {
+public:
+    TZipCopyThread(rtl::Stream& source, rtl::Stream& dest, std::int64_t length, bool speedLimit, int bufSize,
+                   int priority, TFileProgressEvent onProgress);
+    // The CRC-32 to continue from, so that one entry copied in several runs gets one CRC.
+    void SetStartCrc(std::uint32_t crc) { crc_ = crc; }
+
+private:
+    std::uint32_t Work() override;
+
+    rtl::Stream& source_;
+    rtl::Stream& dest_;
+    std::int64_t length_;
+};

@@ -1,0 +1,303 @@
+// The zip writer's archive-wide work: running workers, segments, the central directory,
+// verification, deleting and renaming.
+#include <algorithm>
+
+#include "platform/runtime/Synchronize.h"
+#include "suite/fileengine/FileEngineText.h"
+#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/XlFileUtils.h"
+#include "suite/fileengine/ZipThreads.h"
+#include "suite/fileengine/ZipWrite.h"
+
+namespace {
+
+std::wstring MessageOf(const std::exception& e) {
+    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
+    std::string what = e.what();
+    return std::wstring(what.begin(), what.end());
+}
+
+// The root of a drive-letter path ("C:\"); empty for network and other paths.
+std::wstring DriveRoot(const std::wstring& path) {
+    std::wstring p = path;
+    if (p.rfind(L"\\\\?\\", 0) == 0) p = p.substr(4);
+    if (p.size() >= 2 && p[1] == L':' && iswalpha(p[0])) return p.substr(0, 2) + L"\\";
+    return {};
+}
+
+}  // namespace
+
+// ---- workers ----
+
+std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small) {
+    worker.SetTempDir(zipTmpDir_);
+    if (small) {
+        worker.MarkStarted();
+        worker.Run();
+        sysErrMsg = worker.SysErrorMsg();
+        return canceled_ ? errUserBreak : worker.ErrorCode() & 0xFF;
+    }
+    zipThread_ = &worker;
+    std::uint32_t number;
+    try {
+        Worker().Start(worker);
+    } catch (const std::exception& e) {
+        zipThread_ = nullptr;
+        sysErrMsg = MessageOf(e);
+        return errFileWrite;
+    }
+    bool done = WaitForJob(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
+    if (!done) {
+        // Timed out: the worker must end before its streams and this writer go away, and it may
+        // be waiting in a synchronised report, so keep the calls flowing while it stops.
+        worker.SetPaused(false);
+        worker.CancelThread();
+        WaitForJob(worker, 10);
+    }
+    worker.WaitFor();
+    zipThread_ = nullptr;
+    sysErrMsg = worker.SysErrorMsg();
+    if (!done) {
+        number = errCopyTimeout;
+    } else if (canceled_) {
+        number = errUserBreak;
+    } else {
+        number = worker.ErrorCode() & 0xFF;
+    }
+    return number;
+}
+
+void TZipWrite::Cancel() {
+    if (zipThread_) {
+        zipThread_->SetPaused(false);
+        if (!zipThread_->Done()) zipThread_->CancelThread();
+    }
+    canceled_ = true;
+}
+
+void TZipWrite::Suspend() {
+    if (zipThread_ && !zipThread_->Done()) zipThread_->SetPaused(true);
+}
+
+void TZipWrite::Resume() {
+    if (zipThread_ && !zipThread_->Done()) zipThread_->SetPaused(false);
+}
+
+// ---- segments ----
+
+std::int64_t TZipWrite::FreeDiskSpace(const std::wstring& root) {
+    ULARGE_INTEGER free;
+    if (!GetDiskFreeSpaceExW(root.c_str(), &free, nullptr, nullptr)) return -1;
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(free.QuadPart, INT64_MAX));
+}
+
+bool TZipWrite::CheckSegment(std::int64_t ASpace) {
+    return maxSize_ > 0 && stream_ && stream_->Position() + ASpace > maxSize_;
+}
+
+std::uint32_t TZipWrite::NewSegment() {
+    if (maxSize_ <= 0) return 0;
+    stream_.reset();
+    std::wstring root = DriveRoot(zName_);
+    if (!root.empty() && FreeDiskSpace(root) <= maxSize_ && onFullDisk_ && onFullDisk_()) return errLowDiskSpace;
+    std::uint32_t result = 0;
+    std::wstring segment = GetZipSegmentName(zName_, curSeg_);
+    DeleteExistingFileXL(segment, true);
+    if (MoveFileXL(MakeXLPath(zName_), segment) != 0) {
+        result = errNewSegment;
+    } else {
+        try {
+            stream_ = std::make_unique<TZipStream>(MakeXLPath(zName_), rtl::fmCreate);
+            ++curSeg_;
+        } catch (const std::exception&) {
+            result = errNewSegment;
+        }
+    }
+    numSeg_ = curSeg_;
+    return result;
+}
+
+// ---- central directory ----
+
+void TZipWrite::WriteDirectory() {
+    TZipEndRecords r;
+    std::size_t firstOnDisk = 0;
+    std::uint64_t dirSize = 0;
+    const std::size_t total = fileList_.size();
+    std::int64_t start = FilePosition();
+    r.DirStartDisk = static_cast<std::uint32_t>(curSeg_);
+    r.DirOffset = static_cast<std::uint64_t>(std::max<std::int64_t>(start, 0));
+    for (std::size_t i = 0; i < total; ++i) {
+        const TZipEntry& entry = fileList_[i];
+        try {
+            TByteBuffer bytes = CentralHeaderBytes(entry.Header, pkExtraCrypt_);
+            if (CheckSegment(static_cast<std::int64_t>(bytes.size()))) {
+                if (NewSegment() != 0) {
+                    throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}),
+                                    esError | errFileWrite, FormatLastSystemError());
+                }
+                firstOnDisk = i;
+                if (i == 0) {  // nothing of the directory before the new segment
+                    r.DirStartDisk = static_cast<std::uint32_t>(curSeg_);
+                    r.DirOffset = 0;
+                }
+            }
+            WriteAll(Archive(), bytes);
+            dirSize += bytes.size();
+        } catch (const EZipError&) {
+            throw;
+        } catch (const std::exception& e) {
+            std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
+            throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}), esError | number,
+                            MessageOf(e));
+        }
+    }
+    try {
+        r.ThisDisk = static_cast<std::uint32_t>(curSeg_);
+        r.EntriesOnDisk = total - firstOnDisk;
+        r.TotalEntries = total;
+        r.DirSize = dirSize;
+        r.EndPosition = static_cast<std::uint64_t>(Archive().Position());
+        WriteAll(Archive(), EndRecordBytes(r));
+    } catch (const std::exception& e) {
+        std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
+        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, MessageOf(e));
+    }
+}
+
+// ---- verification ----
+
+void TZipWrite::SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos) {
+    Stream.SetPosition(Pos);
+    std::uint8_t header[kLocalHeaderSize];
+    Stream.ReadBuffer(header, sizeof header);
+    std::int64_t nameLength = header[26] | header[27] << 8;
+    std::int64_t extraLength = header[28] | header[29] << 8;
+    Stream.Seek(nameLength + extraLength, rtl::SeekOrigin::Current);
+}
+
+std::uint32_t TZipWrite::VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry, std::wstring& SysErrMsg) {
+    // Only entries with AES data go through the cipher; the others are checked by their CRC.
+    TEncryption* cipher = Entry.EncMode != 0 ? encryption_.get() : nullptr;
+    bool inflate = Entry.EncMode != 0 ? Entry.EncMeth == kMethodDeflate : Entry.CompMethod == kMethodDeflate;
+    TZipVerifyThread worker(cipher, Entry.CRC, ZStream, Entry.CSize, Entry.USize, inflate, !isTemp_, bufferSize_,
+                            priority_, onProgress_);
+    std::uint32_t number = RunWorker(worker, SysErrMsg);
+    if (number == errCopyTimeout) return eoZip | esError | errCopyTimeout;
+    if (canceled_) return eoZip | errUserBreak;
+    return worker.ErrorCode();
+}
+
+std::uint32_t TZipWrite::VerifyLocalEntry(const TPkHeader& Entry, std::wstring& SysErrMsg) {
+    if (Entry.CSize == 0) return 0;
+    SkipLocalHeader(Archive(), Entry.Offset);
+    return VerifyEntry(Archive(), Entry, SysErrMsg);
+}
+
+std::uint32_t TZipWrite::OpenNextSegment(std::int32_t& Segment, std::unique_ptr<rtl::Stream>& owned,
+                                         rtl::Stream*& current) {
+    owned.reset();
+    ++Segment;
+    if (Segment == curSeg_) {
+        current = &Archive();
+        current->SetPosition(0);
+        return 0;
+    }
+    try {
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, Segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const std::exception&) {
+        current = nullptr;
+        return errNextSegment;
+    }
+    current = owned.get();
+    return 0;
+}
+
+std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstring& SysErrMsg) {
+    if (Entry.Segment == curSeg_) return VerifyLocalEntry(Entry, SysErrMsg);
+    if (Entry.CSize == 0) return 0;
+    std::unique_ptr<rtl::Stream> owned;
+    std::int32_t segment = Entry.Segment;
+    try {
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    } catch (const std::exception& e) {
+        SysErrMsg = MessageOf(e);
+        return errNextSegment;
+    }
+    rtl::Stream* current = owned.get();
+    SkipLocalHeader(*current, Entry.Offset);
+    std::int64_t here = current->Size() - current->Position();
+    if (Entry.CSize < here) return VerifyEntry(*current, Entry, SysErrMsg);
+    std::unique_ptr<rtl::Stream> work;
+    try {
+        if (Entry.USize > kMaxMemoryWorkSize) {
+            work = std::make_unique<TTempWorkStream>(zipTmpDir_);
+        } else {
+            work = std::make_unique<rtl::MemoryStream>();
+        }
+    } catch (const std::exception& e) {
+        SysErrMsg = MessageOf(e);
+        return errFileCreate;
+    }
+    DoProgress(acCopy, -Entry.CSize, false);
+    std::uint32_t number = CopyWithThread(*current, *work, here, false, SysErrMsg);
+    while (number == 0 && work->Size() < Entry.CSize) {
+        number = OpenNextSegment(segment, owned, current);
+        if (number != 0) break;
+        std::int64_t part = std::min(Entry.CSize - work->Size(), current->Size());
+        number = CopyWithThread(*current, *work, part, false, SysErrMsg);
+    }
+    if (number != 0) return number;
+    work->SetPosition(0);
+    return VerifyEntry(*work, Entry, SysErrMsg);
+}
+
+void TZipWrite::Verify() {
+    const auto count = static_cast<std::int64_t>(fileList_.size());
+    if (onVerifyProgress_) onVerifyProgress_(acZipVerify, -count, !isTemp_);
+    SetOnProgress({});  // the verification's workers report nothing
+    std::int64_t end = FilePosition();
+    for (std::int64_t i = 0; i < count && !canceled_; ++i) {
+        const TZipEntry& entry = fileList_[static_cast<std::size_t>(i)];
+        if (onVerifyProgress_) onVerifyProgress_(acZipVerify, i, !isTemp_);
+        std::wstring text;
+        std::uint32_t code;
+        try {
+            code = maxSize_ > 0 ? VerifySegmentedEntry(entry.Header, text) : VerifyLocalEntry(entry.Header, text);
+        } catch (const std::exception& e) {
+            code = esError | errVerify;  // the local header could not be read back
+            text = MessageOf(e);
+        }
+        if (code != 0) throw EZipError(FormatEngineText(L"Error verifying \"%s\"", {entry.Name}), code, text);
+    }
+    if (end >= 0) SetFilePosition(end);
+}
+
+// ---- deleting and renaming ----
+
+void TZipWrite::DeleteZipFile() {
+    stream_.reset();
+    auto fail = [](const std::wstring& name, DWORD error) {
+        throw EZipError(FormatEngineText(L"Error deleting file", {}) + L": " + name, esError | errDeleteFile,
+                        FormatSystemError(static_cast<std::int32_t>(error)));
+    };
+    for (std::int32_t k = 0; k < curSeg_; ++k) {
+        std::wstring segment = GetZipSegmentName(zName_, k);
+        if (!FileExistsXL(segment, false)) continue;
+        if (DWORD error = DeleteFileXL(segment, false)) fail(segment, error);
+    }
+    if (DWORD error = DeleteFileXL(MakeXLPath(zName_), false)) fail(zName_, error);
+}
+
+void TZipWrite::RenameZipFile(const std::wstring& NewName) {
+    stream_.reset();
+    auto fail = [](const std::wstring& name, DWORD error) {
+        throw EZipError(FormatEngineText(L"Error renaming file", {}) + L": " + name, esError | errRenameZip,
+                        FormatSystemError(static_cast<std::int32_t>(error)));
+    };
+    for (std::int32_t k = 0; k < curSeg_; ++k) {
+        std::wstring segment = GetZipSegmentName(zName_, k);
+        if (DWORD error = MoveFileXL(segment, GetZipSegmentName(NewName, k))) fail(segment, error);
+    }
+    if (DWORD error = MoveFileXL(MakeXLPath(zName_), MakeXLPath(NewName))) fail(zName_, error);
+}

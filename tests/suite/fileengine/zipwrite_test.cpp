@@ -1,0 +1,511 @@
+// The zip writer on real files: result codes of failed adds and what they leave behind, the
+// worker runs (cancel, pause, time-out), verification, split archives and their segments.
+// The bytes themselves are checked by outside tools in zip_interop.py.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/runtime/Synchronize.h"
+#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/ZipWrite.h"
+#include "tests/suite/fileengine/StreamDoubles.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// The archive stream with a budget: after `budget` bytes, writes store nothing (a full disk)
+// or, with `raise`, fail as a locked or broken target does.
+class BudgetStream : public rtl::Stream {
+public:
+    BudgetStream(std::unique_ptr<rtl::Stream> inner, std::size_t budget, bool raise)
+        : inner_(std::move(inner)), budget_(budget), raise_(raise) {}
+    std::size_t Read(void* b, std::size_t n) override { return inner_->Read(b, n); }
+    std::size_t Write(const void* b, std::size_t n) override {
+        if (raise_ && n > budget_) throw EWriteFileStreamError(ERROR_LOCK_VIOLATION);
+        std::size_t put = inner_->Write(b, std::min(n, budget_));
+        budget_ -= put;
+        return put;
+    }
+    std::int64_t Seek(std::int64_t o, rtl::SeekOrigin w) override { return inner_->Seek(o, w); }
+    std::int64_t Size() override { return inner_->Size(); }
+    void SetSize(std::int64_t s) override { inner_->SetSize(s); }
+
+private:
+    std::unique_ptr<rtl::Stream> inner_;
+    std::size_t budget_;
+    bool raise_;
+};
+
+class TestZip : public TZipWrite {
+public:
+    using TZipWrite::TZipWrite;
+    std::int64_t freeSpace = -2;  // -2: the real drive's
+
+    void LimitWrites(std::size_t budget, bool raise) {
+        stream_ = std::make_unique<BudgetStream>(std::move(stream_), budget, raise);
+    }
+    void FlipByte(std::int64_t at) {
+        std::uint8_t b;
+        stream_->SetPosition(at);
+        stream_->ReadBuffer(&b, 1);
+        b ^= 0x40;
+        stream_->SetPosition(at);
+        stream_->WriteBuffer(&b, 1);
+        stream_->Seek(0, rtl::SeekOrigin::End);
+    }
+
+protected:
+    std::int64_t FreeDiskSpace(const std::wstring& root) override {
+        return freeSpace == -2 ? TZipWrite::FreeDiskSpace(root) : freeSpace;
+    }
+};
+
+// test::Within for work that waits on workers: the watched thread takes the main thread's part
+// (it runs the workers' synchronised calls) while it works.
+template <class Work>
+auto AsMainThread(int seconds, Work work) {
+    auto result = test::Within(seconds, [&] {
+        rtl::SetMainThread();
+        auto r = work();
+        return r;
+    });
+    rtl::SetMainThread();
+    return result;
+}
+
+struct Failure {
+    std::uint32_t code = 0;
+    std::wstring message, sysMessage;
+};
+
+Failure FailureOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const EZipError& e) {
+        return {e.ZipError(), e.Message(), e.SysErrorMsg()};
+    }
+    return {};
+}
+
+// A stream that says when it is freed.
+class WatchedStream : public rtl::MemoryStream {
+public:
+    WatchedStream(std::vector<std::uint8_t> bytes, bool& freed) : rtl::MemoryStream(std::move(bytes)), freed_(freed) {}
+    ~WatchedStream() override { freed_ = true; }
+
+private:
+    bool& freed_;
+};
+
+class ZipWriteTest : public ::testing::Test {
+protected:
+    std::wstring File(const std::wstring& name, const std::vector<std::uint8_t>& data) {
+        std::wstring path = dir_.File(name);
+        test::WriteFileBytes(path, std::string(data.begin(), data.end()));
+        return path;
+    }
+    std::wstring Zip(const std::wstring& name = L"out.zip") const { return dir_.File(name); }
+    std::wstring Base() const { return dir_.Path(); }
+
+    test::TempDir dir_;
+};
+
+TEST_F(ZipWriteTest, MissingFileFailsWith410EAndNoWriteError) {
+    TZipWrite zip(Zip(), Base(), "", 0, 0);
+    Failure f = FailureOf([&] { zip.AddFile(dir_.File(L"absent.txt"), true); });
+    EXPECT_EQ(f.code, 0x410Eu);
+    EXPECT_NE(f.message.find(Zip()), std::wstring::npos);
+    EXPECT_FALSE(zip.ErrorFlag());
+    EXPECT_TRUE(zip.IsEmpty());
+}
+
+TEST_F(ZipWriteTest, ArchiveThatCannotBeCreatedFailsWith4101) {
+    Failure f = FailureOf([&] { TZipWrite zip(dir_.File(L"no such folder\\out.zip"), Base(), "", 0, 0); });
+    EXPECT_EQ(f.code, 0x4101u);
+    EXPECT_FALSE(f.sysMessage.empty());
+}
+
+TEST_F(ZipWriteTest, EntryRecordsOfAPasswordArchive) {
+    std::wstring empty = File(L"empty.txt", {}), ten = File(L"ten.txt", test::Bytes("0123456789"));
+    std::wstring twenty = File(L"twenty.txt", test::Bytes("01234567890123456789"));
+    TZipWrite zip(Zip(), Base(), "pw", 3, 0);
+    for (const auto& f : {empty, ten, twenty}) zip.AddFile(f, false);
+    struct Expect {
+        std::uint16_t encVers, encMeth;
+    } expect[] = {{2, 0}, {2, 8}, {1, 8}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const TPkHeader& h = zip.Directory()[i].Header;
+        EXPECT_EQ(h.CompMethod, kMethodAes);
+        EXPECT_EQ(h.PkVersion, 51);
+        EXPECT_EQ(h.GpFlag & kFlagEncrypted, kFlagEncrypted);
+        EXPECT_EQ(h.EncMode, 3);
+        EXPECT_EQ(h.EncVers, expect[i].encVers) << i;
+        EXPECT_EQ(h.EncMeth, expect[i].encMeth) << i;
+    }
+    EXPECT_EQ(zip.Directory()[0].Header.CRC, 0u);
+}
+
+TEST_F(ZipWriteTest, EncryptNamesNeedsAPassword) {
+    TZipWrite plain(Zip(), Base(), "", 0, 0);
+    plain.SetEncryptNames(true);
+    EXPECT_FALSE(plain.EncryptNames());
+}
+
+TEST_F(ZipWriteTest, RemLastDirTakesBackOnlyWhatAddDirMade) {
+    std::wstring f = File(L"f.txt", test::Bytes("data")), empty = File(L"empty.txt", {});
+    CreateDirectoryW(dir_.File(L"folder").c_str(), nullptr);
+    {
+        TZipWrite zip(Zip(L"a.zip"), Base(), "", 0, 0);
+        zip.AddFile(f, true);
+        zip.AddDir(dir_.File(L"folder"));
+        EXPECT_EQ(zip.RemLastDir(), L"folder");
+        EXPECT_EQ(zip.RemLastDir(), L"");
+        zip.AddDir(dir_.File(L"missing"));
+        EXPECT_EQ(zip.Directory().size(), 1u);
+        zip.WriteDirectory();
+    }
+    {
+        TZipWrite zip(Zip(L"b.zip"), Base(), "", 0, 0);
+        zip.AddFile(f, true);
+        zip.WriteDirectory();
+    }
+    EXPECT_EQ(test::ReadFileBytes(Zip(L"a.zip")), test::ReadFileBytes(Zip(L"b.zip")));
+
+    TZipWrite zip(Zip(L"c.zip"), Base(), "", 0, 0);
+    zip.AddFile(empty, false);  // sizes 0 like a folder, but a file
+    std::int64_t end = zip.FilePosition();
+    EXPECT_EQ(zip.RemLastDir(), L"");
+    EXPECT_EQ(zip.Directory().size(), 1u);
+    EXPECT_EQ(zip.FilePosition(), end);
+}
+
+TEST_F(ZipWriteTest, NamesThatCannotBeStoredFailTheAdd) {
+    // 70,000 characters: too long for the name field, and for the encrypted-name field.
+    std::wstring huge(70000, L'n');
+    struct Case {
+        const char* password;
+        bool encNames;
+        std::uint32_t code;
+    } cases[] = {{"", false, 0x410D}, {"pw", true, 0x410A}};
+    for (const auto& c : cases) {
+        TZipWrite zip(Zip(), Base(), c.password, 1, 0);
+        zip.SetEncryptNames(c.encNames);
+        std::int64_t start = zip.FilePosition();
+        bool freed = false;
+        Failure f = FailureOf([&] { zip.AddStream(std::make_unique<WatchedStream>(test::Bytes("x"), freed), huge, true); });
+        EXPECT_EQ(f.code, c.code);
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(zip.FilePosition(), start);
+        EXPECT_TRUE(zip.IsEmpty());
+    }
+}
+
+TEST_F(ZipWriteTest, AddStreamTakesTheStreamAndEncryptsInAPasswordArchive) {
+    bool freed = false;
+    TZipWrite zip(Zip(), Base(), "pw", 2, 0);
+    zip.SetEncryptNames(true);
+    zip.AddStream(std::make_unique<WatchedStream>(test::Pattern(3000), freed), L"log\\stream.txt", true);
+    EXPECT_TRUE(freed);
+    const TPkHeader& h = zip.Directory()[0].Header;
+    EXPECT_EQ(h.CompMethod, kMethodAes);
+    EXPECT_EQ(h.FName, "00000001");
+    EXPECT_EQ(h.GpFlag, kFlagEncrypted | kFlagNameEncrypted);
+    EXPECT_EQ(h.USize, 3000);
+    zip.WriteDirectory();
+    zip.Verify();
+}
+
+// Writes that store less than given (a full disk) or fail, at each step of an entry.
+TEST_F(ZipWriteTest, FailedWritesOfAnEntryEndWithTheirNumbers) {
+    std::wstring f = File(L"f.bin", test::Pattern(100));
+    const std::size_t header = 30 + 5;
+    struct Case {
+        const char* what;
+        std::size_t budget;
+        bool raise;
+        std::uint32_t code;
+        bool cutBack;
+    } cases[] = {
+        {"local header short", 10, false, 0x4107, false},
+        {"data short", header + 50, false, 0x4107, false},
+        {"CRC and sizes short", header + 100 + 5, false, 0x4107, false},
+        {"local header fails", 10, true, 0x4105, true},
+        {"data fail", header + 50, true, 0x4105, true},
+    };
+    for (const auto& c : cases) {
+        TestZip zip(Zip(), Base(), "", 0, 0);
+        zip.AddFile(f, false);
+        std::int64_t before = zip.FilePosition();
+        zip.LimitWrites(c.budget, c.raise);
+        Failure fail = FailureOf([&] { zip.AddFile(f, L"second.bin", false); });
+        EXPECT_EQ(fail.code, c.code) << c.what;
+        EXPECT_TRUE(zip.ErrorFlag()) << c.what;
+        EXPECT_EQ(zip.Directory().size(), 1u) << c.what;
+        if (c.cutBack) {
+            EXPECT_EQ(zip.FilePosition(), before) << c.what;
+        }
+    }
+}
+
+TEST_F(ZipWriteTest, FailedWritesOfTheDirectoryAndEndRecord) {
+    std::wstring f = File(L"f.bin", test::Pattern(10));
+    struct Case {
+        std::size_t budget;
+        bool raise;
+        std::uint32_t code;
+        const wchar_t* message;
+    } cases[] = {
+        {20, false, 0x4107, L"Error writing directory entry: \"f.bin\""},
+        {20, true, 0x4105, L"Error writing directory entry: \"f.bin\""},
+        {46 + 5 + 10, false, 0x4107, L"Error writing end record"},
+        {46 + 5 + 10, true, 0x4105, L"Error writing end record"},
+    };
+    for (const auto& c : cases) {
+        TestZip zip(Zip(), Base(), "", 0, 0);
+        zip.AddFile(f, false);
+        zip.LimitWrites(c.budget, c.raise);
+        Failure fail = FailureOf([&] { zip.WriteDirectory(); });
+        EXPECT_EQ(fail.code, c.code) << c.budget;
+        EXPECT_EQ(fail.message, c.message);
+    }
+}
+
+TEST_F(ZipWriteTest, CancelFailsTheRunningAndEveryLaterAdd) {
+    std::wstring big = File(L"big.bin", test::Pattern(3 << 20)), small = File(L"small.txt", test::Bytes("s"));
+    TZipWrite zip(Zip(), Base(), "", 0, 65536);
+    std::int64_t start = zip.FilePosition();
+    int reports = 0;
+    zip.SetOnProgress([&](TFileAction, std::int64_t count, bool) {
+        if (count > 0 && ++reports == 2) zip.Cancel();
+    });
+    EXPECT_EQ(FailureOf([&] { zip.AddFile(big, true); }).code, 0x4180u);
+    EXPECT_EQ(zip.FilePosition(), start);
+    EXPECT_FALSE(zip.ErrorFlag());
+    EXPECT_EQ(FailureOf([&] { zip.AddFile(small, true); }).code, 0x4180u);
+    EXPECT_TRUE(zip.IsEmpty());
+}
+
+TEST_F(ZipWriteTest, TimeOutStopsTheWorkerAndFailsWith17) {
+    std::wstring big = File(L"big.bin", test::Pattern(2 << 20)), small = File(L"small.txt", test::Bytes("s"));
+    TZipWrite zip(Zip(), Base(), "", 0, 4096);
+    std::int64_t start = zip.FilePosition();
+    // The worker blocks in its reports while the window thread answers the time-out question.
+    zip.SetOnProgress([](TFileAction, std::int64_t, bool) { Sleep(1); });
+    bool timeout = true;
+    zip.SetOnTimeout([&] { return timeout; });
+    Failure f = AsMainThread(60, [&] { return FailureOf([&] { zip.AddFile(big, true); }); });
+    EXPECT_EQ(f.code, 0x4111u);
+    EXPECT_EQ(zip.FilePosition(), start);
+    timeout = false;
+    zip.AddFile(small, true);  // the writer is not cancelled by a time-out
+    EXPECT_EQ(zip.Directory().size(), 1u);
+}
+
+TEST_F(ZipWriteTest, SuspendHoldsTheWorkerUntilResume) {
+    std::wstring big = File(L"big.bin", test::Pattern(1 << 20));
+    TZipWrite zip(Zip(), Base(), "", 0, 65536);
+    int reports = 0, reportsWhilePaused = 0, polls = 0;
+    bool paused = false;
+    zip.SetOnProgress([&](TFileAction, std::int64_t count, bool) {
+        if (paused) ++reportsWhilePaused;
+        if (count > 0 && ++reports == 3) {
+            zip.Suspend();
+            paused = true;
+        }
+    });
+    zip.SetOnTimeout([&] {
+        if (paused && ++polls == 20) {
+            paused = false;
+            zip.Resume();
+        }
+        return false;
+    });
+    AsMainThread(60, [&] { zip.AddFile(big, true); return 0; });
+    EXPECT_GE(polls, 20);
+    EXPECT_EQ(reportsWhilePaused, 0);
+    EXPECT_GT(reports, 16);
+    EXPECT_EQ(zip.Directory()[0].Header.USize, 1 << 20);
+}
+
+TEST_F(ZipWriteTest, CopyToZipReportsAFailedCopy) {
+    TZipWrite from(Zip(L"a.zip"), Base(), "", 0, 0), to(Zip(L"b.zip"), Base(), "", 0, 0);
+    std::wstring text;
+    EXPECT_EQ(from.CopyToZip(to, 100, text), errFileRead);
+    EXPECT_FALSE(text.empty());
+}
+
+TEST_F(ZipWriteTest, VerifyFindsAChangedByte) {
+    std::wstring text = File(L"text.txt", std::vector<std::uint8_t>(20000, 'a'));
+    std::wstring data = File(L"data.bin", test::Pattern(5000));
+    struct Case {
+        const char* password;
+        bool compress;
+    } cases[] = {{"", false}, {"", true}, {"pw", true}};
+    for (const auto& c : cases) {
+        TestZip zip(Zip(), Base(), c.password, 1, 0);
+        zip.AddFile(text, c.compress);
+        zip.AddFile(data, c.compress);
+        zip.WriteDirectory();
+        zip.Verify();
+        const TPkHeader& second = zip.Directory()[1].Header;
+        zip.FlipByte(second.Offset + 30 + 8 + 20 + second.CSize / 2);
+        Failure f = FailureOf([&] { zip.Verify(); });
+        EXPECT_EQ(f.code, 0x410Cu) << c.password << c.compress;
+        EXPECT_EQ(f.message, L"Error verifying \"data.bin\"");
+    }
+}
+
+TEST_F(ZipWriteTest, VerifyOfEmptyEntriesAndMixedPasswordEntries) {
+    std::wstring empty = File(L"empty.txt", {}), f = File(L"f.txt", test::Pattern(3000));
+    CreateDirectoryW(dir_.File(L"folder").c_str(), nullptr);
+    for (const char* password : {"", "pw"}) {
+        TZipWrite zip(Zip(), Base(), password, 1, 0);
+        zip.AddFile(empty, false);
+        zip.AddDir(dir_.File(L"folder"));
+        zip.AddFile(f, false);
+        zip.AddStream(std::make_unique<rtl::MemoryStream>(test::Pattern(700)), L"s.bin", false);
+        zip.WriteDirectory();
+        int checked = 0;
+        zip.SetOnVerifyProgress([&](TFileAction a, std::int64_t, bool) { checked += a == acZipVerify; });
+        zip.Verify();
+        EXPECT_EQ(checked, 5);
+    }
+}
+
+class ZipSplitTest : public ZipWriteTest {};
+
+TEST_F(ZipSplitTest, LockedStoredSourceFailsWithOpenErrorAndCutsBack) {
+    std::wstring first = File(L"a.bin", test::Pattern(1500)), locked = File(L"locked.bin", test::Pattern(800));
+    TZipWrite zip(Zip(), Base(), 1000, "", 0, 0);
+    zip.AddFile(first, false);
+    std::int64_t end = zip.FilePosition();
+    w32::FileHandle lock(CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(lock);
+    Failure f = FailureOf([&] { zip.AddFile(locked, false); });
+    EXPECT_EQ(f.code, 0x4102u);
+    EXPECT_FALSE(f.sysMessage.empty());
+    EXPECT_FALSE(zip.ErrorFlag());
+    EXPECT_EQ(zip.FilePosition(), end);
+    lock.Reset();
+    zip.AddFile(locked, false);
+    zip.WriteDirectory();
+    zip.Verify();
+}
+
+TEST_F(ZipSplitTest, StoredSourceChangedAfterItsCrcFails) {
+    enum Change { Rewrite, Shrink };
+    for (Change change : {Rewrite, Shrink}) {
+        std::wstring f = File(L"changing.bin", test::Pattern(2500));
+        TZipWrite zip(Zip(), Base(), 1000, "", 0, 0);
+        std::int64_t start = zip.FilePosition();
+        zip.SetOnProgress([&](TFileAction a, std::int64_t count, bool) {
+            if (a != acZipCopy || count >= 0) return;
+            w32::FileHandle h(CreateFileW(f.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(h);
+            if (change == Shrink) {
+                SetFilePointer(h.Get(), 1200, nullptr, FILE_BEGIN);
+                SetEndOfFile(h.Get());
+            } else {
+                DWORD done;
+                WriteFile(h.Get(), "changed", 7, &done, nullptr);
+            }
+        });
+        Failure fail = FailureOf([&] { zip.AddFile(f, false); });
+        EXPECT_EQ(fail.code, 0x4104u) << change;
+        EXPECT_TRUE(zip.IsEmpty());
+        (void)start;
+    }
+}
+
+TEST_F(ZipSplitTest, GivingUpOnAFullDiskKeepsTheArchive) {
+    std::wstring f = File(L"f.bin", test::Pattern(2500));
+    TestZip zip(Zip(), Base(), 1000, "", 0, 0);
+    zip.freeSpace = 10;
+    int asked = 0;
+    zip.SetOnFullDisk([&] { return ++asked > 0; });
+    Failure fail = FailureOf([&] { zip.AddFile(f, false); });
+    EXPECT_EQ(fail.code, 0x4107u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(zip.ErrorFlag());
+    // The first segment was closed with the entry's start in it and not cut back.
+    EXPECT_EQ(test::ReadFileBytes(Zip()).size(), 1000u);
+}
+
+TEST_F(ZipSplitTest, SegmentsAreVerifiedDeletedAndRenamedTogether) {
+    std::wstring f = File(L"f.bin", test::Pattern(2500)), g = File(L"g.bin", test::Pattern(900, 2));
+    auto make = [&] {
+        auto zip = std::make_unique<TZipWrite>(Zip(L"set.zip"), Base(), 1000, "", 0, 0);
+        zip->AddFile(f, false);
+        zip->AddFile(g, true);
+        zip->WriteDirectory();
+        return zip;
+    };
+    {
+        auto zip = make();
+        zip->Verify();
+        ASSERT_TRUE(test::FileExists(Zip(L"set.z02")));
+        MoveFileW(Zip(L"set.z02").c_str(), Zip(L"gone.z02").c_str());
+        Failure fail = FailureOf([&] { zip->Verify(); });
+        EXPECT_EQ(fail.code, 0x4024u);
+        EXPECT_EQ(fail.message, L"Error verifying \"f.bin\"");
+        MoveFileW(Zip(L"gone.z02").c_str(), Zip(L"set.z02").c_str());
+        zip->DeleteZipFile();
+        for (const wchar_t* name : {L"set.zip", L"set.z01", L"set.z02"}) EXPECT_FALSE(test::FileExists(Zip(name)));
+    }
+    {
+        auto zip = make();
+        std::string z01 = test::ReadFileBytes(Zip(L"set.z01"));
+        zip->RenameZipFile(Zip(L"moved.zip"));
+        for (const wchar_t* name : {L"set.zip", L"set.z01", L"set.z02"}) EXPECT_FALSE(test::FileExists(Zip(name)));
+        for (const wchar_t* name : {L"moved.zip", L"moved.z01", L"moved.z02"}) EXPECT_TRUE(test::FileExists(Zip(name)));
+        EXPECT_EQ(test::ReadFileBytes(Zip(L"moved.z01")), z01);
+    }
+}
+
+int CountFiles(const std::wstring& dir) {
+    int n = 0;
+    WIN32_FIND_DATAW data;
+    w32::FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &data));
+    if (find) {
+        do {
+            n += !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        } while (FindNextFileW(find.Get(), &data));
+    }
+    return n;
+}
+
+TEST_F(ZipWriteTest, WorkFilesAreUniqueUnsharedAndLeaveNothing) {
+    std::wstring temp = dir_.File(L"temp");
+    CreateDirectoryW(temp.c_str(), nullptr);
+    {
+        TTempWorkStream a(temp), b(temp);
+        EXPECT_NE(a.FileName(), b.FileName());
+        EXPECT_FALSE(w32::FileHandle(CreateFileW(a.FileName().c_str(), GENERIC_READ,
+                                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr)));
+        EXPECT_EQ(CountFiles(temp), 2);
+    }
+    EXPECT_EQ(CountFiles(temp), 0);
+
+    // Leftovers of fixed names from earlier runs do not matter; the deflated data of a large
+    // encrypted entry wait in a work file of their own, gone once the entry is written.
+    test::WriteFileBytes(temp + L"\\encrypt.tmp", "old");
+    test::WriteFileBytes(temp + L"\\zip.tmp", "old");
+    std::wstring big = File(L"big.bin", std::vector<std::uint8_t>(0x3200001, 0));
+    TZipWrite zip(Zip(), Base(), "pw", 3, 0);
+    zip.SetTempDir(temp);
+    int duringEncryption = -1;
+    zip.SetOnProgress([&](TFileAction a, std::int64_t count, bool) {
+        if (a == acEncrypt && count < 0) duringEncryption = CountFiles(temp);
+    });
+    zip.AddFile(big, true);
+    EXPECT_EQ(duringEncryption, 3);
+    EXPECT_EQ(CountFiles(temp), 2);
+    zip.WriteDirectory();
+    zip.Verify();
+}
+
+}  // namespace
