@@ -62,6 +62,21 @@ function(suite_gui_program)
   target_link_libraries(${exe_name} PRIVATE ${ARG_LIBS})
 endfunction()
 
+# suite_tool(NAME <name> SOURCES <files>... [LIBS <libs>...] [DIR <folder under the build>])
+# A small Windows console program (wmain) that tests or benchmarks run; not a test itself.
+function(suite_tool)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR tests)
+  endif()
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/${ARG_DIR}")
+  suite_apply_common(${ARG_NAME})
+  suite_link_static(${ARG_NAME})
+  target_link_options(${ARG_NAME} PRIVATE -municode)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
+endfunction()
+
 # suite_tests(LIBS <libs>... [LABELS ...] [TIMEOUT s] [GUI])
 # Each <name>_test.cpp of the current folder becomes one test program and one ctest test.
 # GUI: the tests show windows and rely on focus, so they take the display one at a time.
