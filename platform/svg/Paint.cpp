@@ -37,7 +37,7 @@ int Hex(char c) {
 
 std::optional<Color> FromHex(std::string_view h) {
     if (h.size() != 3 && h.size() != 4 && h.size() != 6 && h.size() != 8) return std::nullopt;
-    int v[8];
+    int v[8] = {};
     for (std::size_t i = 0; i < h.size(); ++i)
         if ((v[i] = Hex(h[i])) < 0) return std::nullopt;
     auto channel = [&](int i) {

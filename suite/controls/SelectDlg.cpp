@@ -1,8 +1,9 @@
 #include "suite/controls/SelectDlg.h"
 
 #include "platform/i18n/Translate.h"
-#include "suite/controls/DialogIcons.h"
 #include "suite/controls/MessageAutoAnswer.h"
+#include "suite/core/BuiltinIcons.h"
+#include "suite/core/ImageLoader.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ std::wstring KindTitle(TMsgDlgType dlgType) {
     }
 }
 
+// The given window title, else the kind's.
+std::wstring TitleOf(const std::wstring& title, TMsgDlgType dlgType) {
+    if (!title.empty()) return title;
+    return KindTitle(dlgType);
+}
+
 int AbsFontHeight(HFONT font) {
     LOGFONTW lf{};
     GetObjectW(font, sizeof(lf), &lf);
@@ -34,12 +41,26 @@ bool ScreenReaderRunning() {
     return SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0) && running;
 }
 
+// Built as a named object, not a designated-initialiser temporary: GCC 12 at -O3 takes the
+// temporary's font name for uninitialised on its cleanup path.
+ui::FormParams SelectFormParams() {
+    ui::FormParams params;
+    params.caption = L"Dialog";
+    params.clientWidth = 385;
+    params.clientHeight = 120;
+    params.border = ui::Border::Dialog;
+    params.stayOnTop = true;
+    params.position = ui::Position::Designed;
+    params.textDomain = kDomain;
+    return params;
+}
+
 }  // namespace
 
-TSelectDialog::TSelectDialog()
-    : ui::Form({.caption = L"Dialog", .clientWidth = 385, .clientHeight = 120, .border = ui::Border::Dialog,
-                .stayOnTop = true, .position = ui::Position::Designed, .textDomain = kDomain}) {
-    AddDialogKindIcons(imlIcons);
+TSelectDialog::TSelectDialog() : ui::Form(SelectFormParams()) {
+    // Indexed by the kind: mtWarning, mtError, mtInformation, mtConfirmation.
+    AddBuiltinIcons(imlIcons, {L"warning", L"error", L"info-blue", L"query-green"});
+    LoadZipIcons(L"dialogs", {&imlIcons});
     imlIcons.Rescale(Dpi());
     imgIcon.Create(*this, {.bounds = {0, 0, 48, 48}, .images = &imlIcons});
     // Questions name folders and files: "&" is shown as it is.
@@ -53,7 +74,7 @@ TSelectDialog::TSelectDialog()
 int TSelectDialog::Execute(POINT pos, const std::wstring& title, const std::wstring& caption, TMsgDlgType dlgType,
                            unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option,
                            int buttonWidth, int preSelection, const std::wstring& defaultButton) {
-    SetCaption(title.empty() ? KindTitle(dlgType) : title);
+    SetCaption(TitleOf(title, dlgType));
     FCaption = caption;
     FOption = option;
     FDefault = defaultButton;
@@ -142,7 +163,8 @@ void TSelectDialog::FormShow() {
         if (index < answers) {
             MakeButton(index, bx, y, height, FButtons[static_cast<size_t>(index)], index, false);
         } else {
-            const std::wstring last = FDefault.empty() ? i18n::DGettext(kDomain, L"Cancel") : FDefault;
+            std::wstring last = FDefault;
+            if (last.empty()) last = i18n::DGettext(kDomain, L"Cancel");
             MakeButton(index, bx, y, height, last, answers == 0 ? 0 : -1, true);
         }
     }
@@ -165,7 +187,7 @@ int ShowSelectDialog(const std::wstring& title, const std::wstring& caption, TMs
                      unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option, int buttonWidth,
                      int preSelection, const std::wstring& defaultButton) {
     if (TMessageAutoAnswer* autoAnswer = MessageAutoAnswer())
-        return autoAnswer->Answer(L"select", title.empty() ? KindTitle(dlgType) : title, caption, -1);
+        return autoAnswer->Answer(L"select", TitleOf(title, dlgType), caption, -1);
     // Each call has its own form (see ExecuteMessageDialog).
     TSelectDialog dialog;
     return dialog.Execute(CenterOnMainFormPos, title, caption, dlgType, captionFormat, buttons, option, buttonWidth,

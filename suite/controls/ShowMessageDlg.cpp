@@ -2,8 +2,9 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
-#include "suite/controls/DialogIcons.h"
 #include "suite/controls/MessageAutoAnswer.h"
+#include "suite/core/BuiltinIcons.h"
+#include "suite/core/ImageLoader.h"
 
 namespace {
 
@@ -40,6 +41,24 @@ KindInfo InfoOf(TMsgDialogType kind) {
     }
 }
 
+// A hint's title (before the first "|", empty without one) and text (after it, or all of it).
+struct HintParts {
+    std::wstring title;
+    std::wstring text;
+};
+
+HintParts SplitHint(const std::wstring& hint) {
+    HintParts parts;
+    const size_t bar = hint.find(L'|');
+    if (bar == std::wstring::npos) {
+        parts.text = hint;
+    } else {
+        parts.title = hint.substr(0, bar);
+        parts.text = hint.substr(bar + 1);
+    }
+    return parts;
+}
+
 HMONITOR MonitorFor(TDefaultMonitor monitor) {
     HWND window = nullptr;
     if (monitor == dmActiveForm) window = GetActiveWindow();
@@ -50,11 +69,27 @@ HMONITOR MonitorFor(TDefaultMonitor monitor) {
 
 }  // namespace
 
-TShowMsgDialog::TShowMsgDialog()
-    : ui::Form({.caption = L"", .clientWidth = 543, .clientHeight = 131, .border = ui::Border::ToolWindow,
-                .keyPreview = true, .position = ui::Position::Designed, .textDomain = kDomain}) {
-    AddDialogGlyphs(imlGlyphs);
-    AddDialogKindIcons(imlIcons);
+namespace {
+
+// Built as a named object, not a designated-initialiser temporary: GCC 12 at -O3 takes the
+// temporary's font name for uninitialised on its cleanup path.
+ui::FormParams MessageFormParams() {
+    ui::FormParams params;
+    params.clientWidth = 543;
+    params.clientHeight = 131;
+    params.border = ui::Border::ToolWindow;
+    params.keyPreview = true;
+    params.position = ui::Position::Designed;
+    params.textDomain = kDomain;
+    return params;
+}
+
+}  // namespace
+
+TShowMsgDialog::TShowMsgDialog() : ui::Form(MessageFormParams()) {
+    AddBuiltinIcons(imlGlyphs, {L"close", L"cancel", L"ok", L"error", L"arrow-rev-green"});
+    AddBuiltinIcons(imlIcons, {L"warning", L"error", L"info-blue", L"query-green"});
+    LoadZipIcons(L"dialogs", {&imlGlyphs, &imlIcons});
     imlGlyphs.Rescale(Dpi());
     imlIcons.Rescale(Dpi());
     imgIcon.Create(*this, {.bounds = {5, 10, 36, 36}, .images = &imlIcons});
@@ -62,9 +97,12 @@ TShowMsgDialog::TShowMsgDialog()
     stInfo.Create(*this, {.bounds = {50, 15, 486, 66}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .tabStop = true,
                           .showAccelChar = false, .translate = false});
     const unsigned rightBottom = ui::akRight | ui::akBottom;
-    btLeft.Create(*this, {.bounds = {247, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true});
-    btCenter.Create(*this, {.bounds = {337, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true});
-    btClose.Create(*this, {.bounds = {427, 90, 112, 36}, .anchors = rightBottom, .wordWrap = true});
+    btLeft.Create(*this, {.bounds = {247, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true,
+                          .layout = blGlyphLeft, .images = &imlGlyphs});
+    btCenter.Create(*this, {.bounds = {337, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true,
+                            .layout = blGlyphLeft, .images = &imlGlyphs});
+    btClose.Create(*this, {.bounds = {427, 90, 112, 36}, .anchors = rightBottom, .wordWrap = true,
+                           .layout = blGlyphLeft, .images = &imlGlyphs});
     OnShow = [this] { FormShow(); };
     OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
     OnAfterMonitorDpiChanged = [this](int, int newDpi) {
@@ -74,47 +112,62 @@ TShowMsgDialog::TShowMsgDialog()
     Timer.OnTimer = [this] { SetModalResult(ui::mrCancel); };
 }
 
-void TShowMsgDialog::SetupButtons(TMsgDialogType dlgType, TMsgDlgBtn defaultButton) {
-    struct Spec {
-        ui::Button* button;
-        const wchar_t* caption;
-        TMsgDlgBtn defaultWhen;
-        int result;
-    };
-    std::vector<Spec> specs;
-    switch (dlgType) {
+namespace {
+
+// Positions of the glyphs in imlGlyphs.
+enum Glyph { glClose, glCancel, glOk, glError, glRetry };
+
+struct ButtonSpec {
+    const wchar_t* caption = nullptr;  // nullptr: the button is hidden
+    int glyph = -1;
+    TMsgDlgBtn defaultWhen = mbCancel;
+    bool alwaysDefault = false;
+    int result = ui::mrCancel;
+};
+
+// The kind's buttons, left to right: btLeft, btCenter, btClose.
+struct KindButtons {
+    ButtonSpec left, center, close;
+};
+
+KindButtons ButtonsOf(TMsgDialogType kind) {
+    const ButtonSpec none{};
+    const ButtonSpec yes{L"&Yes", glOk, mbYes, false, ui::mrYes};
+    const ButtonSpec no{L"&No", glError, mbNo, false, ui::mrNo};
+    const ButtonSpec cancel{L"Cancel", glCancel, mbCancel, false, ui::mrCancel};
+    switch (kind) {
         case mdtInformation:
         case mdtWarning:
         case mdtError:
-            btClose.SetText(Tr(L"&Close"));
-            SetDefaultButton(&btClose);
-            return;
+            return {none, none, {L"&Close", glClose, mbCancel, true, ui::mrCancel}};
         case mdtConfirm:
-            specs = {{&btCenter, L"&Yes", mbYes, ui::mrYes}, {&btClose, L"&No", mbNo, ui::mrNo}};
-            break;
+            return {none, yes, no};
         case mdtConfirmError:
-            specs = {{&btCenter, L"&Yes", mbYes, ui::mrOk}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
-            break;
+            return {none, {L"&Yes", glOk, mbYes, false, ui::mrOk}, cancel};
         case mdtConfirmRetry:
-            specs = {{&btCenter, L"&Retry", mbRetry, ui::mrRetry}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
-            break;
+            return {none, {L"&Retry", glRetry, mbRetry, false, ui::mrRetry}, cancel};
         case mdtConfirmCancel:
-            specs = {{&btCenter, L"&Yes", mbYes, ui::mrYes}, {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
-            break;
+            return {none, yes, cancel};
         case mdtConfirmYesNo:
-            specs = {{&btLeft, L"&Yes", mbYes, ui::mrYes},
-                     {&btCenter, L"&No", mbNo, ui::mrNo},
-                     {&btClose, L"Cancel", mbCancel, ui::mrCancel}};
-            break;
-        case mdtCustom:
-            btClose.SetVisible(false);
-            return;
+            return {yes, no, cancel};
+        default:
+            return {none, none, none};
     }
-    for (const Spec& spec : specs) {
-        spec.button->SetText(Tr(spec.caption));
-        spec.button->SetModalResult(spec.result);
-        spec.button->SetVisible(true);
-        if (spec.defaultWhen == defaultButton) SetDefaultButton(spec.button);
+}
+
+}  // namespace
+
+void TShowMsgDialog::SetupButtons(TMsgDialogType dlgType, TMsgDlgBtn defaultButton) {
+    const KindButtons kind = ButtonsOf(dlgType);
+    const std::pair<TNxButton*, const ButtonSpec*> buttons[] = {
+        {&btLeft, &kind.left}, {&btCenter, &kind.center}, {&btClose, &kind.close}};
+    for (const auto& [button, spec] : buttons) {
+        button->SetVisible(spec->caption != nullptr);
+        if (!spec->caption) continue;
+        button->SetText(Tr(spec->caption));
+        button->SetImages(&imlGlyphs, spec->glyph);
+        button->SetModalResult(spec->result);
+        if (spec->alwaysDefault || spec->defaultWhen == defaultButton) SetDefaultButton(button);
     }
 }
 
@@ -122,9 +175,6 @@ int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsg
                             TMsgDlgBtn defaultButton, TDefaultMonitor monitor) {
     if (hint.empty()) return 0;
     SetDefaultMonitor(MonitorFor(monitor));
-    btLeft.SetVisible(false);
-    btCenter.SetVisible(false);
-    btClose.SetVisible(true);
     SetCancelButton(&btClose);
     SetDefaultButton(nullptr);
     btClose.SetDefault(false);
@@ -135,9 +185,9 @@ int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsg
     imgIcon.SetVisible(info.icon >= 0);
     imgIcon.SetImage(&imlIcons, info.icon);
 
-    const size_t bar = hint.find(L'|');
-    const std::wstring title = bar == std::wstring::npos ? std::wstring() : hint.substr(0, bar);
-    const std::wstring text = bar == std::wstring::npos ? hint : hint.substr(bar + 1);
+    const HintParts parts = SplitHint(hint);
+    const std::wstring& title = parts.title;
+    const std::wstring& text = parts.text;
     RunTimer = dlgType == mdtCustom || delay > 0;
     SetCaption(title.empty() ? DefaultDialogTitle(dlgType) : title);
     if (RunTimer) {
@@ -211,10 +261,9 @@ int ExecuteMessageDialog(POINT pos, const std::wstring& hint, int delay, TMsgDia
                          TMsgDlgBtn defaultButton, TDefaultMonitor monitor) {
     if (hint.empty()) return 0;
     if (TMessageAutoAnswer* autoAnswer = MessageAutoAnswer()) {
-        const size_t bar = hint.find(L'|');
-        const std::wstring title = bar == std::wstring::npos ? DefaultDialogTitle(dlgType) : hint.substr(0, bar);
-        const std::wstring text = bar == std::wstring::npos ? hint : hint.substr(bar + 1);
-        return autoAnswer->Answer(InfoOf(dlgType).name, title, text, ProposedAnswer(dlgType, defaultButton));
+        HintParts parts = SplitHint(hint);
+        if (hint.find(L'|') == std::wstring::npos) parts.title = DefaultDialogTitle(dlgType);
+        return autoAnswer->Answer(InfoOf(dlgType).name, parts.title, parts.text, ProposedAnswer(dlgType, defaultButton));
     }
     // Each call has its own form: a modal loop keeps running timers and other windows, so a
     // second message may open while this one shows.

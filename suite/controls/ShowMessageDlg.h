@@ -11,6 +11,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
 #include "suite/controls/DialogTypes.h"
+#include "suite/controls/NxButton.h"
 #include "suite/core/WinUtils.h"
 
 enum TMsgDialogType {
@@ -37,9 +38,9 @@ public:
     ui::ImageList imlIcons{32};
     ui::Image imgIcon;
     ui::Label stInfo;
-    ui::Button btLeft;
-    ui::Button btCenter;
-    ui::Button btClose;
+    TNxButton btLeft;
+    TNxButton btCenter;
+    TNxButton btClose;
     ui::Timer Timer{5000, false};
 
     bool RunTimer = false;

@@ -8,15 +8,26 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Palette.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/ImageLoader.h"
+#include "suite/core/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
+// Switches the style the way a program does, so forms and owner-drawn buttons follow it.
+void UseDarkStyle(bool dark) {
+    if (dark) SetDarkStyleName(DarkStyle);
+    SetDarkMode(dark);
+}
+
 class MessageForm : public testing::Test {
 protected:
     void SetUp() override { ui::App().Initialize(); }
-    void TearDown() override { ui::SetDarkStyle(false); }
+    void TearDown() override {
+        SetActiveStyle(NativeStyleName);
+        LightStyleName = DarkStyleName = StartStyleName;
+    }
 };
 
 HWND InfoText(HWND dialog) { return test::Children(dialog, L"Static").at(0); }
@@ -27,7 +38,11 @@ std::vector<std::wstring> VisibleButtons(HWND dialog) {
     return captions;
 }
 
-bool IsDefaultPushButton(HWND button) { return (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
+// The buttons are owner-drawn, so their window style keeps no default flag: ask the form's button.
+bool IsDefaultPushButton(HWND button) {
+    const auto* control = dynamic_cast<ui::Button*>(ui::Window::FromHandle(button));
+    return control && control->IsDefault();
+}
 
 TEST_F(MessageForm, KindsShowTheirButtonsAndAnswerEscapeAndEnter) {
     struct Case {
@@ -232,7 +247,7 @@ TEST_F(MessageForm, F11ShowsTheFocusedControlsHintAsSelfClosingBox) {
 
 TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
     for (const bool dark : {false, true}) {
-        ui::SetDarkStyle(dark);
+        UseDarkStyle(dark);
         const ui::Palette& palette = ui::CurrentPalette();
         TShowMsgDialog dialog;
         test::DialogDriver driver;
@@ -254,10 +269,62 @@ TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
             EXPECT_TRUE(pixels.Contains(RECT{cx + text.left, cy + text.top, cx + text.left + 60, cy + text.top + 14},
                                         palette.faceText))
                 << "dark " << dark;
+            // The close button's face left of its glyph: the dark palette's face in the dark
+            // style, a light face otherwise.
+            const test::Pixels button = test::RenderWindow(dialog.btClose.Handle());
+            const COLORREF face = button.At(4, button.Height() / 2);
+            if (dark) {
+                EXPECT_EQ(face, palette.face);
+            } else {
+                EXPECT_GT(GetRValue(face) + GetGValue(face) + GetBValue(face), 3 * 160);
+            }
             test::PressKey(nullptr, VK_ESCAPE);
         });
         dialog.Execute(CenterOnMainFormPos, L"Saved|The settings were written.", 0, mdtInformation, mbYes, dmActiveForm);
     }
+}
+
+// Whether some pixel of the rendered window passes `test`.
+template <typename Test>
+bool AnyPixel(const test::Pixels& pixels, Test test) {
+    for (int y = 0; y < pixels.Height(); ++y)
+        for (int x = 0; x < pixels.Width(); ++x)
+            if (test(pixels.At(x, y))) return true;
+    return false;
+}
+
+bool Reddish(COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 100 && GetBValue(c) < 100; }
+
+TEST_F(MessageForm, IconsAndGlyphsComeFromTheDialogsGroupElseTheBuiltInSet) {
+    // The built-in set draws a blue information disc and a red cross on "&Close"; the plain
+    // design of the group "dialogs" draws both in grey.
+    test::TempDir dir;
+    const std::wstring images = dir.Path() + L"\\images";
+    CreateDirectoryW(images.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW((test::BinaryDir() + L"\\bin\\images\\dialogs-plain.zip").c_str(),
+                          (images + L"\\dialogs-plain.zip").c_str(), FALSE));
+    for (const BYTE design : {BYTE{0}, BYTE{1}}) {
+        LoadImageGroups(images, {L"dialogs"}, design);
+        TShowMsgDialog dialog;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            const test::Pixels pixels = test::RenderWindow(hwnd);
+            POINT origin{0, 0};
+            ClientToScreen(hwnd, &origin);
+            RECT window{};
+            GetWindowRect(hwnd, &window);
+            const RECT icon = test::RectIn(dialog.imgIcon.Handle(), hwnd);
+            const COLORREF disc = pixels.At(origin.x - window.left + (icon.left + icon.right) / 2 - 8,
+                                            origin.y - window.top + (icon.top + icon.bottom) / 2);
+            EXPECT_EQ(GetBValue(disc) > 150 && GetRValue(disc) < 100, design == 0) << "design " << int{design};
+            const test::Pixels close = test::RenderWindow(dialog.btClose.Handle());
+            EXPECT_EQ(AnyPixel(close, Reddish), design == 0) << "design " << int{design};
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        dialog.Execute(CenterOnMainFormPos, L"Saved|The settings were written.", 0, mdtInformation, mbYes, dmActiveForm);
+        CloseImageZips();
+    }
+    IconDesign = 0;
 }
 
 }  // namespace
@@ -270,7 +337,7 @@ TEST_F(MessageForm, DISABLED_ScreenshotsForReview) {
     const std::wstring folder = test::BinaryDir() + L"\\screenshots";
     CreateDirectoryW(folder.c_str(), nullptr);
     for (const bool dark : {false, true}) {
-        ui::SetDarkStyle(dark);
+        UseDarkStyle(dark);
         test::DialogDriver driver;
         driver.Then([&](HWND) {
             // Let the box paint before the display is read.
