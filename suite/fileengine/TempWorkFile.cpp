@@ -15,16 +15,32 @@ namespace {
 }  // namespace
 
 TTempWorkFile::TTempWorkFile(const std::wstring& dir, const std::wstring& prefix) : rtl::HandleStream(INVALID_HANDLE_VALUE) {
-    wchar_t name[MAX_PATH];
-    // Reserves a unique name by creating an empty file under it.
-    if (!GetTempFileNameW(dir.c_str(), prefix.c_str(), 0, name)) RaiseCreateError(dir, GetLastError());
+    wchar_t name[MAX_PATH + 1] = {};
+    const std::wstring folder = dir.empty() ? UserTempFolder() : dir;
+    // Reserves a unique name by creating an empty file under it; reopening it replaces it with a
+    // handle that shares nothing and takes the file along when it closes.
+    if (!GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name)) RaiseCreateError(folder, GetLastError());
     fileName_ = name;
     file_.Reset(CreateFileW(MakeXLPath(fileName_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN,
+                            nullptr));
     if (!file_) {
         DWORD error = GetLastError();
         DeleteFileW(fileName_.c_str());
         RaiseCreateError(fileName_, error);
     }
     SetHandle(file_.Get());
+}
+
+std::wstring UserTempFolder() {
+    wchar_t path[MAX_PATH + 2] = {};
+    DWORD n = GetTempPathW(MAX_PATH + 1, path);
+    std::wstring dir(path, n);
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir;
+}
+
+std::wstring ExistingTempFolder(const std::wstring& folder) {
+    if (folder.empty() || !DirectoryExistsXL(folder, true)) return UserTempFolder();
+    return folder.back() == L'\\' ? folder : folder + L'\\';
 }

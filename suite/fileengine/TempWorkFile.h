@@ -9,8 +9,9 @@
 
 class TTempWorkFile : public rtl::HandleStream {
 public:
-    // dir: an existing folder; prefix: up to three characters of the name. Raises
-    // EExtFileStreamError ("Cannot create file ...") with the Windows code.
+    // dir: an existing folder (empty: the user's temporary folder); prefix: up to three
+    // characters of the name. Raises EExtFileStreamError ("Cannot create file ...") with the
+    // Windows code.
     TTempWorkFile(const std::wstring& dir, const std::wstring& prefix);
     const std::wstring& FileName() const { return fileName_; }
 
@@ -18,3 +19,8 @@ private:
     std::wstring fileName_;
     w32::FileHandle file_;
 };
+
+// The user's temporary folder with a trailing backslash.
+std::wstring UserTempFolder();
+// `folder` with a trailing backslash when it exists, else the user's temporary folder.
+std::wstring ExistingTempFolder(const std::wstring& folder);

@@ -7,7 +7,7 @@
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/ZipFormat.h"
 #include "suite/fileengine/ZlibStreams.h"
@@ -265,7 +265,7 @@ std::uint32_t TZipThread::WriteStreamData(rtl::Stream& source, rtl::Stream& dest
         std::unique_ptr<rtl::Stream> work;
         try {
             if (size > kMaxMemoryWorkSize) {
-                work = std::make_unique<TTempWorkStream>(tempDir_);
+                work = std::make_unique<TTempWorkFile>(tempDir_, L"szw");
             } else {
                 work = std::make_unique<rtl::MemoryStream>();
             }

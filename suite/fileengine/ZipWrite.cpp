@@ -7,7 +7,7 @@
 #include "suite/core/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileTimes.h"
-#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/ZipThreads.h"
 
@@ -343,7 +343,7 @@ std::uint32_t TZipWrite::WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg
     if (viaWork) {
         try {
             if (plan.size > kMaxMemoryWorkSize) {
-                work = std::make_unique<TTempWorkStream>(zipTmpDir_);
+                work = std::make_unique<TTempWorkFile>(zipTmpDir_, L"szw");
             } else {
                 work = std::make_unique<rtl::MemoryStream>();
             }

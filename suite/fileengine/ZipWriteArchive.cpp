@@ -4,7 +4,7 @@
 
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/FileEngineText.h"
-#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/ZipThreads.h"
 #include "suite/fileengine/ZipWrite.h"
@@ -231,7 +231,7 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     std::unique_ptr<rtl::Stream> work;
     try {
         if (Entry.USize > kMaxMemoryWorkSize) {
-            work = std::make_unique<TTempWorkStream>(zipTmpDir_);
+            work = std::make_unique<TTempWorkFile>(zipTmpDir_, L"szw");
         } else {
             work = std::make_unique<rtl::MemoryStream>();
         }

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/runtime/Synchronize.h"
-#include "suite/fileengine/TempWorkStream.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/ZipWrite.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"
@@ -481,7 +481,7 @@ TEST_F(ZipWriteTest, WorkFilesAreUniqueUnsharedAndLeaveNothing) {
     std::wstring temp = dir_.File(L"temp");
     CreateDirectoryW(temp.c_str(), nullptr);
     {
-        TTempWorkStream a(temp), b(temp);
+        TTempWorkFile a(temp, L"szw"), b(temp, L"szw");
         EXPECT_NE(a.FileName(), b.FileName());
         EXPECT_FALSE(w32::FileHandle(CreateFileW(a.FileName().c_str(), GENERIC_READ,
                                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
