@@ -52,6 +52,16 @@ std::uint32_t TDataSteps::ShortRead() {
     return kRead;
 }
 
+std::uint32_t TDataSteps::ReadBlock(rtl::Stream& source, std::size_t count, std::size_t& got) {
+    try {
+        got = ReadFull(source, data_, count);
+    } catch (const std::exception& e) {
+        sysErrMsg_ = ExceptionMessage(e);
+        return kRead;
+    }
+    return 0;
+}
+
 std::uint32_t TDataSteps::WriteFailure(const std::exception& e) {
     std::int64_t code = -1;
     if (auto* io = dynamic_cast<const rtl::EInOutError*>(&e)) code = io->ErrorCode();
@@ -79,12 +89,7 @@ std::uint32_t TDataSteps::CopyData(rtl::Stream& source, rtl::Stream* dest, std::
         WaitWhilePaused();
         auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(dataSize_)));
         std::size_t got = 0;
-        try {
-            got = ReadFull(source, data_, n);
-        } catch (const std::exception& e) {
-            sysErrMsg_ = ExceptionMessage(e);
-            return kRead;
-        }
+        if (std::uint32_t failed = ReadBlock(source, n, got)) return failed;
         if (got < n) return ShortRead();
         uTotal_ += static_cast<std::int64_t>(got);
         DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
@@ -106,12 +111,7 @@ std::uint32_t TDataSteps::CompressData(rtl::Stream& source, rtl::Stream& dest, b
         std::size_t got = 0;
         do {
             WaitWhilePaused();
-            try {
-                got = ReadFull(source, data_, dataSize_);
-            } catch (const std::exception& e) {
-                sysErrMsg_ = ExceptionMessage(e);
-                return kRead;
-            }
+            if (std::uint32_t failed = ReadBlock(source, dataSize_, got)) return failed;
             read += static_cast<std::int64_t>(got);
             uTotal_ += static_cast<std::int64_t>(got);
             DoProgress(acCompress, uTotal_, speedLimit);
@@ -139,12 +139,7 @@ std::uint32_t TDataSteps::DecompressData(rtl::Stream& source, rtl::Stream* dest,
         std::size_t got = 0;
         do {
             WaitWhilePaused();
-            try {
-                got = ReadFull(unzip, data_, dataSize_);
-            } catch (const std::exception& e) {
-                sysErrMsg_ = ExceptionMessage(e);
-                return kRead;
-            }
+            if (std::uint32_t failed = ReadBlock(unzip, dataSize_, got)) return failed;
             crc_ = UpdateCrc(crc_, data_, got);
             sum += static_cast<std::int64_t>(got);
             DoProgress(acUnCompress, sum, speedLimit);

@@ -70,6 +70,9 @@ protected:
     std::int64_t cTotal_ = 0;
 
 private:
+    // Fills the buffer with up to `count` bytes (fewer only at the end); 260 when the read fails.
+    std::uint32_t ReadBlock(rtl::Stream& source, std::size_t count, std::size_t& got);
+
     std::uint8_t* data_ = nullptr;
     std::size_t dataSize_ = 0;
 };
