@@ -24,16 +24,6 @@ constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;     // 263
 constexpr std::uint32_t kNotFound = esError | errFileNotFound;    // 270
 constexpr std::uint32_t kRename = esError | errRenameTemp;
 
-std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
-    while (count > 0) {
-        auto piece = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
-        crc = static_cast<std::uint32_t>(crc32(crc, data, piece));
-        data += piece;
-        count -= piece;
-    }
-    return crc;
-}
-
 // The thread's last error after a short read; a read that simply met the end reports none, so
 // the end of the file stands in for it.
 DWORD ShortReadError() {
@@ -132,7 +122,9 @@ TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& des
                          int priority)
     : SourceName(sourceName), DestName(destName), SourceNameXL(MakeXLPath(sourceName)),
       DestNameXL(MakeXLPath(destName)), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
-      tmpDir_(UserTempDir()), priority_(priority) {}
+      tmpDir_(UserTempDir()), priority_(priority) {
+    SetDataBuffer(buffer_.data(), buffer_.size());
+}
 
 TCopyThread::~TCopyThread() {
     // A worker freed before its end stops at its next buffer instead of holding the caller.
@@ -229,126 +221,9 @@ bool TCopyThread::SetSysError(std::uint32_t code) {
     return true;
 }
 
-std::uint32_t TCopyThread::WriteFailure(const rtl::Exception& e) {
-    sysErrMsg_ = e.Message();
-    std::int64_t code = -1;
-    if (auto* ours = dynamic_cast<const EWriteFileStreamError*>(&e)) code = ours->ErrorCode();
-    if (auto* zlibs = dynamic_cast<const zlibex::EWriteFileStreamError*>(&e)) code = zlibs->ErrorCode();
-    return code == ERROR_DISK_FULL ? kLowDisk : kWrite;
-}
-
-std::uint32_t TCopyThread::WriteAll(rtl::Stream& dest, const void* data, std::size_t count) {
-    try {
-        if (dest.Write(data, count) == count) return 0;
-    } catch (const rtl::Exception& e) {
-        return WriteFailure(e);
-    }
-    sysErrMsg_ = FormatSystemError(ERROR_DISK_FULL);
-    return kLowDisk;
-}
-
-// ---- data loops ----
-
-std::uint32_t TCopyThread::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
-    std::uint32_t err = 0;
-    while (length > 0 && !err) {
-        WaitWhilePaused();
-        auto n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(buffer_.size())));
-        std::size_t got = 0;
-        try {
-            got = source.Read(buffer_.data(), n);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return kRead;
-        }
-        if (got < n) {
-            sysError_ = ShortReadError();
-            return kRead;
-        }
-        uTotal_ += static_cast<std::int64_t>(got);
-        DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
-        crc_ = UpdateCrc(crc_, buffer_.data(), got);
-        if (dest) {
-            std::size_t put = 0;
-            try {
-                put = dest->Write(buffer_.data(), got);
-            } catch (const rtl::Exception& e) {
-                return WriteFailure(e);
-            }
-            if (put < got) err = kLowDisk;
-        }
-        if (!err && userBreak_) err = errUserBreak;
-        length -= static_cast<std::int64_t>(got);
-    }
-    cTotal_ = uTotal_;
-    return err;
-}
-
-std::uint32_t TCopyThread::CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit) {
-    std::uint32_t err = 0;
-    std::int64_t read = 0;
-    try {
-        TZCompressionStream zip(dest, compLevel_, -15);
-        const std::int64_t start = dest.Position();
-        std::size_t got = 0;
-        do {
-            WaitWhilePaused();
-            try {
-                got = source.Read(buffer_.data(), buffer_.size());
-            } catch (const rtl::Exception& e) {
-                sysErrMsg_ = e.Message();
-                return kRead;
-            }
-            read += static_cast<std::int64_t>(got);
-            uTotal_ += static_cast<std::int64_t>(got);
-            DoProgress(acCompress, uTotal_, speedLimit);
-            crc_ = UpdateCrc(crc_, buffer_.data(), got);
-            zip.Write(buffer_.data(), got);
-            if (userBreak_) err = errUserBreak;
-        } while (!err && got == buffer_.size());
-        // The end of the deflate data is written here, where its failure can still fail the job.
-        if (!err) zip.Finish();
-        if (!err && read > 0 && dest.Position() <= start) err = kLowDisk;
-    } catch (const rtl::Exception& e) {
-        return WriteFailure(e);
-    }
-    return err;
-}
-
-std::uint32_t TCopyThread::DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
-    std::uint32_t err = 0;
-    try {
-        TZDecompressionStream unzip(source, length, -15);
-        std::int64_t sum = 0;
-        std::size_t got = 0;
-        do {
-            WaitWhilePaused();
-            try {
-                got = unzip.Read(buffer_.data(), buffer_.size());
-            } catch (const rtl::Exception& e) {
-                sysErrMsg_ = e.Message();
-                return kRead;
-            }
-            crc_ = UpdateCrc(crc_, buffer_.data(), got);
-            sum += static_cast<std::int64_t>(got);
-            DoProgress(acUnCompress, sum, speedLimit);
-            std::size_t put = got;
-            if (dest) {
-                try {
-                    put = dest->Write(buffer_.data(), got);
-                } catch (const rtl::Exception& e) {
-                    return WriteFailure(e);
-                }
-            }
-            uTotal_ += static_cast<std::int64_t>(put);
-            if (put < got) err = kLowDisk;
-            if (!err && userBreak_) err = errUserBreak;
-        } while (!err && got == buffer_.size());
-    } catch (const rtl::Exception& e) {
-        sysErrMsg_ = e.Message();
-        return kRead;
-    }
-    return err;
+std::uint32_t TCopyThread::ShortRead() {
+    sysError_ = ShortReadError();
+    return kRead;
 }
 
 // ---- streams and completion ----

@@ -22,6 +22,7 @@
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
+#include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/ExtFileUtils.h"
 #include "suite/fileengine/ZlibStreams.h"
@@ -64,7 +65,7 @@ private:
     int priority_;
 };
 
-class TCopyThread : public rtl::Thread {
+class TCopyThread : public rtl::Thread, protected TDataSteps {
 public:
     // bufSize below 1 gives 1 byte. The thread starts with Start().
     TCopyThread(const std::wstring& sourceName, const std::wstring& destName, std::int32_t bufSize,
@@ -112,15 +113,10 @@ protected:
     // The job; its code goes to Finish. The default copies the file by the shell or by streams.
     virtual std::uint32_t RunJob();
     virtual void Finish(std::uint32_t code);
-    virtual void DoProgress(TFileAction action, std::int64_t count, bool speedLimit);
+    void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
 
     std::uint32_t StreamCopy();
     std::uint32_t ShellCopyFile();
-    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
-    // Raw deflate of the rest of source into dest, finished explicitly: a failure of the last
-    // write is a failure of the job.
-    std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
-    std::uint32_t DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
     std::uint32_t OpenStreams();
     void ReleaseStreams();
     // After a failed job: a replacement of an existing destination is thrown away (the old file stays).
@@ -130,12 +126,11 @@ protected:
     std::uint32_t CompleteCopyFromSource(bool copyStorage, bool copyAltStreams, bool copyAcl);
     std::uint32_t CopySummary();
     bool SetSysError(std::uint32_t code);
-    // Writes all bytes or gives 263 (a short write or a full disk) or 261, with the text.
-    std::uint32_t WriteAll(rtl::Stream& dest, const void* data, std::size_t count);
-    // Maps a write failure of a stream or of the compression stream: 263 for a full disk, else 261.
-    std::uint32_t WriteFailure(const rtl::Exception& e);
-    void WaitWhilePaused();
-    bool UserBreak() const { return userBreak_; }
+    void WaitWhilePaused() override;
+    bool UserBreak() const override { return userBreak_; }
+    // Keeps the system's code of a short read, whose text the end of the job fetches.
+    std::uint32_t ShortRead() override;
+    TZCompressionLevel DataCompressionLevel() const override { return compLevel_; }
     void AttachCipher(TEncryption* cipher);
     TEncryption* Cipher() const { return crypting_; }
 
@@ -147,10 +142,6 @@ protected:
     bool verify_ = false;
     std::int32_t errFlag_ = eoCopy;
     std::uint32_t sysError_ = 0;
-    std::wstring sysErrMsg_;
-    std::uint32_t crc_ = 0;
-    std::int64_t uTotal_ = 0;
-    std::int64_t cTotal_ = 0;
     bool checkTime_ = true;
     bool overwrite_ = false;
     bool copyStorage_ = false;

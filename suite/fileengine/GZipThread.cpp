@@ -4,16 +4,11 @@
 
 #include "platform/runtime/Unicode.h"
 #include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/TempWorkFile.h"
 
 namespace {
 
-constexpr std::uint32_t kCreate = esError | errFileCreate;
 constexpr std::uint32_t kRead = esError | errFileRead;
 constexpr std::uint32_t kWrite = esError | errFileWrite;
-constexpr std::uint32_t kEncrypt = esError | errEncrypt;
-// Above this source size the deflated work copy goes to a temporary file instead of memory.
-constexpr std::int64_t kMemoryWorkLimit = 0x3200000;
 
 void PutLE(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -113,7 +108,7 @@ std::uint32_t TGZipThread::GZipFile() {
                                         cipher ? cipher->KeyMode() : -1);
     const std::int64_t headerEnd = err ? 0 : sDest->Position();
     if (!err && cipher) {
-        err = CompressAndEncrypt(*sSource, size, *sDest);
+        err = CompressAndEncrypt(*sSource, size, *sDest, *cipher, TempDir(), L"enc");
     } else if (!err) {
         DoProgress(acCompress, -size, false);
         err = CompressData(*sSource, *sDest, true);
@@ -131,68 +126,4 @@ std::uint32_t TGZipThread::GZipFile() {
         return err;
     }
     return CompleteCopyFromSource(copyStorage_, copyAltStreams_, copyAcl_);
-}
-
-std::uint32_t TGZipThread::Encrypt(rtl::Stream& source, rtl::Stream& dest) {
-    switch (Cipher()->EncryptStreamEx(source, dest, true, [this] { return UserBreak(); })) {
-    case orOk: return 0;
-    case orUserBreak: return errUserBreak;
-    default: return kEncrypt;
-    }
-}
-
-std::uint32_t TGZipThread::CompressAndEncrypt(rtl::Stream& source, std::int64_t size, rtl::Stream& dest) {
-    DoProgress(acCompress, -size, false);
-    std::unique_ptr<rtl::Stream> work;
-    if (size > kMemoryWorkLimit) {
-        try {
-            work = std::make_unique<TTempWorkFile>(TempDir(), L"enc");
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return kCreate;
-        }
-    } else {
-        work = std::make_unique<rtl::MemoryStream>();
-    }
-    const std::int64_t before = uTotal_;
-    std::uint32_t err = CompressData(source, *work, false);
-    if (!err && size != uTotal_ - before) {
-        sysError_ = GetLastError();
-        err = kRead;
-    }
-    if (!err) {
-        DoProgress(acEncrypt, -work->Size(), false);
-        work->SetPosition(0);
-        err = Encrypt(*work, dest);
-    }
-    return err;  // the work copy goes here; a temporary file deletes itself on closing
-}
-
-std::uint32_t TGZipThread::WriteStreamData(rtl::Stream& source, bool compress) {
-    rtl::Stream& dest = *sDest;
-    const std::int64_t start = dest.Position();
-    const std::int64_t size = source.Size();
-    std::uint32_t err = 0;
-    if (Cipher() && size > 0 && compress) {
-        err = CompressAndEncrypt(source, size, dest);
-    } else if (Cipher()) {
-        uTotal_ = size;
-        DoProgress(acEncrypt, -size, false);
-        err = Encrypt(source, dest);
-    } else {
-        const std::int64_t before = uTotal_;
-        if (size > 0 && compress) {
-            DoProgress(acCompress, -size, false);
-            err = CompressData(source, dest, true);
-        } else {
-            DoProgress(acCopy, -size, false);
-            err = CopyData(source, &dest, size, true);
-        }
-        if (!err && size != uTotal_ - before) {
-            sysError_ = GetLastError();
-            err = kRead;
-        }
-    }
-    cTotal_ = dest.Position() - start;
-    return err;
 }

@@ -31,14 +31,7 @@ public:
 protected:
     std::uint32_t RunJob() override;
     std::uint32_t GZipFile();
-    // Source's data into the destination stream from its position (used by the zip workers).
-    std::uint32_t WriteStreamData(rtl::Stream& source, bool compress);
 
 private:
-    // Deflates source into a work copy (memory, or an unshared temporary file that deletes
-    // itself above 50 MiB) and encrypts that into dest.
-    std::uint32_t CompressAndEncrypt(rtl::Stream& source, std::int64_t size, rtl::Stream& dest);
-    std::uint32_t Encrypt(rtl::Stream& source, rtl::Stream& dest);
-
     std::wstring name_;
 };

@@ -1,9 +1,5 @@
 #include "suite/fileengine/ZipThreads.h"
 
-#include <zlib.h>
-
-#include <algorithm>
-
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
@@ -16,35 +12,7 @@ namespace {
 
 constexpr std::uint32_t kReadFailed = esError | errFileRead;     // 260
 constexpr std::uint32_t kWriteFailed = esError | errFileWrite;   // 261
-constexpr std::uint32_t kDiskFull = esError | errLowDiskSpace;   // 263
 constexpr std::uint32_t kVerifyFailed = esError | errVerify;     // 268
-
-std::wstring MessageOf(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
-    std::string what = e.what();
-    return std::wstring(what.begin(), what.end());
-}
-
-// Reads until `count` bytes arrived or the source ends.
-std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
-std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
-    while (count > 0) {
-        auto piece = static_cast<uInt>(std::min<std::size_t>(count, 0x40000000));
-        crc = static_cast<std::uint32_t>(crc32(crc, data, piece));
-        data += piece;
-        count -= piece;
-    }
-    return crc;
-}
 
 }  // namespace
 
@@ -119,13 +87,14 @@ void TZipThread::Run() {
         buffer.resize(bufSize_);
     }
     buffer_ = buffer.data();
+    SetDataBuffer(buffer_, bufSize_);
     AttachCipher();
     std::uint32_t code;
     try {
         code = Work();
     } catch (const std::exception& e) {
         // Every job ends with a code: callers wait for Done and read it.
-        code = Fail(kWriteFailed, MessageOf(e));
+        code = Fail(kWriteFailed, ExceptionMessage(e));
     }
     DetachCipher();
     WaitWhilePaused();  // a paused worker does not end
@@ -164,137 +133,6 @@ std::uint32_t TZipThread::Fail(std::uint32_t code, const std::wstring& message) 
     return code;
 }
 
-std::uint32_t TZipThread::WriteFailure(const std::exception& e) {
-    std::uint32_t windowsCode = 0;
-    if (auto* io = dynamic_cast<const rtl::EInOutError*>(&e)) windowsCode = io->ErrorCode();
-    if (auto* w = dynamic_cast<const EWriteFileStreamError*>(&e)) windowsCode = static_cast<std::uint32_t>(w->ErrorCode());
-    bool full = windowsCode == ERROR_DISK_FULL || dynamic_cast<const EZipShortWrite*>(&e);
-    return Fail(full ? kDiskFull : kWriteFailed, MessageOf(e));
-}
-
-std::uint32_t TZipThread::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
-    while (length > 0) {
-        WaitWhilePaused();
-        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(bufSize_)));
-        std::size_t got;
-        try {
-            got = ReadFull(source, buffer_, n);
-        } catch (const std::exception& e) {
-            return Fail(kReadFailed, MessageOf(e));
-        }
-        if (got < n) return Fail(kReadFailed, FormatLastSystemError());
-        uTotal_ += static_cast<std::int64_t>(got);
-        DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
-        crc_ = UpdateCrc(crc_, buffer_, got);
-        if (dest) {
-            try {
-                WriteAll(*dest, buffer_, got);
-            } catch (const std::exception& e) {
-                return WriteFailure(e);
-            }
-        }
-        if (userBreak_) return errUserBreak;
-        length -= static_cast<std::int64_t>(got);
-    }
-    cTotal_ = uTotal_;
-    return 0;
-}
-
-std::uint32_t TZipThread::CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit) {
-    std::int64_t start = dest.Position();
-    try {
-        TZCompressionStream z(dest, zcDefault, -15);
-        for (;;) {
-            WaitWhilePaused();
-            std::size_t got;
-            try {
-                got = ReadFull(source, buffer_, bufSize_);
-            } catch (const std::exception& e) {
-                return Fail(kReadFailed, MessageOf(e));
-            }
-            uTotal_ += static_cast<std::int64_t>(got);
-            DoProgress(acCompress, uTotal_, speedLimit);
-            crc_ = UpdateCrc(crc_, buffer_, got);
-            z.Write(buffer_, got);
-            if (userBreak_) return errUserBreak;
-            if (got < bufSize_) break;
-        }
-        // The end of the deflate data is written here, where a failure can still be reported.
-        z.Finish();
-    } catch (const std::exception& e) {
-        return WriteFailure(e);
-    }
-    if (uTotal_ > 0 && dest.Position() <= start) return Fail(kDiskFull, {});
-    return 0;
-}
-
-std::uint32_t TZipThread::DecompressData(rtl::Stream& source, std::int64_t length, bool speedLimit) {
-    std::int64_t sum = 0;
-    try {
-        TZDecompressionStream z(source, length, -15);
-        for (;;) {
-            WaitWhilePaused();
-            std::size_t got = ReadFull(z, buffer_, bufSize_);
-            crc_ = UpdateCrc(crc_, buffer_, got);
-            sum += static_cast<std::int64_t>(got);
-            DoProgress(acUnCompress, sum, speedLimit);
-            uTotal_ += static_cast<std::int64_t>(got);
-            if (userBreak_) return errUserBreak;
-            if (got < bufSize_) break;
-        }
-    } catch (const std::exception& e) {
-        return Fail(kReadFailed, MessageOf(e));
-    }
-    return 0;
-}
-
-std::uint32_t TZipThread::WriteStreamData(rtl::Stream& source, rtl::Stream& dest) {
-    std::int64_t start = dest.Position();
-    std::int64_t size = source.Size() - source.Position();
-    std::uint32_t code = 0;
-    auto cancel = [this] { return static_cast<bool>(userBreak_); };
-    auto encrypt = [&](rtl::Stream& plain) -> std::uint32_t {
-        switch (encryption_->EncryptStreamEx(plain, dest, true, cancel)) {
-            case orOk: return 0;
-            case orUserBreak: return errUserBreak;
-            default: return Fail(esError | errEncrypt, sysErrMsg_);
-        }
-    };
-    if (encryption_ && size > 0 && compress_) {
-        DoProgress(acCompress, -size, false);
-        std::unique_ptr<rtl::Stream> work;
-        try {
-            if (size > kMaxMemoryWorkSize) {
-                work = std::make_unique<TTempWorkFile>(tempDir_, L"szw");
-            } else {
-                work = std::make_unique<rtl::MemoryStream>();
-            }
-        } catch (const std::exception& e) {
-            return Fail(esError | errFileCreate, MessageOf(e));
-        }
-        code = CompressData(source, *work, false);
-        if (code == 0 && uTotal_ != size) code = Fail(kReadFailed, FormatLastSystemError());
-        if (code == 0) {
-            DoProgress(acEncrypt, -work->Size(), false);
-            work->SetPosition(0);
-            code = encrypt(*work);
-        }
-    } else if (encryption_) {
-        uTotal_ = size;
-        DoProgress(acEncrypt, -size, false);
-        code = encrypt(source);
-    } else if (size > 0 && compress_) {
-        DoProgress(acCompress, -size, false);
-        code = CompressData(source, dest, true);
-    } else {
-        DoProgress(acCopy, -size, false);
-        code = CopyData(source, &dest, size, true);
-    }
-    if (!encryption_ && code == 0 && uTotal_ != size) code = Fail(kReadFailed, FormatLastSystemError());
-    cTotal_ = dest.Position() - start;
-    return code;
-}
-
 TZipWriteThread::TZipWriteThread(const std::wstring& fileName, TEncryption* encryption, rtl::Stream* zStream,
                                  bool compress, bool speedLimit, int bufSize, int priority,
                                  TFileProgressEvent onProgress)
@@ -312,13 +150,15 @@ std::uint32_t TZipWriteThread::Work() {
         try {
             source_ = std::make_unique<rtl::FileStream>(MakeXLPath(fileName_), rtl::fmOpenRead | rtl::fmShareDenyNone);
         } catch (const std::exception& e) {
-            return Fail(esError | errFileOpen, MessageOf(e));
+            return Fail(esError | errFileOpen, ExceptionMessage(e));
         }
     }
     if (!source_) return Fail(esError | errUndefinedStream, {});
     std::uint32_t code;
     if (dest_) {
-        code = WriteStreamData(*source_, *dest_);
+        // The entry data: stored, deflated, or deflated and encrypted.
+        code = WriteStreamData(*source_, source_->Size() - source_->Position(), *dest_, compress_, encryption_,
+                               tempDir_, L"szw");
     } else {
         std::int64_t size = source_->Size();
         DoProgress(acPrepare, -size, false);
@@ -347,7 +187,7 @@ std::uint32_t TZipVerifyThread::Work() {
         }
     }
     DoProgress(acVerify, -size_, false);
-    std::uint32_t code = compress_ ? DecompressData(source_, length_, true) : CopyData(source_, nullptr, length_, true);
+    std::uint32_t code = compress_ ? DecompressData(source_, nullptr, length_, true) : CopyData(source_, nullptr, length_, true);
     if (code == kReadFailed && compress_) code = Fail(kVerifyFailed, sysErrMsg_);  // broken deflate data
     if (code != 0) return code;
     if (crc_ != expected_ || uTotal_ != size_) return Fail(kVerifyFailed, {});
@@ -360,29 +200,6 @@ TZipCopyThread::TZipCopyThread(rtl::Stream& source, rtl::Stream& dest, std::int6
       dest_(dest), length_(length) {}
 
 std::uint32_t TZipCopyThread::Work() {
-    std::int64_t total = 0;
-    while (length_ > 0) {
-        WaitWhilePaused();
-        std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(length_, static_cast<std::int64_t>(bufSize_)));
-        std::size_t got;
-        try {
-            got = ReadFull(source_, buffer_, n);
-        } catch (const std::exception& e) {
-            return Fail(errFileRead, MessageOf(e));
-        }
-        if (got < n) return Fail(errFileRead, FormatLastSystemError());
-        total += static_cast<std::int64_t>(got);
-        crc_ = UpdateCrc(crc_, buffer_, got);
-        DoProgress(acCopy, total, speedLimit_);
-        try {
-            WriteAll(dest_, buffer_, got);
-        } catch (const EZipShortWrite&) {
-            return Fail(errLowDiskSpace, {});
-        } catch (const std::exception& e) {
-            return Fail(errFileWrite, MessageOf(e));
-        }
-        length_ -= static_cast<std::int64_t>(got);
-    }
-    uTotal_ = cTotal_ = total;
-    return 0;
+    // The copy operation's results are bare numbers: the severity goes.
+    return CopyData(source_, &dest_, length_, speedLimit_) & ~esError;
 }

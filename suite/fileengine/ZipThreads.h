@@ -16,6 +16,7 @@
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
+#include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
 
 class TEncryption;
@@ -24,13 +25,11 @@ class TEncryption;
 // more than the work (a few round trips of the system's wait and wake-up, milliseconds under
 // Wine), and the work takes a blink. They cannot be paused and need no time-out.
 constexpr std::int64_t kInlineEntrySize = 0x10000;
-// Work data up to this size stay in memory; above, a temporary file holds them.
-constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
 
-class TZipThread {
+class TZipThread : protected TDataSteps {
 public:
     // Waits for a started job that has not ended.
-    virtual ~TZipThread();
+    ~TZipThread() override;
     TZipThread(const TZipThread&) = delete;
     TZipThread& operator=(const TZipThread&) = delete;
 
@@ -64,18 +63,9 @@ protected:
     // The job: 0 or a code with severity (0x104) or errUserBreak.
     virtual std::uint32_t Work() = 0;
 
-    void DoProgress(TFileAction action, std::int64_t count, bool speedLimit);
-    void WaitWhilePaused();
-    // Reads `length` bytes from source (into dest when given), computing the CRC-32.
-    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
-    // Raw deflate of the rest of source into dest, finished explicitly.
-    std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
-    // Inflates `length` compressed bytes of source, computing CRC-32 and size of the output.
-    std::uint32_t DecompressData(rtl::Stream& source, std::int64_t length, bool speedLimit);
-    // The entry data of source into dest: stored, deflated, or deflated and encrypted.
-    std::uint32_t WriteStreamData(rtl::Stream& source, rtl::Stream& dest);
-    // The code of a failed write: 263 for a full disk or a short write, 261 otherwise.
-    std::uint32_t WriteFailure(const std::exception& e);
+    void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
+    void WaitWhilePaused() override;
+    bool UserBreak() const override { return userBreak_; }
     std::uint32_t Fail(std::uint32_t code, const std::wstring& message);
 
     std::uint32_t errFlag_;
@@ -91,10 +81,6 @@ protected:
     volatile bool userBreak_ = false;
     std::wstring tempDir_;
     std::uint32_t error_ = 0;
-    std::wstring sysErrMsg_;
-    std::int64_t uTotal_ = 0;
-    std::int64_t cTotal_ = 0;
-    std::uint32_t crc_ = 0;
 
 private:
     void AttachCipher();
@@ -176,6 +162,7 @@ public:
 
 private:
     std::uint32_t Work() override;
+    bool UserBreak() const override { return false; }
 
     rtl::Stream& source_;
     rtl::Stream& dest_;
