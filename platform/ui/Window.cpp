@@ -167,9 +167,16 @@ void Window::SetHint(const std::wstring& hint) {
     RegisterHint();
 }
 
+void Window::SetShowHint(bool show) {
+    if (show == showHint_) return;
+    showHint_ = show;
+    RegisterHint();
+}
+
 void Window::RegisterHint() {
     Form* form = OwnerForm();
-    if (form && hwnd_ && form != this) form->SetToolTip(hwnd_, hint_.substr(0, hint_.find(L'|')));
+    if (form && hwnd_ && form != this)
+        form->SetToolTip(hwnd_, showHint_ ? hint_.substr(0, hint_.find(L'|')) : std::wstring());
 }
 
 void Window::SetFont(const FontSpec& spec) {

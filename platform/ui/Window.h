@@ -94,6 +94,9 @@ public:
     // The hint: the part before "|" is shown as tooltip, the whole is the F11 description.
     const std::wstring& Hint() const noexcept { return hint_; }
     void SetHint(const std::wstring& hint);
+    // Whether the tooltip is offered; the F11 description does not depend on it.
+    bool ShowHint() const noexcept { return showHint_; }
+    void SetShowHint(bool show);
 
     // The font: inherited from the parent unless set; sizes are in points, scaled to the DPI.
     const FontSpec& Font() const noexcept { return fontSpec_; }
@@ -152,6 +155,7 @@ private:
     int rightGap_ = 0;
     int bottomGap_ = 0;
     std::wstring hint_{};
+    bool showHint_ = true;
     FontSpec fontSpec_{};
     bool ownFont_ = false;
     w32::Font font_;  // set when ownFont_ or for a form

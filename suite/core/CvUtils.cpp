@@ -243,3 +243,30 @@ void ShowHelpTopic(const std::wstring& topic) {
     if (!topic.empty()) page += L"::/" + topic;
     if (!OpenHelpPage(page)) ShowCoreErrorBox(_(L"Help is not available on this system!"));
 }
+
+void SetShowHints(ui::Window& parent, bool show) {
+    for (ui::Window* child : parent.Children()) {
+        child->SetShowHint(show);
+        SetShowHints(*child, show);
+    }
+}
+
+namespace {
+
+void GiveHandlers(std::vector<ui::MenuItem>& items, const ui::MenuDrawItemEvent& onDrawItem,
+                  const ui::MenuMeasureItemEvent& onMeasureItem) {
+    for (ui::MenuItem& item : items) {
+        item.onDrawItem = onDrawItem;
+        item.onMeasureItem = onMeasureItem;
+        GiveHandlers(item.items, onDrawItem, onMeasureItem);
+    }
+}
+
+}  // namespace
+
+void SetPopupMenuOwnerDraw(ui::PopupMenu& menu, const ui::MenuDrawItemEvent& onDrawItem,
+                           const ui::MenuMeasureItemEvent& onMeasureItem) {
+    // Hot keys of our menus are always chosen by hand ("&" in the captions); nothing to switch.
+    menu.SetOwnerDraw(true);
+    GiveHandlers(menu.Items(), onDrawItem, onMeasureItem);
+}

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/Window.h"
+
 std::wstring GetBackupProgramIniPath(const std::wstring& defaultPath);
 // Full paths only: PrgPath + "Corvex.exe", else the registry value "Program"; empty when missing.
 std::wstring GetBackupProgramExePath();
@@ -36,3 +39,9 @@ std::wstring OrdinalStr(int n);
 std::wstring DateTimeToDisplayStr(double value);
 // -1, 0 or 1 comparing two date-time texts; a text that does not convert counts as day 0.
 int CompareDateTimeStrings(const std::wstring& s1, const std::wstring& s2);
+
+// Switches the tooltips of every control below `parent`, at every depth, on or off.
+void SetShowHints(ui::Window& parent, bool show);
+// Makes `menu` owner-drawn and gives every item, at every depth, the two handlers.
+void SetPopupMenuOwnerDraw(ui::PopupMenu& menu, const ui::MenuDrawItemEvent& onDrawItem,
+                           const ui::MenuMeasureItemEvent& onMeasureItem);
