@@ -5,6 +5,19 @@
 #include "platform/ui/Form.h"
 
 namespace ui {
+namespace {
+
+// Combo and list boxes answer the same length and text requests under their own message numbers.
+std::wstring ItemText(HWND handle, UINT lengthMessage, UINT textMessage, int index) {
+    const LRESULT length = SendMessageW(handle, lengthMessage, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};  // CB_ERR and LB_ERR
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(handle, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+}  // namespace
 
 // --- Button
 
@@ -188,12 +201,7 @@ int ComboBox::Add(const std::wstring& item) {
 void ComboBox::Clear() { SendMessageW(Handle(), CB_RESETCONTENT, 0, 0); }
 int ComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
 std::wstring ComboBox::Item(int index) const {
-    const LRESULT length = SendMessageW(Handle(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == CB_ERR) return {};
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(Handle(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return ItemText(Handle(), CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
 }
 int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)); }
 void ComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
@@ -249,12 +257,7 @@ int ListBox::Add(const std::wstring& item) {
 void ListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
 int ListBox::Count() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
 std::wstring ListBox::Item(int index) const {
-    const LRESULT length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == LB_ERR) return {};
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
+    return ItemText(Handle(), LB_GETTEXTLEN, LB_GETTEXT, index);
 }
 int ListBox::ItemIndex() const {
     if (multiSelect_) return static_cast<int>(SendMessageW(Handle(), LB_GETCARETINDEX, 0, 0));
