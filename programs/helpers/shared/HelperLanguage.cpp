@@ -1,6 +1,7 @@
 #include "programs/helpers/shared/HelperLanguage.h"
 
 #include <array>
+#include <cwctype>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/CommandLine.h"

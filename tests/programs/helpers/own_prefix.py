@@ -115,7 +115,11 @@ def main(argv):
             subprocess.run(["wineserver", "-k"], env=env, timeout=60, **QUIET)
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    sys.stdout.write(proc.stdout.decode("utf-8", "replace"))
+    output = proc.stdout.decode("utf-8", "replace")
+    sys.stdout.write(output)
+    if proc.returncode == 0 and "[==========] 0 tests" in output:
+        print("own_prefix.py: no test matched")
+        return 1
     return proc.returncode
 
 

@@ -46,6 +46,11 @@ protected:
     }
 
     std::string ProbeLog() { return helpers_test::ReadText(log_); }
+    // The probe's log once the posted message has been handled (at most 10 s after Fenrik ended).
+    std::string ProbeLogAfterPost() {
+        helpers_test::WaitUntil([&] { return ProbeLog().find("WardelForce") != std::string::npos; }, 10000);
+        return ProbeLog();
+    }
 
     test::TempDir dir_;
     std::wstring fenrik_;
@@ -61,7 +66,7 @@ TEST_F(Fenrik, PostsTheForceMessageToARunningWardel) {
     EXPECT_TRUE(seen.window);
     EXPECT_EQ(seen.caption, L"Start Watchdog backup");
     EXPECT_EQ(seen.note, L"Start Wardel backup!");
-    const std::string log = ProbeLog();
+    const std::string log = ProbeLogAfterPost();
     // One message, wParam 1, lParam 0.
     ASSERT_EQ(log.rfind("ready\nWardelForce 1 0 ", 0), 0u) << log;
     EXPECT_EQ(log.find("WardelForce", log.find("WardelForce") + 1), std::string::npos) << log;
@@ -76,7 +81,7 @@ TEST_F(Fenrik, QuietShowsNoWindowAndStillPosts) {
         Seen seen = Run(option, code);
         EXPECT_EQ(code, 0) << testing::PrintToString(std::wstring(option));
         EXPECT_FALSE(seen.window) << testing::PrintToString(std::wstring(option));
-        EXPECT_EQ(ProbeLog().rfind("ready\nWardelForce 1 0 ", 0), 0u) << ProbeLog();
+        EXPECT_EQ(ProbeLogAfterPost().rfind("ready\nWardelForce 1 0 ", 0), 0u) << ProbeLog();
         HWND probeWindow = FindWindowW(L"TfrmWardel", nullptr);
         ASSERT_NE(probeWindow, nullptr);
         PostMessageW(probeWindow, WM_CLOSE, 0, 0);

@@ -97,8 +97,9 @@ protected:
                 L"C:\\windows\\system32\\Tasks\\Quilmar-Default", program_ + L"\\keep.txt"};
     }
 
-    // Starts Ostrop, waits for its window, ticks the boxes and presses `button`.
-    long long RunWith(bool delTasks, bool delSettings, const wchar_t* button) {
+    // Starts Ostrop, waits for its window, ticks the boxes and presses `button`; the exit code,
+    // or -1 when Ostrop still runs after `waitMs` (its window is then closed).
+    long long RunWith(bool delTasks, bool delSettings, const wchar_t* button, DWORD waitMs = 30000) {
         Process ostrop(Quoted(ostrop_));
         EXPECT_TRUE(ostrop.Started());
         HWND form = nullptr;
@@ -113,7 +114,13 @@ protected:
         HWND press = helpers_test::ChildWithText(form, button);
         EXPECT_NE(press, nullptr);
         PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(press), BN_CLICKED), reinterpret_cast<LPARAM>(press));
-        return ostrop.Wait(30000);
+        const long long code = ostrop.Wait(waitMs);
+        if (code == -1) {
+            PostMessageW(form, WM_CLOSE, 0, 0);
+            // Closed by the user, Ostrop ends with 0.
+            EXPECT_EQ(ostrop.Wait(10000), 0);
+        }
+        return code;
     }
 
     std::string Messages() { return helpers_test::ReadText(journal_); }
@@ -241,7 +248,7 @@ TEST_F(Ostrop, RefusedTerminationStopsBeforeAnythingIsRemoved) {
     Process backup(Quoted(program_ + L"\\Corvex.exe"));
     ASSERT_TRUE(helpers_test::WaitUntil([] { return FindWindowW(L"TInstanceManager", L"Corvane") != nullptr; }, 20000));
     // The window stays open after the error: the run does not end by itself.
-    EXPECT_EQ(RunWith(true, true, L"Uninstall"), -1);
+    EXPECT_EQ(RunWith(true, true, L"Uninstall", 3000), -1);
     EXPECT_EQ(Messages(), "error\tError\tCorvane could not be terminated!\\nAccess denied (0x00000005)\t2\t2\n");
     EXPECT_EQ(backup.Wait(0), -1);
     EXPECT_TRUE(Exists(startup_ + L"\\Corvex.lnk"));
