@@ -29,8 +29,9 @@ TfrmStartWdBackup::TfrmStartWdBackup(const std::vector<std::wstring>& args) : ui
     imgIcon.Create(*this, {.bounds = {10, 12, 36, 36}, .images = &imlIcons});
     laInfo.Create(*this, {.bounds = {56, 14, 206, 36}, .wordWrap = true});
     laInfo.SetFont({.style = ui::fsBold});
-    btClose.Create(*this, {.bounds = {160, 58, 102, 36}, .caption = L"OK", .layout = blGlyphLeft,
-                           .images = &imlGlyphs, .imageIndex = 0});
+    btClose.Create(
+        *this,
+        {.bounds = {160, 58, 102, 36}, .caption = L"OK", .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
     SetDefaultButton(&btClose);
     SetCancelButton(&btClose);
     btClose.OnClick = [this] { Close(); };

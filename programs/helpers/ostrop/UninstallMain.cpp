@@ -40,15 +40,22 @@ void ShowError(const std::wstring& text) { ErrorDialog(PlainTextHint(mdtError, t
 
 TMainForm::TMainForm() : ui::Form(MainFormParams()) {
     AddBuiltinIcons(imlGlyphs, {L"ok", L"cancel"});
-    laTitle.Create(*this, {.bounds = {16, 14, 391, 20}, .caption = L"Uninstall Corvane and all associated utility programs"});
+    laTitle.Create(*this,
+                   {.bounds = {16, 14, 391, 20}, .caption = L"Uninstall Corvane and all associated utility programs"});
     laTitle.SetFont({.style = ui::fsBold});
     cbDelTasks.Create(*this, {.bounds = {24, 46, 383, 21}, .caption = L"Delete all existing Corvane tasks"});
     cbDelSettings.Create(*this, {.bounds = {24, 72, 383, 21}, .caption = L"Delete all Corvane settings and log files"});
-    UninstBtn.Create(*this, {.bounds = {150, 114, 130, 36}, .caption = L"Uninstall", .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 0});
+    UninstBtn.Create(*this, {.bounds = {150, 114, 130, 36},
+                             .caption = L"Uninstall",
+                             .layout = blGlyphLeft,
+                             .images = &imlGlyphs,
+                             .imageIndex = 0});
     UninstBtn.SetFont({.style = ui::fsBold});
-    CancelBtn.Create(*this, {.bounds = {290, 114, 117, 36}, .caption = L"Cancel", .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CancelBtn.Create(*this, {.bounds = {290, 114, 117, 36},
+                             .caption = L"Cancel",
+                             .layout = blGlyphLeft,
+                             .images = &imlGlyphs,
+                             .imageIndex = 1});
     SetDefaultButton(&UninstBtn);
     SetCancelButton(&CancelBtn);
     UninstBtn.OnClick = [this] { UninstBtnClick(); };

@@ -1,6 +1,7 @@
 #include "programs/helpers/ostrop/UninstallSteps.h"
 
 #include <windows.h>
+// After windows.h, whose declarations they need.
 #include <knownfolders.h>
 #include <shellapi.h>
 
@@ -43,7 +44,7 @@ void DeleteUserSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Cor
 
 int StartUninstaller(const std::wstring& path) {
     HWND owner = ui::App().MainForm() ? ui::App().MainForm()->Handle() : nullptr;
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result =
+        reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32 ? 0 : static_cast<int>(result);
 }

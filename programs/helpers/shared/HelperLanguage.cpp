@@ -5,11 +5,10 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/CommandLine.h"
-#include "platform/runtime/Exceptions.h"
-#include "platform/runtime/MemIniFile.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/ImageLoader.h"
+#include "suite/core/IniFileUtils.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/LangUtils.h"
 #include "suite/core/PathUtils.h"
@@ -37,15 +36,6 @@ constexpr std::array<PrimaryCode, 82> kPrimaryCodes{{
 }};
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-
-std::wstring ConfiguredLanguage(const std::wstring& cfgFileName) {
-    try {
-        rtl::MemIniFile ini(cfgFileName);
-        return ini.ReadString(L"Language", L"LangID", L"");
-    } catch (const rtl::Exception&) {
-        return {};  // an unreadable file gives no language, like a missing one
-    }
-}
 
 }  // namespace
 
@@ -91,12 +81,13 @@ void HelperStartup() {
     const std::wstring configFolder = GetBackupProgramIniPath(L"Corvex6\\");
     const bool relative = !IsAbsolutePath(configFolder);
     CfgSubDir = relative ? configFolder : std::wstring();
-    CfgFileName = AppendPathDelimiter(relative ? GetAppDataFolder() + L'\\' + configFolder : configFolder) + L"Corvex.cfg";
+    CfgFileName =
+        AppendPathDelimiter(relative ? GetAppDataFolder() + L'\\' + configFolder : configFolder) + L"Corvex.cfg";
     i18n::AddDomainForResourceString(kRuntimeTextDomain);
     i18n::AddDomainForResourceString(L"Units");
     const std::vector<std::wstring> args = rtl::ProgramArguments();
-    LangCode = SelectHelperLanguage(LanguageOption(args), ConfiguredLanguage(CfgFileName), GetUserDefaultUILanguage(),
-                                    GetUserDefaultLangID());
+    LangCode = SelectHelperLanguage(LanguageOption(args), ReadIniFileString(CfgFileName, L"Language", L"LangID", L""),
+                                    GetUserDefaultUILanguage(), GetUserDefaultLangID());
     LangId = 0;
     i18n::UseLanguage(LangCode);
     LoadImageGroups(L"images", {L"dialogs"}, ReadHelperIconDesign(args, CfgFileName));

@@ -23,6 +23,7 @@ std::wstring GetUserSidString() {
     std::wstring text = L"S-" + std::to_wstring(static_cast<unsigned>(static_cast<SID*>(sid)->Revision)) + L"-" +
                         std::to_wstring(authorityValue);
     const UCHAR count = *GetSidSubAuthorityCount(sid);
-    for (UCHAR i = 0; i < count; ++i) text += L"-" + std::to_wstring(static_cast<unsigned long>(*GetSidSubAuthority(sid, i)));
+    for (UCHAR i = 0; i < count; ++i)
+        text += L"-" + std::to_wstring(static_cast<unsigned long>(*GetSidSubAuthority(sid, i)));
     return text;
 }

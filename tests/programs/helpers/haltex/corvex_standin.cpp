@@ -3,6 +3,7 @@
 // "TInstanceManager" captioned "Corvane"; "mutex": the mutex only. Ends on WM_CLOSE or after
 // two minutes, with exit code 0.
 #include <windows.h>
+// After windows.h, whose declarations it needs.
 #include <sddl.h>
 
 #include <string>

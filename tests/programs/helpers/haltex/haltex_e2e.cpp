@@ -70,7 +70,8 @@ TEST_F(Haltex, MutexWithoutWindowShowsTheSearchErrorAndStaysOpen) {
     // The empty window stays until the user closes it.
     EXPECT_EQ(haltex.Wait(300), -1);
     HWND window = nullptr;
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));
+    ASSERT_TRUE(helpers_test::WaitUntil(
+        [&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(haltex.Wait(10000), 0);
     EXPECT_EQ(backup.Wait(0), -1);
@@ -85,7 +86,8 @@ TEST_F(Haltex, RefusedTerminationIsReportedAndNothingIsClaimed) {
     EXPECT_EQ(Messages(), "error\tError\tCorvane could not be terminated!\\nAccess denied (0x00000005)\t2\t2\n");
     EXPECT_EQ(backup.Wait(300), -1);
     HWND window = nullptr;
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));
+    ASSERT_TRUE(helpers_test::WaitUntil(
+        [&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(haltex.Wait(10000), 0);
 }

@@ -2,6 +2,7 @@
 // folders, registry key and logon link of the backup program and the suite, neighbours that must
 // stay, and folder links that lead out of the folders it deletes (own_prefix.py --links).
 #include <windows.h>
+// After windows.h, whose declarations they need.
 #include <knownfolders.h>
 #include <shlobj.h>
 
@@ -53,7 +54,8 @@ bool KeyExists(const wchar_t* path) {
 
 void PutKey(const wchar_t* path) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     RegSetValueExW(key, L"Test", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"), 4);
     RegCloseKey(key);
 }
@@ -91,10 +93,14 @@ protected:
         PutKey(L"Software\\Corvane5");
     }
     std::vector<std::wstring> Neighbours() const {
-        return {documents_ + L"\\CorvexOld\\keep.buj", documents_ + L"\\keep.txt",
-                appData_ + L"\\Corvex5\\Corvex.ini", TempFolder() + L"\\CvOther\\keep.tmp",
-                TempFolder() + L"\\keep.tmp", startup_ + L"\\Wardel.lnk",
-                L"C:\\windows\\system32\\Tasks\\Quilmar-Default", program_ + L"\\keep.txt"};
+        return {documents_ + L"\\CorvexOld\\keep.buj",
+                documents_ + L"\\keep.txt",
+                appData_ + L"\\Corvex5\\Corvex.ini",
+                TempFolder() + L"\\CvOther\\keep.tmp",
+                TempFolder() + L"\\keep.tmp",
+                startup_ + L"\\Wardel.lnk",
+                L"C:\\windows\\system32\\Tasks\\Quilmar-Default",
+                program_ + L"\\keep.txt"};
     }
 
     // Starts Ostrop, waits for its window, ticks the boxes and presses `button`; the exit code,
@@ -110,7 +116,8 @@ protected:
         const std::pair<const wchar_t*, bool> boxes[] = {{L"Delete all existing Corvane tasks", delTasks},
                                                          {L"Delete all Corvane settings and log files", delSettings}};
         for (const auto& [caption, tick] : boxes)
-            SendMessageW(helpers_test::ChildWithText(form, caption), BM_SETCHECK, tick ? BST_CHECKED : BST_UNCHECKED, 0);
+            SendMessageW(helpers_test::ChildWithText(form, caption), BM_SETCHECK, tick ? BST_CHECKED : BST_UNCHECKED,
+                         0);
         HWND press = helpers_test::ChildWithText(form, button);
         EXPECT_NE(press, nullptr);
         PostMessageW(form, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(press), BN_CLICKED), reinterpret_cast<LPARAM>(press));
@@ -269,7 +276,10 @@ TEST_F(Ostrop, MissingProgramsAreReportedAndNothingIsRemoved) {
         Process ostrop(Quoted(ostrop_));
         EXPECT_EQ(ostrop.Wait(30000), 0) << c.message;
         EXPECT_EQ(Messages(), c.message);
-        helpers_test::CopyProgram(std::wstring(L"tests\\") + (c.remove == std::wstring(L"Corvex.exe") ? L"helpers_corvex_standin.exe" : L"helpers_unins_dummy.exe"), program_, c.remove);
+        helpers_test::CopyProgram(
+            std::wstring(L"tests\\") +
+                (c.remove == std::wstring(L"Corvex.exe") ? L"helpers_corvex_standin.exe" : L"helpers_unins_dummy.exe"),
+            program_, c.remove);
     }
     EXPECT_TRUE(Exists(startup_ + L"\\Corvex.lnk"));
     EXPECT_TRUE(KeyExists(L"Software\\Corvane6"));

@@ -20,7 +20,9 @@ class MemoryFileSystem : public TTreeFileSystem {
 public:
     void Folder(const std::wstring& path) { entries_[path] = FILE_ATTRIBUTE_DIRECTORY; }
     void File(const std::wstring& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) { entries_[path] = attributes; }
-    void FolderLink(const std::wstring& path) { entries_[path] = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT; }
+    void FolderLink(const std::wstring& path) {
+        entries_[path] = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    }
     void FileLink(const std::wstring& path) { entries_[path] = FILE_ATTRIBUTE_REPARSE_POINT; }
     void FailDelete(const std::wstring& path) { failing_.insert(path); }
 
@@ -148,7 +150,8 @@ TEST(DeleteTreeFailures, AFailedFileKeepsItsFoldersAndTheRestGoes) {
 }
 
 TEST(DeleteTreeFailures, EmptyRelativeAndRootPathsAreRefused) {
-    for (const wchar_t* path : {L"", L"Tasks", L"Tasks\\sub", L"C:\\", L"C:", L"\\\\server\\share", L"\\\\server\\share\\"}) {
+    for (const wchar_t* path :
+         {L"", L"Tasks", L"Tasks\\sub", L"C:\\", L"C:", L"\\\\server\\share", L"\\\\server\\share\\"}) {
         MemoryFileSystem fs;
         fs.Folder(path);
         fs.File(std::wstring(path) + L"\\a.txt");

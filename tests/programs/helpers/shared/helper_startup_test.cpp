@@ -1,5 +1,6 @@
 // The helpers' own start-up pieces: the older language choice and the user's SID as text.
 #include <windows.h>
+// After windows.h, whose declarations it needs.
 #include <sddl.h>
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ TEST(HelperLanguage, OnlyTwoAsciiLettersMakeACode) {
     const struct {
         const wchar_t* value;
         const wchar_t* code;
-    } cases[] = {{L"de", L"de"}, {L"deu", L"de"}, {L"DE-at", L"de"}, {L"..", L""}, {L"\\x", L""},
-                 {L"d", L""}, {L"", L""}, {L"d.", L""}, {L"\u00e4\u00f6", L""}};
-    for (const auto& c : cases) EXPECT_EQ(TwoLetterCode(c.value), c.code) << testing::PrintToString(std::wstring(c.value));
+    } cases[] = {{L"de", L"de"}, {L"deu", L"de"}, {L"DE-at", L"de"}, {L"..", L""},          {L"\\x", L""},
+                 {L"d", L""},    {L"", L""},      {L"d.", L""},      {L"\u00e4\u00f6", L""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TwoLetterCode(c.value), c.code) << testing::PrintToString(std::wstring(c.value));
 }
 
 TEST(HelperLanguage, OptionThenConfigurationThenInterfaceLanguage) {
