@@ -65,7 +65,7 @@ int TMainForm::RunBackupProgram(const std::wstring& cmdLine) {
             // An exit code beyond the backup program's own (256, a crash code) would read as a
             // wrong result by its low byte alone.
             ShowMainError(SafeFormat(_(L"Error reported by Corvane: %s"),
-                                     {GetBackupResultText(static_cast<int>(BackupResultFromMarkedExit(static_cast<std::uint32_t>(code))))}));
+                                     {GetBackupResultText(static_cast<int>(ChildExitCode(code)))}));
             result = 8;
         } else {
             ShowMainError(SafeFormat(_(L"Error on executing Corvane: %s"), {SystemErrorMessage(code)}));
