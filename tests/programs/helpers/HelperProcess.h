@@ -4,6 +4,7 @@
 // windows of a process.
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -68,6 +69,22 @@ bool WaitUntil(Done done, DWORD timeoutMs) {
         Sleep(20);
     }
     return true;
+}
+
+// The backup program's stand-in `exe` (a copy of tests\corvex\Corvex.exe) running as an
+// instance that holds its mutex and, for "window", its window, until it is ended (at most two
+// minutes); returned once it holds them. Its scenario and marker files go to `folder`.
+inline std::unique_ptr<Process> StartBackupProgram(const std::wstring& exe, const std::wstring& folder,
+                                                   const std::wstring& mode) {
+    const std::wstring scenario = folder + L"\\scenario-" + mode + L".txt";
+    const std::wstring started = folder + L"\\started-" + mode;
+    test::WriteFileBytes(scenario, "instance=" + test::Narrow(mode) + "\nwork=0\nstarted=" + test::Narrow(started) +
+                                       "\nwaitfor=" + test::Narrow(folder) + "\\never\n");
+    SetEnvironmentVariableW(L"CORVEX_SCENARIO", scenario.c_str());
+    auto process = std::make_unique<Process>(L"\"" + exe + L"\"");
+    SetEnvironmentVariableW(L"CORVEX_SCENARIO", nullptr);
+    WaitUntil([&] { return test::FileExists(started); }, 20000);
+    return process;
 }
 
 // A top-level window of `processId` (of `className` when given); nullptr when there is none.

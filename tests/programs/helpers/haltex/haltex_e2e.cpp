@@ -16,7 +16,7 @@ class Haltex : public testing::Test {
 protected:
     void SetUp() override {
         haltex_ = helpers_test::CopyProgram(L"bin\\haltex.exe", dir_.Path(), L"haltex.exe");
-        standin_ = helpers_test::CopyProgram(L"tests\\helpers_corvex_standin.exe", dir_.Path(), L"Corvex.exe");
+        standin_ = helpers_test::CopyProgram(L"tests\\corvex\\Corvex.exe", dir_.Path(), L"Corvex.exe");
         SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", journal_.c_str());
     }
     void TearDown() override {
@@ -27,7 +27,9 @@ protected:
     bool WaitForMessages() {
         return helpers_test::WaitUntil([&] { return !Messages().empty(); }, 20000);
     }
-    static bool BackupProgramWindow() { return FindWindowW(L"TInstanceManager", L"Corvane") != nullptr; }
+    std::unique_ptr<Process> StartBackupProgram(const wchar_t* mode) {
+        return helpers_test::StartBackupProgram(standin_, dir_.Path(), mode);
+    }
 
     test::TempDir dir_;
     std::wstring journal_ = dir_.File(L"messages.log");
@@ -36,11 +38,11 @@ protected:
 };
 
 TEST_F(Haltex, EndsTheRunningBackupProgramAndSaysSo) {
-    Process backup(Quoted(standin_));
-    ASSERT_TRUE(helpers_test::WaitUntil(BackupProgramWindow, 20000));
+    auto backup = StartBackupProgram(L"window");
+    ASSERT_NE(FindWindowW(L"TInstanceManager", L"Corvane"), nullptr);
     Process haltex(Quoted(haltex_));
     EXPECT_EQ(haltex.Wait(30000), 0);
-    EXPECT_EQ(backup.Wait(5000), 4);
+    EXPECT_EQ(backup->Wait(5000), 4);
     EXPECT_EQ(Messages(), "information\tInformation\tCorvane was terminated!\t2\t2\n");
 }
 
@@ -55,14 +57,10 @@ TEST_F(Haltex, NothingRunningEndsAtOnceWithoutMessage) {
 }
 
 TEST_F(Haltex, MutexWithoutWindowShowsTheSearchErrorAndStaysOpen) {
-    Process backup(Quoted(standin_) + L" mutex");
-    ASSERT_TRUE(helpers_test::WaitUntil(
-        [] {
-            HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Corvane-S-1-5-21-0-0-0-1000");
-            if (mutex) CloseHandle(mutex);
-            return mutex != nullptr;
-        },
-        20000));
+    auto backup = StartBackupProgram(L"mutex");
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"Corvane-S-1-5-21-0-0-0-1000");
+    ASSERT_NE(mutex, nullptr);
+    CloseHandle(mutex);
     Process haltex(Quoted(haltex_));
     ASSERT_TRUE(WaitForMessages());
     // ERROR_NOT_FOUND, not the "already exists" the mutex left behind.
@@ -74,17 +72,17 @@ TEST_F(Haltex, MutexWithoutWindowShowsTheSearchErrorAndStaysOpen) {
         [&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(haltex.Wait(10000), 0);
-    EXPECT_EQ(backup.Wait(0), -1);
+    EXPECT_EQ(backup->Wait(0), -1);
 }
 
 TEST_F(Haltex, RefusedTerminationIsReportedAndNothingIsClaimed) {
     SetEnvironmentVariableW(L"SUITE_KILL_REFUSED", L"1");
-    Process backup(Quoted(standin_));
-    ASSERT_TRUE(helpers_test::WaitUntil(BackupProgramWindow, 20000));
+    auto backup = StartBackupProgram(L"window");
+    ASSERT_NE(FindWindowW(L"TInstanceManager", L"Corvane"), nullptr);
     Process haltex(Quoted(haltex_));
     ASSERT_TRUE(WaitForMessages());
     EXPECT_EQ(Messages(), "error\tError\tCorvane could not be terminated!\\nAccess denied (0x00000005)\t2\t2\n");
-    EXPECT_EQ(backup.Wait(300), -1);
+    EXPECT_EQ(backup->Wait(300), -1);
     HWND window = nullptr;
     ASSERT_TRUE(helpers_test::WaitUntil(
         [&] { return (window = helpers_test::TopWindowOf(haltex.Id(), L"THauptForm", true)) != nullptr; }, 10000));

@@ -64,7 +64,7 @@ class Ostrop : public testing::Test {
 protected:
     void SetUp() override {
         ostrop_ = helpers_test::CopyProgram(L"bin\\ostrop.exe", program_, L"ostrop.exe");
-        helpers_test::CopyProgram(L"tests\\helpers_corvex_standin.exe", program_, L"Corvex.exe");
+        helpers_test::CopyProgram(L"tests\\corvex\\Corvex.exe", program_, L"Corvex.exe");
         // The uninstaller and names that the mask "unins???.exe" must not take.
         for (const wchar_t* name : {L"unins00.exe", L"unins000.exe", L"unins0000.exe"})
             helpers_test::CopyProgram(L"tests\\helpers_unins_dummy.exe", program_, name);
@@ -241,10 +241,10 @@ TEST_F(Ostrop, FileInUseIsReportedByItsFolderAndTheRestGoesOn) {
 }
 
 TEST_F(Ostrop, RunningBackupProgramIsEndedFirst) {
-    Process backup(Quoted(program_ + L"\\Corvex.exe"));
-    ASSERT_TRUE(helpers_test::WaitUntil([] { return FindWindowW(L"TInstanceManager", L"Corvane") != nullptr; }, 20000));
+    auto backup = helpers_test::StartBackupProgram(program_ + L"\\Corvex.exe", dir_.Path(), L"window");
+    ASSERT_NE(FindWindowW(L"TInstanceManager", L"Corvane"), nullptr);
     EXPECT_EQ(RunWith(false, false, L"Uninstall"), 0);
-    EXPECT_EQ(backup.Wait(5000), 4);
+    EXPECT_EQ(backup->Wait(5000), 4);
     EXPECT_EQ(Messages(), "information\tInformation\tCorvane was terminated!\t2\t2\n");
     EXPECT_FALSE(Exists(startup_ + L"\\Corvex.lnk"));
     EXPECT_TRUE(UninstallerStarted());
@@ -252,12 +252,12 @@ TEST_F(Ostrop, RunningBackupProgramIsEndedFirst) {
 
 TEST_F(Ostrop, RefusedTerminationStopsBeforeAnythingIsRemoved) {
     SetEnvironmentVariableW(L"SUITE_KILL_REFUSED", L"1");
-    Process backup(Quoted(program_ + L"\\Corvex.exe"));
-    ASSERT_TRUE(helpers_test::WaitUntil([] { return FindWindowW(L"TInstanceManager", L"Corvane") != nullptr; }, 20000));
+    auto backup = helpers_test::StartBackupProgram(program_ + L"\\Corvex.exe", dir_.Path(), L"window");
+    ASSERT_NE(FindWindowW(L"TInstanceManager", L"Corvane"), nullptr);
     // The window stays open after the error: the run does not end by itself.
     EXPECT_EQ(RunWith(true, true, L"Uninstall", 3000), -1);
     EXPECT_EQ(Messages(), "error\tError\tCorvane could not be terminated!\\nAccess denied (0x00000005)\t2\t2\n");
-    EXPECT_EQ(backup.Wait(0), -1);
+    EXPECT_EQ(backup->Wait(0), -1);
     EXPECT_TRUE(Exists(startup_ + L"\\Corvex.lnk"));
     EXPECT_TRUE(Exists(jobDir_ + L"\\Backup.buj"));
     EXPECT_TRUE(KeyExists(L"Software\\Corvane6"));
@@ -278,7 +278,7 @@ TEST_F(Ostrop, MissingProgramsAreReportedAndNothingIsRemoved) {
         EXPECT_EQ(Messages(), c.message);
         helpers_test::CopyProgram(
             std::wstring(L"tests\\") +
-                (c.remove == std::wstring(L"Corvex.exe") ? L"helpers_corvex_standin.exe" : L"helpers_unins_dummy.exe"),
+                (c.remove == std::wstring(L"Corvex.exe") ? L"corvex\\Corvex.exe" : L"helpers_unins_dummy.exe"),
             program_, c.remove);
     }
     EXPECT_TRUE(Exists(startup_ + L"\\Corvex.lnk"));
