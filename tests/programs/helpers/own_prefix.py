@@ -105,8 +105,9 @@ def main(argv):
         make_prefix(prefix)
         if links:
             make_links(prefix)
-        # The session starts detached before any output is captured (see scripts/wine-prefix).
-        subprocess.run(["wineserver", "-p"], env=env, timeout=60, **QUIET)
+        # The session starts detached before any output is captured (see scripts/wine-prefix); it
+        # ends by itself 30 s after its last program, should this script be killed.
+        subprocess.run(["wineserver", "-p30"], env=env, timeout=60, **QUIET)
         subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, timeout=120, **QUIET)
         try:
             proc = subprocess.run([WINE_RUN, "--prefix", prefix] + argv[1:], env=env, stdin=subprocess.DEVNULL,
