@@ -56,7 +56,9 @@ void DeleteDirectoryTree(const std::wstring& path, const std::wstring& subDir, b
     for (const TTreeEntry& entry : entries) {
         if (!IsDirectory(entry)) continue;
         if (IsLink(entry)) {
-            // A junction or directory link: the link goes, its target stays untouched.
+            // A junction or directory link: the link goes, its target stays untouched. (Wine 8
+            // shows a Unix symbolic link to a folder this way but cannot remove it: it is then
+            // counted as an error.)
             Count(fileSystem.RemoveFolder(prefix + entry.Name), dirCount, errCount);
             continue;
         }
