@@ -7,6 +7,7 @@
 
 #include "programs/helpers/shared/HelperLanguage.h"
 #include "programs/helpers/shared/UserSid.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -44,6 +45,16 @@ TEST(HelperLanguage, TheLangOptionIsReadByAbbreviation) {
     EXPECT_EQ(LanguageOption({L"/lang:de"}), L"de");
     EXPECT_EQ(LanguageOption({L"-LA:fr", L"other"}), L"fr");
     EXPECT_EQ(LanguageOption({L"lang:de", L"/quiet"}), L"");
+}
+
+TEST(HelperIconDesign, OptionThenTheConfigurationFileItself) {
+    test::TempDir dir;
+    const std::wstring cfg = dir.File(L"Corvex.cfg");
+    EXPECT_EQ(ReadHelperIconDesign({}, cfg), 0);
+    test::WriteFileBytes(cfg, "[Config]\r\nIconStyle=1\r\n");
+    EXPECT_EQ(ReadHelperIconDesign({}, cfg), 1);
+    EXPECT_EQ(ReadHelperIconDesign({L"/design:none"}, cfg), 0);
+    EXPECT_EQ(ReadHelperIconDesign({L"/d:plain"}, dir.File(L"missing.cfg")), 1);
 }
 
 TEST(UserSid, MatchesTheSystemsOwnText) {
