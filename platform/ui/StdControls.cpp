@@ -224,9 +224,11 @@ void ComboBox::SetStyle(ComboStyle style) {
                      MulDiv(scaledHeight, 96, Dpi())};
     params.anchors = Anchors();
     params.align = GetAlign();
-    params.visible = Visible();
-    params.enabled = Enabled();
-    params.tabStop = (GetWindowLongW(Handle(), GWL_STYLE) & WS_TABSTOP) != 0;
+    // The window's own flags: IsWindowVisible is false for every child of a hidden form.
+    const LONG oldStyle = GetWindowLongW(Handle(), GWL_STYLE);
+    params.visible = (oldStyle & WS_VISIBLE) != 0;
+    params.enabled = (oldStyle & WS_DISABLED) == 0;
+    params.tabStop = (oldStyle & WS_TABSTOP) != 0;
     params.style = style;
     params.items = std::move(items);
     params.itemIndex = index;
