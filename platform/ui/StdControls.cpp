@@ -279,7 +279,10 @@ void ListBox::Create(Window& parent, const ListBoxParams& params) {
     if (params.multiSelect) style |= LBS_EXTENDEDSEL;
     if (params.sorted) style |= LBS_SORT;
     if (params.ownerDraw) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+    if (params.columns > 1) style |= LBS_MULTICOLUMN | WS_HSCROLL;
     CreateControl(parent, L"LISTBOX", style, WS_EX_CLIENTEDGE, L"", PlacementOf(params), false);
+    if (params.columns > 1)
+        SendMessageW(Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(Scale(params.bounds.width) / params.columns), 0);
     if (params.ownerDraw && params.itemHeight > 0)
         SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(params.itemHeight));
     for (const auto& item : params.items) Add(item);

@@ -269,6 +269,7 @@ struct ListBoxParams {
     bool sorted = false;
     bool ownerDraw = false;
     int itemHeight = 0;  // at 96 DPI, owner-drawn only
+    int columns = 0;     // above 1: that many columns side by side (scrolling sideways)
 };
 
 class ListBox : public Control {
