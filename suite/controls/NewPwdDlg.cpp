@@ -91,6 +91,9 @@ TNewPwdDialog::TNewPwdDialog() : ui::Form(NewPasswordFormParams()) {
     CancelBtn.Create(paBottom, {.bounds = {385, 5, 96, 36}, .anchors = rt, .caption = L"Cancel",
                                 .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
                                 .images = &imlGlyphs, .imageIndex = 1});
+    SendMessageW(edtPwd.Handle(), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Translate(L"Password").c_str()));
+    SendMessageW(edtRepPwd.Handle(), EM_SETCUEBANNER, TRUE,
+                 reinterpret_cast<LPARAM>(Translate(L"Confirm password").c_str()));
     hgt = paConfirm.Height();
     edtPwd.OnChange = [this] { UpdateQualityBar(); };
     btnShow.OnClick = [this] { ShowClicked(); };

@@ -80,6 +80,7 @@ TPasswordDialog::TPasswordDialog() : ui::Form(PasswordFormParams()) {
     edtPwd.Create(pnInput, {.bounds = {20, 25, 461, 21}, .anchors = ltr, .hint = L"Password", .password = true});
     bbPaste.Create(pnInput, {.bounds = {485, 18, 35, 33}, .anchors = ui::akTop | ui::akRight,
                              .hint = L"Paste from clipboard", .tabStop = false, .images = &imlGlyphs, .imageIndex = 3});
+    SendMessageW(edtPwd.Handle(), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Translate(L"Password").c_str()));
     bbPaste.OnClick = [this] { Paste(); };
     pnBottom.Create(*this, {.bounds = {0, 135, 526, 46}, .align = ui::Align::Bottom});
     gbEncrypt.Create(*this, {.bounds = {0, 86, 526, 49}, .align = ui::Align::Client, .caption = L"AES encryption depth:"});
