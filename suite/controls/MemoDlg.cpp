@@ -4,7 +4,6 @@
 
 #include "platform/runtime/StringList.h"
 #include "platform/ui/Application.h"
-#include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 #include "suite/core/WinUtils.h"
@@ -49,12 +48,6 @@ TMemoDialog::TMemoDialog() : ui::Form(MemoFormParams()) {
     SendMessageW(Memo.Handle(), EM_SETLIMITTEXT, 0, 0);
     SetActiveControl(&Memo);
     OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
-    OnKeyDown = [this](WORD key, bool& handled) {
-        if (key != VK_F11) return;
-        if (ui::Window* focused = ui::Window::FromHandle(GetFocus()); focused && !focused->Hint().empty())
-            ShowMessageDialog(focused->Hint(), mdtCustom);
-        handled = true;
-    };
     OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/FileReplace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
@@ -24,16 +25,6 @@ const wchar_t* const kDomain = L"dialogs-svg";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
 
 const UINT kFindMessage = RegisterWindowMessageW(FINDMSGSTRINGW);
-
-std::wstring FolderOf(const std::wstring& name) {
-    const size_t slash = name.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash);
-}
-
-std::wstring FileNameOf(const std::wstring& name) {
-    const size_t slash = name.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? name : name.substr(slash + 1);
-}
 
 // An open or save dialog's filter: "|" separated pairs become NUL separated.
 std::wstring DialogFilter(const std::wstring& filter) {
@@ -150,10 +141,6 @@ void TShowTextDialog::FormKeyDown(WORD key, bool& handled) {
         if (!SearchText(what, shift, false) && !what.empty()) ErrorDialog(SafeFormat(Tr(L"\"%s\" not found!"), {what}));
         UpdateStatus();
         handled = true;
-    } else if (key == VK_F11) {
-        if (ui::Window* focused = ui::Window::FromHandle(GetFocus()); focused && !focused->Hint().empty())
-            ShowMessageDialog(focused->Hint(), mdtCustom);
-        handled = true;
     } else if (key == VK_ESCAPE) {
         if (IsModal())
             SetModalResult(ui::mrCancel);
@@ -209,7 +196,7 @@ void TShowTextDialog::SelectCodePage(unsigned codePage) {
 
 void TShowTextDialog::OpenBtnClick() {
     std::wstring file(MAX_PATH * 4, L'\0');
-    const std::wstring folder = FolderOf(TextName_);
+    const std::wstring folder = rtl::ExtractFilePath(TextName_);
     const std::wstring filter = FFilter.empty() ? std::wstring() : DialogFilter(FFilter);
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -264,7 +251,7 @@ void TShowTextDialog::EncBtnClick() {
 }
 
 void TShowTextDialog::ExportBtnClick() {
-    const std::wstring proposal = JoinPath(ExportPath_, ChangeExt(FileNameOf(TextName_), L"zip"));
+    const std::wstring proposal = JoinPath(ExportPath_, ChangeExt(rtl::ExtractFileName(TextName_), L"zip"));
     std::wstring file = proposal;
     file.resize(std::max<size_t>(file.size() + 1, MAX_PATH * 4), L'\0');
     const std::wstring filter = DialogFilter(Tr(L"Zip archives") + SafeFormat(L"|*%s", {std::wstring(L".zip")}));
@@ -281,15 +268,15 @@ void TShowTextDialog::ExportBtnClick() {
     ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
     if (!GetSaveFileNameW(&ofn)) return;
     file.resize(wcslen(file.c_str()));
-    ExportPath_ = FolderOf(file);
+    ExportPath_ = rtl::ExtractFilePath(file);
     ExportToZip(file);
 }
 
 void TShowTextDialog::ExportToZip(const std::wstring& zipName) { ExportTextFileToZip(TextName_, zipName); }
 
 void ExportTextFileToZip(const std::wstring& textName, const std::wstring& zipName) {
-    TZipWrite zip(zipName, FolderOf(textName), "", 0, 524288);
-    zip.AddFile(textName, FileNameOf(textName), true);
+    TZipWrite zip(zipName, rtl::ExtractFilePath(textName), "", 0, 524288);
+    zip.AddFile(textName, rtl::ExtractFileName(textName), true);
     zip.WriteDirectory();
 }
 
