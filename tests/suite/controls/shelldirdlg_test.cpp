@@ -179,6 +179,26 @@ TEST_F(DirectoryChooser, HistoryKeepsFifteenAndTheIniSectionHoldsOnlyItsKeys) {
     SetShellDirDialogIni(L"", L"");
 }
 
+TEST_F(DirectoryChooser, ZipArchivesAreFilesOfTheListAndTheHomeButtonTakesADriveRootAsRoot) {
+    test::WriteFileBytes(root_ + L"\\backup.zip", std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    TShellDirDialog chooser;
+    std::wstring dir = root_;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_TRUE(chooser.ShellListView.Visible());
+        std::vector<std::wstring> names;
+        for (int i = 0; i < chooser.ShellListView.Count(); ++i) names.push_back(chooser.ShellListView.ItemName(i));
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"backup.zip", L"file.txt"}));
+        EXPECT_TRUE(chooser.spbHome.Visible());
+        chooser.spbHomeClick();
+        EXPECT_EQ(chooser.ShellTreeView.Root(), L"C:\\");
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    chooser.cbxFiles.SetChecked(true);
+    EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"C:\\", dir));
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(DirectoryChooser, TheFileBrowserClimbsNoHigherThanItsStart) {
     TShowFilesDialog dialog;
     test::DialogDriver driver;

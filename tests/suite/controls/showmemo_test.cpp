@@ -295,3 +295,63 @@ TEST_F(TextViewer, ExportWritesTheLogIntoAZipOurReaderOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextViewer, AChosenCodePageStaysAndABadOneFallsBackToAnsiWithAMessage) {
+    const std::wstring file = WriteLog(L"utf8.log", L"Gr\u00fc\u00dfe\r\n", {kCodePageUtf8, false});
+    TShowTextDialog viewer;
+    std::wstring message;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND) {
+            EXPECT_EQ(viewer.Memo.Text(), L"Gr\u00fc\u00dfe\r\n");
+            viewer.SelectCodePage(1252);
+            EXPECT_EQ(viewer.Memo.Text(), L"Gr\u00c3\u00bc\u00c3\u0178e\r\n");
+            EXPECT_EQ(viewer.StatusBar.PanelText(1), CodePageDisplayName(1252));
+            viewer.SelectCodePage(59999);  // no such code page: a message, then ANSI
+            EXPECT_EQ(viewer.CodePage(), GetACP());
+            viewer.SelectCodePage(0);
+            EXPECT_EQ(viewer.Memo.Text(), L"Gr\u00fc\u00dfe\r\n");
+            test::PressKey(nullptr, VK_ESCAPE);
+        })
+        .Then([&](HWND box) {
+            for (HWND child : test::Children(box)) message += test::WindowText(child);
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+    Run(viewer, file, 1, kAll);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(message.find(L"Invalid code page - Windows default is used!"), std::wstring::npos);
+}
+
+TEST_F(TextViewer, ShiftF3SearchesTheOtherWay) {
+    const std::wstring file = WriteLog(L"a.log", L"mark one\r\nmark two\r\nmark three\r\n", {kCodePageUtf8, false});
+    TShowTextDialog viewer;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        viewer.NextSectBtnClick();  // section text "Corvane -" is not there: caret at the end
+        EXPECT_FALSE(viewer.SearchText(L"mark", false, false));  // the last direction was down: nothing below
+        SendMessageW(viewer.Memo.Handle(), EM_SETSEL, 10, 14);  // "mark" of line 2
+        EXPECT_TRUE(viewer.SearchText(L"mark", true, false));  // the other way: up
+        DWORD start = 0;
+        SendMessageW(viewer.Memo.Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(Selected(viewer), L"mark");
+        test::PressKey(nullptr, VK_ESCAPE);
+    });
+    Run(viewer, file, -1, kAll);
+    EXPECT_TRUE(driver.Done());
+}
+
+TEST_F(TextViewer, DeleteWithoutSelectionAnsweredNoStillClosesTheModalViewer) {
+    const std::wstring file = WriteLog(L"a.log", L"text\r\n", {kCodePageUtf8, false});
+    TShowTextDialog viewer;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) { viewer.DeleteBtnClick(); }).Then([](HWND question) { test::PressKey(question, 'N'); });
+    Run(viewer, file, 1, kAll | ShowButtons({sbErase}));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(viewer.Visible());
+    EXPECT_TRUE(test::FileExists(file));
+}
+
+}  // namespace
