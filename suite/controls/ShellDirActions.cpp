@@ -5,6 +5,7 @@
 #include "platform/ui/Guard.h"
 #include "suite/controls/DeleteTree.h"
 #include "suite/controls/FolderNameQuery.h"
+#include "suite/controls/RecycleFolder.h"
 #include "suite/controls/SelectDlg.h"
 #include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
@@ -94,9 +95,7 @@ void TShellDirDialog::itmDeleteClick() {
     spbUpClick();
     bool failed = false;
     if (answer == 1) {
-        // Where the file-operation object is a stub (Wine), the older shell call does the work.
-        if (FileOperationDeleteDir(ui::App().MainForm() ? ui::App().MainForm()->Handle() : Handle(),
-                                   AppendPathDelimiter(path), true, false) == S_OK)
+        if (RecycleBin().RecycleFolder(ui::App().MainForm() ? ui::App().MainForm()->Handle() : Handle(), path) == S_OK)
             InfoDialog(SafeFormat(Tr(L"%s moved to Recycle Bin!"), {path}));
         else
             failed = true;

@@ -45,6 +45,31 @@ ui::FormParams ViewerFormParams() {
 enum Glyph { glClose, glOpen, glPrinter, glDelete, glView, glRefresh, glPrevSect, glNextSect, glPrevError,
              glNextError, glFont, glCodePage, glSaveZip };
 
+bool FontInstalled(const std::wstring& name) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
+    bool found = false;
+    w32::WindowDC screen(nullptr);
+    EnumFontFamiliesExW(
+        screen.Get(), &lf,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lp) -> int {
+            *reinterpret_cast<bool*>(lp) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// The memo's font as chosen, or, where that face is missing (Wine ships no "Courier New"), the
+// first fixed-pitch face of a short list that is installed.
+std::wstring ShownFontName(const std::wstring& name) {
+    if (name.empty() || FontInstalled(name)) return name;
+    for (const wchar_t* fallback : {L"Courier New", L"Liberation Mono", L"DejaVu Sans Mono", L"Courier"})
+        if (FontInstalled(fallback)) return fallback;
+    return name;
+}
+
 std::unique_ptr<TShowTextDialog>& KeptViewer() {
     static std::unique_ptr<TShowTextDialog> viewer;
     return viewer;
@@ -153,7 +178,9 @@ void TShowTextDialog::CreateControls() {
 
 void TShowTextDialog::SetMemoFont(const ui::FontSpec& font) {
     memoFont_ = font;
-    Memo.SetFont(font);
+    ui::FontSpec shown = font;
+    shown.name = ShownFontName(font.name);
+    Memo.SetFont(shown);
 }
 
 void TShowTextDialog::Execute(const std::wstring& Title, const std::wstring& TextDatei, const std::wstring& PrevCap1,

@@ -81,6 +81,8 @@ public:
     const std::wstring& ExportPath() const { return ExportPath_; }
     const std::wstring& SearchString() const { return SrchText; }
     unsigned CodePage() const { return FCodePage; }
+    // The memo's font as chosen and stored (the face shown may be a fixed-pitch stand-in).
+    const ui::FontSpec& MemoFont() const { return memoFont_; }
     const TPrinterSettings& PrinterSettings() const { return PrinterSettings_; }
     // True while the memo holds the text that was loaded from TextName (not an error line).
     bool TextLoaded() const { return loaded_; }

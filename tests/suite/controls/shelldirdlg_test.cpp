@@ -23,6 +23,10 @@ class DirectoryChooser : public testing::Test {
 protected:
     void SetUp() override {
         ui::App().Initialize();
+        // "To recycle bin" moves into this folder instead of the machine's trash.
+        bin_ = dir_.File(L"bin");
+        CreateDirectoryW(bin_.c_str(), nullptr);
+        _wputenv_s(L"SUITE_RECYCLE_DIR", bin_.c_str());
         root_ = dir_.File(L"tree");
         CreateDirectoryW(root_.c_str(), nullptr);
         CreateDirectoryW((root_ + L"\\alpha").c_str(), nullptr);
@@ -41,7 +45,7 @@ protected:
 
     w32::ComInit com_{COINIT_APARTMENTTHREADED};
     test::TempDir dir_;
-    std::wstring root_;
+    std::wstring root_, bin_;
 };
 
 TEST_F(DirectoryChooser, NavigatesCreatesAndDeletesInsideATemporaryTree) {
@@ -101,6 +105,29 @@ TEST_F(DirectoryChooser, NavigatesCreatesAndDeletesInsideATemporaryTree) {
     EXPECT_EQ(dir.back(), L'\\');
     EXPECT_NE(dir[dir.size() - 2], L'\\');
     EXPECT_TRUE(SameDirName(chooser.History().at(0), root_ + L"\\beta"));
+}
+
+TEST_F(DirectoryChooser, ToTheRecycleBinMovesTheFolderAndReportsIt) {
+    TShellDirDialog chooser;
+    std::wstring dir = root_ + L"\\beta";
+    std::wstring message;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND) {
+            chooser.itmDeleteClick();
+            EXPECT_FALSE(IsFolder(root_ + L"\\beta"));
+            EXPECT_TRUE(SameDirName(chooser.ShellTreeView.Path(), root_));
+            test::ClickButton(chooser.btbCancel.Handle());
+        })
+        .Then([](HWND select) { test::ClickButton(test::FindChild(select, L"To recycle bin", L"Button")); })
+        .Then([&](HWND info) {
+            for (HWND child : test::Children(info)) message += test::WindowText(child);
+            test::PressKey(nullptr, VK_RETURN);
+        });
+    EXPECT_FALSE(chooser.Execute(L"", false, false, true, L"", dir));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(IsFolder(bin_ + L"\\beta"));
+    EXPECT_NE(message.find(root_ + L"\\beta moved to Recycle Bin!"), std::wstring::npos) << test::Narrow(message);
 }
 
 TEST_F(DirectoryChooser, TypingMovesTheTreeOnlyToExistingFoldersAndKeepsTheField) {

@@ -124,6 +124,9 @@ TEST_F(TextViewer, ToolBarButtonsOverlapByOnePixelAndPrintingNeedsAPrinter) {
         EXPECT_FALSE(viewer.PrintBtn.Enabled());
         // Line 1: the caret at the beginning.
         EXPECT_EQ(viewer.StatusBar.PanelText(0), L" Line: 1 of 4");
+        // "Courier New" or a fixed-pitch face in its place.
+        EXPECT_EQ(ui::MeasureText(viewer.Memo.FontHandle(), L"iiii").cx,
+                  ui::MeasureText(viewer.Memo.FontHandle(), L"WWWW").cx);
         test::PressKey(nullptr, VK_ESCAPE);
         (void)hwnd;
     });
@@ -265,8 +268,10 @@ TEST_F(TextViewer, ViewSettingsGoIntoTheFileAsItIsNowInItsEncoding) {
     TShowTextDialog* kept = KeptTextViewer();
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->SearchString(), L"Fehler");
-    EXPECT_EQ(kept->Memo.Font().name, L"Lucida Console");
-    EXPECT_EQ(kept->Memo.Font().points, 11);
+    EXPECT_EQ(kept->MemoFont().name, L"Lucida Console");
+    EXPECT_EQ(kept->MemoFont().points, 11);
+    // Whatever face stands in for a missing one is fixed-pitch.
+    EXPECT_EQ(ui::MeasureText(kept->Memo.FontHandle(), L"iiii").cx, ui::MeasureText(kept->Memo.FontHandle(), L"WWWW").cx);
     {
         // Meanwhile the backup program changes its own keys.
         rtl::MemIniFile file(ini);
