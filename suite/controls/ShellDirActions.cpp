@@ -88,6 +88,14 @@ bool TShellDirDialog::CanDeleteSelected() const {
 void TShellDirDialog::itmDeleteClick() {
     if (!CanDeleteSelected()) return;
     const std::wstring path = ShellTreeView.Path();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Gone since the tree showed it: nothing was deleted, so nothing is reported as deleted.
+        ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {path}));
+        spbUpClick();
+        itmUpdateClick();
+        return;
+    }
     const int answer = ShowSelectDialog(Tr(L"Delete directory"), SafeFormat(Tr(L"Delete \"%s\""), {path}),
                                         mtConfirmation, ui::fsBold, {Tr(L"Definitely"), Tr(L"To recycle bin")}, L"",
                                         0, -1, L"");

@@ -130,6 +130,30 @@ TEST_F(DirectoryChooser, ToTheRecycleBinMovesTheFolderAndReportsIt) {
     EXPECT_NE(message.find(root_ + L"\\beta moved to Recycle Bin!"), std::wstring::npos) << test::Narrow(message);
 }
 
+TEST_F(DirectoryChooser, AFolderThatVanishedIsReportedNotDeleted) {
+    TShellDirDialog chooser;
+    std::wstring dir = root_ + L"\\beta";
+    std::wstring message;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND) {
+            ASSERT_TRUE(RemoveDirectoryW((root_ + L"\\beta").c_str()));
+            chooser.itmDeleteClick();
+            EXPECT_TRUE(IsFolder(root_ + L"\\alpha"));
+            chooser.itmUpdateClick();
+            EXPECT_FALSE(chooser.ShellTreeView.SetPath(root_ + L"\\beta"));
+            test::ClickButton(chooser.btbCancel.Handle());
+        })
+        .Then([&](HWND box) {
+            for (HWND child : test::Children(box)) message += test::WindowText(child);
+            test::PressKey(nullptr, VK_RETURN);
+        });
+    EXPECT_FALSE(chooser.Execute(L"", false, false, true, L"", dir));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(message.find(L"Directory not found:\r\n" + root_ + L"\\beta!"), std::wstring::npos) << test::Narrow(message);
+    EXPECT_EQ(message.find(L"deleted"), std::wstring::npos);
+}
+
 TEST_F(DirectoryChooser, TypingMovesTheTreeOnlyToExistingFoldersAndKeepsTheField) {
     TShellDirDialog chooser;
     std::wstring dir = root_;

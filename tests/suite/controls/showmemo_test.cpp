@@ -181,6 +181,16 @@ TEST_F(TextViewer, TheKeptModelessViewerReloadsAndAModalCallLeavesItAlone) {
     EXPECT_TRUE(kept->Visible());
     EXPECT_EQ(kept->Memo.Text(), L"run 1\r\nrun 2\r\nrun 3\r\n");
 
+    // A log that vanished shows the error line instead of its old text.
+    const std::wstring moved = first + L".old";
+    ASSERT_TRUE(MoveFileW(first.c_str(), moved.c_str()));
+    kept->ReloadText();
+    EXPECT_EQ(kept->Memo.Text(), L"*** Error loading file: \"" + first + L"\"");
+    EXPECT_FALSE(kept->TextLoaded());
+    ASSERT_TRUE(MoveFileW(moved.c_str(), first.c_str()));
+    kept->ReloadText();
+    EXPECT_TRUE(kept->TextLoaded());
+
     // Closing only hides it; the next call shows the same form with the new file.
     kept->Close();
     EXPECT_FALSE(kept->Visible());
