@@ -66,6 +66,8 @@ public:
     // Searches `what` with the find dialog's options; `opposite` reverses its direction;
     // `twoMore` scrolls two lines after the match into view. True when found.
     bool SearchText(const std::wstring& what, bool opposite, bool twoMore);
+    // Opens the find dialog (modeless) with the last search text.
+    void SearchBtnClick();
     void PrevSectBtnClick();
     void NextSectBtnClick();
     void PrevErrBtnClick();
@@ -118,7 +120,6 @@ private:
     void ExportBtnClick();
     void FontBtnClick();
     void EncBtnClick();
-    void SearchBtnClick();
     void FindDialogFind();
     void FindDialogClose();
     void SaveViewSettings();

@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "platform/win32/Handles.h"
 #include "suite/controls/ShowMemo.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/WinUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -367,6 +368,68 @@ TEST_F(TextViewer, DeleteWithoutSelectionAnsweredNoStillClosesTheModalViewer) {
     EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(viewer.Visible());
     EXPECT_TRUE(test::FileExists(file));
+}
+
+}  // namespace
+
+namespace {
+
+HWND EditOf(HWND dialog) {
+    if (HWND edit = GetDlgItem(dialog, 0x480)) return edit;  // edt1 of the common dialogs
+    const auto edits = test::Children(dialog, L"Edit");
+    return edits.empty() ? nullptr : edits.front();
+}
+
+TEST_F(TextViewer, TheFindDialogSearchesAndKeepsItsText) {
+    const std::wstring file = WriteLog(L"a.log", kLog, {kCodePageUtf8, false});
+    TShowTextDialog viewer;
+    HWND find = nullptr;
+    std::wstring message;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) { viewer.SearchBtnClick(); })
+        .Then([&](HWND dialog) {
+            find = dialog;
+            ASSERT_TRUE(EditOf(dialog));
+            SetWindowTextW(EditOf(dialog), L"error two");
+            SendMessageW(dialog, WM_COMMAND, IDOK, 0);  // "Find Next"
+            EXPECT_EQ(Selected(viewer), L"error two");
+            SetWindowTextW(EditOf(dialog), L"nowhere");
+            PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        })
+        .Then([&](HWND box) {
+            for (HWND child : test::Children(box)) message += test::WindowText(child);
+            test::PressKey(nullptr, VK_ESCAPE);
+            PostMessageW(find, WM_COMMAND, IDCANCEL, 0);
+            PostMessageW(viewer.Handle(), WM_CLOSE, 0, 0);
+        });
+    Run(viewer, file, 1, kAll);
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(message.find(L"\"nowhere\" not found!"), std::wstring::npos) << test::Narrow(message);
+    EXPECT_EQ(viewer.SearchString(), L"nowhere");
+}
+
+TEST_F(TextViewer, SaveAsZipThroughTheSaveDialog) {
+    const std::wstring file = WriteLog(L"backup.log", kLog, {kCodePageUtf16, true});
+    const std::wstring zip = dir_.File(L"export\\backup.zip");
+    CreateDirectoryW(dir_.File(L"export").c_str(), nullptr);
+    TShowTextDialog viewer;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) { viewer.ExportBtn.Click(); })
+        .Then([&](HWND save) {
+            ASSERT_TRUE(EditOf(save));
+            SetWindowTextW(EditOf(save), zip.c_str());
+            PostMessageW(save, WM_COMMAND, IDOK, 0);
+        });
+    TPrinterSettings printer;
+    viewer.Execute(L"Log", file, L"", L"", L"", L"", L"", L"", L"", CenterOnMainFormPos, 1, stShow,
+                   ShowButtons({sbExport}), printer, 0);
+    const DWORD until = GetTickCount() + 20000;
+    ui::RunMessageLoop([&] { return test::FileExists(zip) || GetTickCount() > until; });
+    viewer.Close();
+    ASSERT_TRUE(test::FileExists(zip));
+    EXPECT_TRUE(SameDirName(viewer.ExportPath(), dir_.File(L"export")));
+    const std::string bytes = test::ReadFileBytes(zip);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
 }
 
 }  // namespace
