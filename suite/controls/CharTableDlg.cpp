@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 #include "suite/core/NumberUtils.h"
@@ -123,11 +124,7 @@ TCharTableDialog::TCharTableDialog() : ui::Form(CharTableFormParams()) {
     lbValue.Create(*this, {.bounds = {5, 352, 60, 16}, .anchors = ui::akLeft | ui::akBottom, .caption = L"Hex value:"});
     leValue.Create(*this, {.bounds = {5, 370, 61, 21}, .anchors = ui::akLeft | ui::akBottom});
     const unsigned rb = ui::akRight | ui::akBottom;
-    OKBtn.Create(*this, {.bounds = {138, 360, 101, 36}, .anchors = rb, .caption = L"Select", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {244, 360, 101, 36}, .anchors = rb, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {138, 360, 101, 36}, {244, 360, 101, 36}, rb, L"Select");
     SetClientSize(Scale(350), Scale(401));
     DefFontName = CharGrid.HeaderFont;
     leValue.OnChange = [this] { ValueChange(); };

@@ -6,6 +6,7 @@
 #include "platform/runtime/StringList.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/ImageLoader.h"
@@ -80,11 +81,7 @@ TDesktopIconDialog::TDesktopIconDialog() : ui::Form(DesktopIconFormParams()) {
     cbParallel.Create(*this, {.bounds = {5, 280, 280, 19}, .caption = L"Parallel processing of tasks"});
     cbParallel.OnClick = [this] { cbAction.SetVisible(!cbParallel.Checked()); };
     const unsigned rb = ui::akRight | ui::akBottom;
-    OKBtn.Create(*this, {.bounds = {395, 280, 71, 36}, .anchors = rb, .caption = L"OK", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {470, 280, 101, 36}, .anchors = rb, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {395, 280, 71, 36}, {470, 280, 101, 36}, rb);
     btAutoTask.OnClick = [this] {
         cbAutoTask.SetItemIndex(-1);
         SendMessageW(cbAutoTask.Handle(), CB_SHOWDROPDOWN, TRUE, 0);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/ImageLoader.h"
@@ -91,11 +92,7 @@ TEditFileListDialog::TEditFileListDialog() : ui::Form(FileListFormParams()) {
     gbxMove.Create(*this, {.bounds = {210, top, 113, 62}, .anchors = rt, .caption = L"Move item"});
     UpBtn.Create(gbxMove, {.bounds = {15, 20, 36, 36}, .hint = L"Move file up", .images = &imlGlyphs, .imageIndex = 2});
     DownBtn.Create(gbxMove, {.bounds = {62, 20, 36, 36}, .hint = L"Move file down", .images = &imlGlyphs, .imageIndex = 3});
-    OKBtn.Create(*this, {.bounds = {210, 255, 113, 31}, .anchors = rb, .caption = L"OK", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {210, 292, 113, 31}, .anchors = rb, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {210, 255, 113, 31}, {210, 292, 113, 31}, rb);
     btnAdd.OnClick = [this] { AddClick(); };
     btnEdit.OnClick = [this] { EditClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };

@@ -5,6 +5,7 @@
 #include "platform/i18n/Translate.h"
 #include "suite/controls/InpText.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 
@@ -41,11 +42,7 @@ TEditHistListDialog::TEditHistListDialog() : ui::Form(HistListFormParams()) {
     gbxMove.Create(*this, {.bounds = {215, 105, 111, 62}, .anchors = rt, .caption = L"Move entry"});
     UpBtn.Create(gbxMove, {.bounds = {12, 20, 36, 36}, .hint = L"Move item up", .images = &imlGlyphs, .imageIndex = 2});
     DownBtn.Create(gbxMove, {.bounds = {62, 20, 36, 36}, .hint = L"Move item down", .images = &imlGlyphs, .imageIndex = 3});
-    OKBtn.Create(*this, {.bounds = {215, 200, 111, 31}, .anchors = rb, .caption = L"OK", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {215, 240, 111, 31}, .anchors = rb, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {215, 200, 111, 31}, {215, 240, 111, 31}, rb);
     btnEdit.OnClick = [this] { EditClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };
     UpBtn.OnClick = [this] { Move(true); };

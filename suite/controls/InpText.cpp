@@ -6,6 +6,7 @@
 #include "platform/runtime/StringList.h"
 #include "suite/controls/CharTableDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 #include "suite/core/ListUtils.h"
@@ -45,11 +46,7 @@ TInputTextDialog::TInputTextDialog() : ui::Form(InputFormParams()) {
     CharTabBtn.Create(*this, {.bounds = {10, 65, 121, 36}, .caption = L"Character table", .layout = blGlyphLeft,
                               .images = &imlGlyphs, .imageIndex = 2});
     const unsigned rt = ui::akRight | ui::akTop;
-    OKBtn.Create(*this, {.bounds = {139, 65, 66, 36}, .anchors = rt, .caption = L"OK", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {209, 65, 96, 36}, .anchors = rt, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {139, 65, 66, 36}, {209, 65, 96, 36}, rt);
     CharTabBtn.OnClick = [this] { CharTabClick(); };
     defWidth = ClientSize().cx;
     OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
@@ -134,11 +131,7 @@ TInputStringDialog::TInputStringDialog() : ui::Form(InputFormParams()) {
     TextFeld.Create(*this, {.bounds = {10, 30, 291, 21}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
     TextFeld.SetShowHint(false);
     const unsigned rt = ui::akRight | ui::akTop;
-    OKBtn.Create(*this, {.bounds = {139, 65, 66, 36}, .anchors = rt, .caption = L"OK", .modalResult = ui::mrOk,
-                         .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(*this, {.bounds = {209, 65, 96, 36}, .anchors = rt, .caption = L"Cancel",
-                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                             .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {139, 65, 66, 36}, {209, 65, 96, 36}, rt);
     defWidth = ClientSize().cx;
     OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
     OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };

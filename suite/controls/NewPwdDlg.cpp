@@ -6,6 +6,7 @@
 #include "suite/controls/PasswordStrength.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 
@@ -86,11 +87,7 @@ TNewPwdDialog::TNewPwdDialog() : ui::Form(NewPasswordFormParams()) {
                        quality_);
     };
     const unsigned rt = ui::akRight | ui::akTop;
-    OKBtn.Create(paBottom, {.bounds = {310, 5, 71, 36}, .anchors = rt, .caption = L"OK", .modalResult = ui::mrOk,
-                            .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(paBottom, {.bounds = {385, 5, 96, 36}, .anchors = rt, .caption = L"Cancel",
-                                .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                                .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(paBottom, OKBtn, CancelBtn, imlGlyphs, {310, 5, 71, 36}, {385, 5, 96, 36}, rt);
     SendMessageW(edtPwd.Handle(), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Translate(L"Password").c_str()));
     SendMessageW(edtRepPwd.Handle(), EM_SETCUEBANNER, TRUE,
                  reinterpret_cast<LPARAM>(Translate(L"Confirm password").c_str()));

@@ -5,6 +5,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "suite/core/BuConsts.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 #include "suite/core/PlaceHolders.h"
@@ -107,11 +108,7 @@ TPlaceHolderDialog::TPlaceHolderDialog() : ui::Form(PlaceholderFormParams()) {
     imlGlyphs.Rescale(Dpi());
     pnBottom.Create(*this, {.bounds = {0, 300, 248, 51}, .align = ui::Align::Bottom});
     const unsigned rt = ui::akRight | ui::akTop;
-    OKBtn.Create(pnBottom, {.bounds = {60, 8, 80, 36}, .anchors = rt, .caption = L"OK", .modalResult = ui::mrOk,
-                            .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(pnBottom, {.bounds = {145, 8, 96, 36}, .anchors = rt, .caption = L"Cancel",
-                                .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                                .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(pnBottom, OKBtn, CancelBtn, imlGlyphs, {60, 8, 80, 36}, {145, 8, 96, 36}, rt);
     for (int p = 0; p < kPages; ++p) {
         const PageSpec& spec = Spec(p);
         pages_[p] = std::make_unique<ui::Panel>();

@@ -3,6 +3,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/win32/Handles.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 
@@ -90,11 +91,7 @@ TPasswordDialog::TPasswordDialog() : ui::Form(PasswordFormParams()) {
     const unsigned rt = ui::akRight | ui::akTop;
     btnSkip.Create(pnBottom, {.bounds = {10, 5, 116, 36}, .caption = L"Skip", .modalResult = ui::mrYes,
                               .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 2});
-    OKBtn.Create(pnBottom, {.bounds = {339, 5, 71, 36}, .anchors = rt, .caption = L"OK", .modalResult = ui::mrOk,
-                            .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(pnBottom, {.bounds = {415, 5, 101, 36}, .anchors = rt, .caption = L"Cancel",
-                                .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                                .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(pnBottom, OKBtn, CancelBtn, imlGlyphs, {339, 5, 71, 36}, {415, 5, 101, 36}, rt);
     OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
     OnCloseQuery = [this](bool& canClose) {
         if (ansi_ && GetModalResult() == ui::mrOk && !CheckAnsiPassword(edtPwd.Text())) {

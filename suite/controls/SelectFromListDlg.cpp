@@ -6,6 +6,7 @@
 #include "platform/runtime/StringList.h"
 #include "suite/controls/InpText.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
 
@@ -61,11 +62,7 @@ TSelectFromListDialog::TSelectFromListDialog() : ui::Form(SelectListFormParams()
     const unsigned lb = ui::akLeft | ui::akBottom;
     btnPrompt.Create(paEdit, {.bounds = {15, 310, 111, 36}, .anchors = lb, .caption = L"Prompt", .modalResult = ui::mrYes,
                               .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 4});
-    OKBtn.Create(paEdit, {.bounds = {15, 352, 111, 31}, .anchors = lb, .caption = L"OK", .modalResult = ui::mrOk,
-                          .isDefault = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 0});
-    CancelBtn.Create(paEdit, {.bounds = {15, 390, 111, 31}, .anchors = lb, .caption = L"Cancel",
-                              .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
-                              .images = &imlGlyphs, .imageIndex = 1});
+    CreateOkCancel(paEdit, OKBtn, CancelBtn, imlGlyphs, {15, 352, 111, 31}, {15, 390, 111, 31}, lb);
     btnInsert.OnClick = [this] { AddClick(); };
     btnEdit.OnClick = [this] { ChangeClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };

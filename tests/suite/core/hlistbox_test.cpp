@@ -8,6 +8,7 @@
 
 #include "platform/runtime/MemIniFile.h"
 #include "platform/runtime/Stream.h"
+#include "platform/runtime/TextEncoding.h"
 #include "suite/core/HListBox.h"
 #include "suite/core/ListUtils.h"
 #include "tests/support/TestSupport.h"
@@ -16,14 +17,7 @@ namespace {
 
 using Texts = std::vector<std::wstring>;
 
-std::string Utf16Le(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
+std::string Utf16Le(const std::wstring& text) { return rtl::EncodeText(text, rtl::TextEncoding::Utf16LE); }
 
 Texts Captions(const ui::MenuItem& menu) {
     Texts captions;
