@@ -158,5 +158,12 @@ void DeleteFolder(const std::wstring& Base, const std::wstring& baseFinal, const
 
 void DeleteTree(const std::wstring& Base, const std::wstring& Sub, bool DeleteBase, int& Dirs, int& Files,
                 int& Errors) {
+    const DWORD attributes = GetFileAttributesW(Base.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        // The chosen folder is itself a link: only the link goes, never what it points to.
+        if (DeleteBase && Sub.empty()) RemoveLink(Base, true, Dirs, Files, Errors);
+        return;
+    }
     DeleteFolder(Base, FinalPathOf(Base), Sub, DeleteBase, Dirs, Files, Errors);
 }

@@ -8,6 +8,6 @@
 // Deletes `Base` + "\" + `Sub` (or `Base` when `Sub` is empty); the base folder itself only
 // with `DeleteBase`. Counts removed folders (links to folders among them), removed files and
 // entries that could not be removed. A folder that still holds an entry is left in place and
-// not counted; a missing folder does nothing.
+// not counted; a missing folder does nothing. A base that is itself a link is removed as a link.
 void DeleteTree(const std::wstring& Base, const std::wstring& Sub, bool DeleteBase, int& Dirs, int& Files,
                 int& Errors);

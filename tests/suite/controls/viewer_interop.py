@@ -101,6 +101,22 @@ class DeleteTreeKeepsLinkTargets(unittest.TestCase):
             else:
                 self.assertGreaterEqual(files, 2)
 
+    def test_a_chosen_folder_that_is_a_link_keeps_its_target(self):
+        with temp_dir() as d:
+            target = os.path.join(d, "target")
+            os.makedirs(os.path.join(target, "sub"))
+            with open(os.path.join(target, "sub", "keep.txt"), "w") as f:
+                f.write("must survive")
+            link = os.path.join(d, "link")
+            os.symlink(target, link)
+            rc, answer = tool("deltree", win_path(link))
+            self.assertEqual(rc, 0)
+            self.assertTrue(os.path.isfile(os.path.join(target, "sub", "keep.txt")))
+            dirs, files, errors = (int(x) for x in answer)
+            self.assertEqual(files, 0)
+            # Removed as a link where links can be removed; an error (and nothing touched) on Wine 8.
+            self.assertEqual((dirs, errors), (1, 0) if not os.path.lexists(link) else (0, 1))
+
 
 if __name__ == "__main__":
     unittest.main()
