@@ -80,6 +80,22 @@ TEST_F(ZipEntriesTest, TheOldArchiveStaysUntilTheNewOneIsComplete) {
     }
 }
 
+// An old archive that cannot be replaced (another program holds it open) fails the completion;
+// it stays as it was and the new one goes.
+TEST_F(ZipEntriesTest, AnArchiveThatCannotBeReplacedFailsWith4101) {
+    std::wstring f = File(L"f.bin", test::Pattern(100));
+    test::WriteFileBytes(Zip(), "old");
+    {
+        w32::FileHandle held(CreateFileW(Zip().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        TZipWrite zip(Zip(), Base(), "", 0, 0);
+        zip.AddFile(f, false);
+        EXPECT_EQ(ZipErrorOf([&] { zip.WriteDirectory(); }), 0x4101u);
+    }
+    EXPECT_EQ(test::ReadFileBytes(Zip()), "old");
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"f.bin", L"out.zip"}));
+}
+
 TEST_F(ZipEntriesTest, AFullDiskKeepsTheOldArchive) {
     std::wstring f = File(L"f.bin", test::Pattern(5000));
     test::WriteFileBytes(Zip(), "old");
