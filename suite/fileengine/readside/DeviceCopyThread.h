@@ -18,6 +18,19 @@
 #include "suite/fileengine/GZipThread.h"
 #include "suite/fileengine/readside/ReadHeaders.h"
 
+// The one entry of the single-file archive: its record (CRC and sizes still 0), the AES field
+// (written when a key mode is given) and whether it takes zip64 fields or is an AE-2 entry.
+struct TSingleEntry {
+    TPkHeader Header;
+    TPKExtraEncField Aes;
+    TByteBuffer Extras;
+    bool Zip64 = false;
+    bool AE2 = false;
+};
+// size: the source's recorded size; keyMode 0 without encryption.
+TSingleEntry SingleFileZipEntry(const std::wstring& name, std::int64_t size, std::uint32_t dosTime, std::uint16_t attr,
+                                int keyMode, bool compress);
+
 class TDeviceCopyThread : public TGZipThread {
 public:
     ~TDeviceCopyThread() override;

@@ -94,6 +94,11 @@ std::uint32_t ReadGzipHeader(rtl::Stream& Stream, TGzipHeaderInfo& Info) {
     }
 }
 
+bool GzipSizeMatches(const TGzipHeaderInfo& Info, std::uint32_t TrailerSize, std::int64_t Written) {
+    if (TrailerSize != (static_cast<std::uint64_t>(Info.USize) & 0xFFFFFFFF)) return false;
+    return (Info.SizeFromTrailer ? Written & 0xFFFFFFFF : Written) == Info.USize;
+}
+
 bool ReadZipLocalHeader(rtl::Stream& Stream, TZipFileInfo& Info) {
     Info = TZipFileInfo();
     try {

@@ -22,6 +22,11 @@ struct TGzipHeaderInfo {
 // is no gzip file or its extra field is damaged, 4 when it cannot be read.
 std::uint32_t ReadGzipHeader(rtl::Stream& Stream, TGzipHeaderInfo& Info);
 
+// Whether `written` bytes of unpacked data agree with the trailer's size field and the header's
+// size. Without the size subfield only the trailer's 32 bits are known: a file over 4 GiB is
+// compared modulo 2^32.
+bool GzipSizeMatches(const TGzipHeaderInfo& Info, std::uint32_t TrailerSize, std::int64_t Written);
+
 struct TZipFileInfo {
     std::wstring Filename;
     std::uint16_t Flag = 0;

@@ -11,34 +11,48 @@ constexpr std::uint32_t kArchiveWrite = errFileWrite;    // 5: a zip record not 
 
 }  // namespace
 
+TSingleEntry SingleFileZipEntry(const std::wstring& name, std::int64_t size, std::uint32_t dosTime, std::uint16_t attr,
+                                int keyMode, bool compress) {
+    TSingleEntry e;
+    const bool encrypted = keyMode != 0;
+    if (encrypted) compress = true;
+    e.Zip64 = size > kZip64LocalLimit;
+    e.AE2 = encrypted && size < 20;
+    const bool deflated = compress && size > 0;
+    TPkHeader& h = e.Header;
+    const bool utf8 = ConvertEntryName(name, h.FName);
+    h.TimeStamp = dosTime;
+    h.PkVersion = encrypted ? 51 : e.Zip64 ? 45 : 20;
+    h.GpFlag = static_cast<std::uint16_t>(0x0080 | (utf8 ? kFlagUtf8 : 0) | (encrypted ? kFlagEncrypted : 0) |
+                                          (!encrypted && deflated ? kFlagDeflated : 0));
+    h.CompMethod = encrypted ? kMethodAes : deflated ? kMethodDeflate : kMethodStored;
+    h.Attr = attr;
+    h.Zip64 = e.Zip64;
+    if (encrypted) {
+        h.EncMode = static_cast<std::uint16_t>(keyMode);
+        h.EncVers = e.AE2 ? 2 : 1;
+        h.EncMeth = size > 0 ? kMethodDeflate : kMethodStored;
+        e.Aes.Mode = static_cast<std::uint8_t>(keyMode);
+        e.Aes.Version = h.EncVers;
+        e.Aes.Method = h.EncMeth;
+        e.Extras = e.Aes.Bytes();
+    }
+    return e;
+}
+
 std::uint32_t TDeviceCopyThread::WriteSingleFileZip(bool compress) {
     TEncryption* cipher = Cipher();
     const std::int64_t size = SrcSize();
+    std::uint16_t attr = static_cast<std::uint16_t>(SourceFileData.FileAttr);
+    if (ResetArchiveBit()) attr &= static_cast<std::uint16_t>(~FILE_ATTRIBUTE_ARCHIVE);
+    TSingleEntry single = SingleFileZipEntry(
+        Filename(), size, static_cast<std::uint32_t>(FileTimeToDosTime(SourceFileData.TimeStamps.LastWriteTime)), attr,
+        cipher ? cipher->KeyMode() : 0, compress);
     if (cipher) compress = true;
-    const bool zip64 = size > kZip64LocalLimit;
-    const bool ae2 = cipher && size < 20;
-    const bool deflated = compress && size > 0;
-
-    TPkHeader entry;
-    const bool utf8 = ConvertEntryName(Filename(), entry.FName);
-    entry.TimeStamp = static_cast<std::uint32_t>(FileTimeToDosTime(SourceFileData.TimeStamps.LastWriteTime));
-    entry.PkVersion = cipher ? 51 : zip64 ? 45 : 20;
-    entry.GpFlag = static_cast<std::uint16_t>(0x0080 | (utf8 ? kFlagUtf8 : 0) | (cipher ? kFlagEncrypted : 0) |
-                                              (!cipher && deflated ? kFlagDeflated : 0));
-    entry.CompMethod = cipher ? kMethodAes : deflated ? kMethodDeflate : kMethodStored;
-    entry.Attr = static_cast<std::uint16_t>(SourceFileData.FileAttr);
-    if (ResetArchiveBit()) entry.Attr &= static_cast<std::uint16_t>(~FILE_ATTRIBUTE_ARCHIVE);
-    TPKExtraEncField aes;
-    TByteBuffer extras;
-    if (cipher) {
-        entry.EncMode = static_cast<std::uint16_t>(cipher->KeyMode());
-        entry.EncVers = ae2 ? 2 : 1;
-        entry.EncMeth = size > 0 ? kMethodDeflate : kMethodStored;
-        aes.Mode = static_cast<std::uint8_t>(entry.EncMode);
-        aes.Version = entry.EncVers;
-        aes.Method = entry.EncMeth;
-        extras = aes.Bytes();
-    }
+    TPkHeader& entry = single.Header;
+    const bool zip64 = single.Zip64, ae2 = single.AE2;
+    const TPKExtraEncField& aes = single.Aes;
+    const TByteBuffer& extras = single.Extras;
     const std::size_t nameLength = entry.FName.size();
     try {
         // Records are written whole or the archive fails (5): a short count raises too.

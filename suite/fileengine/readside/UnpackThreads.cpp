@@ -82,13 +82,8 @@ std::uint32_t TGUnZipThread::CheckTrailer(rtl::Stream& stream, const TGzipHeader
         sysErrMsg_ = ExceptionMessage(e);
         return kRead;
     }
-    const std::uint32_t crc = U32(trailer), size32 = U32(trailer + 4);
-    if (crc != crc_) return kCorrupt;
-    if (size32 != (static_cast<std::uint64_t>(info.USize) & 0xFFFFFFFF)) return kCorrupt;
-    // Without the size subfield only the trailer's 32 bits are known: a file over 4 GiB is
-    // compared modulo 2^32.
-    const std::int64_t written = info.SizeFromTrailer ? uTotal_ & 0xFFFFFFFF : uTotal_;
-    return written == info.USize ? 0 : kCorrupt;
+    if (U32(trailer) != crc_) return kCorrupt;
+    return GzipSizeMatches(info, U32(trailer + 4), uTotal_) ? 0 : kCorrupt;
 }
 
 // ---- TUnZipThread ----
