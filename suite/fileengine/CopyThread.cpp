@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
 #include "suite/fileengine/FileUtils.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 namespace {
@@ -31,12 +31,22 @@ DWORD ShortReadError() {
     return error ? error : ERROR_HANDLE_EOF;
 }
 
-std::wstring UserTempDir() {
-    wchar_t path[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, path);
-    std::wstring dir = n > 0 && n <= MAX_PATH ? std::wstring(path, n) : std::wstring();
-    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
-    return dir;
+// Moves the complete new file over the old target; 0 or the Windows code, with `attrStep` true
+// when clearing the target's attributes failed. A read-only, hidden or system target can be
+// replaced only once it is plain "archive"; it gets its attributes back when the move fails.
+DWORD ReplaceWithNew(const std::wstring& newFile, const std::wstring& target, bool& attrStep) {
+    attrStep = false;
+    DWORD old = GetFileAttributesW(target.c_str());
+    const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & blocking);
+    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+        attrStep = true;
+        return GetLastError();
+    }
+    if (MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    DWORD error = GetLastError();
+    if (cleared) SetFileAttributesW(target.c_str(), old);
+    return error;
 }
 
 bool IsExistingFile(const std::wstring& name) {
@@ -122,7 +132,7 @@ TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& des
                          int priority)
     : SourceName(sourceName), DestName(destName), SourceNameXL(MakeXLPath(sourceName)),
       DestNameXL(MakeXLPath(destName)), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
-      tmpDir_(UserTempDir()), priority_(priority) {
+      tmpDir_(UserTempFolder()), priority_(priority) {
     SetDataBuffer(buffer_.data(), buffer_.size());
 }
 
@@ -170,11 +180,7 @@ void TCopyThread::SetPaused(bool paused) {
 
 void TCopyThread::CancelThread() { userBreak_ = true; }
 
-void TCopyThread::SetTempDir(const std::wstring& dir) {
-    std::wstring d = dir;
-    if (!d.empty() && d.back() != L'\\') d += L'\\';
-    tmpDir_ = !dir.empty() && DirectoryExistsXL(MakeXLPath(d), true) ? d : UserTempDir();
-}
+void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFolder(dir); }
 
 void TCopyThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
 
@@ -246,17 +252,11 @@ std::uint32_t TCopyThread::OpenStreams() {
     writeName_.clear();
     try {
         if (overwrite_ && IsExistingFile(DestNameXL)) {
-            // A read-only, hidden or system file can be replaced once it is plain "archive".
-            if (!SetFileAttributesW(DestNameXL.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
-                SetSysError(GetLastError());
-                return kSetAttr;
-            }
             // The new data go to a name beside the target and replace it only when complete, so
-            // a failed copy never leaves a truncated file where a whole one was.
+            // a failed copy never leaves a truncated file where a whole one was, and the old
+            // file keeps its attributes.
             for (unsigned attempt = 0;; ++attempt) {
-                wchar_t suffix[24];
-                std::swprintf(suffix, 24, L".~%08X", static_cast<unsigned>(GetTickCount() + attempt * 7919u));
-                std::wstring name = MakeXLPath(DestName + suffix);
+                std::wstring name = MakeXLPath(SiblingTempName(DestName, attempt));
                 try {
                     sDest = std::make_unique<TWriteFileStream>(name, false, writeMode_, 0);
                     writeName_ = name;
@@ -298,13 +298,12 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
     }
     ReleaseStreams();
     if (!writeName_.empty()) {
-        BOOL moved = MoveFileExW(writeName_.c_str(), DestNameXL.c_str(), MOVEFILE_REPLACE_EXISTING);
-        DWORD error = GetLastError();
-        if (!moved) {
+        bool attrStep = false;
+        if (DWORD error = ReplaceWithNew(writeName_, DestNameXL, attrStep)) {
             DeleteFileW(writeName_.c_str());
             writeName_.clear();
             SetSysError(error);
-            return kRename;
+            return attrStep ? kSetAttr : kRename;
         }
         writeName_.clear();
     }

@@ -24,3 +24,6 @@ private:
 std::wstring UserTempFolder();
 // `folder` with a trailing backslash when it exists, else the user's temporary folder.
 std::wstring ExistingTempFolder(const std::wstring& folder);
+// A name beside `target` for writing its replacement: the target's name with "~" and eight
+// hexadecimal digits before its extension; each attempt gives another name.
+std::wstring SiblingTempName(const std::wstring& target, unsigned attempt);

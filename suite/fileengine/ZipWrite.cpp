@@ -53,7 +53,7 @@ std::uint32_t HeaderWriteFailure(const std::exception& e) {
 // ---- TZip ----
 
 TZip::TZip(const std::wstring& ZipName, std::string_view Password, int AKeyMode, int ABufSize, std::uint16_t AMode)
-    : bufferSize_(ABufSize < 1 ? 0x80000 : ABufSize), zipTmpDir_(UserTempFolder()), zName_(ZipName) {
+    : bufferSize_(ABufSize < 1 ? 0x80000 : ABufSize), zipTmpDir_(UserTempFolder()), zName_(ZipName), fileName_(ZipName) {
     stream_ = std::make_unique<TZipStream>(MakeXLPath(ZipName), AMode);
     InitEncryption(Password, AKeyMode);
 }
@@ -122,14 +122,32 @@ std::uint32_t TZip::CopyToZip(TZip& AZip, std::int64_t SLength, std::wstring& Sy
 
 // ---- TZipWrite: creation ----
 
+namespace {
+
+// A name beside the archive that neither a file nor the first segment of a split archive has.
+std::wstring FreeWriteName(const std::wstring& zipName) {
+    for (unsigned attempt = 0;; ++attempt) {
+        std::wstring name = SiblingTempName(zipName, attempt);
+        if (attempt == 100 || (!FileExistsXL(name, false) && !FileExistsXL(GetZipSegmentName(name, 0), false))) return name;
+    }
+}
+
+}  // namespace
+
 TZipWrite::TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::int64_t AMaxSize,
                      std::string_view Password, int AKeyMode, int ABufSize) try
-    : TZip(ZipName, Password, AKeyMode, ABufSize, rtl::fmCreate), maxSize_(AMaxSize) {
+    : TZip(FreeWriteName(ZipName), Password, AKeyMode, ABufSize, rtl::fmCreate), maxSize_(AMaxSize) {
+    zName_ = ZipName;
     baseDir_ = AppendPathDelimiter(BasicDirectory);
     if (maxSize_ > 0) {
         TByteBuffer signature;
         PutU32(signature, kSplitSig);
-        WriteAll(Archive(), signature);
+        try {
+            WriteAll(Archive(), signature);
+        } catch (...) {
+            RemoveUnfinished();
+            throw;
+        }
     }
 } catch (const EZipError&) {
     throw;
@@ -141,7 +159,7 @@ TZipWrite::TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirec
                      int AKeyMode, int ABufSize)
     : TZipWrite(ZipName, BasicDirectory, 0, Password, AKeyMode, ABufSize) {}
 
-TZipWrite::~TZipWrite() = default;
+TZipWrite::~TZipWrite() { RemoveUnfinished(); }
 
 void TZipWrite::SetTempDir(const std::wstring& dir) { zipTmpDir_ = ExistingTempFolder(dir); }
 
@@ -242,8 +260,9 @@ void TZipWrite::AddFile(const std::wstring& SourceName, const std::wstring& File
     std::wstring entryName = SafeEntryName(FileName);
     if (entryName.empty()) entryName = SafeEntryName(NamePart(SourceName));
     PlanEntry(plan, entryName, static_cast<std::uint32_t>(FileTimeToDosTime(FileData.ftLastWriteTime)), ACompress);
-    // A link's target has attributes of its own; any other entry's are in its directory record.
-    std::int32_t attr = FileData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? FileGetAttrXL(SourceName, true) : -1;
+    // The source's own attributes (a link's target's), as it is read now; the caller's record
+    // only where they cannot be read.
+    std::int32_t attr = FileGetAttrXL(SourceName, true);
     plan.header.Attr = static_cast<std::uint16_t>(attr == -1 ? FileData.dwFileAttributes : static_cast<DWORD>(attr));
     AddEntry(plan);
     if (plan.compress && plan.uTotal > 0) {

@@ -98,16 +98,16 @@ bool TZipWrite::CheckSegment(std::int64_t ASpace) {
 std::uint32_t TZipWrite::NewSegment() {
     if (maxSize_ <= 0) return 0;
     stream_.reset();
-    std::wstring root = DriveRoot(zName_);
+    std::wstring root = DriveRoot(fileName_);
     if (!root.empty() && FreeDiskSpace(root) <= maxSize_ && onFullDisk_ && onFullDisk_()) return errLowDiskSpace;
     std::uint32_t result = 0;
-    std::wstring segment = GetZipSegmentName(zName_, curSeg_);
+    std::wstring segment = GetZipSegmentName(fileName_, curSeg_);
     DeleteExistingFileXL(segment, true);
-    if (MoveFileXL(MakeXLPath(zName_), segment) != 0) {
+    if (MoveFileXL(MakeXLPath(fileName_), segment) != 0) {
         result = errNewSegment;
     } else {
         try {
-            stream_ = std::make_unique<TZipStream>(MakeXLPath(zName_), rtl::fmCreate);
+            stream_ = std::make_unique<TZipStream>(MakeXLPath(fileName_), rtl::fmCreate);
             ++curSeg_;
         } catch (const std::exception&) {
             result = errNewSegment;
@@ -163,6 +163,42 @@ void TZipWrite::WriteDirectory() {
         std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
         throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, MessageOf(e));
     }
+    PutInPlace();
+}
+
+// ---- putting the archive in place ----
+
+void TZipWrite::PutInPlace() {
+    if (placed_ || fileName_ == zName_) return;
+    const std::int64_t end = Archive().Position();
+    stream_.reset();
+    auto replace = [this](const std::wstring& from, const std::wstring& to) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        std::wstring text = FormatLastSystemError();
+        throw EZipError(FormatEngineText(L"Error creating \"%s\"", {zName_}), esError | errFileCreate, text);
+    };
+    for (std::int32_t k = 0; k < curSeg_; ++k) replace(GetZipSegmentName(fileName_, k), GetZipSegmentName(zName_, k));
+    replace(MakeXLPath(fileName_), MakeXLPath(zName_));
+    fileName_ = zName_;
+    placed_ = true;
+    // Open again for Verify, which reads the archive back.
+    try {
+        stream_ = std::make_unique<TZipStream>(MakeXLPath(zName_), rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+        stream_->SetPosition(end);
+    } catch (const std::exception&) {  // the archive is complete; a later Verify reports the missing stream
+        stream_.reset();
+    }
+}
+
+void TZipWrite::RemoveUnfinished() noexcept {
+    if (placed_) return;
+    try {
+        stream_.reset();
+    } catch (...) {  // closing a broken file: it is deleted below anyway
+    }
+    for (std::int32_t k = 0; k < curSeg_; ++k) DeleteFileW(GetZipSegmentName(fileName_, k).c_str());
+    DeleteFileW(MakeXLPath(fileName_).c_str());
+    placed_ = true;
 }
 
 // ---- verification ----
@@ -204,7 +240,7 @@ std::uint32_t TZipWrite::OpenNextSegment(std::int32_t& Segment, std::unique_ptr<
         return 0;
     }
     try {
-        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, Segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, Segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception&) {
         current = nullptr;
         return errNextSegment;
@@ -219,7 +255,7 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     std::unique_ptr<rtl::Stream> owned;
     std::int32_t segment = Entry.Segment;
     try {
-        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception& e) {
         SysErrMsg = MessageOf(e);
         return errNextSegment;
@@ -282,11 +318,12 @@ void TZipWrite::DeleteZipFile() {
                         FormatSystemError(static_cast<std::int32_t>(error)));
     };
     for (std::int32_t k = 0; k < curSeg_; ++k) {
-        std::wstring segment = GetZipSegmentName(zName_, k);
+        std::wstring segment = GetZipSegmentName(fileName_, k);
         if (!FileExistsXL(segment, false)) continue;
         if (DWORD error = DeleteFileXL(segment, false)) fail(segment, error);
     }
-    if (DWORD error = DeleteFileXL(MakeXLPath(zName_), false)) fail(zName_, error);
+    if (DWORD error = DeleteFileXL(MakeXLPath(fileName_), false)) fail(fileName_, error);
+    placed_ = true;  // nothing of this writer is left to remove
 }
 
 void TZipWrite::RenameZipFile(const std::wstring& NewName) {
@@ -296,8 +333,9 @@ void TZipWrite::RenameZipFile(const std::wstring& NewName) {
                         FormatSystemError(static_cast<std::int32_t>(error)));
     };
     for (std::int32_t k = 0; k < curSeg_; ++k) {
-        std::wstring segment = GetZipSegmentName(zName_, k);
+        std::wstring segment = GetZipSegmentName(fileName_, k);
         if (DWORD error = MoveFileXL(segment, GetZipSegmentName(NewName, k))) fail(segment, error);
     }
-    if (DWORD error = MoveFileXL(MakeXLPath(zName_), MakeXLPath(NewName))) fail(zName_, error);
+    if (DWORD error = MoveFileXL(MakeXLPath(fileName_), MakeXLPath(NewName))) fail(fileName_, error);
+    placed_ = true;
 }

@@ -120,13 +120,18 @@ TEST(CopyThread, OverwriteReplacesAReadOnlyDestinationWithoutLeftovers) {
 }
 
 // The source loses its tail while it is copied: the copy fails with a read error. A destination
-// that existed keeps its old content; a new one stays as far as it was written.
+// that existed keeps its old content and attributes; a new one stays as far as it was written.
 TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
+    DWORD oldAttributes = 0;
     for (bool existed : {true, false}) {
         test::TempDir dir;
         const std::wstring src = dir.File(L"src.bin"), dst = dir.File(L"dst.bin");
         test::WriteFileBytes(src, PatternText(200000));
-        if (existed) test::WriteFileBytes(dst, "the previous backup");
+        if (existed) {
+            test::WriteFileBytes(dst, "the previous backup");
+            SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+            oldAttributes = test::FileInfo(dst).dwFileAttributes;
+        }
         TCopyThread copy(src, dst, 50000);
         copy.SetOverwrite(true);
         RunWorker(copy, [&](const Report& r) {
@@ -141,7 +146,9 @@ TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
         EXPECT_EQ(copy.ErrorCode(), 0x1104) << existed;
         if (existed) {
             EXPECT_EQ(test::ReadFileBytes(dst), "the previous backup");
+            EXPECT_EQ(test::FileInfo(dst).dwFileAttributes, oldAttributes);
             EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
+            SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
         } else {
             EXPECT_EQ(test::ReadFileBytes(dst).size(), 100000u);
         }

@@ -431,7 +431,7 @@ TEST_F(ZipSplitTest, GivingUpOnAFullDiskKeepsTheArchive) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(zip.ErrorFlag());
     // The first segment was closed with the entry's start in it and not cut back.
-    EXPECT_EQ(test::ReadFileBytes(Zip()).size(), 1000u);
+    EXPECT_EQ(test::ReadFileBytes(zip.FileName()).size(), 1000u);
 }
 
 TEST_F(ZipSplitTest, SegmentsAreVerifiedDeletedAndRenamedTogether) {
