@@ -217,4 +217,37 @@ TEST(DeviceCopy, CancelBetweenBlocks) {
     }
 }
 
+// A pause holds the worker between two blocks until it is lifted; the copy then completes.
+TEST(DeviceCopy, PauseHoldsTheWorkerBetweenBlocks) {
+    for (const Kind& kind : kKinds) {
+        test::TempDir dir;
+        const std::vector<std::uint8_t> data = Sample(100000);
+        DeviceStreamDouble stream(data);
+        TWinCopyThread copy(MakeDeviceFile(stream, L"a.bin", 100000, 1000), dir.File(L"copy"), nullptr, kind.options,
+                            true);
+        int blocks = 0, pausedPolls = 0, readsWhenPaused = -1;
+        bool held = true;
+        test::RunWorker(
+            copy,
+            [&](const test::Report& r) {
+                if (r.count > 0 && ++blocks == 3) copy.SetPaused(true);
+            },
+            [&] {
+                if (!copy.Paused()) return false;
+                if (readsWhenPaused < 0) readsWhenPaused = stream.reads.load();
+                if (++pausedPolls == 20) {
+                    held = stream.reads.load() == readsWhenPaused && !copy.Done();
+                    copy.SetPaused(false);
+                }
+                return false;
+            });
+        EXPECT_TRUE(held) << kind.name;
+        EXPECT_EQ(pausedPolls, 20) << kind.name;
+        EXPECT_EQ(copy.ErrorCode(), 0) << kind.name;
+        if (kind.operation == eoCopy) {
+            EXPECT_EQ(test::ReadFileBytes(dir.File(L"copy")), AsText(data));
+        }
+    }
+}
+
 }  // namespace
