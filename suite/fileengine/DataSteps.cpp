@@ -18,17 +18,6 @@ constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;  // 263
 constexpr std::uint32_t kCreate = esError | errFileCreate;
 constexpr std::uint32_t kEncrypt = esError | errEncrypt;
 
-// Reads until `count` bytes arrived or the source ends.
-std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
     while (count > 0) {
         auto piece = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
@@ -40,6 +29,16 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t
 }
 
 }  // namespace
+
+std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        std::size_t got = source.Read(buffer + done, count - done);
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
 
 std::wstring ExceptionMessage(const std::exception& e) {
     if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();

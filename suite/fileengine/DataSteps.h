@@ -17,6 +17,9 @@ class TEncryption;
 // Work data up to this size stay in memory; above, a temporary file holds them.
 constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
 
+// Reads until `count` bytes arrived or the source ends (a device delivers in pieces).
+std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count);
+
 // The text of any exception: ours carry a wide message, others a narrow one.
 std::wstring ExceptionMessage(const std::exception& e);
 

@@ -10,32 +10,16 @@
 #include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/readside/DeviceStream.h"
+#include "suite/fileengine/readside/StepResults.h"
 
 namespace {
 
-constexpr std::uint32_t kRead = esError | errFileRead;                  // 260
-constexpr std::uint32_t kWrite = esError | errFileWrite;                // 261
-constexpr std::uint32_t kCreate = esError | errFileCreate;              // 257
-constexpr std::uint32_t kVerify = esError | errVerify;                  // 268
-constexpr std::uint32_t kVerifyOpen = esError | errVerifyOpen;          // 278
-constexpr std::uint32_t kSizeMismatch = esError | errSizeMismatch;      // 277
-constexpr std::uint32_t kDifferent = esError | errDifferentContent;     // 286
-constexpr std::uint32_t kReadB = esWarning | errFileRead;               // 772
+using namespace readside;
+
 constexpr int kVerifyAttempts = 26;
 
 std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
     return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(count)));
-}
-
-// Up to `count` bytes; fewer only at the end of the source.
-std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
 }
 
 bool FileExistsPlain(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -181,11 +165,11 @@ std::uint32_t TDeviceCopyThread::CompareStreams(rtl::Stream& a, rtl::Stream& b, 
         try {
             if (ReadFull(b, second.data(), n) < n) {
                 sysErrMsg_ = FormatLastSystemError();
-                return kReadB;
+                return kReadSecond;
             }
         } catch (const std::exception& e) {
             sysErrMsg_ = ExceptionMessage(e);
-            return kReadB;
+            return kReadSecond;
         }
         if (UserBreak()) return errUserBreak;
         if (!std::equal(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(n), second.begin()))

@@ -47,6 +47,11 @@ protected:
     // prefers (DeviceBufferSize), its name part is the stored name.
     TDeviceCopyThread(const TFileData& source, const std::wstring& destName, TEncryption* encryption, int priority);
 
+    // An unpacking job: no compression, the operation part of its results.
+    void SetUnpackOperation(std::uint32_t operation) {
+        compress_ = false;
+        errFlag_ = static_cast<std::int32_t>(operation);
+    }
     // The job of the worker; RunJob runs it and turns anything it raises into a result.
     virtual std::uint32_t Job() = 0;
     // A job's result once the destination holds all data (0 or a warning): it stays then.

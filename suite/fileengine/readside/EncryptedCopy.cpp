@@ -5,16 +5,9 @@
 #include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/readside/DeviceCopyThread.h"
+#include "suite/fileengine/readside/StepResults.h"
 
-namespace {
-
-constexpr std::uint32_t kRead = esError | errFileRead;       // 260
-constexpr std::uint32_t kWrite = esError | errFileWrite;     // 261
-constexpr std::uint32_t kEncrypt = esError | errEncrypt;     // 266
-constexpr std::uint32_t kDecrypt = esError | errDecrypt;     // 267
-constexpr std::uint32_t kVerify = esError | errVerify;       // 268
-
-}  // namespace
+using namespace readside;
 
 std::uint32_t TDeviceCopyThread::ApplyCryptHeader(rtl::Stream& stream, TCryptHeader& header) {
     std::uint8_t keyMode = 0;
@@ -46,13 +39,8 @@ std::uint32_t TDeviceCopyThread::EncryptData(rtl::Stream& dest) {
     do {
         WaitWhilePaused();
         // A device delivers in pieces: the block is filled until the source ends.
-        got = 0;
         try {
-            while (got < size) {
-                std::size_t piece = sSource->Read(buffer_.data() + got, size - got);
-                if (piece == 0) break;
-                got += piece;
-            }
+            got = ReadFull(*sSource, buffer_.data(), size);
         } catch (const std::exception& e) {
             sysErrMsg_ = ExceptionMessage(e);
             return kRead;

@@ -3,13 +3,9 @@
 #include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/readside/DeviceCopyThread.h"
+#include "suite/fileengine/readside/StepResults.h"
 
-namespace {
-
-constexpr std::uint32_t kVerify = esError | errVerify;  // 268
-constexpr std::uint32_t kArchiveWrite = errFileWrite;    // 5: a zip record not written
-
-}  // namespace
+using namespace readside;
 
 TSingleEntry SingleFileZipEntry(const std::wstring& name, std::int64_t size, std::uint32_t dosTime, std::uint16_t attr,
                                 int keyMode, bool compress) {

@@ -1,12 +1,13 @@
 #include "suite/fileengine/readside/UnpackThreads.h"
 
+#include "suite/fileengine/readside/StepResults.h"
+
 #include "suite/fileengine/DataSteps.h"
 
 namespace {
 
-constexpr std::uint32_t kRead = esError | errFileRead;         // 260
-constexpr std::uint32_t kCorrupt = esError | errCorruptFile;   // 265
-constexpr std::uint32_t kDecrypt = esError | errDecrypt;       // 267
+using namespace readside;
+
 // Encrypted gzip data up to this size are decrypted in memory.
 constexpr std::int64_t kGzipMemoryLimit = 0x100000;
 
@@ -40,8 +41,7 @@ std::uint32_t TDeviceCopyThread::ExtractZipEntry(rtl::Stream& zip, rtl::Stream& 
 TGUnZipThread::TGUnZipThread(const std::wstring& ASourceName, const std::wstring& ADestName, TEncryption* AEncryption,
                              bool ASuspend, std::int32_t ABufSize, int APriority)
     : TDeviceCopyThread(ASourceName, ADestName, AEncryption, ABufSize, APriority) {
-    compress_ = false;
-    errFlag_ = eoGUnZip;
+    SetUnpackOperation(eoGUnZip);
     if (!ASuspend) Start();
 }
 
@@ -91,8 +91,7 @@ std::uint32_t TGUnZipThread::CheckTrailer(rtl::Stream& stream, const TGzipHeader
 TUnZipThread::TUnZipThread(const std::wstring& ASourceName, const std::wstring& ADestName, TEncryption* AEncryption,
                            bool ASuspend, std::int32_t ABufSize, int APriority)
     : TDeviceCopyThread(ASourceName, ADestName, AEncryption, ABufSize, APriority) {
-    compress_ = false;
-    errFlag_ = eoGUnZip;
+    SetUnpackOperation(eoGUnZip);
     if (!ASuspend) Start();
 }
 
@@ -109,8 +108,7 @@ std::uint32_t TUnZipThread::Job() {
 TDecryptThread::TDecryptThread(const std::wstring& ASourceName, const std::wstring& ADestName, TEncryption* AEncryption,
                                bool ASuspend, std::int32_t ABufSize, int APriority)
     : TDeviceCopyThread(ASourceName, ADestName, AEncryption, ABufSize, APriority) {
-    compress_ = false;
-    errFlag_ = AEncryption ? eoDecrypt : eoCopy;
+    SetUnpackOperation(AEncryption ? eoDecrypt : eoCopy);
     if (!ASuspend) Start();
 }
 

@@ -10,18 +10,12 @@ TWinCopyThread::TWinCopyThread(const std::wstring& ASourceName, const std::wstri
                                TEncryption* AEncryption, TCopyOptions AOptions, bool ASuspend, std::int32_t ABufSize,
                                int APriority)
     : TDeviceCopyThread(ASourceName, ADestName, AEncryption, ABufSize, APriority) {
-    compress_ = Has(AOptions, coCompress);
-    zipCompress_ = Has(AOptions, coZipCompress);
+    ApplyOptions(AOptions);
     verify_ = Has(AOptions, coVerify);
-    overwrite_ = Has(AOptions, coOverwrite);
     copyStorage_ = Has(AOptions, coStorage);
     copyAltStreams_ = Has(AOptions, coAltStreams);
     copyAcl_ = Has(AOptions, coPermissions);
     SetCopyAttr(Has(AOptions, coAttributes));
-    SetCopyTimeStamp(Has(AOptions, coTimeStamp));
-    SetCopyCreationTime(Has(AOptions, coCreationTime));
-    SetCheckTime(Has(AOptions, coCheckTime));
-    SetNoWriteCache(Has(AOptions, coNoCache));
     SetResetArchiveBit(Has(AOptions, coResetArchive));
     SetOperation(AEncryption != nullptr);
     if (!ASuspend) Start();
@@ -30,19 +24,23 @@ TWinCopyThread::TWinCopyThread(const std::wstring& ASourceName, const std::wstri
 TWinCopyThread::TWinCopyThread(const TFileData& ASource, const std::wstring& ADestName, TEncryption* AEncryption,
                                TCopyOptions AOptions, bool ASuspend, int APriority)
     : TDeviceCopyThread(ASource, ADestName, AEncryption, APriority) {
-    compress_ = Has(AOptions, coCompress);
-    zipCompress_ = Has(AOptions, coZipCompress);
-    overwrite_ = Has(AOptions, coOverwrite);
-    SetCopyTimeStamp(Has(AOptions, coTimeStamp));
-    SetCopyCreationTime(Has(AOptions, coCreationTime));
-    SetCheckTime(Has(AOptions, coCheckTime));
-    SetNoWriteCache(Has(AOptions, coNoCache));
+    ApplyOptions(AOptions);
     SetCopyAttr(false);
     SetOperation(AEncryption != nullptr);
     if (!ASuspend) Start();
 }
 
 TWinCopyThread::~TWinCopyThread() { WaitFor(); }
+
+void TWinCopyThread::ApplyOptions(TCopyOptions options) {
+    compress_ = Has(options, coCompress);
+    zipCompress_ = Has(options, coZipCompress);
+    overwrite_ = Has(options, coOverwrite);
+    SetCopyTimeStamp(Has(options, coTimeStamp));
+    SetCopyCreationTime(Has(options, coCreationTime));
+    SetCheckTime(Has(options, coCheckTime));
+    SetNoWriteCache(Has(options, coNoCache));
+}
 
 void TWinCopyThread::SetOperation(bool hasCipher) {
     errFlag_ = zipCompress_ ? eoZip : compress_ ? eoGZip : hasCipher ? eoEncrypt : eoCopy;

@@ -50,6 +50,8 @@ protected:
     std::uint32_t Job() override;
 
 private:
+    // The options both sources take.
+    void ApplyOptions(TCopyOptions options);
     void SetOperation(bool hasCipher);
 
     bool zipCompress_ = false;
