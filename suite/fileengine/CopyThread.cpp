@@ -62,6 +62,7 @@ TCopyStreamThread::TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std
                                      bool speedLimit, std::int32_t bufSize, int priority)
     : length_(length), speedLimit_(speedLimit), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
       source_(source), dest_(dest), priority_(priority) {
+    SetDataBuffer(buffer_.data(), buffer_.size());
     if (!suspend) Start();
 }
 
@@ -71,58 +72,30 @@ TCopyStreamThread::~TCopyStreamThread() {
 }
 
 void TCopyStreamThread::SetPaused(bool paused) {
-    if (Done() || paused == paused_) return;
-    paused_ = paused;
-    if (paused)
-        gate_.ResetEvent();
-    else
-        gate_.SetEvent();
+    if (!Done()) gate_.SetPaused(paused);
 }
 
-std::uint32_t TCopyStreamThread::CopyLoop() {
-    while (length_ > 0) {
-        auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), length_));
-        WaitForSingleObject(gate_.Handle(), INFINITE);
-        std::size_t got = 0;
-        try {
-            got = source_.Read(buffer_.data(), n);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return errFileRead;
-        }
-        if (got < n) {
-            SetLastError(ShortReadError());
-            sysErrMsg_ = FormatLastSystemError();
-            return errFileRead;
-        }
-        total_ += static_cast<std::int64_t>(got);
-        if (onProgress_) rtl::Synchronize([&] { onProgress_(acCopy, total_, speedLimit_); });
-        std::size_t put = 0;
-        try {
-            put = dest_.Write(buffer_.data(), got);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return errFileWrite;
-        }
-        if (put < got) return errLowDiskSpace;
-        length_ -= static_cast<std::int64_t>(got);
-    }
-    return 0;
+void TCopyStreamThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
+    if (onProgress_) rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
+}
+
+std::uint32_t TCopyStreamThread::ShortRead() {
+    SetLastError(ShortReadError());
+    return TDataSteps::ShortRead();
 }
 
 void TCopyStreamThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t number;
     try {
-        number = CopyLoop();
-    } catch (const rtl::Exception& e) {  // a progress callback that raised
-        sysErrMsg_ = e.Message();
-        number = errFileWrite;
-    } catch (...) {
+        // Results are bare numbers: the severity goes.
+        number = CopyData(source_, &dest_, length_, speedLimit_) & ~esError;
+    } catch (const std::exception& e) {  // a progress callback that raised
+        sysErrMsg_ = ExceptionMessage(e);
         number = errFileWrite;
     }
     std::vector<std::uint8_t>().swap(buffer_);
-    WaitForSingleObject(gate_.Handle(), INFINITE);
+    gate_.Wait();
     if (number) error_ = static_cast<std::int32_t>(eoCopy | number);
 }
 
@@ -143,46 +116,19 @@ TCopyThread::~TCopyThread() {
         SetPaused(false);
     }
     WaitFor();
-    AttachCipher(nullptr);
 }
 
-void TCopyThread::AttachCipher(TEncryption* cipher) {
-    if (crypting_) {
-        // The cipher is the caller's: leave it without our callback and gate.
-        crypting_->SetOnProgress({});
-        crypting_->SetEvent(nullptr);
-    }
-    crypting_ = cipher;
-    if (crypting_) {
-        crypting_->SetEvent(gate_.Handle());
-        SetOnProgress(onProgress_);
-    }
-}
-
-void TCopyThread::SetOnProgress(TFileProgressEvent handler) {
-    onProgress_ = std::move(handler);
-    // The cipher runs on this worker: its reports go through our synchronised report.
-    if (crypting_)
-        crypting_->SetOnProgress(onProgress_ ? TFileProgressEvent([this](TFileAction a, std::int64_t c, bool l) {
-            DoProgress(a, c, l);
-        })
-                                             : TFileProgressEvent());
-}
+void TCopyThread::SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
 
 void TCopyThread::SetPaused(bool paused) {
-    if (Done() || paused == paused_) return;
-    paused_ = paused;
-    if (paused)
-        gate_.ResetEvent();
-    else
-        gate_.SetEvent();
+    if (!Done()) gate_.SetPaused(paused);
 }
 
 void TCopyThread::CancelThread() { userBreak_ = true; }
 
 void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFolder(dir); }
 
-void TCopyThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
+void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 
 void TCopyThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);

@@ -55,3 +55,8 @@ std::wstring SiblingTempName(const std::wstring& target, unsigned attempt) {
     std::swprintf(mark, 16, L"~%08X", static_cast<unsigned>(GetTickCount() + attempt * 7919u));
     return target.substr(0, dot) + mark + target.substr(dot);
 }
+
+std::unique_ptr<rtl::Stream> MakeWorkStream(std::int64_t size, const std::wstring& dir, const std::wstring& prefix) {
+    if (size > kMaxMemoryWorkSize) return std::make_unique<TTempWorkFile>(dir, prefix);
+    return std::make_unique<rtl::MemoryStream>();
+}

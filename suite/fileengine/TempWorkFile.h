@@ -2,6 +2,8 @@
 // A temporary work file for data that must not outlive the job (deflated data before they are
 // encrypted, segments being assembled): a unique name in the given folder, opened without
 // sharing and deleted by the system when it is closed, also when the program dies.
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/runtime/FileStream.h"
@@ -19,6 +21,11 @@ private:
     std::wstring fileName_;
     w32::FileHandle file_;
 };
+
+// Work data up to this size stay in memory; above, a temporary file holds them.
+constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
+// A work stream for `size` bytes: memory, or a TTempWorkFile in `dir` above kMaxMemoryWorkSize.
+std::unique_ptr<rtl::Stream> MakeWorkStream(std::int64_t size, const std::wstring& dir, const std::wstring& prefix);
 
 // The user's temporary folder with a trailing backslash.
 std::wstring UserTempFolder();

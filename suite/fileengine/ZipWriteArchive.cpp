@@ -11,12 +11,6 @@
 
 namespace {
 
-std::wstring MessageOf(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
-    std::string what = e.what();
-    return std::wstring(what.begin(), what.end());
-}
-
 // The root of a drive-letter path ("C:\"); empty for network and other paths.
 std::wstring DriveRoot(const std::wstring& path) {
     std::wstring p = path;
@@ -30,7 +24,6 @@ std::wstring DriveRoot(const std::wstring& path) {
 // ---- workers ----
 
 std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small) {
-    worker.SetTempDir(zipTmpDir_);
     if (small) {
         worker.MarkStarted();
         worker.Run();
@@ -43,7 +36,7 @@ std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, 
         Worker().Start(worker);
     } catch (const std::exception& e) {
         zipThread_ = nullptr;
-        sysErrMsg = MessageOf(e);
+        sysErrMsg = ExceptionMessage(e);
         return errFileWrite;
     }
     bool done = WaitForJob(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
@@ -149,7 +142,7 @@ void TZipWrite::WriteDirectory() {
         } catch (const std::exception& e) {
             std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
             throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}), esError | number,
-                            MessageOf(e));
+                            ExceptionMessage(e));
         }
     }
     try {
@@ -161,7 +154,7 @@ void TZipWrite::WriteDirectory() {
         WriteAll(Archive(), EndRecordBytes(r));
     } catch (const std::exception& e) {
         std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
-        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, MessageOf(e));
+        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, ExceptionMessage(e));
     }
     PutInPlace();
 }
@@ -207,8 +200,8 @@ void TZipWrite::SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos) {
     Stream.SetPosition(Pos);
     std::uint8_t header[kLocalHeaderSize];
     Stream.ReadBuffer(header, sizeof header);
-    std::int64_t nameLength = header[26] | header[27] << 8;
-    std::int64_t extraLength = header[28] | header[29] << 8;
+    std::int64_t nameLength = header[kLocalNameLengthAt] | header[kLocalNameLengthAt + 1] << 8;
+    std::int64_t extraLength = header[kLocalExtraLengthAt] | header[kLocalExtraLengthAt + 1] << 8;
     Stream.Seek(nameLength + extraLength, rtl::SeekOrigin::Current);
 }
 
@@ -257,7 +250,7 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     try {
         owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception& e) {
-        SysErrMsg = MessageOf(e);
+        SysErrMsg = ExceptionMessage(e);
         return errNextSegment;
     }
     rtl::Stream* current = owned.get();
@@ -266,13 +259,9 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     if (Entry.CSize < here) return VerifyEntry(*current, Entry, SysErrMsg);
     std::unique_ptr<rtl::Stream> work;
     try {
-        if (Entry.USize > kMaxMemoryWorkSize) {
-            work = std::make_unique<TTempWorkFile>(zipTmpDir_, L"szw");
-        } else {
-            work = std::make_unique<rtl::MemoryStream>();
-        }
+        work = MakeWorkStream(Entry.USize, zipTmpDir_, L"szw");
     } catch (const std::exception& e) {
-        SysErrMsg = MessageOf(e);
+        SysErrMsg = ExceptionMessage(e);
         return errFileCreate;
     }
     DoProgress(acCopy, -Entry.CSize, false);
@@ -302,7 +291,7 @@ void TZipWrite::Verify() {
             code = maxSize_ > 0 ? VerifySegmentedEntry(entry.Header, text) : VerifyLocalEntry(entry.Header, text);
         } catch (const std::exception& e) {
             code = esError | errVerify;  // the local header could not be read back
-            text = MessageOf(e);
+            text = ExceptionMessage(e);
         }
         if (code != 0) throw EZipError(FormatEngineText(L"Error verifying \"%s\"", {entry.Name}), code, text);
     }

@@ -57,7 +57,8 @@ std::uint32_t TDeviceCopyThread::WriteSingleFileZip(bool compress) {
         sysErrMsg_ = ExceptionMessage(e);
         return kArchiveWrite;
     }
-    if (std::uint32_t err = WriteStreamData(*sSource, size, *sDest, compress, cipher, TempDir(), L"enc")) return err;
+    // An empty source is stored, also with a cipher (its AES field names method 0).
+    if (std::uint32_t err = WriteStreamData(*sSource, size, *sDest, compress && size > 0, cipher)) return err;
     if (std::uint32_t err = CheckSourceEnd()) return err;
 
     entry.CRC = ae2 ? 0 : crc_;

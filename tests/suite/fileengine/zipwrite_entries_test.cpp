@@ -1,6 +1,6 @@
 // What the zip writer records for its entries and where it leaves the archive: the old archive
 // kept until the new one is complete, attributes read from the source, the archive bit, the
-// ratio, folders added by masks, the segment count.
+// ratio, folders added by masks, the segment count, a stored stream in a password archive.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -197,6 +197,21 @@ TEST_F(ZipEntriesTest, NumberOfSegmentsCountsFromTheSecondSplit) {
     zip.Verify();
     EXPECT_TRUE(test::FileExists(Zip(L"out.z02")));
     zip.DeleteZipFile();
+}
+
+// In a password archive a stream keeps the caller's choice of compression inside the AES data.
+TEST_F(ZipEntriesTest, AStoredStreamStaysStoredInAPasswordArchive) {
+    TZipWrite zip(Zip(), Base(), "pw", 3, 0);
+    zip.AddStream(std::make_unique<rtl::MemoryStream>(test::Pattern(3000)), L"stored.bin", false);
+    zip.AddStream(std::make_unique<rtl::MemoryStream>(std::vector<std::uint8_t>(3000, 'a')), L"deflated.txt", true);
+    const TPkHeader& stored = zip.Directory()[0].Header;
+    EXPECT_EQ(stored.CompMethod, kMethodAes);
+    EXPECT_EQ(stored.EncMeth, kMethodStored);
+    EXPECT_EQ(stored.CSize, 3000 + 18 + 10);  // salt and verifier, data, authentication code
+    EXPECT_EQ(zip.Directory()[1].Header.EncMeth, kMethodDeflate);
+    EXPECT_LT(zip.Directory()[1].Header.CSize, 3000);
+    zip.WriteDirectory();
+    zip.Verify();
 }
 
 }  // namespace

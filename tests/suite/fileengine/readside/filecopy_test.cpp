@@ -290,7 +290,7 @@ TEST(FileCopy, ShortWritesOfTheTarget) {
     } cases[] = {
         {true, false, 10, 0x1005},     // local header
         {true, false, 1000, 0x1107},   // entry data: a full disk
-        {true, true, 1000, 0x110A},    // encrypted entry data
+        {true, true, 1000, 0x1107},    // encrypted entry data: the cause stays a full disk
         {false, true, 5, 0x110A},      // AES header of an encrypted copy
         {false, true, 3000, 0x1107},   // its data
     };
