@@ -38,7 +38,8 @@ public:
     TSuspendMode SuspendMode = TSuspendMode::smNone;
     POINT DialogPos{-1, 0};
     int BackupCount = 0, StatusPrompt = 1, WaitDelay = 5, LogMode = -1, SyncMode = 0, CryptMode = 0;
-    TMailMode MailMode = TMailMode::mmNone;
+    TMailMode MailMode = mmNone;
+    TMailData MailData = DefaultMailData();
 
 private:
     // Creation (settings, command line, profile list) and display.

@@ -102,7 +102,8 @@ void TMainForm::FormCreate() {
     SyncMode = 0;
     DriveId = GetDriveWord();
     BackupCount = 0;
-    MailMode = TMailMode::mmNone;
+    MailData = DefaultMailData();
+    MailMode = mmNone;
     Changed = false;
 
     SetDarkStyleName(L"Windows10 Dark");

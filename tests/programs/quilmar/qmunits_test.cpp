@@ -141,7 +141,7 @@ TEST(QmTaskFiles, RewriteKeepsTheBackupProgramsKeysAndReadsBack) {
     EXPECT_TRUE(r.Encrypt);
     EXPECT_TRUE(r.FixPwd);
     EXPECT_EQ(r.CryptMode, 2);
-    EXPECT_EQ(r.MailMode, TMailMode::mmNone);  // no server or recipients
+    EXPECT_EQ(r.MailMode, mmNone);  // no server or recipients
     EXPECT_EQ(r.LogItem, 0);
     EXPECT_EQ(r.SyncMode, 1);
     EXPECT_TRUE(r.SyncRecycle);
@@ -159,6 +159,25 @@ TEST(QmTaskFiles, RewriteKeepsTheBackupProgramsKeysAndReadsBack) {
     EXPECT_EQ(ini->ReadString(L"Global", L"Destination", L""), L"E:\\Unattended");
     EXPECT_EQ(ini->ReadInteger(L"Global", L"LogFile", 9), 0);
     EXPECT_EQ(ini->ReadString(L"Global", L"Password", L"?"), L"");
+}
+
+TEST(QmTaskFiles, MailSectionBetweenSendMailAndTheRest) {
+    test::TempDir dir;
+    std::wstring file = dir.File(L"qm-x.buj");
+    TQmTask t = SampleTask();
+    t.MailMode = mmError;
+    t.MailData.SMTP = L"smtp.example.org";
+    t.MailData.Recipients = L"a@example.org";
+    t.MailData.Password = L"mail pw";
+    WriteBackupTaskFile(file, t, false, L"1");
+    auto ini = TUnicodeIniFile::CreateForRead(file);
+    EXPECT_EQ(ini->ReadSections(), (std::vector<std::wstring>{L"Unicode", L"Global", L"Mail", L"DirFilter", L"Dir000", L"Dir001"}));
+    EXPECT_EQ(ini->ReadInteger(L"Global", L"SendMail", 0), 2);
+    TQmTask r;
+    ASSERT_TRUE(ReadBackupTaskFile(file, r));
+    EXPECT_EQ(r.MailMode, mmError);
+    EXPECT_EQ(r.MailData.SMTP, L"smtp.example.org");
+    EXPECT_EQ(r.MailData.Password, L"mail pw");
 }
 
 TEST(QmTaskFiles, PasswordThatCannotBeStoredLeavesTheTask) {
