@@ -1,0 +1,83 @@
+// Quilmar's window end to end: the real quilmar.exe shown on the display, its backup button
+// clicked, the backup program's stand-in checked by its journal.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "suite/core/IniFileUtils.h"
+#include "tests/programs/quilmar/QuilmarFixture.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using test::QuilmarFixture;
+
+// Edit controls of another process keep their text themselves: it is read with WM_GETTEXT.
+bool HasEditWithText(HWND parent, const std::wstring& text) {
+    for (HWND edit : test::Children(parent, L"Edit")) {
+        wchar_t buffer[1024]{};
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, 5000, &got);
+        if (text == buffer) return true;
+    }
+    return false;
+}
+
+HWND MainWindowOf(DWORD pid) {
+    for (HWND w : test::VisibleWindowsOf(pid)) {
+        wchar_t cls[64]{};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) == L"TQmMainForm") return w;
+    }
+    return nullptr;
+}
+
+TEST(QuilmarWindow, BackupButtonRunsTheBackupProgramAndWaits) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}, {L"second one", L"y.second"}});
+    f.WriteSettings(L"second one");
+    test::ChildProcess p(f.CommandLine(L""), f.Environment(), f.dir.Path());
+    HWND main = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
+    HWND backup = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (backup = test::FindChild(main, L"Start backup", L"Button")) != nullptr; }, 10000));
+    // The window shows the profile and the backup folder once it has opened.
+    EXPECT_TRUE(test::WaitUntil([&] { return HasEditWithText(main, f.backupDir); }, 10000));
+    EXPECT_TRUE(HasEditWithText(main, L"second one"));
+
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    auto starts = f.Starts();
+    const corvex::Start& s = starts.back();
+    EXPECT_EQ(s.cmdline, L"\"" + f.programDir + L"\\Corvex.exe\" \"" + f.taskDir +
+                             L"\\qm-second one.buj\" /startapp:quilmar /prompt:delay /wait:5 /status:normal /hide /force");
+    EXPECT_EQ(s.Value(L"Dir000", L"Source"), f.mailClientDir + L"\\Profiles\\y.second");
+    EXPECT_TRUE(test::FileExists(f.backupDir + L"\\bu-profiles.ini"));
+
+    // While the backup program runs the commands wait, and closing waits for its end.
+    std::wstring started = f.dir.File(L"started"), release = f.dir.File(L"release");
+    f.WriteScenario("exit=4\nwork=0\nstarted=" + test::Narrow(started) + "\nwaitfor=" + test::Narrow(release) + "\n");
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { return test::FileExists(started); }, 60000));
+    HWND group = GetParent(backup);
+    EXPECT_FALSE(IsWindowEnabled(group));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main, WM_CLOSE, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(f.Starts().size(), 2u);
+    test::WriteFileBytes(release, "");
+    EXPECT_EQ(p.Wait(60000), 0);
+
+    auto messages = f.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"Error reported by Corvane: Errors during backup!");
+    auto settings = TUnicodeIniFile::CreateForRead(f.settingsFile);
+    EXPECT_EQ(settings->ReadString(L"Config", L"MailProfile", L""), L"second one");
+    EXPECT_EQ(settings->ReadInteger(L"Config", L"StatusWindow", -1), 1);
+    EXPECT_EQ(settings->ReadString(L"Config", L"ExcludedTypes", L""), L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK");
+}
+
+}  // namespace
