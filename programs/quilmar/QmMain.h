@@ -69,6 +69,11 @@ private:
     bool WriteRestoreTask(const std::wstring& source, const std::wstring& destDir, int unCompress, bool clearDest);
     void WriteProfileIndex(const std::wstring& dir);
 
+    // Restore.
+    bool RestoreMailData(const std::wstring& dir);
+    int DetectBackupCompression(const std::wstring& dir);
+    bool SelectRestoreSource(std::wstring& dir);
+
     // Backup run.
     void RunBackupTask(const std::wstring& taskName, bool unattended);
     std::wstring BuildStatusOptions(bool unattended) const;

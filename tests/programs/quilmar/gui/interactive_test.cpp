@@ -81,3 +81,54 @@ TEST(QuilmarWindow, BackupButtonRunsTheBackupProgramAndWaits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QuilmarWindow, RestoreBringsBackADeletedMailFile) {
+    QuilmarFixture f;
+    std::wstring profile = f.AddProfileFolder(L"r.default");
+    f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/r.default\r\nDefault=1\r\n");
+    f.WriteSettings(L"default");
+    auto env = f.Environment();
+    env[L"SUITE_MSG_ANSWER"] = L"257";  // "Continue", the profile cleared first
+    test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
+    HWND main = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
+    HWND backup = nullptr, restore = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        backup = test::FindChild(main, L"Start backup", L"Button");
+        restore = test::FindChild(main, L"Start restore", L"Button");
+        return backup && restore && HasEditWithText(main, f.backupDir);
+    }, 10000));
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+
+    std::wstring inbox = profile + L"\\mail\\Local Folders\\Inbox";
+    std::string mail = test::ReadFileBytes(inbox);
+    DeleteFileW(inbox.c_str());
+    test::WriteFileBytes(profile + L"\\stray.txt", "left from before");
+    test::ClickButton(restore);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return s.size() == 2 && s.back().hasResult; }, 60000));
+    auto starts = f.Starts();
+    const corvex::Start& s = starts.back();
+    std::wstring restoreTask = f.taskDir + L"\\qm-default.rsj";
+    EXPECT_EQ(s.cmdline, L"\"" + f.programDir + L"\\Corvex.exe\" " + restoreTask + L" /hide /prompt:wait /restore");
+    EXPECT_EQ(s.Value(L"Restore", L"DestDir"), profile);
+    EXPECT_EQ(s.Value(L"Restore", L"Source"),
+              f.backupDir + L"\\Drv" + static_cast<wchar_t>(towupper(profile[0])) + L"\\" + profile.substr(3));
+    EXPECT_EQ(s.Value(L"Restore", L"UnCompress"), L"3");
+    EXPECT_EQ(s.Value(L"Restore", L"ClearDest"), L"1");
+    EXPECT_FALSE(s.Has(L"Global", L"Destination"));
+    EXPECT_EQ(s.result, 0);
+    EXPECT_EQ(test::ReadFileBytes(inbox), mail);
+    EXPECT_FALSE(test::FileExists(profile + L"\\stray.txt"));
+
+    auto messages = f.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, L"select");
+    EXPECT_EQ(messages[0].title, L"Restore mail data from: " + f.backupDir);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+}
+
+}  // namespace
