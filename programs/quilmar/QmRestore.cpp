@@ -11,26 +11,7 @@
 #include "suite/core/VolumePaths.h"
 #include "suite/core/WinUtils.h"
 #include "suite/fileengine/FileUtils.h"
-
-namespace {
-
-bool DirectoryExists(const std::wstring& dir) {
-    DWORD attr = GetFileAttributesW(dir.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The part of a path below its drive or network share.
-std::wstring BelowDrive(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return path.size() > 3 ? path.substr(3) : L"";
-    if (path.rfind(L"\\\\", 0) == 0) {
-        std::size_t server = path.find(L'\\', 2);
-        std::size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-        return share == std::wstring::npos ? L"" : path.substr(share + 1);
-    }
-    return path;
-}
-
-}  // namespace
+#include "suite/fileengine/XlFileUtils.h"
 
 int TMainForm::DetectBackupCompression(const std::wstring& dir) {
     std::wstring prefs = JoinPath(dir, L"prefs.js");
@@ -77,8 +58,8 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
                                                        {display})))
                 return false;
             // The backup put the profile where the map says it was, not where it is now.
-            source = base + DriveToFolderName(DriveId, p) + BelowDrive(p);
-            if (!DirectoryExists(source)) {
+            source = base + BackupFolderName(DriveId, p);
+            if (!DirectoryExistsXL(source, true)) {
                 if (!ConfirmDialogAt(DialogPos, SafeFormat(_(L"Could not find backup directory \"%s\"!\r\n"
                                                              L"Restore from another directory?"),
                                                            {source})))

@@ -10,6 +10,7 @@
 #include "programs/quilmar/QmOptions.h"
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/IniFileUtils.h"
+#include "suite/core/VolumePaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -66,6 +67,13 @@ TEST(QmTaskFiles, TaskFileNames) {
     EXPECT_EQ(MakeBackupTaskName(L"C:\\Tasks\\", L"my.mail"), L"C:\\Tasks\\qm-my.buj");
     EXPECT_EQ(MakeBackupTaskName(L"C:\\Tasks\\", L"a:b/c*d"), L"C:\\Tasks\\qm-a_b_c_d.buj");
     EXPECT_EQ(MakeBackupTaskName(L"C:\\T\\", L"a.b"), MakeBackupTaskName(L"C:\\T\\", L"a.c"));
+}
+
+TEST(QmTaskFiles, BackupFolderOfAProfile) {
+    EXPECT_EQ(BackupFolderName(L"Drv", L"c:\\Users\\me\\Profiles\\x.default"), L"DrvC\\Users\\me\\Profiles\\x.default");
+    EXPECT_EQ(BackupFolderName(L"Lw?-", L"D:\\Mail"), L"LwD-\\Mail");
+    EXPECT_EQ(BackupFolderName(L"Drv", L"\\\\server\\share\\Mail\\p"), L"server\\share\\Mail\\p");
+    EXPECT_EQ(BackupFolderName(L"Drv", L"E:\\"), L"DrvE\\");
 }
 
 TQmTask SampleTask() {

@@ -132,3 +132,49 @@ TEST(QuilmarWindow, RestoreBringsBackADeletedMailFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A backup folder found for the profile that holds no profile data is not restored: the
+// profile would only be emptied. The folder picker that asks for another one is cancelled.
+TEST(QuilmarWindow, RestoreRefusesABackupWithoutProfileData) {
+    QuilmarFixture f;
+    std::wstring profile = f.AddProfileFolder(L"r.default");
+    f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/r.default\r\nDefault=1\r\n");
+    f.WriteSettings(L"default");
+    auto env = f.Environment();
+    env[L"SUITE_MSG_ANSWER"] = L"257";
+    test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
+    HWND main = nullptr, backup = nullptr, restore = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        backup = test::FindChild(main, L"Start backup", L"Button");
+        restore = test::FindChild(main, L"Start restore", L"Button");
+        return backup && restore && HasEditWithText(main, f.backupDir);
+    }, 10000));
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    std::wstring copy = f.backupDir + L"\\Drv" + static_cast<wchar_t>(towupper(profile[0])) + L"\\" + profile.substr(3);
+    ASSERT_TRUE(DeleteFileW((copy + L"\\prefs.js.zip").c_str()));
+
+    test::ClickButton(restore);
+    HWND picker = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        for (HWND w : test::VisibleWindowsOf(p.Id()))
+            if (w != main) picker = w;
+        return picker != nullptr;
+    }, 30000));
+    PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return test::VisibleWindowsOf(p.Id()).size() == 1; }, 30000));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+
+    EXPECT_EQ(f.Starts().size(), 1u);
+    EXPECT_FALSE(test::FileExists(f.taskDir + L"\\qm-default.rsj"));
+    EXPECT_TRUE(test::FileExists(profile + L"\\mail\\Local Folders\\Inbox"));
+    auto messages = f.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"No Thunderbird data found in \"" + copy + L"\"!");
+}
+
+}  // namespace
