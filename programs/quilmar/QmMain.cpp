@@ -120,7 +120,6 @@ void TMainForm::CreateControls() {
     cbCalendar.OnClick = [this] { SetChanged(); };
     rgLog.OnClick = [this] { SetChanged(); };
     cbNoComp.OnClick = [this] { SetChanged(); };
-    cbStatusOnTop.OnClick = [this] { SetChanged(); };
     gbEncrypt.OnClick = [this] {
         if (gbEncrypt.Checked() && CryptMode == 0) CryptMode = 1;
         SetChanged();
