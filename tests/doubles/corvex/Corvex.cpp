@@ -15,6 +15,10 @@
 //   sleep=<ms>       sleep before the work
 //   waitfor=<file>   wait (at most 120 s) until this file exists, before the work
 //   work=0           skip the backup or restore work
+//   instance=window  hold, from the start, the per-user mutex "Corvane-" + the user's SID and
+//                    a window of class "TInstanceManager" captioned "Corvane", as a running
+//                    backup program does (the helpers end it through them); "mutex": the mutex
+//                    only
 //
 // Work: the first argument that is no option names the task file ("1" when it is missing).
 // With the option /restore it is a restore task ([Restore] Source, DestDir, ClearDest,
@@ -77,6 +81,7 @@ void WaitForFile(const std::wstring& path) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     corvex::Scenario scenario = corvex::ReadScenario(Env(L"CORVEX_SCENARIO"));
+    if (!scenario.instance.empty()) corvex::HoldInstance(scenario.instance);
     corvex::Journal journal(Env(L"CORVEX_JOURNAL"));
 
     std::vector<std::wstring> args = rtl::ProgramArguments();

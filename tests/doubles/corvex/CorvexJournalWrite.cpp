@@ -68,6 +68,8 @@ Scenario ReadScenario(const std::wstring& path) {
             s.started = value;
         } else if (key == L"work") {
             s.work = value != L"0";
+        } else if (key == L"instance") {
+            s.instance = value;
         }
     }
     return s;

@@ -15,10 +15,15 @@ struct Scenario {
     std::wstring waitFor;
     std::wstring started;
     bool work = true;
+    std::wstring instance;  // "window" or "mutex": what a running instance holds
 };
 
 // The scenario in `path`; the defaults when the path is empty or the file is missing.
 Scenario ReadScenario(const std::wstring& path);
+
+// Holds the per-user mutex of a running instance and, for "window", its window, until the
+// process ends.
+void HoldInstance(const std::wstring& mode);
 
 // Appends lines to the journal file; does nothing without a path.
 class Journal {
