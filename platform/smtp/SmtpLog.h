@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <winsock2.h>  // before windows.h, for the units that use both
-
 #include "platform/win32/Handles.h"
 
 namespace smtp {

@@ -1,6 +1,7 @@
-#include "platform/smtp/SmtpSocket.h"
-
+#include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include "platform/smtp/SmtpSocket.h"
 
 #include <algorithm>
 #include <mutex>
@@ -43,8 +44,8 @@ SmtpSocket::SmtpSocket() { EnsureWinsock(); }
 SmtpSocket::~SmtpSocket() { Close(); }
 
 void SmtpSocket::Close() {
-    if (socket_ != INVALID_SOCKET) closesocket(socket_);
-    socket_ = INVALID_SOCKET;
+    if (socket_ != kNoSocket) closesocket(static_cast<SOCKET>(socket_));
+    socket_ = kNoSocket;
 }
 
 void SmtpSocket::Connect(const std::wstring& host, int port, int timeoutMs) {
@@ -102,17 +103,17 @@ void SmtpSocket::Connect(const std::wstring& host, int port, int timeoutMs) {
 
 void SmtpSocket::SetReadTimeout(int timeoutMs) {
     readTimeoutMs_ = timeoutMs;
-    if (socket_ == INVALID_SOCKET) return;
+    if (socket_ == kNoSocket) return;
     // Also bounds the reads the TLS library makes on its own (a record cut short).
     DWORD ms = static_cast<DWORD>(timeoutMs);
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
-    setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+    setsockopt(static_cast<SOCKET>(socket_), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
+    setsockopt(static_cast<SOCKET>(socket_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof(ms));
 }
 
 void SmtpSocket::Send(std::string_view data) {
-    if (socket_ == INVALID_SOCKET) throw ESmtpError(L"Not connected.");
+    if (socket_ == kNoSocket) throw ESmtpError(L"Not connected.");
     while (!data.empty()) {
-        int n = send(socket_, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 0x10000)), 0);
+        int n = send(static_cast<SOCKET>(socket_), data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 0x10000)), 0);
         if (n == SOCKET_ERROR) throw ESmtpError(SocketErrorText(L"Socket error while sending", WSAGetLastError()));
         data.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -121,7 +122,7 @@ void SmtpSocket::Send(std::string_view data) {
 bool SmtpSocket::WaitReadable() {
     fd_set readable;
     FD_ZERO(&readable);
-    FD_SET(socket_, &readable);
+    FD_SET(static_cast<SOCKET>(socket_), &readable);
     timeval tv = ToTimeval(readTimeoutMs_);
     int ready = select(0, &readable, nullptr, nullptr, &tv);
     if (ready == SOCKET_ERROR) throw ESmtpError(SocketErrorText(L"Socket error while reading", WSAGetLastError()));
@@ -129,9 +130,9 @@ bool SmtpSocket::WaitReadable() {
 }
 
 std::size_t SmtpSocket::Recv(char* buffer, std::size_t size) {
-    if (socket_ == INVALID_SOCKET) throw ESmtpError(L"Not connected.");
+    if (socket_ == kNoSocket) throw ESmtpError(L"Not connected.");
     if (!WaitReadable()) throw ESmtpError(L"Read timed out.");
-    int n = recv(socket_, buffer, static_cast<int>(std::min<std::size_t>(size, 0x10000)), 0);
+    int n = recv(static_cast<SOCKET>(socket_), buffer, static_cast<int>(std::min<std::size_t>(size, 0x10000)), 0);
     if (n == SOCKET_ERROR) {
         int error = WSAGetLastError();
         if (error == WSAETIMEDOUT) throw ESmtpError(L"Read timed out.");

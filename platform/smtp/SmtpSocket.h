@@ -1,7 +1,6 @@
 #pragma once
 // A TCP connection over Winsock with a connect time-out and a read time-out.
-#include <winsock2.h>
-
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,8 +18,9 @@ public:
     void SetReadTimeout(int timeoutMs);
     int ReadTimeout() const { return readTimeoutMs_; }
     void Close();
-    bool Connected() const { return socket_ != INVALID_SOCKET; }
-    SOCKET Handle() const { return socket_; }
+    bool Connected() const { return socket_ != kNoSocket; }
+    // The Winsock SOCKET (kept as an integer so that this header needs no Winsock header).
+    std::uintptr_t Handle() const { return socket_; }
 
     // Raise ESmtpError on failure; Recv returns 0 when the peer closed the connection and
     // raises "Read timed out." when nothing arrived within the read time-out.
@@ -30,7 +30,8 @@ public:
     bool WaitReadable();
 
 private:
-    SOCKET socket_ = INVALID_SOCKET;
+    static constexpr std::uintptr_t kNoSocket = ~std::uintptr_t{0};
+    std::uintptr_t socket_ = kNoSocket;
     int readTimeoutMs_ = 30000;
 };
 

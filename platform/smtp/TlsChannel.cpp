@@ -1,7 +1,9 @@
-#include "platform/smtp/TlsChannel.h"
-
-#include <wincrypt.h>
+#include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+#include <wincrypt.h>
+
+#include "platform/smtp/TlsChannel.h"
 
 #include <cstring>
 
@@ -85,7 +87,7 @@ TlsChannel::TlsChannel(const TlsContext& context, SmtpSocket& socket, const std:
     api_.ERR_clear_error();
     ssl_ = api_.SSL_new(context.Handle());
     if (!ssl_) throw ESmtpError(L"Error creating SSL session. " + LastError(api_));
-    api_.SSL_set_fd(ssl_, static_cast<int>(socket.Handle()));
+    api_.SSL_set_fd(ssl_, static_cast<int>(socket.Handle()));  // OpenSSL takes the SOCKET as int
     const std::string name = Utf8(host);
     // The chain and name are checked after the handshake, so that a refused server still
     // hears QUIT on the secured connection.

@@ -32,6 +32,9 @@ struct TAttachement {
     void Clear() { AttachedFiles.clear(); }
 };
 
+// The default of the programs' setting that holds the password of "corvex.key".
+inline constexpr const wchar_t* kDefaultMailKeyPassword = L"TidyHarborLamp";
+
 class TmMailer {
 public:
     // Without TLS: a secure mode then fails with seNoSecure.

@@ -81,6 +81,14 @@ class MailerTlsTest(MailerTestCase):
             self.assertEqual(p.messages()[0][2]["tls"]["secure"], True)
         self.assertTrue(r.ok, r.output)
 
+    def test_client_key_needs_its_password(self):
+        with self.peer(startTls=True) as p:
+            r = self.send(p.port, ("keypass", "not the key password"), tls=2)
+            self.assertEqual(p.events("connect"), [])
+        self.assertFalse(r.ok)
+        self.assertEqual(r.errors[0][0], SE_SMTP)
+        self.assertIn("corvex.key", r.errors[0][1])
+
     def test_without_tls_setup_a_secure_mode_fails_at_once(self):
         with self.peer(startTls=True) as p:
             r = self.send(p.port, tls=1, certdir=False)
