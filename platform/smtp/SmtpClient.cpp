@@ -10,6 +10,7 @@ namespace smtp {
 namespace {
 
 constexpr std::size_t kMaxReplyLine = 4096;
+constexpr int kQuitReplyTimeoutMs = 5000;
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -235,6 +236,8 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
 void SmtpClient::Close() {
     if (socket_.Connected()) {
         try {
+            // The reply to QUIT is a courtesy: after a failure the server may not answer at all.
+            socket_.SetReadTimeout(std::min(settings_.readTimeoutMs, kQuitReplyTimeoutMs));
             Write("QUIT");
             ReadReply();
         } catch (const ESmtpError&) {

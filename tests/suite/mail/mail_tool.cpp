@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "suite/core/IniFileUtils.h"
+#include "suite/mail/MailData.h"
 #include "suite/mail/Mailer.h"
 #include "tests/support/TestSupport.h"
 
@@ -48,6 +50,44 @@ int wmain(int argc, wchar_t** argv) {
         for (auto [it, end] = job.equal_range(key); it != end; ++it) values.push_back(it->second);
         return values;
     };
+
+    // The mail section of a task file: "section-write=FILE" writes the fields given as
+    // "mail.<Field>=value"; "section-read=FILE" prints each field as "FIELD <Field>=value".
+    if (!get(L"section-write").empty()) {
+        TMailData d = DefaultMailData();
+        d.SMTP = get(L"mail.SMTP");
+        d.Port = std::stoi(get(L"mail.Port", L"25"));
+        d.Username = get(L"mail.Username");
+        d.Password = get(L"mail.Password");
+        d.Sender = get(L"mail.Sender");
+        d.ReplyTo = get(L"mail.ReplyTo");
+        d.Recipients = get(L"mail.Recipients");
+        d.Subject = get(L"mail.Subject");
+        d.Attachments = get(L"mail.Attachments");
+        d.CryptKey = get(L"mail.CryptKey");
+        d.SecureMode = static_cast<TSecTransfer>(std::stoi(get(L"mail.SecureMode", L"0")));
+        d.LogMode = static_cast<TMailMode>(std::stoi(get(L"mail.LogMode", L"0")));
+        d.ZipMode = static_cast<TZipMode>(std::stoi(get(L"mail.ZipMode", L"0")));
+        auto ini = TUnicodeIniFile::CreateForWrite(get(L"section-write"), false);
+        WriteMailSettings(*ini, kMailSection, d);
+        ini->Commit();
+        Print(L"WRITTEN");
+        return 0;
+    }
+    if (!get(L"section-read").empty()) {
+        auto ini = TUnicodeIniFile::CreateForRead(get(L"section-read"));
+        TMailData d;
+        Print(std::wstring(L"PASSWORDS ") + (ReadMailSettings(*ini, kMailSection, d) ? L"1" : L"0"));
+        const std::pair<const wchar_t*, std::wstring> fields[] = {
+            {L"SMTP", d.SMTP}, {L"Port", std::to_wstring(d.Port)}, {L"Username", d.Username},
+            {L"Password", d.Password}, {L"Sender", d.Sender}, {L"ReplyTo", d.ReplyTo},
+            {L"Recipients", d.Recipients}, {L"Subject", d.Subject}, {L"Attachments", d.Attachments},
+            {L"CryptKey", d.CryptKey}, {L"SecureMode", std::to_wstring(d.SecureMode)},
+            {L"LogMode", std::to_wstring(d.LogMode)}, {L"ZipMode", std::to_wstring(d.ZipMode)},
+        };
+        for (const auto& [name, value] : fields) Print(L"FIELD " + std::wstring(name) + L"=" + value);
+        return 0;
+    }
 
     const std::wstring certDir = get(L"certdir");
     TmMailer mailer(certDir, certDir.empty() ? L"" : L"corvexroot.pem", certDir.empty() ? L"" : L"corvex.crt",

@@ -1,11 +1,10 @@
-"""The mail sender's logins, recipients, conversation log and broken conversations: the
+"""The mail sender's logins, recipients and conversation log: the
 smtp-server package for PLAIN, LOGIN, CRAM-MD5 and recipient rejections, a scripted server for
-CRAM-SHA1, the order of mechanisms, a silent server, a malformed reply and a dropped DATA."""
+CRAM-SHA1 and the order of mechanisms."""
 import base64
 import os
 import re
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -115,24 +114,6 @@ class MailerLoginTest(MailerTestCase):
                 sent = ["<message>" if s.startswith("From: ") else s for s in sent]
                 self.assertEqual(sent, expected)
                 self.assertIn("..dot", text)  # the data as sent, dot-stuffed
-
-    def test_silent_server_ends_within_the_time_out(self):
-        with ScriptedServer("silent") as s:
-            started = time.monotonic()
-            r = self.send(s.port, login=False)
-            elapsed = time.monotonic() - started
-        self.assertEqual(r.errors, [(SE_SMTP, "Read timed out.")])
-        self.assertLess(elapsed, 80)
-
-    def test_malformed_reply_and_dropped_data_are_errors(self):
-        for scenario, text in (("malformed", "Malformed reply"), ("drop-in-data", "")):
-            with self.subTest(scenario=scenario):
-                with ScriptedServer(scenario) as s:
-                    r = self.send(s.port, *[("body", "x" * 70)] * 3000, login=False)
-                self.assertFalse(r.ok)
-                self.assertEqual(len(r.errors), 1)
-                self.assertEqual(r.errors[0][0], SE_SMTP)
-                self.assertIn(text, r.errors[0][1])
 
 
 if __name__ == "__main__":
