@@ -182,8 +182,14 @@ void TmMailer::Deliver(const std::string& message) {
     AddEnvelope(envelope, smtp::ParseAddressList(CCList));
     AddEnvelope(envelope, smtp::ParseAddressList(BCCList));
     auto from = smtp::ParseAddressList(From);
+    bool connected = false;
+    auto close = [&] {
+        client.Close();
+        if (connected && OnDisconnected) OnDisconnected(*this);
+    };
     try {
         client.Open();
+        connected = true;
         if (OnConnected) OnConnected(*this);
         Progress(0);
         if (!UserId.empty() && !Password.empty()) client.Login(Utf8(UserId), Utf8(Password));
@@ -203,12 +209,10 @@ void TmMailer::Deliver(const std::string& message) {
             [this](std::uint64_t count) { Progress(count); });
         if (OnEndSend) OnEndSend(*this);
     } catch (...) {
-        client.Close();
-        if (OnDisconnected) OnDisconnected(*this);
+        close();
         throw;
     }
-    client.Close();
-    if (OnDisconnected) OnDisconnected(*this);
+    close();
 }
 
 bool TmMailer::Send() {
