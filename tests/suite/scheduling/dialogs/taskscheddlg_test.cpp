@@ -71,6 +71,8 @@ protected:
     // The programs keep one form; a test run that shows it twice makes a new one (the harness
     // drives each dialog window once).
     void Renew() {
+        // The old form goes before the new driver watches for dialogs.
+        wizard_.reset();
         driver_.reset();
         driver_ = std::make_unique<test::DialogDriver>(30000);
         wizard_ = std::make_unique<TTaskScheduleDialog>();
