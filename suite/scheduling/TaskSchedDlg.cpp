@@ -243,7 +243,7 @@ int TTaskScheduleDialog::Execute(int index, int trgIndex, TCvAction action, cons
         const int refused = NameAndCreate(task, options, index, trgIndex);
         if (refused != 0) return refused;
     }
-    FillForm(true);
+    FillForm();
     taskNr = taskIndex_;
     trgNr = trgIndex;
     if (!refusedType_.empty()) {
@@ -348,7 +348,7 @@ int TTaskScheduleDialog::NameAndCreate(const std::wstring& task, const std::wstr
     return 0;
 }
 
-void TTaskScheduleDialog::FillForm(bool) {
+void TTaskScheduleDialog::FillForm() {
     refusedType_.clear();
     ResetOptionControls();
     SetDefaults(rtl::Now());

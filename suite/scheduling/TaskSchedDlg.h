@@ -168,7 +168,7 @@ private:
 
     // The wizard's steps (TaskSchedDlg.cpp).
     int NameAndCreate(const std::wstring& task, const std::wstring& options, int& index, int& trgIndex);
-    void FillForm(bool fillControls);
+    void FillForm();
     int Finish(const std::wstring& task, int& taskNr, int& trgNr);
     void NextClick();
     void BackClick();
