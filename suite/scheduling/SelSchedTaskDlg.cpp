@@ -1,6 +1,7 @@
 #include "suite/scheduling/SelSchedTaskDlg.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "suite/core/ImageLoader.h"
 #include "suite/core/StringUtils.h"
 #include "suite/core/WinUtils.h"
+#include "suite/fileengine/ExtSysUtils.h"
 
 namespace {
 
@@ -61,6 +63,91 @@ std::wstring FitText(const ui::Edit& edit, const std::wstring& text, bool& short
 bool IsTaskResultError(std::int32_t lastResult) {
     const auto code = static_cast<std::uint32_t>(lastResult);
     return code != 0 && !(code >= SCHED_S_TASK_READY && code <= SCHED_S_EVENT_TRIGGER);
+}
+
+std::wstring WrapText(const std::wstring& text, size_t width) {
+    std::wstring result, line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t end = std::min(text.find(L' ', pos), text.size());
+        const std::wstring word = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            result += (result.empty() ? L"" : L"\r\n") + line;
+            line.clear();
+        }
+        line += (line.empty() ? L"" : L" ") + word;
+    }
+    if (!line.empty()) result += (result.empty() ? L"" : L"\r\n") + line;
+    return result;
+}
+
+bool TTaskListView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_MOUSEMOVE) MouseMove({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    if (msg == WM_MOUSELEAVE) HideBalloon();
+    return ui::ListView::HandleMessage(msg, wp, lp, result);
+}
+
+void TTaskListView::MouseMove(POINT pt) {
+    LVHITTESTINFO hit{};
+    hit.pt = pt;
+    const int row = static_cast<int>(SendMessageW(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    std::wstring text;
+    RECT cell{};
+    if (row >= 0 && RowError) {
+        cell.left = LVIR_BOUNDS;
+        SendMessageW(Handle(), LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell));
+        const int right = cell.left + static_cast<int>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, 0, 0));
+        const int ballLeft = right - Scale(kBallGap);
+        if (pt.x >= ballLeft && pt.x <= ballLeft + Scale(kBall)) text = RowError(row);
+    }
+    if (text.empty()) {
+        HideBalloon();
+        return;
+    }
+    if (!balloonShown_ || text != balloonText_)
+        ShowBalloon(text, {cell.left + static_cast<int>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, 0, 0)),
+                           (cell.top + cell.bottom) / 2});
+}
+
+void TTaskListView::ShowBalloon(const std::wstring& text, POINT client) {
+    if (!balloon_) {
+        balloon_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP | TTS_BALLOON | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        TOOLINFOW info{};
+        info.cbSize = sizeof(info);
+        info.uFlags = TTF_TRACK | TTF_ABSOLUTE;
+        info.hwnd = Handle();
+        info.uId = 1;
+        info.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(balloon_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(balloon_, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+    }
+    balloonText_ = text;
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = Handle();
+    info.uId = 1;
+    info.lpszText = balloonText_.data();
+    SendMessageW(balloon_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    ClientToScreen(Handle(), &client);
+    SendMessageW(balloon_, TTM_TRACKPOSITION, 0, MAKELPARAM(client.x, client.y));
+    SendMessageW(balloon_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    balloonShown_ = true;
+    TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, Handle(), 0};
+    TrackMouseEvent(&track);
+}
+
+void TTaskListView::HideBalloon() {
+    if (!balloonShown_) return;
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = Handle();
+    info.uId = 1;
+    SendMessageW(balloon_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
+    balloonShown_ = false;
 }
 
 bool TTaskListView::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -118,6 +205,11 @@ TSelectSchedTaskDialog::TSelectSchedTaskDialog() : ui::Form(PickerFormParams()) 
     SendMessageW(lvTasks.Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
     lvTasks.RowFailed = [this](int row) {
         return row >= 0 && row < static_cast<int>(rows_.size()) && IsTaskResultError(rows_[static_cast<size_t>(row)].lastResult);
+    };
+    lvTasks.RowError = [this](int row) {
+        if (row < 0 || row >= static_cast<int>(rows_.size())) return std::wstring();
+        const std::int32_t result = rows_[static_cast<size_t>(row)].lastResult;
+        return IsTaskResultError(result) ? WrapText(SystemErrorMessage(result), 50) : std::wstring();
     };
     lvTasks.OnColumnClick = [this](int column) { ColumnClick(column); };
     lvTasks.OnChange = [this] {

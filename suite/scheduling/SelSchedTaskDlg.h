@@ -14,6 +14,9 @@
 #include "suite/controls/NxButton.h"
 #include "suite/scheduling/WinTask.h"
 
+// `text` broken at blanks into lines of at most `width` characters (longer words stay whole).
+std::wstring WrapText(const std::wstring& text, size_t width);
+
 // Whether a task's last result is an error: the scheduler's own status codes (has not yet run,
 // running, ready, ...) and 0 are not.
 bool IsTaskResultError(std::int32_t lastResult);
@@ -25,12 +28,26 @@ public:
     std::function<void(int column)> OnColumnClick;
     // Whether the row's task failed (red ball) or not (green).
     std::function<bool(int row)> RowFailed;
+    // The text of a failed row's error, shown in a balloon while the mouse is over its ball.
+    std::function<std::wstring(int row)> RowError;
+    bool BalloonShown() const noexcept { return balloonShown_; }
+    const std::wstring& BalloonText() const noexcept { return balloonText_; }
     // The width of the ball at 96 DPI and its gap to the column's edge.
     static constexpr int kBall = 12;
     static constexpr int kBallGap = 23;
 
 protected:
     bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    void MouseMove(POINT pt);
+    void ShowBalloon(const std::wstring& text, POINT client);
+    void HideBalloon();
+
+    HWND balloon_ = nullptr;  // owned by the list's window, which destroys it
+    bool balloonShown_ = false;
+    std::wstring balloonText_;
 };
 
 class TSelectSchedTaskDialog : public ui::Form {

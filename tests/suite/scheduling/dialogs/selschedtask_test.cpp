@@ -3,6 +3,7 @@
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
 #include "platform/ui/Application.h"
+#include "suite/fileengine/ExtSysUtils.h"
 #include "suite/scheduling/SelSchedTaskDlg.h"
 #include "tests/support/Gui.h"
 
@@ -177,6 +178,36 @@ TEST_F(Picker, EditWithoutSelectionAsksAndNoClosesWith6) {
     });
     EXPECT_EQ(dialog.Execute(L"t", scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex), 6);
     EXPECT_EQ(taskIndex, -1);
+}
+
+TEST_F(Picker, AFailedTaskShowsItsErrorInABalloonOverItsBall) {
+    Register(L"Broken", L"C:\\s\\kalvo.exe");
+    fake::SetTaskRunInfo(L"\\Broken", 0, 0, static_cast<LONG>(0x80070005), 0);
+    TSelectSchedTaskDialog dialog;
+    int taskIndex = 0, trgIndex = 0;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        HWND list = dialog.lvTasks.Handle();
+        RECT cell{};
+        cell.left = LVIR_BOUNDS;
+        SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+        const int right = cell.left + static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+        const int ballX = right - dialog.lvTasks.Scale(TTaskListView::kBallGap) + dialog.lvTasks.Scale(4);
+        const int y = (cell.top + cell.bottom) / 2;
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(ballX, y));
+        EXPECT_TRUE(dialog.lvTasks.BalloonShown());
+        EXPECT_EQ(dialog.lvTasks.BalloonText(), WrapText(SystemErrorMessage(static_cast<std::int32_t>(0x80070005)), 50));
+        SendMessageW(list, WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 5, y));
+        EXPECT_FALSE(dialog.lvTasks.BalloonShown());
+        test::ClickButton(dialog.btbCancel.Handle());
+    });
+    EXPECT_EQ(dialog.Execute(L"t", scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex), 2);
+}
+
+TEST(TaskResult, ErrorTextsWrapAtBlanks) {
+    EXPECT_EQ(WrapText(L"aaa bbb ccc", 7), L"aaa bbb\r\nccc");
+    EXPECT_EQ(WrapText(L"averyveryverylongword x", 5), L"averyveryverylongword\r\nx");
+    EXPECT_EQ(WrapText(L"", 50), L"");
 }
 
 TEST(TaskResult, SchedulerStatusCodesAreNoErrors) {
