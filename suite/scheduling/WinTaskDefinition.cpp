@@ -270,6 +270,10 @@ TWinTaskAction* TWinTaskActions::GetItem(int index) const {
     return items_[static_cast<size_t>(index)].get();
 }
 
+void TWinTaskActions::SetItem(int index, const TWinTaskAction& item) {
+    GetItem(index)->SetTaskAction(w32::ComPtr<IAction>(item.TaskAction()));
+}
+
 int TWinTaskActions::IndexOf(const TWinTaskAction* item) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i].get() == item) return static_cast<int>(i);
