@@ -11,7 +11,7 @@ constexpr int kSubRows = 16;
 // Outline coordinates are held within this many pixels, so every sum the filler makes is finite.
 constexpr double kMaxPixelCoordinate = 1e9;
 // Most points the outlines of one stroke may have; beyond them a stroke is drawn in part.
-constexpr std::size_t kMaxStrokePoints = 100000;
+constexpr std::size_t kMaxStrokePoints = 50000;
 
 struct Edge {
     double x0, y0, x1, y1;

@@ -192,6 +192,11 @@ TEST(SvgParse, DrawsNoReferencedContentAndSurvivesHostileNumbers) {
 // picture like this is drawn as far as it can be, or refused, and never brings the program down.
 TEST(SvgParse, OverflowingGeometryDrawsSafely) {
     const std::string pictures[] = {
+        // A stretched view box and a transform that take one coordinate to infinity.
+        R"~(<svg viewBox="0 0 1e-300 16" preserveAspectRatio="none"><path transform="scale(100 1)" d="M-999999 0 L999999 8 L-999999 16Z" fill="red" stroke="blue"/></svg>)~",
+        R"~(<svg viewBox="0 0 16 1e-300" preserveAspectRatio="none"><path transform="scale(1 100)" d="M0 -999999 L8 999999 L16 -999999Z" fill="red" stroke="blue"/></svg>)~",
+        // An arc whose radii square to nothing, closed into a filled shape.
+        Svg16(R"~(<path d="M0 0 A1e-200 1e-200 0 0 1 10 10 L0 10Z" fill="red"/>)~"),
         // A view box scale that overflows the coordinates.
         R"~(<svg viewBox="0 0 1e-300 1e-300"><path d="M-999999 0 L999999 999999 L0 -999999Z" stroke="red" stroke-width="999999"/></svg>)~",
         // A chain of transforms.
@@ -216,7 +221,7 @@ TEST(SvgParse, OverflowingGeometryDrawsSafely) {
 TEST(SvgParse, LongPaintFallbackChainsAndHugeRoundStrokes) {
     // Tens of thousands of gradient references before the fallback colour.
     std::string chain;
-    for (int i = 0; i < 100000; ++i) chain += "url(#a) ";
+    for (int i = 0; i < 128000; ++i) chain += "url(#a) ";
     EXPECT_EQ(Pixel(Svg16("<rect width='16' height='16' fill='" + chain + "red'/>"), 16, 8, 8), 0xFFFF0000u);
     EXPECT_EQ(Pixel(Svg16("<rect width='16' height='16' fill='" + chain + "'/>"), 16, 8, 8), 0u);
 
