@@ -16,7 +16,7 @@
 namespace rtl {
 namespace {
 
-// Blanks and control characters, as the class library's Trim removes them.
+// Blanks and control characters, as every line of the file is trimmed.
 std::wstring_view Trim(std::wstring_view s) {
     while (!s.empty() && s.front() <= L' ') s.remove_prefix(1);
     while (!s.empty() && s.back() <= L' ') s.remove_suffix(1);

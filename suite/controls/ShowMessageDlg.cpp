@@ -11,7 +11,7 @@ namespace {
 
 const wchar_t* const kDomain = L"dialogs-svg";
 
-// Button captions and titles are the class library's standard texts, translated in its domain.
+// Button captions and titles are standard texts, translated in the run-time library's domain.
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kRuntimeTextDomain, text); }
 
 struct KindInfo {
