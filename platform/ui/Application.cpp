@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "platform/runtime/Synchronize.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Form.h"
@@ -43,6 +45,25 @@ Application& App() {
     return app;
 }
 
+namespace {
+
+std::vector<HWND>& ModelessDialogs() {
+    static std::vector<HWND> dialogs;
+    return dialogs;
+}
+
+bool IsModelessDialogMessage(MSG& msg) {
+    for (HWND dialog : ModelessDialogs())
+        if (IsWindow(dialog) && (msg.hwnd == dialog || IsChild(dialog, msg.hwnd))) return IsDialogMessageW(dialog, &msg) != FALSE;
+    return false;
+}
+
+}  // namespace
+
+void AddModelessDialog(HWND dialog) { ModelessDialogs().push_back(dialog); }
+
+void RemoveModelessDialog(HWND dialog) { std::erase(ModelessDialogs(), dialog); }
+
 bool RunMessageLoop(const std::function<bool()>& done) {
     HANDLE sync = rtl::SyncEvent();
     while (!done()) {
@@ -57,6 +78,7 @@ bool RunMessageLoop(const std::function<bool()>& done) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
+        if (IsModelessDialogMessage(msg)) continue;
         Form* form = FormOfMessage(msg);
         bool consumed = false;
         if (form) Guard(L"Keys", [&] { consumed = form->PreTranslateMessage(msg); });

@@ -37,4 +37,8 @@ Application& App();
 // false when WM_QUIT arrived (it is posted again for the outer loop).
 bool RunMessageLoop(const std::function<bool()>& done);
 
+// Modeless system dialogs (the find dialog) whose keys the loop passes to IsDialogMessage.
+void AddModelessDialog(HWND dialog);
+void RemoveModelessDialog(HWND dialog);
+
 }  // namespace ui

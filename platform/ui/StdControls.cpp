@@ -107,6 +107,7 @@ void Memo::Create(Window& parent, const MemoParams& params) {
     if (params.scrollBars) style |= WS_VSCROLL;
     if (params.wantReturns) style |= ES_WANTRETURN;
     if (params.readOnly) style |= ES_READONLY;
+    if (!params.hideSelection) style |= ES_NOHIDESEL;
     CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
 }
 

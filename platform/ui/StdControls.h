@@ -121,6 +121,7 @@ struct MemoParams {
     bool wordWrap = true;
     bool wantReturns = true;
     bool scrollBars = true;
+    bool hideSelection = true;  // false: the selection stays visible without the focus
 };
 
 class Memo : public Edit {

@@ -46,6 +46,7 @@ public:
         FreeLibrary(module);
         return ok;
     }
+    bool LockWorkstation() override { return LockWorkStation() != FALSE; }
 };
 
 #ifdef SUITE_TEST_SEAMS
@@ -65,6 +66,7 @@ public:
                      (forceCritical ? "1" : "0") + " disableWake=" + (disableWakeEvent ? "1" : "0"));
     }
     bool ShutdownBlockReasonDestroy(HWND) override { return Write("ShutdownBlockReasonDestroy"); }
+    bool LockWorkstation() override { return Write("LockWorkStation"); }
 
 private:
     static std::string Hex(unsigned long value) {
@@ -122,3 +124,5 @@ bool SuspendSystem(bool hibernate, bool forceCritical, bool disableWakeEvent) {
 }
 
 bool DestroyShutdownBlockReason(HWND wnd) { return PowerActions().ShutdownBlockReasonDestroy(wnd); }
+
+bool LockWorkstationNow() { return PowerActions().LockWorkstation(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The end actions of unattended runs: log off, shut down, restart, standby and hibernate. They
+// The end actions of unattended runs: log off, shut down, restart, standby, hibernate and lock. They
 // go through one replaceable interface, chosen once: the real Windows calls, or (in test builds
 // with SUITE_POWER_JOURNAL set) a double that writes each request to that file and answers
 // success, so no test ever ends the session.
@@ -15,6 +15,7 @@ public:
     virtual bool InitiateShutdown(bool restart, DWORD reason) = 0;
     virtual bool SetSuspendState(bool hibernate, bool forceCritical, bool disableWakeEvent) = 0;
     virtual bool ShutdownBlockReasonDestroy(HWND wnd) = 0;
+    virtual bool LockWorkstation() = 0;
 };
 
 // The actions in use (chosen at the first call).
@@ -31,3 +32,5 @@ bool ShutdownSystemConfirmed(const std::wstring& prompt, bool restart, DWORD rea
 // Standby or hibernation; false when Windows lacks it or refuses.
 bool SuspendSystem(bool hibernate, bool forceCritical, bool disableWakeEvent);
 bool DestroyShutdownBlockReason(HWND wnd);
+// Locks the workstation (LockWorkStation); false when Windows refuses.
+bool LockWorkstationNow();

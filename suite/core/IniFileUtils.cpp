@@ -79,3 +79,12 @@ bool ReadIniFileBool(const std::wstring& fileName, std::wstring_view section, st
         return def;
     }
 }
+
+std::wstring ReadIniFileString(const std::wstring& fileName, std::wstring_view section, std::wstring_view ident,
+                               const std::wstring& def) {
+    try {
+        return rtl::MemIniFile(fileName).ReadString(section, ident, def);
+    } catch (const rtl::Exception&) {  // unreadable or undecodable: as missing
+        return def;
+    }
+}

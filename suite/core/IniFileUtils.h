@@ -52,3 +52,6 @@ void EraseIniSectionValues(rtl::MemIniFile& ini, std::wstring_view section);
 // One Boolean read from `fileName`, which is never written; `def` also when the file cannot be
 // read at all (this runs while a program starts, where an error would help no one).
 bool ReadIniFileBool(const std::wstring& fileName, std::wstring_view section, std::wstring_view ident, bool def);
+// The same for one string.
+std::wstring ReadIniFileString(const std::wstring& fileName, std::wstring_view section, std::wstring_view ident,
+                               const std::wstring& def);

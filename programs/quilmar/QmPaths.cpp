@@ -1,0 +1,42 @@
+#include "programs/quilmar/QmPaths.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdlib>
+
+#include "suite/core/InitProg.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinApiUtils.h"
+
+bool ForceDirectories(const std::wstring& dir) {
+    std::wstring d = dir;
+    while (d.size() > 3 && d.back() == L'\\') d.pop_back();
+    if (d.empty()) return false;
+    DWORD attr = GetFileAttributesW(d.c_str());
+    if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    int rc = SHCreateDirectoryExW(nullptr, d.c_str(), nullptr);
+    return rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS;
+}
+
+std::wstring MailClientAppFolder() {
+#ifdef SUITE_TEST_SEAMS
+    if (const wchar_t* dir = _wgetenv(L"SUITE_QM_MAILCLIENT_DIR"); dir && *dir) return AppendPathDelimiter(dir);
+#endif
+    if (IsRunningOnWine()) return L"Z:\\home\\" + GetCurrentUserName() + L"\\.thunderbird\\";
+    return AppendPathDelimiter(AppendPathDelimiter(GetAppDataFolder()) + L"Thunderbird");
+}
+
+bool SelectFolderPlain(void* owner, const std::wstring& title, std::wstring& dir) {
+    BROWSEINFOW info{};
+    info.hwndOwner = static_cast<HWND>(owner);
+    info.lpszTitle = title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
+    if (!list) return false;
+    wchar_t path[MAX_PATH]{};
+    bool ok = SHGetPathFromIDListW(list, path) != FALSE;
+    CoTaskMemFree(list);
+    if (ok) dir = path;
+    return ok;
+}

@@ -1,0 +1,27 @@
+// Quilmar: backs up, restores and moves the profiles of the Thunderbird mail client through the
+// backup program; unattended from shortcuts and scheduled tasks with the option force.
+#include <windows.h>
+
+#include "platform/runtime/CommandLine.h"
+#include "platform/ui/Application.h"
+#include "programs/quilmar/QmMain.h"
+#include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/ImageLoader.h"
+#include "suite/core/InitProg.h"
+#include "suite/core/LangUtils.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    SetTranslationExclusions();
+    InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
+    LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
+    ui::App().Initialize();
+    InstallHintDescriptions();
+    TMainForm mainForm;
+    ui::App().SetMainForm(&mainForm);
+    // The unattended run does its whole job here; the window is never shown then.
+    if (mainForm.CheckForce()) return 0;
+    mainForm.Show();
+    ui::App().Run();
+    return 0;
+}

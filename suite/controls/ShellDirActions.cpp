@@ -1,0 +1,166 @@
+// The directory chooser's commands: root, home, up and new-folder buttons, the pop-up menu
+// with create, delete and refresh, and the keys.
+#include "platform/i18n/Translate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Guard.h"
+#include "suite/controls/DeleteTree.h"
+#include "suite/controls/FolderNameQuery.h"
+#include "suite/controls/RecycleFolder.h"
+#include "suite/controls/SelectDlg.h"
+#include "suite/controls/ShellDirDlg.h"
+#include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinShell.h"
+#include "suite/core/WinUtils.h"
+
+namespace {
+
+const wchar_t* const kDomain = L"dialogs-svg";
+std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
+
+bool IsDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
+
+}  // namespace
+
+bool TShellDirDialog::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    const bool handled = Form::HandleMessage(msg, wp, lp, result);
+    if (msg == WM_SIZE) ui::Guard(L"FormResize", [this] { FormResize(); });
+    if (msg == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE && ShellTreeView.Handle()) {
+        ShellTreeView.MakeVisible(ShellTreeView.Selected());
+        ShellTreeView.SetFocus();
+    }
+    return handled;
+}
+
+void TShellDirDialog::spbUpClick() {
+    HTREEITEM selected = ShellTreeView.Selected();
+    if (!selected || selected == ShellTreeView.TopNode()) {
+        SetRoot(L"rfMyComputer", &spbComputer);
+    } else if (ShellTreeView.Root() == L"rfPersonal") {
+        const std::wstring parent = GetParentDir(ShellTreeView.Path());
+        SetRoot(L"rfMyComputer", &spbComputer);
+        ShellTreeView.SetPath(parent);
+    } else if (HTREEITEM parent = ShellTreeView.ParentNode(selected); parent && parent != ShellTreeView.TopNode()) {
+        ShellTreeView.Select(parent);
+    }
+    ShellTreeView.MakeVisible(ShellTreeView.Selected());
+    ShellTreeView.SetFocus();
+}
+
+void TShellDirDialog::spbHomeClick() {
+    const DWORD attributes = FDefaultDir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(FDefaultDir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {FDefaultDir}));
+        RemoveDirFromHistory(FDefaultDir);
+    } else if (ShellTreeView.Root() == L"rfNetwork" || IsDriveRoot(FDefaultDir)) {
+        ShellTreeView.SetRoot(FDefaultDir);
+    } else {
+        SetRoot(L"rfMyComputer", &spbComputer);
+        ShellTreeView.SetPath(FDefaultDir);
+        ShellTreeView.MakeVisible(ShellTreeView.Selected());
+    }
+    ShellTreeView.SetFocus();
+}
+
+void TShellDirDialog::spbNewClick() {
+    const std::wstring current = ShellTreeView.Path();
+    std::wstring name;
+    if (!current.empty() && QueryFolderName(current, Tr(L"New subdirectory:"), name)) {
+        const std::wstring path = AppendPathDelimiter(current) + name;
+        const int error = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+        if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS) {
+            SetRoot(L"rfMyComputer", &spbComputer);
+            ShellTreeView.SetPath(path);
+            ShellTreeView.MakeVisible(ShellTreeView.Selected());
+        } else {
+            ErrorDialog(SafeFormat(Tr(L"Could not create directory:\r\n%s!"), {path}));
+        }
+    }
+    ShellTreeView.SetFocus();
+}
+
+bool TShellDirDialog::CanDeleteSelected() const {
+    HTREEITEM selected = ShellTreeView.Selected();
+    // Never a drive or share root, never a virtual folder without a path.
+    return selected && ShellTreeView.IsFileSystem(selected) && IsDeletablePath(ShellTreeView.PathOf(selected));
+}
+
+void TShellDirDialog::itmDeleteClick() {
+    if (!CanDeleteSelected()) return;
+    const std::wstring path = ShellTreeView.Path();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // Gone since the tree showed it: nothing was deleted, so nothing is reported as deleted.
+        ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {path}));
+        spbUpClick();
+        itmUpdateClick();
+        return;
+    }
+    const int answer = ShowSelectDialog(Tr(L"Delete directory"), SafeFormat(Tr(L"Delete \"%s\""), {path}),
+                                        mtConfirmation, ui::fsBold, {Tr(L"Definitely"), Tr(L"To recycle bin")}, L"",
+                                        0, -1, L"");
+    if (answer < 0) return;
+    spbUpClick();
+    bool failed = false;
+    if (answer == 1) {
+        if (RecycleBin().RecycleFolder(ui::App().MainForm() ? ui::App().MainForm()->Handle() : Handle(), path) == S_OK)
+            InfoDialog(SafeFormat(Tr(L"%s moved to Recycle Bin!"), {path}));
+        else
+            failed = true;
+    } else {
+        int dirs = 0, files = 0, errors = 0;
+        DeleteTree(path, L"", true, dirs, files, errors);
+        if (errors == 0)
+            InfoDialog(SafeFormat(Tr(L"%u directories with %u files deleted!"),
+                                  {static_cast<unsigned>(dirs), static_cast<unsigned>(files)}));
+        else
+            failed = true;
+    }
+    if (failed) ErrorDialog(SafeFormat(Tr(L"Error deleting directory:\r\n%s!"), {path}));
+    itmUpdateClick();
+}
+
+void TShellDirDialog::itmUpdateClick() {
+    if (HTREEITEM selected = ShellTreeView.Selected()) ShellTreeView.RefreshNode(selected);
+}
+
+void TShellDirDialog::PopupMenuPopup(POINT at) {
+    itmUpdateClick();
+    ui::PopupMenu menu;
+    menu.Add({.caption = Tr(L"Create folder"), .onClick = [this] { spbNewClick(); }});
+    menu.Add({.caption = Tr(L"Delete folder"), .onClick = [this] { itmDeleteClick(); }, .enabled = CanDeleteSelected()});
+    menu.Add({.caption = L"-"});
+    menu.Add({.caption = Tr(L"Update"), .onClick = [this] { itmUpdateClick(); }});
+    menu.Add({.caption = Tr(L"Cancel")});
+    menu.Popup(Handle(), at.x, at.y);
+}
+
+void TShellDirDialog::FormKeyDown(WORD key, bool& handled) {
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool plain = !ctrl && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+    if (key == VK_F5 && plain) {
+        itmUpdateClick();
+        handled = true;
+    } else if (ctrl) {
+        TNxSpeedButton* button = nullptr;
+        switch (key) {
+            case 'C': button = &spbComputer; break;
+            case 'D': button = &spbMyFiles; break;
+            case 'T': button = &spbDesktop; break;
+            case 'W': button = &spbNetwork; break;
+            case 'H': button = spbHome.Visible() ? &spbHome : nullptr; break;
+            case 'U': button = &spbUp; break;
+            case 'N': button = &spbNew; break;
+            default: break;
+        }
+        if (button) {
+            if (button->GroupIndex() != 0) button->SetDown(true);
+            if (button->OnClick) button->OnClick();
+            handled = true;
+        }
+    } else if (key == VK_RETURN) {
+        AddDirToHistory(cbxSelectedDir.Text());
+        SetModalResult(ui::mrOk);
+        handled = true;
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Reads the journal of the backup program's stand-in (format: tests/doubles/corvex/Corvex.cpp).
+// Link corvex_journal; the stand-in itself is the target "corvex", built as
+// <build>/tests/corvex/Corvex.exe.
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+struct IniEntry {
+    std::wstring section, key, value;
+};
+
+struct Start {
+    unsigned long pid = 0;
+    std::wstring cmdline, cwd, task;
+    std::vector<std::wstring> args;
+    bool hasTaskBytes = false;
+    std::string taskBytes;
+    std::vector<IniEntry> entries;  // in file order
+    std::vector<IniEntry> passwords;  // deciphered; value "!error" when that failed
+    bool hasResult = false;
+    long long result = 0;
+
+    // The entry's value ("" when missing) and whether it is there.
+    std::wstring Value(const std::wstring& section, const std::wstring& key) const;
+    bool Has(const std::wstring& section, const std::wstring& key) const;
+    // The keys of a section in file order.
+    std::vector<std::wstring> Keys(const std::wstring& section) const;
+    std::wstring Password(const std::wstring& section, const std::wstring& key) const;
+};
+
+// Every start recorded in the journal, oldest first; empty when the file is missing.
+std::vector<Start> ReadJournal(const std::wstring& path);
+
+}  // namespace corvex
