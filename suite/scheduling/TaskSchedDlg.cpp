@@ -442,7 +442,12 @@ int TTaskScheduleDialog::Finish(const std::wstring& task, int& taskNr, int& trgN
     if (!rtl::AnsiSameText(rtl::ExtractFilePath(execPath), programDir))
         action_->SetExecPath(QuotedIf(JoinPath(programDir, rtl::ExtractFileName(execPath)), L" "));
     action_->SetExecWorkingDirectory(QuotedIf(edWorkDir.Text(), L" "));
-    action_->SetExecArguments(ArgumentLine());
+    const std::optional<std::wstring> arguments = ArgumentLine();
+    if (!arguments) {
+        ErrorDialog(i18n::Gettext(L"Unmatched double quote in the task list!"));
+        return 2;
+    }
+    action_->SetExecArguments(*arguments);
     try {
         WriteTrigger();
     } catch (const rtl::EOleError& e) {

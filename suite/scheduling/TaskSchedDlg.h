@@ -143,7 +143,7 @@ private:
     void ErrorActionClick();
     std::wstring GetTaskFileFilter() const;
     bool CheckTaskFiles();
-    std::wstring ArgumentLine();
+    std::optional<std::wstring> ArgumentLine();  // nothing for a task list with an open quote
 
     // Trigger pages (TaskSchedPages.cpp).
     void CreateSchedulePage();

@@ -233,6 +233,11 @@ bool TTaskScheduleDialog::CheckTaskFiles() {
         ErrorDialog(i18n::Gettext(L"No tasks specified!"));
         return false;
     }
+    // A task list with an open double quote would swallow the options written after it.
+    if (!ArgumentLine()) {
+        ErrorDialog(i18n::Gettext(L"Unmatched double quote in the task list!"));
+        return false;
+    }
     if (!FilesChecked(CvAction)) return true;
     std::wstring rest = FTasks;
     while (!rest.empty()) {
@@ -247,7 +252,7 @@ bool TTaskScheduleDialog::CheckTaskFiles() {
     return true;
 }
 
-std::wstring TTaskScheduleDialog::ArgumentLine() {
+std::optional<std::wstring> TTaskScheduleDialog::ArgumentLine() {
     if (CvAction == TCvAction::paStarter || CvAction == TCvAction::paQmBackup) return argumentLine_;
     return BuildArgumentLine(OptionsOfControls());
 }
