@@ -17,7 +17,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
     ui::App().Initialize();
     InstallHintDescriptions();
-    THauptForm mainForm;
+    THauptForm mainForm(rtl::ProgramArguments());
     ui::App().SetMainForm(&mainForm);
     // An unattended step does its whole job here; the window is never shown then.
     if (mainForm.CheckSchedule()) return 0;
