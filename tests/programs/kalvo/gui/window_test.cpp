@@ -119,4 +119,32 @@ TEST_F(KalvoWindow, NameWithSlashGetsNoScheduledTask) {
     EXPECT_NE(Messages().find(L"\"a/b\" contains invalid characters (* ? < > : \" / \\ |)!"), std::wstring::npos);
 }
 
+TEST_F(KalvoWindow, CreatesTheScheduledTaskOfASchedule) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver(60000);
+    driver.Then([&](HWND) {
+        EXPECT_EQ(form.edName.Text(), L"Daily");
+        test::ClickButton(form.btCreateTask.Handle());
+    });
+    driver.Then([&](HWND) {
+        TTaskScheduleDialog& wizard = form.TaskScheduleDialog;
+        // Program page, schedule, account, done.
+        EXPECT_TRUE(wizard.tsProgram.Visible());
+        for (int page = 0; page < 3; ++page) Click(wizard.btnNext);
+        PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(fake::TaskExists(L"\\Schedule-Daily"));
+
+    // The next start shows the schedule as active.
+    THauptForm again({L"/ini:" + settings});
+    test::DialogDriver next;
+    next.Then([&](HWND) {
+        EXPECT_EQ(again.lvSchedules.Cell(0, 2), L"A");
+        again.Close();
+    });
+    again.ShowModal();
+}
+
 }  // namespace
