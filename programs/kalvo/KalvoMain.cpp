@@ -47,6 +47,10 @@ bool TaskFileExists(const std::wstring& path) {
 THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFormParams()) {
     Planner.Init(words);
     CreateControls();
+    if (Planner.Top != CW_USEDEFAULT && Planner.Left != CW_USEDEFAULT) {
+        SetPosition(ui::Position::Designed);
+        SetLeftTop(Planner.Left, Planner.Top);
+    }
     SetCaption(_(L"Configure backup schedules") + GetBitnessSuffix() + L" (" +
                (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) + L")");
     OnShow = [this] { FormShow(); };

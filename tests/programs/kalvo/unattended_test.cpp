@@ -248,6 +248,30 @@ TEST(KalvoUnattended, UnknownScheduleOrMissingSettingsFromTheTaskScheduler) {
     EXPECT_EQ(events[2].strings, (std::vector<std::wstring>{L"", f.settingsFile}));
 }
 
+TEST(KalvoUnattended, MissingSettingsFromAShortcutThenTheWindowWithoutScheduler) {
+    KalvoFixture f;
+    ASSERT_EQ(f.Run(L"2026-02-01", L"Five", 0, Start::Shortcut), 0);
+    auto messages = f.Messages();
+    // Wine's Task Scheduler is not running, so the window reports that and ends.
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].kind, L"error");
+    EXPECT_EQ(messages[0].text, L"Corvane\\nFile\\n\"" + f.settingsFile + L"\"\\nnot found!");
+    EXPECT_EQ(messages[1].kind, L"error");
+    EXPECT_EQ(messages[1].text.rfind(L"Kalvo", 0), 0u);
+    EXPECT_TRUE(f.Starts().empty());
+}
+
+TEST(KalvoUnattended, UnknownScheduleFromAShortcut) {
+    KalvoFixture f;
+    f.WriteSettings({{.name = L"Five", .cycles = 3, .steps = 5, .firstDay = 0}});
+    ASSERT_EQ(f.Run(L"2026-02-01", L"Fivefold", 0, Start::Shortcut), 0);
+    auto messages = f.Messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"Schedule \"Fivefold\" not found!");
+    EXPECT_TRUE(f.Starts().empty());
+    EXPECT_EQ(f.Counter(0, L"Name"), L"Five");
+}
+
 TEST(KalvoUnattended, BrokenCountersStartTheScheduleAnewWithAFullBackup) {
     KalvoFixture f;
     f.WriteSettings({{.name = L"Five", .cycles = 3, .steps = 5, .firstDay = 0},
