@@ -1,0 +1,27 @@
+// Kalvo, the backup planner: runs the next step of a named backup schedule unattended (from a
+// scheduled task or a shortcut), or shows the window that edits the schedules.
+#include <windows.h>
+
+#include "platform/runtime/CommandLine.h"
+#include "platform/ui/Application.h"
+#include "programs/kalvo/KalvoMain.h"
+#include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/ImageLoader.h"
+#include "suite/core/InitProg.h"
+#include "suite/core/LangUtils.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    SetTranslationExclusions();
+    InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
+    LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
+    ui::App().Initialize();
+    InstallHintDescriptions();
+    THauptForm mainForm(rtl::ProgramArguments());
+    ui::App().SetMainForm(&mainForm);
+    // An unattended step does its whole job here; the window is never shown then.
+    if (mainForm.CheckSchedule()) return 0;
+    mainForm.Show();
+    ui::App().Run();
+    return 0;
+}

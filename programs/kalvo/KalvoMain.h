@@ -1,0 +1,68 @@
+#pragma once
+// Kalvo's window "Configure backup schedules": the list of schedules, the fields of one, and the
+// commands that make a schedule run unattended. It holds the planner's state from start-up.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/StringList.h"
+#include "platform/ui/CommonControls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "programs/kalvo/KalvoPlanner.h"
+#include "suite/scheduling/TaskSchedDlg.h"
+#include "suite/scheduling/WinTask.h"
+
+class THauptForm : public ui::Form {
+public:
+    static constexpr const wchar_t* kClassName = L"THauptForm";
+
+    // `words`: the command line without the program's name.
+    explicit THauptForm(const std::vector<std::wstring>& words);
+    ~THauptForm() override;
+
+    // The unattended job; true when it is done and the window is not shown.
+    bool CheckSchedule() { return Planner.CheckSchedule(); }
+
+    TKalvoPlanner Planner;
+    std::vector<std::wstring> ActiveTasks;
+    std::unique_ptr<TWinTaskScheduler> TaskScheduler;
+    HRESULT TaskSchedStatus = S_OK;
+    TTaskScheduleDialog TaskScheduleDialog;
+
+    ui::ListView lvSchedules;
+    ui::GroupBox gbSchedule;
+    ui::Label laName, laTask, laCycles, laSteps, laStart;
+    ui::Edit edName, edTask, edCycles, edSteps;
+    ui::Button btSelectTask, btEditTask, btRemove, btAdd, btReplace, btNew, btCreateTask, btEditSchedTask, btQuit, btHelp;
+    ui::ComboBox cbxStart;
+    ui::RadioGroup rgMode;
+    ui::CheckBox cbSilent;
+
+    // Checks the fields: 0 acceptable, else the first failure (an error box was shown).
+    int ValidateSchedule(int ownRow);
+
+private:
+    void CreateControls();
+    void FormShow();
+    void FormClose();
+    void ClearScheduleFields();
+    void ShowScheduleFields(int index);
+    int AddScheduleItem(int index);
+    void ShowScheduleList(int index);
+    int FindScheduleItem(const std::wstring& name) const;
+    TSchedTask ScheduleOfFields() const;
+    void UpdateActive();
+    void StepsChanged();
+    void AddClick();
+    void ReplaceClick();
+    void RemoveClick();
+    void SelectTaskClick();
+    void EditTaskClick();
+    void CreateTaskClick();
+    void EditSchedTaskClick();
+    void FocusFailure(int failure);
+};

@@ -1,0 +1,150 @@
+// Kalvo's window in this process against the in-memory Task Scheduler: schedules edited in the
+// fields and checked, the settings file written at close around counters that an unattended step
+// changed meanwhile, and a scheduled task made through the wizard.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Application.h"
+#include "platform/win32/Com.h"
+#include "programs/kalvo/KalvoMain.h"
+#include "suite/core/IniFileUtils.h"
+#include "tests/doubles/FakeTaskScheduler.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
+
+class KalvoWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake::InstallTaskSchedulerDouble();
+        fake::ResetTaskScheduler();
+        ui::App().Initialize();
+        // The message seam reads its journal's name once per process.
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", messages.c_str());
+        messagesBefore = test::FileExists(messages) ? test::ReadFileBytes(messages).size() : 0;
+        test::WriteFileBytes(task, "\xFF\xFE");
+        auto ini = TUnicodeIniFile::CreateForWrite(settings, true);
+        ini->WriteString(L"Backup", L"Destination", L"D:\\Kept");
+        ini->WriteInteger(L"Config", L"Count", 1);
+        ini->WriteString(L"Sched00", L"Name", L"Daily");
+        ini->WriteString(L"Sched00", L"Task", task);
+        ini->WriteInteger(L"Sched00", L"Cycles", 3);
+        ini->WriteInteger(L"Sched00", L"Steps", 5);
+        ini->WriteInteger(L"Sched00", L"FirstDay", 0);
+        ini->WriteInteger(L"Sched00", L"NextCycle", 3);
+        ini->Commit();
+    }
+
+    std::wstring Messages() const {
+        return test::FileExists(messages) ? test::Widen(test::ReadFileBytes(messages).substr(messagesBefore)) : L"";
+    }
+    static inline test::TempDir journalDir;
+    std::wstring messages = journalDir.File(L"messages.txt");
+    std::size_t messagesBefore = 0;
+
+    test::TempDir dir;
+    std::wstring settings = dir.File(L"Kalvo.ini");
+    std::wstring task = dir.File(L"data.buj");
+    w32::ComInit com_;
+};
+
+TEST_F(KalvoWindow, EditsSchedulesAndKeepsCountersOfAStepRunMeanwhile) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        ASSERT_EQ(form.lvSchedules.Count(), 1);
+        EXPECT_EQ(form.lvSchedules.Cell(0, 0), L"Daily");
+        EXPECT_EQ(form.lvSchedules.Cell(0, 1), L"data.buj");
+        EXPECT_EQ(form.edCycles.Text(), L"3");
+        EXPECT_FALSE(form.cbxStart.Enabled());
+        EXPECT_TRUE(form.btCreateTask.Enabled());
+
+        Click(form.btNew);
+        form.edName.SetText(L"DAILY");
+        form.edTask.SetText(task);
+        Click(form.btAdd);
+        form.edName.SetText(L"Weekly");
+        form.edCycles.SetText(L"100");
+        Click(form.btAdd);
+        EXPECT_EQ(form.lvSchedules.Count(), 1);
+        form.edCycles.SetText(L"99");
+        form.edSteps.SetText(L"5");
+        form.edSteps.SetText(L"7");
+        EXPECT_EQ(form.cbxStart.ItemIndex(), 1);
+        form.cbxStart.SetItemIndex(3);
+        Click(form.btAdd);
+        ASSERT_EQ(form.lvSchedules.Count(), 2);
+        EXPECT_EQ(form.lvSchedules.Cell(1, 5), L"Wed");
+
+        // An unattended step of "Daily" runs while the window is open.
+        {
+            auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+            ini->WriteInteger(L"Sched00", L"NextCycle", 4);
+            ini->WriteInteger(L"Sched00", L"LastDay", 46100);
+            ini->Commit();
+        }
+        form.Close();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+
+    const std::wstring shown = Messages();
+    EXPECT_NE(shown.find(L"Please select a unique name for this schedule!"), std::wstring::npos);
+    EXPECT_NE(shown.find(L"The total number of steps exceeds the maximum of 693!"), std::wstring::npos);
+
+    auto ini = TUnicodeIniFile::CreateForRead(settings);
+    EXPECT_EQ(ini->ReadString(L"Backup", L"Destination", L""), L"D:\\Kept");
+    EXPECT_EQ(ini->ReadInteger(L"Config", L"Count", 0), 2);
+    EXPECT_EQ(ini->ReadInteger(L"Sched00", L"NextCycle", 0), 4);
+    EXPECT_EQ(ini->ReadInteger(L"Sched00", L"LastDay", 0), 46100);
+    EXPECT_EQ(ini->ReadString(L"Sched01", L"Name", L""), L"Weekly");
+    EXPECT_EQ(ini->ReadInteger(L"Sched01", L"Cycles", 0), 99);
+    EXPECT_EQ(ini->ReadInteger(L"Sched01", L"FirstDay", 0), 3);
+    EXPECT_EQ(ini->ReadInteger(L"Sched01", L"NextCycle", -1), 0);
+}
+
+TEST_F(KalvoWindow, NameWithSlashGetsNoScheduledTask) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        form.edName.SetText(L"a/b");
+        Click(form.btCreateTask);
+        form.Close();
+    });
+    form.ShowModal();
+    EXPECT_NE(Messages().find(L"\"a/b\" contains invalid characters (* ? < > : \" / \\ |)!"), std::wstring::npos);
+}
+
+TEST_F(KalvoWindow, CreatesTheScheduledTaskOfASchedule) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver(60000);
+    driver.Then([&](HWND) {
+        EXPECT_EQ(form.edName.Text(), L"Daily");
+        test::ClickButton(form.btCreateTask.Handle());
+    });
+    driver.Then([&](HWND) {
+        TTaskScheduleDialog& wizard = form.TaskScheduleDialog;
+        // Program page, schedule, account, done.
+        EXPECT_TRUE(wizard.tsProgram.Visible());
+        for (int page = 0; page < 3; ++page) Click(wizard.btnNext);
+        PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(fake::TaskExists(L"\\Schedule-Daily"));
+
+    // The next start shows the schedule as active.
+    THauptForm again({L"/ini:" + settings});
+    test::DialogDriver next;
+    next.Then([&](HWND) {
+        EXPECT_EQ(again.lvSchedules.Cell(0, 2), L"A");
+        again.Close();
+    });
+    again.ShowModal();
+}
+
+}  // namespace
