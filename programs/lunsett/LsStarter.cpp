@@ -6,6 +6,7 @@
 #include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/Unicode.h"
 #include "platform/win32/Handles.h"
+#include "programs/lunsett/LsErrorMail.h"
 #include "programs/lunsett/LsRun.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
@@ -25,6 +26,9 @@ namespace {
 
 constexpr DWORD kPlannedReason = 0x80000000;
 constexpr DWORD kLogRetryMs = 2000;
+// The names as users and other programs know them, whatever the executable is called.
+constexpr const wchar_t* kSettingsFile = L"Lunsett.ini";
+constexpr const wchar_t* kRunLogFile = L"Lunsett.log";
 
 bool IsAbsolute(const std::wstring& s) { return (!s.empty() && s[0] == L'\\') || s.find(L':') != std::wstring::npos; }
 
@@ -47,9 +51,9 @@ std::wstring NowText() { return rtl::DateTimeToStr(rtl::Now()); }
 }  // namespace
 
 TStarter::TStarter(const std::vector<std::wstring>& args) {
-    std::wstring title, date;
+    std::wstring date;
     GetBackupProgramFolders(AppPath, UserPath, ProgPath);
-    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, title, date);
+    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, ProgVersName, date);
     CvPath = GetBackupProgramExePath();
     // Only a full path may be started under another account; a bare name would be looked up
     // in whatever folder is current.
@@ -67,19 +71,19 @@ TStarter::TStarter(const std::vector<std::wstring>& args) {
 void TStarter::ResolveFiles() {
     std::wstring settingsDir = AppendPathDelimiter(GetBackupProgramIniPath(AppPath));
     if (!ForceDirectories(settingsDir)) settingsDir = AppendPathDelimiter(AppPath);
-    IniName = settingsDir + PrgName + L".ini";
+    IniName = settingsDir + kSettingsFile;
     if (Options.IniGiven) {
         std::wstring value = ReplaceFolderPlaceholders(Options.IniName);
         if (IsAbsolute(value)) {
             value = FullPathOf(value);
-            if (value.back() == L'\\' || ExtractExt(value).empty()) value = AppendPathDelimiter(value) + PrgName + L".ini";
+            if (value.back() == L'\\' || ExtractExt(value).empty()) value = AppendPathDelimiter(value) + kSettingsFile;
             IniName = value;
             AIniPath = AppendPathDelimiter(rtl::ExtractFilePath(value));
         } else {
             IniName = AppendPathDelimiter(AppPath) + value + (value.find(L'.') == std::wstring::npos ? L".ini" : L"");
         }
     }
-    LogName = rtl::ExtractFilePath(IniName) + PrgName + L".log";
+    LogName = rtl::ExtractFilePath(IniName) + kRunLogFile;
 }
 
 bool TStarter::AskPassword(const TTaskProperties& g, std::wstring& password) {
@@ -153,6 +157,11 @@ void TStarter::WriteRunLog() const {
     if (Options.WriteLog) AppendRunLog(LogName, LogList, kLogRetryMs);
 }
 
+void TStarter::SendMailOnErrors() const {
+    if (Settings.mail.Enabled && ErrCount > 0)
+        SendErrorReport(Settings.mail, LogList, ErrCount, ProgVersName);
+}
+
 void TStarter::ExecuteLogOffMode() {
     bool ok = Options.LogOffMode == TDownMode::dmLogOff
                   ? ExitWindowsConfirmed(L"", EWX_LOGOFF | EWX_FORCEIFHUNG, kPlannedReason)
@@ -179,6 +188,7 @@ bool TStarter::CheckForce() {
             ErrCount = 1;
             AddEndLines();
             WriteRunLog();
+            SendMailOnErrors();
         }
         ErrorDialog(text);
         return Options.Force;
@@ -195,6 +205,7 @@ bool TStarter::CheckForce() {
     RunGroups();
     AddEndLines();
     WriteRunLog();
+    SendMailOnErrors();
     if (IsVistaOrLater()) DestroyShutdownBlockReason(nullptr);
     if (Options.LogOffMode != TDownMode::dmNone)
         ExecuteLogOffMode();

@@ -21,7 +21,7 @@ public:
     bool CheckForce();
 
     TLsOptions Options;
-    std::wstring AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
+    std::wstring ProgVersName, AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
     TStarterSettings Settings;
     std::vector<std::wstring> LogList;
     int ErrCount = 0;
@@ -31,6 +31,7 @@ private:
     void RunGroups();
     void AddEndLines();
     void WriteRunLog() const;
+    void SendMailOnErrors() const;
     void ExecuteLogOffMode();
     void ExecuteSuspendMode();
     bool AskPassword(const TTaskProperties& group, std::wstring& password);
