@@ -8,6 +8,7 @@
 #include "platform/win32/Handles.h"
 #include "programs/lunsett/LsErrorMail.h"
 #include "programs/lunsett/LsRun.h"
+#include "programs/lunsett/LsTerminate.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
@@ -196,6 +197,13 @@ bool TStarter::CheckForce() {
     if (!Options.Force) return false;
     LogList = {header, L"  ==> " + _(L"Start: ") + NowText()};
     ErrCount = 0;
+    if (Options.TermProgs)
+        TerminateAllPrograms(CollectTopWindows(), GetCurrentProcessId(), ProcessEnder(),
+                             [this](const std::wstring& error, const std::wstring& system) {
+                                 LogList.push_back(L"  *** " + error);
+                                 LogList.push_back(L"      " + system);
+                                 ++ErrCount;
+                             });
     if (Options.LockScreen && !LockWorkstationNow()) {
         const DWORD error = GetLastError();
         LogList.push_back(L"  *** " + _(L"Locking the workstation failed:"));
