@@ -9,7 +9,9 @@
 #include "programs/lunsett/LsErrorMail.h"
 #include "programs/lunsett/LsRun.h"
 #include "programs/lunsett/LsTerminate.h"
+#include "platform/ui/Font.h"
 #include "suite/controls/PwdDlg.h"
+#include "suite/controls/SelectDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/EndActions.h"
@@ -178,6 +180,27 @@ void TStarter::ExecuteSuspendMode() {
                                           {SystemErrorMessage(static_cast<std::int32_t>(GetLastError()))}));
 }
 
+bool TStarter::AskEndAction() {
+    std::wstring groups = ConfigList;
+    for (size_t pos = 0; (pos = groups.find(L',', pos)) != std::wstring::npos; pos += 2) groups.replace(pos, 1, L", ");
+    const TButtonArray buttons = {_(L"Only backup"),    _(L"Backup + Standby"), _(L"Backup + Hibernate"),
+                                  _(L"Backup + Logoff"), _(L"Backup + Restart"), _(L"Backup + Shutdown")};
+    int answer = ShowSelectDialog(L"Corvane", _(L"Start configurated backups as different user:") + L"\r\n" + groups,
+                                  mtConfirmation, ui::fsBold, buttons,
+                                  _(L"Terminate all running programs before starting backups"), 200, 0, L"");
+    if (answer < 0) return false;
+    Options.TermProgs = (answer & 0x100) != 0;
+    switch (answer & 0xFF) {
+        case 1: Options.SuspendMode = TSuspendMode::smStandby; break;
+        case 2: Options.SuspendMode = TSuspendMode::smHibernate; break;
+        case 3: Options.LogOffMode = TDownMode::dmLogOff; break;
+        case 4: Options.LogOffMode = TDownMode::dmRestart; break;
+        case 5: Options.LogOffMode = TDownMode::dmShutdown; break;
+        default: break;
+    }
+    return true;
+}
+
 bool TStarter::CheckForce() {
     const std::wstring header = VersionInfo.InternalName + GetBitnessSuffix() + L" (" +
                                 GetProgramVersionText(4, L"") + L")";
@@ -195,6 +218,7 @@ bool TStarter::CheckForce() {
         return Options.Force;
     }
     if (!Options.Force) return false;
+    if (Options.ActPrompt && !AskEndAction()) return true;
     LogList = {header, L"  ==> " + _(L"Start: ") + NowText()};
     ErrCount = 0;
     if (Options.TermProgs)

@@ -28,6 +28,8 @@ public:
 
 private:
     void ResolveFiles();
+    // The choice of end action before the run; false when cancelled.
+    bool AskEndAction();
     void RunGroups();
     void AddEndLines();
     void WriteRunLog() const;

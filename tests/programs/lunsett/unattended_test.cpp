@@ -218,3 +218,35 @@ TEST(LunsettUnattended, WritesNoLogWithoutLogmode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LunsettUnattended, AsksForTheEndActionFirst) {
+    struct Case {
+        const wchar_t* answer;
+        std::vector<std::string> power;
+        bool ran;
+    };
+    const Case cases[] = {
+        {L"-1", {}, false},
+        {L"4", {"ShutdownBlockReasonDestroy", "EnableShutdownPrivilege", "InitiateSystemShutdownEx restart=1 reason=0x80000000"}, true},
+        {L"1", {"ShutdownBlockReasonDestroy", "SetSuspendState hibernate=0 force=0 disableWake=0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.answer));
+        LunsettFixture f;
+        TStarterSettings s;
+        s.groups.push_back(Group(L"A", L"backup", {f.AddTaskFile(L"a.buj")}));
+        s.groups.push_back(Group(L"B", L"backup", {f.AddTaskFile(L"b.buj")}));
+        f.WriteSettings(s);
+        ASSERT_EQ(f.Run(L"/force A,B /prompt /logmode:1", {{L"SUITE_MSG_ANSWER", c.answer}}), 0);
+        std::vector<std::string> messages = f.Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Start configurated backups as different user:\\nA, B"), std::string::npos) << messages[0];
+        EXPECT_EQ(f.PowerActions(), c.power);
+        EXPECT_EQ(test::FileExists(f.logFile), c.ran);
+        EXPECT_EQ(f.LauncherLines().size(), c.ran ? 2u : 0u);
+    }
+}
+
+}  // namespace
