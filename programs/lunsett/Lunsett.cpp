@@ -3,6 +3,7 @@
 
 #include "platform/runtime/CommandLine.h"
 #include "platform/ui/Application.h"
+#include "programs/lunsett/LsMainForm.h"
 #include "programs/lunsett/LsStarter.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/ImageLoader.h"
@@ -15,6 +16,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
     ui::App().Initialize();
     lunsett::TStarter starter(rtl::ProgramArguments());
-    starter.CheckForce();
+    // The unattended run does its whole job here; the window is never shown then.
+    if (starter.CheckForce()) return 0;
+    lunsett::TMainForm mainForm(starter);
+    ui::App().SetMainForm(&mainForm);
+    mainForm.Show();
+    ui::App().Run();
     return 0;
 }
