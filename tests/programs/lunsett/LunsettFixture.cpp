@@ -1,0 +1,82 @@
+#include "tests/programs/lunsett/LunsettFixture.h"
+
+#include <windows.h>
+
+#include <sstream>
+
+#include "suite/core/IniFileUtils.h"
+#include "tests/programs/quilmar/ChildProcess.h"
+
+namespace test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> FileLines(const std::wstring& path) {
+    return FileExists(path) ? Lines(ReadFileBytes(path)) : std::vector<std::string>{};
+}
+
+}  // namespace
+
+LunsettFixture::LunsettFixture() {
+    programDir = dir.Path() + L"\\Program Files\\Lunsett";
+    settingsDir = dir.Path() + L"\\Settings";
+    taskDir = dir.Path() + L"\\Task files";
+    settingsFile = settingsDir + L"\\Lunsett.ini";
+    logFile = settingsDir + L"\\Lunsett.log";
+    corvexJournal = dir.File(L"corvex-journal.txt");
+    corvexScenario = dir.File(L"corvex-scenario.txt");
+    launcherJournal = dir.File(L"logon.txt");
+    messageJournal = dir.File(L"messages.txt");
+    powerJournal = dir.File(L"power.txt");
+    for (const std::wstring& d : {dir.Path() + L"\\Program Files", programDir, settingsDir, taskDir})
+        CreateDirectoryW(d.c_str(), nullptr);
+    CopyFileW((BinaryDir() + L"\\bin\\lunsett.exe").c_str(), (programDir + L"\\lunsett.exe").c_str(), FALSE);
+    CopyFileW((BinaryDir() + L"\\tests\\corvex\\Corvex.exe").c_str(), (programDir + L"\\Corvex.exe").c_str(), FALSE);
+    WriteScenario("work=0\n");
+}
+
+std::wstring LunsettFixture::AddTaskFile(const std::wstring& name) {
+    std::wstring path = taskDir + L"\\" + name;
+    WriteFileBytes(path, "[Global]\r\nDirCount=0\r\n");
+    return path;
+}
+
+void LunsettFixture::WriteSettings(const lunsett::TStarterSettings& settings) {
+    auto ini = TUnicodeIniFile::CreateForWrite(settingsFile, false);
+    lunsett::WriteStarterSettings(*ini, settings);
+    ini->Commit();
+}
+
+void LunsettFixture::WriteScenario(const std::string& text) { WriteFileBytes(corvexScenario, text); }
+
+void LunsettFixture::RemoveBackupProgram() { DeleteFileW((programDir + L"\\Corvex.exe").c_str()); }
+
+long long LunsettFixture::Run(const std::wstring& args, const std::map<std::wstring, std::wstring>& extraEnv) {
+    std::map<std::wstring, std::wstring> env = {{L"CORVEX_JOURNAL", corvexJournal},
+                                                {L"CORVEX_SCENARIO", corvexScenario},
+                                                {L"LUNSETT_LOGON_JOURNAL", launcherJournal},
+                                                {L"SUITE_MSG_JOURNAL", messageJournal},
+                                                {L"SUITE_POWER_JOURNAL", powerJournal}};
+    for (const auto& [k, v] : extraEnv) env[k] = v;
+    ChildProcess p(L"\"" + programDir + L"\\lunsett.exe\" " + args + L" \"/ini:" + settingsDir + L"\\\"", env, dir.Path());
+    return p.Wait(120000);
+}
+
+std::string LunsettFixture::LogBytes() const { return FileExists(logFile) ? ReadFileBytes(logFile) : std::string(); }
+std::vector<std::string> LunsettFixture::LogLines() const { return FileLines(logFile); }
+std::vector<std::string> LunsettFixture::LauncherLines() const { return FileLines(launcherJournal); }
+std::vector<std::string> LunsettFixture::CorvexLines() const { return FileLines(corvexJournal); }
+std::vector<std::string> LunsettFixture::PowerActions() const { return FileLines(powerJournal); }
+std::vector<std::string> LunsettFixture::Messages() const { return FileLines(messageJournal); }
+
+}  // namespace test
