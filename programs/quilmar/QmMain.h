@@ -14,6 +14,9 @@
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/WinApiUtils.h"
+#include "suite/scheduling/WinTask.h"
+
+class TTaskScheduleDialog;
 
 class TMainForm : public ui::Form {
 public:
@@ -88,6 +91,16 @@ private:
     void UpdateControlStates();
     void SetChanged() { Changed = true; }
     int WaitSeconds() const;
+    // Shortcut and scheduled task (QmMainCommands.cpp).
+    bool PrepareUnattendedTask();
+    bool CreateDestinationAndTask();
+    void bbBackupShortcutClick();
+    void bbWinTaskClick();
+    bool AskFixedPassword();
+    void gbEncryptClick();
+    void cbFixPwdClick();
+    void btnCryptPasswordClick();
+    void bbMoveClick();
     void UpdateWaitVisibility();
     void bbQuitClick();
     void bbInfoClick();
@@ -99,6 +112,8 @@ private:
     bool dark_ = false;
     int savedTop_ = CW_USEDEFAULT, savedLeft_ = CW_USEDEFAULT;
     std::vector<std::pair<ui::Window*, bool>> disabledDuringWait_;
+    std::unique_ptr<TWinTaskScheduler> scheduler_;
+    std::unique_ptr<TTaskScheduleDialog> taskDialog_;
 
 public:
     // Controls (public so that the layout table and tests can reach them by name).
