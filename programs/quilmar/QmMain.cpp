@@ -100,8 +100,7 @@ void TMainForm::CreateControls() {
     bbQuit.Create(*this, {.bounds = {472, 484, 80, 30}, .hint = L"Quit program and save settings", .caption = L"Quit"});
 
     // Commands whose dialogs this program does not have yet stay visible but unavailable.
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&bbShowFiles, &btDest, &btnVolume, &btnPlaceholder, &cbMail,
-                                                            &MailBtn, &bbEditFiles, &bbEditTypes, &bbShowLog})
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&cbMail, &MailBtn})
         w->SetEnabled(false);
 
     bbProfile.OnClick = [this] { bbProfileClick(); };
@@ -125,6 +124,13 @@ void TMainForm::CreateControls() {
     bbBackupShortcut.OnClick = [this] { bbBackupShortcutClick(); };
     bbWinTask.OnClick = [this] { bbWinTaskClick(); };
     bbMove.OnClick = [this] { bbMoveClick(); };
+    btDest.OnClick = [this] { btDestClick(); };
+    btnVolume.OnClick = [this] { btnVolumeClick(); };
+    btnPlaceholder.OnClick = [this] { btnPlaceholderClick(); };
+    bbShowFiles.OnClick = [this] { bbShowFilesClick(); };
+    bbShowLog.OnClick = [this] { bbShowLogClick(); };
+    bbEditFiles.OnClick = [this] { bbEditFilesClick(); };
+    bbEditTypes.OnClick = [this] { bbEditTypesClick(); };
     cbSync.OnClick = [this] {
         SyncMode = cbSync.Checked() ? 1 : 0;
         if (!cbSync.Checked()) cbSyncRecycle.SetChecked(false);

@@ -101,6 +101,17 @@ private:
     void cbFixPwdClick();
     void btnCryptPasswordClick();
     void bbMoveClick();
+    // Tools (QmMainTools.cpp).
+    void SetDestination(const std::wstring& dir);
+    void btDestClick();
+    void btnVolumeClick();
+    void btnPlaceholderClick();
+    void bbShowFilesClick();
+    void bbShowLogClick();
+    bool EditFilterList(const std::wstring& caption, std::wstring& list);
+    void ShowFilterList(ui::ListBox& box, const std::wstring& list);
+    void bbEditFilesClick();
+    void bbEditTypesClick();
     void UpdateWaitVisibility();
     void bbQuitClick();
     void bbInfoClick();
