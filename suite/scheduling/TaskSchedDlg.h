@@ -155,6 +155,9 @@ private:
     void SetDelayControls(int seconds, TRangeEdit& edit, TNumUpDown& upDown, ui::ComboBox& unit);
     int GetDelaySeconds(bool on, TRangeEdit& edit, const ui::ComboBox& unit);
     void DelayUnitChange(TRangeEdit& edit, TNumUpDown& upDown, const ui::ComboBox& unit);
+    void CreateDelayControls(ui::Panel& page, int top, const wchar_t* caption, ui::CheckBox& box, TRangeEdit& edit,
+                             TNumUpDown& upDown, ui::ComboBox& unit, bool& touched);
+    void EnableDelay(ui::CheckBox& box, TRangeEdit& edit, TNumUpDown& upDown, ui::ComboBox& unit, bool on);
     void SetRandomDelayEnabled(bool on);
     void SetDelayEnabled(bool on);
     void SetActivationEnabled(bool on);

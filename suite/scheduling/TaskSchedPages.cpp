@@ -152,45 +152,14 @@ void TTaskScheduleDialog::CreateSchedulePage() {
         };
     }
 
-    const std::vector<std::wstring> delayUnits = {L"hour(s)", L"minute(s)", L"seconds(s)"};
     ui::Panel& oneTime = pcSteps[kOneTime];
-    cbRandom.Create(oneTime, {.bounds = {0, 60, 360, 19}, .caption = L"Delay task for up to (random delay):"});
-    reRandom.Create(oneTime, {.bounds = {20, 84, 50, 21}, .value = 30, .minValue = 1, .maxValue = 3599});
-    udRandom.Create(oneTime, {});
-    udRandom.SetAssociate(&reRandom);
-    cbRndUnit.Create(oneTime, {.bounds = {95, 84, 110, 21}, .items = delayUnits, .itemIndex = kUnitSeconds});
-    cbRandom.OnClick = [this] {
-        loaded_.randomTouched = true;
-        SetRandomDelayEnabled(cbRandom.Checked());
-    };
-    cbRndUnit.OnChange = [this] {
-        loaded_.randomTouched = true;
-        DelayUnitChange(reRandom, udRandom, cbRndUnit);
-    };
-    reRandom.OnChange = [this] {
-        if (!filling_) loaded_.randomTouched = true;
-    };
-
+    CreateDelayControls(oneTime, 60, L"Delay task for up to (random delay):", cbRandom, reRandom, udRandom, cbRndUnit,
+                        loaded_.randomTouched);
     ui::Panel& event = pcSteps[kEvent];
     laUser.Create(event, {.bounds = {0, 25, 360, 17}});
     cbActivate.Create(event, {.bounds = {0, 52, 95, 19}, .caption = L"Activate:"});
     cbActivate.OnClick = [this] { SetActivationEnabled(cbActivate.Checked()); };
-    cbDelay.Create(event, {.bounds = {0, 85, 360, 19}, .caption = L"Delay task for:"});
-    reDelay.Create(event, {.bounds = {20, 109, 50, 21}, .value = 30, .minValue = 1, .maxValue = 3599});
-    udDelay.Create(event, {});
-    udDelay.SetAssociate(&reDelay);
-    cbDelUnit.Create(event, {.bounds = {95, 109, 110, 21}, .items = delayUnits, .itemIndex = kUnitSeconds});
-    cbDelay.OnClick = [this] {
-        loaded_.delayTouched = true;
-        SetDelayEnabled(cbDelay.Checked());
-    };
-    cbDelUnit.OnChange = [this] {
-        loaded_.delayTouched = true;
-        DelayUnitChange(reDelay, udDelay, cbDelUnit);
-    };
-    reDelay.OnChange = [this] {
-        if (!filling_) loaded_.delayTouched = true;
-    };
+    CreateDelayControls(event, 85, L"Delay task for:", cbDelay, reDelay, udDelay, cbDelUnit, loaded_.delayTouched);
     btEventEdit.Create(event, {.bounds = {0, 145, 36, 30}, .hint = L"User defined event", .images = &imlGlyphs,
                                .imageIndex = 4});
     btEventEdit.OnClick = [this] { EventEditClick(); };
@@ -292,17 +261,37 @@ void TTaskScheduleDialog::DelayUnitChange(TRangeEdit& edit, TNumUpDown& upDown, 
     edit.SetHint(i18n::Gettext(L"Number of ") + unit.Item(unit.ItemIndex()));
 }
 
-void TTaskScheduleDialog::SetRandomDelayEnabled(bool on) {
-    cbRandom.SetChecked(on);
-    for (ui::Window* control : std::initializer_list<ui::Window*>{&reRandom, &udRandom, &cbRndUnit})
-        control->SetEnabled(on);
+void TTaskScheduleDialog::CreateDelayControls(ui::Panel& page, int top, const wchar_t* caption, ui::CheckBox& box,
+                                              TRangeEdit& edit, TNumUpDown& upDown, ui::ComboBox& unit, bool& touched) {
+    box.Create(page, {.bounds = {0, top, 360, 19}, .caption = caption});
+    edit.Create(page, {.bounds = {20, top + 24, 50, 21}, .value = 30, .minValue = 1, .maxValue = 3599});
+    upDown.Create(page, {});
+    upDown.SetAssociate(&edit);
+    unit.Create(page, {.bounds = {95, top + 24, 110, 21}, .items = {L"hour(s)", L"minute(s)", L"seconds(s)"},
+                       .itemIndex = kUnitSeconds});
+    // A stored delay is written back unless the user changes one of these.
+    box.OnClick = [this, &box, &edit, &upDown, &unit, &touched] {
+        touched = true;
+        EnableDelay(box, edit, upDown, unit, box.Checked());
+    };
+    unit.OnChange = [this, &edit, &upDown, &unit, &touched] {
+        touched = true;
+        DelayUnitChange(edit, upDown, unit);
+    };
+    edit.OnChange = [this, &touched] {
+        if (!filling_) touched = true;
+    };
 }
 
-void TTaskScheduleDialog::SetDelayEnabled(bool on) {
-    cbDelay.SetChecked(on);
-    for (ui::Window* control : std::initializer_list<ui::Window*>{&reDelay, &udDelay, &cbDelUnit})
-        control->SetEnabled(on);
+void TTaskScheduleDialog::EnableDelay(ui::CheckBox& box, TRangeEdit& edit, TNumUpDown& upDown, ui::ComboBox& unit,
+                                      bool on) {
+    box.SetChecked(on);
+    for (ui::Window* control : std::initializer_list<ui::Window*>{&edit, &upDown, &unit}) control->SetEnabled(on);
 }
+
+void TTaskScheduleDialog::SetRandomDelayEnabled(bool on) { EnableDelay(cbRandom, reRandom, udRandom, cbRndUnit, on); }
+
+void TTaskScheduleDialog::SetDelayEnabled(bool on) { EnableDelay(cbDelay, reDelay, udDelay, cbDelUnit, on); }
 
 void TTaskScheduleDialog::SetActivationEnabled(bool on) {
     cbActivate.SetChecked(on);

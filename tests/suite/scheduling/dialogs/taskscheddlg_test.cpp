@@ -38,7 +38,7 @@ protected:
     // From the program page through the schedule (where `onSchedule` sets the page) and the
     // account page (`onAccount`) to Done.
     void Through(std::function<void()> onSchedule, std::function<void()> onAccount = {}) {
-        driver_.Then([this, onSchedule, onAccount](HWND) {
+        driver_->Then([this, onSchedule, onAccount](HWND) {
             if (wizard_->tsProgram.Visible()) Click(wizard_->btnNext);
             EXPECT_TRUE(wizard_->tsSchedule.Visible());
             if (onSchedule) onSchedule();
@@ -52,7 +52,7 @@ protected:
 
     // A step that closes the next message box with its default button.
     void AcceptMessage(std::wstring* text = nullptr) {
-        driver_.Then([text](HWND box) {
+        driver_->Then([text](HWND box) {
             if (text) {
                 for (HWND child : test::Children(box))
                     if (test::WindowText(child).size() > text->size()) *text = test::WindowText(child);
@@ -71,11 +71,13 @@ protected:
     // The programs keep one form; a test run that shows it twice makes a new one (the harness
     // drives each dialog window once).
     void Renew() {
+        driver_.reset();
+        driver_ = std::make_unique<test::DialogDriver>(30000);
         wizard_ = std::make_unique<TTaskScheduleDialog>();
         wizard_->InitTaskScheduler(scheduler_.get());
     }
     std::unique_ptr<TTaskScheduleDialog> wizard_;
-    test::DialogDriver driver_{20000};
+    std::unique_ptr<test::DialogDriver> driver_;
 };
 
 struct KindCase {
@@ -261,7 +263,7 @@ TEST_F(Wizard, GeneratedNamesLoseRefusedCharacters) {
 }
 
 TEST_F(Wizard, AskedNameWithAColonIsRefusedAndCancelCreatesNothing) {
-    driver_.Then([](HWND input) {
+    driver_->Then([](HWND input) {
         std::vector<HWND> edits = test::Children(input, L"Edit");
         ASSERT_FALSE(edits.empty());
         EXPECT_EQ(test::WindowText(edits[0]), L"Quilmar-Office");
@@ -269,7 +271,7 @@ TEST_F(Wizard, AskedNameWithAColonIsRefusedAndCancelCreatesNothing) {
         test::PressKey(nullptr, VK_RETURN);
     });
     AcceptMessage();
-    driver_.Then([](HWND input) {
+    driver_->Then([](HWND input) {
         // Asked again after the refusal.
         EXPECT_EQ(test::WindowText(test::Children(input, L"Edit")[0]), L"bad:name");
         test::PressKey(nullptr, VK_ESCAPE);

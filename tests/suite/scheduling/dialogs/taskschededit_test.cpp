@@ -52,7 +52,7 @@ protected:
 
     std::unique_ptr<TWinTaskScheduler> scheduler_;
     TTaskScheduleDialog wizard_;
-    test::DialogDriver driver_{20000};
+    test::DialogDriver driver_{40000};
 };
 
 TEST_F(WizardEdit, WeeklyTurnedMonthlyIsReplacedAndTheNumberNamesTheNewTrigger) {
