@@ -61,6 +61,9 @@ private:
     bool ChooseProfile(std::wstring& profile);
     bool ReloadProfiles();
     bool IsMailClientRunning(const std::wstring& profileDir);
+    // When the mail client runs: asks to close it ("Continue" + `toDo`); false when cancelled
+    // or when it still runs (reported with `refused`).
+    bool MailClientClosed(const std::wstring& dir, const std::wstring& toDo, const std::wstring& refused);
     void ShowProfile();
     void bbProfileClick();
 

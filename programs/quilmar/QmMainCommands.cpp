@@ -160,16 +160,7 @@ void TMainForm::btnCryptPasswordClick() {
 
 void TMainForm::bbMoveClick() {
     if (!ConfirmDialogAt(DialogPos, _(L"Move mail data of the selected profile to a different location?"))) return;
-    if (IsMailClientRunning(MailDir)) {
-        if (ShowSelectDialog(Text(), _(L"Please close the running Thunderbird application\r\nand then click \"Continue\" ") +
-                                         _(L"to move mail data!"),
-                             mtWarning, 0, {_(L"Continue")}, L"", 0, -1, L"") < 0)
-            return;
-        if (IsMailClientRunning(MailDir)) {
-            ShowMainError(_(L"Thunderbird is still running - ") + _(L"cannot move mail data!"));
-            return;
-        }
-    }
+    if (!MailClientClosed(MailDir, _(L"to move mail data!"), _(L"cannot move mail data!"))) return;
     std::wstring target = UserPath + L"Mail";
     if (rtl::SameText(WithoutTrailingBackslash(target), WithoutTrailingBackslash(MailDir))) target = UserPath;
     std::wstring created;
