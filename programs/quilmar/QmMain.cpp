@@ -6,6 +6,7 @@
 #include "suite/core/CvUtils.h"
 #include "suite/core/VolumePaths.h"
 #include "platform/ui/Application.h"
+#include "suite/scheduling/TaskSchedDlg.h"
 
 namespace {
 
@@ -99,10 +100,7 @@ void TMainForm::CreateControls() {
     bbQuit.Create(*this, {.bounds = {472, 484, 80, 30}, .hint = L"Quit program and save settings", .caption = L"Quit"});
 
     // Commands whose dialogs this program does not have yet stay visible but unavailable.
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&bbShowFiles, &btDest, &btnVolume, &btnPlaceholder, &cbMail,
-                                                            &MailBtn, &cbFixPwd, &btnCryptPassword, &bbEditFiles,
-                                                            &bbEditTypes, &bbShowLog, &bbWinTask, &bbBackupShortcut,
-                                                            &bbMove})
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&cbMail, &MailBtn})
         w->SetEnabled(false);
 
     bbProfile.OnClick = [this] { bbProfileClick(); };
@@ -120,10 +118,19 @@ void TMainForm::CreateControls() {
     cbCalendar.OnClick = [this] { SetChanged(); };
     rgLog.OnClick = [this] { SetChanged(); };
     cbNoComp.OnClick = [this] { SetChanged(); };
-    gbEncrypt.OnClick = [this] {
-        if (gbEncrypt.Checked() && CryptMode == 0) CryptMode = 1;
-        SetChanged();
-    };
+    gbEncrypt.OnClick = [this] { gbEncryptClick(); };
+    cbFixPwd.OnClick = [this] { cbFixPwdClick(); };
+    btnCryptPassword.OnClick = [this] { btnCryptPasswordClick(); };
+    bbBackupShortcut.OnClick = [this] { bbBackupShortcutClick(); };
+    bbWinTask.OnClick = [this] { bbWinTaskClick(); };
+    bbMove.OnClick = [this] { bbMoveClick(); };
+    btDest.OnClick = [this] { btDestClick(); };
+    btnVolume.OnClick = [this] { btnVolumeClick(); };
+    btnPlaceholder.OnClick = [this] { btnPlaceholderClick(); };
+    bbShowFiles.OnClick = [this] { bbShowFilesClick(); };
+    bbShowLog.OnClick = [this] { bbShowLogClick(); };
+    bbEditFiles.OnClick = [this] { bbEditFilesClick(); };
+    bbEditTypes.OnClick = [this] { bbEditTypesClick(); };
     cbSync.OnClick = [this] {
         SyncMode = cbSync.Checked() ? 1 : 0;
         if (!cbSync.Checked()) cbSyncRecycle.SetChecked(false);
@@ -142,7 +149,11 @@ void TMainForm::CreateControls() {
     UpdateControlStates();
 }
 
-void TMainForm::UpdateControlStates() { cbSyncRecycle.SetEnabled(cbSync.Checked()); }
+void TMainForm::UpdateControlStates() {
+    cbSyncRecycle.SetEnabled(cbSync.Checked());
+    cbFixPwd.SetEnabled(gbEncrypt.Checked());
+    btnCryptPassword.SetEnabled(gbEncrypt.Checked() && cbFixPwd.Checked());
+}
 
 void TMainForm::UpdateWaitVisibility() {
     int i = cbxStatus.ItemIndex();

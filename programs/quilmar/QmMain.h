@@ -14,6 +14,9 @@
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/WinApiUtils.h"
+#include "suite/scheduling/WinTask.h"
+
+class TTaskScheduleDialog;
 
 class TMainForm : public ui::Form {
 public:
@@ -58,6 +61,9 @@ private:
     bool ChooseProfile(std::wstring& profile);
     bool ReloadProfiles();
     bool IsMailClientRunning(const std::wstring& profileDir);
+    // When the mail client runs: asks to close it ("Continue" + `toDo`); false when cancelled
+    // or when it still runs (reported with `refused`).
+    bool MailClientClosed(const std::wstring& dir, const std::wstring& toDo, const std::wstring& refused);
     void ShowProfile();
     void bbProfileClick();
 
@@ -88,6 +94,27 @@ private:
     void UpdateControlStates();
     void SetChanged() { Changed = true; }
     int WaitSeconds() const;
+    // Shortcut and scheduled task (QmMainCommands.cpp).
+    bool PrepareUnattendedTask();
+    bool CreateDestinationAndTask();
+    void bbBackupShortcutClick();
+    void bbWinTaskClick();
+    bool AskFixedPassword();
+    void gbEncryptClick();
+    void cbFixPwdClick();
+    void btnCryptPasswordClick();
+    void bbMoveClick();
+    // Tools (QmMainTools.cpp).
+    void SetDestination(const std::wstring& dir);
+    void btDestClick();
+    void btnVolumeClick();
+    void btnPlaceholderClick();
+    void bbShowFilesClick();
+    void bbShowLogClick();
+    bool EditFilterList(const std::wstring& caption, std::wstring& list);
+    void ShowFilterList(ui::ListBox& box, const std::wstring& list);
+    void bbEditFilesClick();
+    void bbEditTypesClick();
     void UpdateWaitVisibility();
     void bbQuitClick();
     void bbInfoClick();
@@ -99,6 +126,8 @@ private:
     bool dark_ = false;
     int savedTop_ = CW_USEDEFAULT, savedLeft_ = CW_USEDEFAULT;
     std::vector<std::pair<ui::Window*, bool>> disabledDuringWait_;
+    std::unique_ptr<TWinTaskScheduler> scheduler_;
+    std::unique_ptr<TTaskScheduleDialog> taskDialog_;
 
 public:
     // Controls (public so that the layout table and tests can reach them by name).

@@ -104,16 +104,7 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
         if ((choice & 0xFF) == 1) break;
     }
     if (!WriteRestoreTask(source, target, unCompress, clearDest)) return false;
-    if (IsMailClientRunning(target)) {
-        if (ShowSelectDialog(Text(), _(L"Please close the running Thunderbird application\r\nand then click \"Continue\" ") +
-                                               _(L"to start the restore!"),
-                             mtWarning, 0, {_(L"Continue")}, L"", 0, -1, L"") < 0)
-            return false;
-        if (IsMailClientRunning(target)) {
-            ShowMainError(_(L"Thunderbird is still running - ") + _(L"restore aborted!"));
-            return false;
-        }
-    }
+    if (!MailClientClosed(target, _(L"to start the restore!"), _(L"restore aborted!"))) return false;
     int result = RunBackupProgram(MakeQuotedStr(CvPath, L" ") + L" " + MakeQuotedStr(ReTaskName, L" ") + CmdOption(L"hide") +
                                   CmdOptionStr(L"prompt", L"wait") + CmdOption(L"restore"));
     // The profile list follows the new folder only when the backup program restored it.
@@ -127,4 +118,14 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
         leMailDir.SetText(ProfileList.AdjustUserProfiles(QmApp, MailDir, MailProfile));
     }
     return true;
+}
+
+bool TMainForm::MailClientClosed(const std::wstring& dir, const std::wstring& toDo, const std::wstring& refused) {
+    if (!IsMailClientRunning(dir)) return true;
+    if (ShowSelectDialog(Text(), _(L"Please close the running Thunderbird application\r\nand then click \"Continue\" ") + toDo,
+                         mtWarning, 0, {_(L"Continue")}, L"", 0, -1, L"") < 0)
+        return false;
+    if (!IsMailClientRunning(dir)) return true;
+    ShowMainError(_(L"Thunderbird is still running - ") + refused);
+    return false;
 }

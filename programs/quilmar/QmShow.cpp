@@ -79,11 +79,8 @@ void TMainForm::FormShow() {
     }
     leBackupDir.SetText(DestDir);
     DialogPos = GetScreenBottomLeftXY(pnTop, 20, -5);
-    lbExcludedFiles.Clear();
-    lbExcludedTypes.Clear();
-    std::wstring files = ExcludedFiles, types = ExcludedTypes;
-    while (!files.empty()) lbExcludedFiles.Add(ReadNextItem(files, L','));
-    while (!types.empty()) lbExcludedTypes.Add(ReadNextItem(types, L','));
+    ShowFilterList(lbExcludedFiles, ExcludedFiles);
+    ShowFilterList(lbExcludedTypes, ExcludedTypes);
     pcOptions.SetActivePage(0);
     ReadBackupTask(BuTaskName);
     visible_ = true;

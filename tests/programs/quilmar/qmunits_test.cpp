@@ -6,11 +6,16 @@
 
 #include <string>
 
+#include "platform/runtime/CommandLine.h"
+#include "platform/win32/Com.h"
 #include "programs/quilmar/ProfileList.h"
+#include "programs/quilmar/QmCommands.h"
 #include "programs/quilmar/QmOptions.h"
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/IniFileUtils.h"
 #include "suite/core/VolumePaths.h"
+#include "suite/core/WinShell.h"
+#include "suite/fileengine/FileUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -340,6 +345,92 @@ TEST(QmProfiles, MissingOrEmptyProfiles) {
     EXPECT_FALSE(list.ReadUserProfiles(broken.Root()));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.DefaultProfile(), L"");
+}
+
+}  // namespace
+
+namespace {
+
+// The line a shortcut or scheduled task starts Quilmar with gives back the same profile key
+// and options, whatever blanks, quotes or letters the key holds.
+TEST(QmCommands, UnattendedArgumentsReadBackToTheProfileKey) {
+    const std::wstring options = L" /prompt:delay /wait:5 /status:normal /hide /force";
+    for (const std::wstring key : {L"default-release", L"my profile", L"Jürgen's \"work\" mail", L"Łódź 東京", L"a  b"}) {
+        std::wstring line = UnattendedArguments(key, options);
+        TQmOptions o = ParseQmOptions(rtl::SplitCommandLine(line));
+        EXPECT_EQ(o.MailProfile, key) << line;
+        EXPECT_TRUE(o.Force) << line;
+        EXPECT_EQ(o.WaitDelay, 5) << line;
+    }
+    EXPECT_EQ(UnattendedArguments(L"default-release", options), L"default-release" + options);
+    EXPECT_EQ(UnattendedArguments(L"my profile", options), L"\"my profile\"" + options);
+}
+
+TEST(QmCommands, KeysReadAsOptionsAreRefused) {
+    EXPECT_TRUE(IsUnattendedProfileKey(L"default"));
+    EXPECT_TRUE(IsUnattendedProfileKey(L"a -end:shutdown"));
+    EXPECT_FALSE(IsUnattendedProfileKey(L"-end:shutdown"));
+    EXPECT_FALSE(IsUnattendedProfileKey(L"/force"));
+    EXPECT_FALSE(IsUnattendedProfileKey(L""));
+}
+
+// A password the backup program would store otherwise than typed is refused (code page 1252).
+TEST(QmCommands, StorablePasswords) {
+    EXPECT_TRUE(IsStorablePassword(L"geheim-äöü-€"));
+    EXPECT_TRUE(IsStorablePassword(std::wstring(64, L'x')));
+    EXPECT_FALSE(IsStorablePassword(std::wstring(65, L'x')));
+    EXPECT_FALSE(IsStorablePassword(L"Łódź"));
+    EXPECT_FALSE(IsStorablePassword(L"東京secret"));
+}
+
+// A shortcut written with these arguments is read back to the same key.
+TEST(QmCommands, ShortcutArgumentsReadBack) {
+    test::TempDir dir;
+    w32::ComInit com;
+    std::wstring link = dir.File(L"Backup qm-my profile.lnk");
+    std::wstring key = L"my \"odd\" profile";
+    ASSERT_EQ(CreateShellLink(link, L"C:\\windows\\notepad.exe", UnattendedArguments(key, L" /hide /force"), dir.Path(),
+                              L"Thunderbird mail backup: x", false),
+              S_OK);
+    std::wstring target, arguments, workDir, description;
+    ASSERT_TRUE(ReadShellLink(link, target, arguments, workDir, description));
+    TQmOptions o = ParseQmOptions(rtl::SplitCommandLine(arguments));
+    EXPECT_EQ(o.MailProfile, key);
+    EXPECT_TRUE(o.Force);
+}
+
+}  // namespace
+
+namespace {
+
+// The profile moves into an empty folder, "profiles.ini" follows and is read back; a folder
+// holding anything is refused before anything moves.
+TEST(QmMove, IntoAnEmptyFolderOnlyAndTheProfileListFollows) {
+    ProfileFolder f("[Profile0]\r\nName=work\r\nIsRelative=1\r\nPath=Profiles/w\r\nDefault=1\r\n");
+    f.MakeFolder(L"Profiles\\w");
+    f.MakeFolder(L"Profiles\\w\\mail");
+    test::WriteFileBytes(f.Root(L"Profiles\\w\\prefs.js"), "user_pref(1);");
+    test::WriteFileBytes(f.Root(L"Profiles\\w\\mail\\Inbox"), "From a\r\n");
+    f.MakeFolder(L"Full");
+    test::WriteFileBytes(f.Root(L"Full\\prefs.js"), "other");
+    f.MakeFolder(L"New Mail");
+
+    std::wstring source = f.Root(L"Profiles\\w"), full = f.Root(L"Full"), target = f.Root(L"New Mail");
+    EXPECT_EQ(MoveProfileFolder(nullptr, source, full), HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY));
+    EXPECT_EQ(test::ReadFileBytes(full + L"\\prefs.js"), "other");
+    EXPECT_EQ(test::ReadFileBytes(source + L"\\prefs.js"), "user_pref(1);");
+
+    ASSERT_EQ(MoveProfileFolder(nullptr, source, target), S_OK);
+    EXPECT_EQ(test::ReadFileBytes(target + L"\\prefs.js"), "user_pref(1);");
+    EXPECT_EQ(test::ReadFileBytes(target + L"\\mail\\Inbox"), "From a\r\n");
+    EXPECT_TRUE(IsDirectoryEmpty(source));
+
+    TProfileList list;
+    ASSERT_TRUE(list.ReadUserProfiles(f.Root()));
+    list.AdjustUserProfiles(f.Root(), target, L"work");
+    TProfileList again;
+    ASSERT_TRUE(again.ReadUserProfiles(f.Root()));
+    EXPECT_EQ(again.GetFullPath(L"work"), target);
 }
 
 }  // namespace

@@ -167,3 +167,66 @@ TEST_F(QuilmarRestore, RefusesABackupWithoutProfileData) {
 }
 
 }  // namespace
+
+namespace {
+
+HWND WindowTitled(DWORD pid, const std::wstring& title) {
+    for (HWND w : test::VisibleWindowsOf(pid))
+        if (test::WindowText(w) == title) return w;
+    return nullptr;
+}
+
+bool IsChecked(HWND box) {
+    DWORD_PTR state = 0;
+    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &state);
+    return state == BST_CHECKED;
+}
+
+// Every tick of "Use fixed password" asks for the password: cancelled, the box is unticked
+// again; entered, the backup program gets exactly the typed password.
+TEST(QuilmarWindow, FixedPasswordIsAskedForAtEveryTickAndReachesTheBackupProgram) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    test::ChildProcess p(f.CommandLine(L""), f.Environment(), f.dir.Path());
+    HWND main = nullptr, encrypt = nullptr, fixed = nullptr, backup = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        encrypt = test::FindChild(main, L"Encrypt files", L"Button");
+        fixed = test::FindChild(main, L"Use fixed password", L"Button");
+        backup = test::FindChild(main, L"Start backup", L"Button");
+        return encrypt && fixed && backup && HasEditWithText(main, f.backupDir);
+    }, 10000));
+    test::ClickButton(encrypt);
+    ASSERT_TRUE(test::WaitUntil([&] { return IsChecked(encrypt) && IsWindowEnabled(fixed); }, 10000));
+
+    HWND dialog = nullptr;
+    test::ClickButton(fixed);
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    EXPECT_FALSE(IsChecked(fixed));
+
+    test::ClickButton(fixed);
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    const std::wstring password = L"Geheimnis-\u00e4-123";
+    for (HWND edit : test::Children(dialog, L"Edit")) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(password.c_str()), SMTO_NORMAL, 5000, &ignored);
+    }
+    HWND ok = test::FindChild(dialog, L"OK");
+    ASSERT_NE(ok, nullptr);
+    test::ClickButton(ok);
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    EXPECT_TRUE(IsChecked(fixed));
+
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    auto starts = f.Starts();
+    EXPECT_EQ(starts.back().Value(L"Global", L"FixPassword"), L"1");
+    EXPECT_EQ(starts.back().Password(L"Global", L"Password"), password);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+}
+
+}  // namespace

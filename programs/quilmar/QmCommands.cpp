@@ -1,0 +1,34 @@
+#include "programs/quilmar/QmCommands.h"
+
+#include <windows.h>
+
+#include "suite/controls/PwdDlg.h"
+#include "suite/core/CommandOptions.h"
+#include "suite/core/WinShell.h"
+#include "suite/fileengine/FileUtils.h"
+
+std::wstring UnattendedArguments(const std::wstring& profile, const std::wstring& options) {
+    return MakeQuotedStr(profile, L" \"") + options;
+}
+
+bool IsUnattendedProfileKey(const std::wstring& profile) {
+    return !profile.empty() && profile[0] != L'/' && profile[0] != L'-';
+}
+
+bool IsStorablePassword(const std::wstring& password) {
+    std::string ansi;
+    return password.size() <= 64 && PasswordToAnsi(password, ansi);
+}
+
+long MoveProfileFolder(void* owner, const std::wstring& source, const std::wstring& target) {
+    if (!IsDirectoryEmpty(target)) return HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY);
+    // The empty target gives way so that the profile folder takes its name, not a place inside it.
+    if (!RemoveDirectoryW(target.c_str())) return HRESULT_FROM_WIN32(GetLastError());
+    HRESULT hr = FileOperationMove(static_cast<HWND>(owner), source, target, true);
+    if (FAILED(hr)) {
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(target.c_str(), nullptr);
+        return hr;
+    }
+    CreateDirectoryW(source.c_str(), nullptr);
+    return S_OK;
+}
