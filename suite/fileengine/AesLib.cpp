@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/HmacPipeline.h"
 #include "suite/fileengine/SaltGenerator.h"
 
@@ -21,17 +22,6 @@ constexpr std::size_t kPipelineMin = 4 * kChunk;
 
 int KeyLength(int mode) { return 8 + 8 * mode; }
 int SaltLength(int mode) { return 4 + 4 * mode; }
-
-// Reads until `count` bytes arrived or the source delivers nothing more.
-std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t total = 0;
-    while (total < count) {
-        std::size_t got = source.Read(buffer + total, count - total);
-        if (got == 0 || got > count - total) break;
-        total += got;
-    }
-    return total;
-}
 
 // A destination that stores fewer bytes than given has failed (a full disk, a closed pipe).
 bool WriteAll(rtl::Stream& dest, const std::uint8_t* buffer, std::size_t count) {
@@ -150,14 +140,25 @@ void TEncryption::WaitWhilePaused() {
         throw crypto::ECryptoError(L"Waiting on the pause event failed");
 }
 
+std::size_t TEncryption::MakeHeader(std::uint8_t* header) {
+    if (!salts_) salts_ = std::make_unique<SaltGenerator>();
+    const std::size_t s = static_cast<std::size_t>(SaltLength(mode_));
+    salts_->Draw(header, s);
+    StartKeys(header, header + s);
+    return s + 2;
+}
+
+void TEncryption::MakeTrailer(std::uint8_t* code) {
+    WaitForHash();
+    std::uint8_t full[20];
+    ctx_->hmac.Finish(full);
+    std::memcpy(code, full, static_cast<std::size_t>(GetTrailerSize()));
+}
+
 bool TEncryption::WriteHeader(rtl::Stream& sDest) {
     try {
-        if (!salts_) salts_ = std::make_unique<SaltGenerator>();
         std::array<std::uint8_t, 18> header{};
-        const std::size_t s = static_cast<std::size_t>(SaltLength(mode_));
-        salts_->Draw(header.data(), s);
-        StartKeys(header.data(), header.data() + s);
-        return WriteAll(sDest, header.data(), s + 2);
+        return WriteAll(sDest, header.data(), MakeHeader(header.data()));
     } catch (const std::exception&) {
         return false;
     }
@@ -243,11 +244,10 @@ void TEncryption::EndDecrypt(std::uint8_t* p, std::uint32_t BLen) {
 }
 
 bool TEncryption::WriteTrailer(rtl::Stream& sDest) {
-    WaitForHash();
     try {
-        std::uint8_t code[20];
-        ctx_->hmac.Finish(code);
-        return WriteAll(sDest, code, GetTrailerSize());
+        std::uint8_t code[10];
+        MakeTrailer(code);
+        return WriteAll(sDest, code, sizeof code);
     } catch (const std::exception&) {
         return false;
     }
@@ -375,4 +375,68 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
 
 bool TEncryption::DecryptStream(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit) {
     return DecryptStreamEx(sSource, sDest, SLength, SpeedLimit) == orOk;
+}
+
+// ---- TAesWriteStream ----
+
+TAesWriteStream::TAesWriteStream(TEncryption& cipher, rtl::Stream& dest) : cipher_(cipher), dest_(dest) {
+    // A large block is still being hashed while it is written and the next one fills the spare
+    // buffer; Encrypt waits for that hash before it starts on the next block.
+    const bool twoBuffers = cipher_.bufSize_ >= kPipelineMin;
+    if (twoBuffers && cipher_.ahead_.size() != cipher_.bufSize_) cipher_.ahead_.resize(cipher_.bufSize_);
+    current_ = cipher_.buffer_.data();
+    spare_ = twoBuffers ? cipher_.ahead_.data() : current_;
+    std::array<std::uint8_t, 18> header{};
+    Put(header.data(), cipher_.MakeHeader(header.data()));
+}
+
+TAesWriteStream::~TAesWriteStream() { cipher_.WaitForHash(); }
+
+void TAesWriteStream::Put(const std::uint8_t* data, std::size_t count) {
+    if (count > 0 && dest_.Write(data, count) != count) throw EWriteFileStreamError(ERROR_DISK_FULL);
+}
+
+void TAesWriteStream::Flush(bool last) {
+    cipher_.Encrypt(current_, static_cast<std::uint32_t>(filled_), !last);
+    Put(current_, filled_);
+    filled_ = 0;
+    if (current_ == spare_) {
+        cipher_.WaitForHash();  // one buffer: it is filled again next
+    } else {
+        std::swap(current_, spare_);
+    }
+}
+
+std::size_t TAesWriteStream::Write(const void* buffer, std::size_t count) {
+    if (finished_) throw rtl::EWriteError(L"The encrypted stream is finished", 0);
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    for (std::size_t left = count; left > 0;) {
+        std::size_t n = std::min<std::size_t>(left, cipher_.bufSize_ - filled_);
+        std::memcpy(current_ + filled_, p, n);
+        filled_ += n;
+        p += n;
+        left -= n;
+        if (filled_ == cipher_.bufSize_) Flush(false);
+    }
+    total_ += static_cast<std::int64_t>(count);
+    return count;
+}
+
+std::size_t TAesWriteStream::Read(void*, std::size_t) { throw rtl::EReadError(L"The encrypted stream only writes", 0); }
+
+std::int64_t TAesWriteStream::Seek(std::int64_t offset, rtl::SeekOrigin origin) {
+    const std::int64_t target = origin == rtl::SeekOrigin::Current ? total_ + offset
+                                : origin == rtl::SeekOrigin::Begin ? offset
+                                                                   : total_ + offset;
+    if (target != total_) throw rtl::EWriteError(L"The encrypted stream cannot seek", 0);
+    return total_;
+}
+
+void TAesWriteStream::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    Flush(true);
+    std::uint8_t code[10];
+    cipher_.MakeTrailer(code);
+    Put(code, sizeof code);
 }

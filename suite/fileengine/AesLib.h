@@ -83,6 +83,12 @@ public:
     bool DecryptStream(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit);
 
 private:
+    friend class TAesWriteStream;
+
+    // Draws a salt, starts the keys and puts salt and verifier into `header`; their length.
+    std::size_t MakeHeader(std::uint8_t* header);
+    // Finishes the authentication code into code[0, 10).
+    void MakeTrailer(std::uint8_t* code);
     void StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]);
     void WaitWhilePaused();
     // With `deferred`, a large block may still be hashed on return: WaitForHash before the
@@ -99,4 +105,38 @@ private:
 
     std::unique_ptr<SaltGenerator> salts_;
     TFileProgressEvent onProgress_;
+};
+
+// Encrypts what is written through it into `dest` in the stream format above, in one pass: the
+// header when it is made, the data as they come, the authentication code at Finish. Data and
+// pause gate, progress and cancel are the writer's; the cipher's buffers do the work, so one
+// cipher serves one stream at a time. A destination that fails raises its own error, one that
+// stores less than given raises EWriteFileStreamError 112; the stream is then of no use.
+class TAesWriteStream : public rtl::Stream {
+public:
+    TAesWriteStream(TEncryption& cipher, rtl::Stream& dest);
+    ~TAesWriteStream() override;
+    TAesWriteStream(const TAesWriteStream&) = delete;
+    TAesWriteStream& operator=(const TAesWriteStream&) = delete;
+
+    std::size_t Write(const void* buffer, std::size_t count) override;
+    // Raises: the stream only writes.
+    std::size_t Read(void* buffer, std::size_t count) override;
+    // Positions count the plain bytes taken in; only the current one can be asked or set.
+    std::int64_t Seek(std::int64_t offset, rtl::SeekOrigin origin) override;
+    std::int64_t Size() override { return total_; }
+    // Encrypts and writes what is still buffered, then the authentication code.
+    void Finish();
+
+private:
+    void Flush(bool last);
+    void Put(const std::uint8_t* data, std::size_t count);
+
+    TEncryption& cipher_;
+    rtl::Stream& dest_;
+    std::uint8_t* current_;
+    std::uint8_t* spare_;
+    std::size_t filled_ = 0;
+    std::int64_t total_ = 0;
+    bool finished_ = false;
 };

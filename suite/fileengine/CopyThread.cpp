@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
 #include "suite/fileengine/FileUtils.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 namespace {
@@ -31,12 +31,22 @@ DWORD ShortReadError() {
     return error ? error : ERROR_HANDLE_EOF;
 }
 
-std::wstring UserTempDir() {
-    wchar_t path[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, path);
-    std::wstring dir = n > 0 && n <= MAX_PATH ? std::wstring(path, n) : std::wstring();
-    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
-    return dir;
+// Moves the complete new file over the old target; 0 or the Windows code, with `attrStep` true
+// when clearing the target's attributes failed. A read-only, hidden or system target can be
+// replaced only once it is plain "archive"; it gets its attributes back when the move fails.
+DWORD ReplaceWithNew(const std::wstring& newFile, const std::wstring& target, bool& attrStep) {
+    attrStep = false;
+    DWORD old = GetFileAttributesW(target.c_str());
+    const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & blocking);
+    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+        attrStep = true;
+        return GetLastError();
+    }
+    if (MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    DWORD error = GetLastError();
+    if (cleared) SetFileAttributesW(target.c_str(), old);
+    return error;
 }
 
 bool IsExistingFile(const std::wstring& name) {
@@ -52,6 +62,7 @@ TCopyStreamThread::TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std
                                      bool speedLimit, std::int32_t bufSize, int priority)
     : length_(length), speedLimit_(speedLimit), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
       source_(source), dest_(dest), priority_(priority) {
+    SetDataBuffer(buffer_.data(), buffer_.size());
     if (!suspend) Start();
 }
 
@@ -61,58 +72,30 @@ TCopyStreamThread::~TCopyStreamThread() {
 }
 
 void TCopyStreamThread::SetPaused(bool paused) {
-    if (Done() || paused == paused_) return;
-    paused_ = paused;
-    if (paused)
-        gate_.ResetEvent();
-    else
-        gate_.SetEvent();
+    if (!Done()) gate_.SetPaused(paused);
 }
 
-std::uint32_t TCopyStreamThread::CopyLoop() {
-    while (length_ > 0) {
-        auto n = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), length_));
-        WaitForSingleObject(gate_.Handle(), INFINITE);
-        std::size_t got = 0;
-        try {
-            got = source_.Read(buffer_.data(), n);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return errFileRead;
-        }
-        if (got < n) {
-            SetLastError(ShortReadError());
-            sysErrMsg_ = FormatLastSystemError();
-            return errFileRead;
-        }
-        total_ += static_cast<std::int64_t>(got);
-        if (onProgress_) rtl::Synchronize([&] { onProgress_(acCopy, total_, speedLimit_); });
-        std::size_t put = 0;
-        try {
-            put = dest_.Write(buffer_.data(), got);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return errFileWrite;
-        }
-        if (put < got) return errLowDiskSpace;
-        length_ -= static_cast<std::int64_t>(got);
-    }
-    return 0;
+void TCopyStreamThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
+    if (onProgress_) rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
+}
+
+std::uint32_t TCopyStreamThread::ShortRead() {
+    SetLastError(ShortReadError());
+    return TDataSteps::ShortRead();
 }
 
 void TCopyStreamThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t number;
     try {
-        number = CopyLoop();
-    } catch (const rtl::Exception& e) {  // a progress callback that raised
-        sysErrMsg_ = e.Message();
-        number = errFileWrite;
-    } catch (...) {
+        // Results are bare numbers: the severity goes.
+        number = CopyData(source_, &dest_, length_, speedLimit_) & ~esError;
+    } catch (const std::exception& e) {  // a progress callback that raised
+        sysErrMsg_ = ExceptionMessage(e);
         number = errFileWrite;
     }
     std::vector<std::uint8_t>().swap(buffer_);
-    WaitForSingleObject(gate_.Handle(), INFINITE);
+    gate_.Wait();
     if (number) error_ = static_cast<std::int32_t>(eoCopy | number);
 }
 
@@ -122,7 +105,7 @@ TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& des
                          int priority)
     : SourceName(sourceName), DestName(destName), SourceNameXL(MakeXLPath(sourceName)),
       DestNameXL(MakeXLPath(destName)), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
-      tmpDir_(UserTempDir()), priority_(priority) {
+      tmpDir_(UserTempFolder()), priority_(priority) {
     SetDataBuffer(buffer_.data(), buffer_.size());
 }
 
@@ -133,50 +116,19 @@ TCopyThread::~TCopyThread() {
         SetPaused(false);
     }
     WaitFor();
-    AttachCipher(nullptr);
 }
 
-void TCopyThread::AttachCipher(TEncryption* cipher) {
-    if (crypting_) {
-        // The cipher is the caller's: leave it without our callback and gate.
-        crypting_->SetOnProgress({});
-        crypting_->SetEvent(nullptr);
-    }
-    crypting_ = cipher;
-    if (crypting_) {
-        crypting_->SetEvent(gate_.Handle());
-        SetOnProgress(onProgress_);
-    }
-}
-
-void TCopyThread::SetOnProgress(TFileProgressEvent handler) {
-    onProgress_ = std::move(handler);
-    // The cipher runs on this worker: its reports go through our synchronised report.
-    if (crypting_)
-        crypting_->SetOnProgress(onProgress_ ? TFileProgressEvent([this](TFileAction a, std::int64_t c, bool l) {
-            DoProgress(a, c, l);
-        })
-                                             : TFileProgressEvent());
-}
+void TCopyThread::SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
 
 void TCopyThread::SetPaused(bool paused) {
-    if (Done() || paused == paused_) return;
-    paused_ = paused;
-    if (paused)
-        gate_.ResetEvent();
-    else
-        gate_.SetEvent();
+    if (!Done()) gate_.SetPaused(paused);
 }
 
 void TCopyThread::CancelThread() { userBreak_ = true; }
 
-void TCopyThread::SetTempDir(const std::wstring& dir) {
-    std::wstring d = dir;
-    if (!d.empty() && d.back() != L'\\') d += L'\\';
-    tmpDir_ = !dir.empty() && DirectoryExistsXL(MakeXLPath(d), true) ? d : UserTempDir();
-}
+void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFolder(dir); }
 
-void TCopyThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
+void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 
 void TCopyThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
@@ -228,7 +180,7 @@ std::uint32_t TCopyThread::ShortRead() {
 
 // ---- streams and completion ----
 
-std::uint32_t TCopyThread::OpenStreams() {
+std::uint32_t TCopyThread::OpenSource() {
     if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
     if (DestName.empty()) return kCreate;
     try {
@@ -237,20 +189,20 @@ std::uint32_t TCopyThread::OpenStreams() {
         sysErrMsg_ = e.Message();
         return kOpen;
     }
+    return 0;
+}
+
+std::uint32_t TCopyThread::OpenStreams() {
+    if (std::uint32_t err = OpenSource()) return err;
+    if (DestName.empty()) return kCreate;
     writeName_.clear();
     try {
         if (overwrite_ && IsExistingFile(DestNameXL)) {
-            // A read-only, hidden or system file can be replaced once it is plain "archive".
-            if (!SetFileAttributesW(DestNameXL.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
-                SetSysError(GetLastError());
-                return kSetAttr;
-            }
             // The new data go to a name beside the target and replace it only when complete, so
-            // a failed copy never leaves a truncated file where a whole one was.
+            // a failed copy never leaves a truncated file where a whole one was, and the old
+            // file keeps its attributes.
             for (unsigned attempt = 0;; ++attempt) {
-                wchar_t suffix[24];
-                std::swprintf(suffix, 24, L".~%08X", static_cast<unsigned>(GetTickCount() + attempt * 7919u));
-                std::wstring name = MakeXLPath(DestName + suffix);
+                std::wstring name = MakeXLPath(SiblingTempName(DestName, attempt));
                 try {
                     sDest = std::make_unique<TWriteFileStream>(name, false, writeMode_, 0);
                     writeName_ = name;
@@ -292,13 +244,12 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
     }
     ReleaseStreams();
     if (!writeName_.empty()) {
-        BOOL moved = MoveFileExW(writeName_.c_str(), DestNameXL.c_str(), MOVEFILE_REPLACE_EXISTING);
-        DWORD error = GetLastError();
-        if (!moved) {
+        bool attrStep = false;
+        if (DWORD error = ReplaceWithNew(writeName_, DestNameXL, attrStep)) {
             DeleteFileW(writeName_.c_str());
             writeName_.clear();
             SetSysError(error);
-            return kRename;
+            return attrStep ? kSetAttr : kRename;
         }
         writeName_.clear();
     }

@@ -18,20 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Event.h"
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/ExtFileUtils.h"
+#include "suite/fileengine/PauseGate.h"
 #include "suite/fileengine/ZlibStreams.h"
 
 class TEncryption;
 
-// Copies `length` bytes from source to dest (both stay the caller's). Starts at once unless
-// `suspend`; a result is a bare number with 0x1000 (0x1004 read, 0x1005 write, 0x1007 short write).
-class TCopyStreamThread final : public rtl::Thread {
+// Copies `length` bytes from source to dest (both stay the caller's) with the data steps.
+// Starts at once unless `suspend`; a result is a bare number with 0x1000 (0x1004 read, 0x1005
+// write, 0x1007 short write or full disk).
+class TCopyStreamThread final : public rtl::Thread, protected TDataSteps {
 public:
     TCopyStreamThread(rtl::Stream& source, rtl::Stream& dest, std::int64_t length, bool suspend, bool speedLimit,
                       std::int32_t bufSize, int priority = THREAD_PRIORITY_NORMAL);
@@ -40,25 +41,24 @@ public:
     void SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
     std::int32_t ErrorCode() const { return error_; }
     const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
-    std::int64_t Total() const { return total_; }
-    bool Paused() const { return paused_; }
+    std::int64_t Total() const { return uTotal_; }
+    bool Paused() const { return gate_.Paused(); }
     // Ignored once the thread has ended or when unchanged.
     void SetPaused(bool paused);
 
 protected:
     void Execute() override;
+    void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
+    void WaitWhilePaused() override { gate_.Wait(); }
+    bool UserBreak() const override { return false; }
+    std::uint32_t ShortRead() override;
 
 private:
-    std::uint32_t CopyLoop();
-
     TFileProgressEvent onProgress_;
     std::int32_t error_ = 0;
-    std::wstring sysErrMsg_;
     std::int64_t length_;
-    std::int64_t total_ = 0;
     bool speedLimit_;
-    std::atomic<bool> paused_{false};
-    rtl::Event gate_{true, true};
+    TPauseGate gate_;
     std::vector<std::uint8_t> buffer_;
     rtl::Stream& source_;
     rtl::Stream& dest_;
@@ -72,7 +72,6 @@ public:
                 int priority = THREAD_PRIORITY_NORMAL);
     ~TCopyThread() override;
 
-    // Also handed to an attached cipher, whose reports then reach the main thread the same way.
     void SetOnProgress(TFileProgressEvent handler);
 
     std::int32_t ErrorCode() const { return error_; }
@@ -82,7 +81,7 @@ public:
     std::int32_t Ratio() const { return ratio_; }
     std::uint32_t Crc() const { return crc_; }
 
-    bool Paused() const { return paused_; }
+    bool Paused() const { return gate_.Paused(); }
     // Ignored once the thread has ended or when unchanged.
     void SetPaused(bool paused);
     // The running loop ends with 128 after its current buffer (a paused thread must be resumed).
@@ -90,9 +89,11 @@ public:
 
     void SetCheckTime(bool v) { checkTime_ = v; }
     void SetShellCopy(TShellCopyModes v) { shellCopy_ = v; }
+    TShellCopyModes ShellCopy() const { return shellCopy_; }
     void SetCopyTimeStamp(bool v) { copyTimeStamp_ = v; }
     void SetCopyAttr(bool v) { copyAttr_ = v; }
     void SetResetArchiveBit(bool v) { resetArchive_ = v; }
+    bool ResetArchiveBit() const { return resetArchive_; }
     void SetCopyCreationTime(bool v) { copyCrTm_ = v; }
     void SetCopyStorage(bool v) { copyStorage_ = v; }
     void SetCopyAltStreams(bool v) { copyAltStreams_ = v; }
@@ -117,7 +118,11 @@ protected:
 
     std::uint32_t StreamCopy();
     std::uint32_t ShellCopyFile();
+    // The source (from the file system here) into sSource and SourceFileData, then the destination.
     std::uint32_t OpenStreams();
+    // 270 missing, 257 no destination name, 258 not opened. A worker with another kind of source
+    // (a device's stream) opens it here instead.
+    virtual std::uint32_t OpenSource();
     void ReleaseStreams();
     // After a failed job: a replacement of an existing destination is thrown away (the old file stays).
     void DiscardDestination();
@@ -131,7 +136,8 @@ protected:
     // Keeps the system's code of a short read, whose text the end of the job fetches.
     std::uint32_t ShortRead() override;
     TZCompressionLevel DataCompressionLevel() const override { return compLevel_; }
-    void AttachCipher(TEncryption* cipher);
+    // The caller's cipher for the data (nullptr: none); the data steps encrypt through it.
+    void AttachCipher(TEncryption* cipher) { crypting_ = cipher; }
     TEncryption* Cipher() const { return crypting_; }
 
     std::wstring SourceName, DestName, SourceNameXL, DestNameXL;
@@ -151,9 +157,8 @@ protected:
 private:
     TFileProgressEvent onProgress_;
     TShellCopyModes shellCopy_ = 0;
-    std::atomic<bool> paused_{false};
     std::atomic<bool> userBreak_{false};
-    rtl::Event gate_{true, true};
+    TPauseGate gate_;
     std::int32_t error_ = 0;
     std::int32_t ratio_ = -1;
     std::wstring tmpDir_;

@@ -7,7 +7,6 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/ZipFormat.h"
 
 namespace {
@@ -15,19 +14,6 @@ namespace {
 constexpr std::uint32_t kRead = esError | errFileRead;         // 260
 constexpr std::uint32_t kWrite = esError | errFileWrite;       // 261
 constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;  // 263
-constexpr std::uint32_t kCreate = esError | errFileCreate;
-constexpr std::uint32_t kEncrypt = esError | errEncrypt;
-
-// Reads until `count` bytes arrived or the source ends.
-std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        std::size_t got = source.Read(buffer + done, count - done);
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
 
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
     while (count > 0) {
@@ -40,12 +26,6 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t
 }
 
 }  // namespace
-
-std::wstring ExceptionMessage(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
-    std::string what = e.what();
-    return std::wstring(what.begin(), what.end());
-}
 
 std::uint32_t TDataSteps::ShortRead() {
     sysErrMsg_ = FormatLastSystemError();
@@ -154,59 +134,35 @@ std::uint32_t TDataSteps::DecompressData(rtl::Stream& source, rtl::Stream* dest,
     return err;
 }
 
-std::uint32_t TDataSteps::Encrypt(TEncryption& cipher, rtl::Stream& source, rtl::Stream& dest) {
-    switch (cipher.EncryptStreamEx(source, dest, true, [this] { return UserBreak(); })) {
-    case orOk: return 0;
-    case orUserBreak: return errUserBreak;
-    default: return kEncrypt;
-    }
-}
-
-std::uint32_t TDataSteps::CompressAndEncrypt(rtl::Stream& source, std::int64_t size, rtl::Stream& dest,
-                                             TEncryption& cipher, const std::wstring& tempDir, const wchar_t* prefix) {
-    DoProgress(acCompress, -size, false);
-    std::unique_ptr<rtl::Stream> work;
-    try {
-        if (size > kMaxMemoryWorkSize) {
-            work = std::make_unique<TTempWorkFile>(tempDir, prefix);
-        } else {
-            work = std::make_unique<rtl::MemoryStream>();
-        }
-    } catch (const std::exception& e) {
-        sysErrMsg_ = ExceptionMessage(e);
-        return kCreate;
-    }
-    const std::int64_t before = uTotal_;
-    std::uint32_t err = CompressData(source, *work, false);
-    if (!err && size != uTotal_ - before) err = ShortRead();
-    if (!err) {
-        DoProgress(acEncrypt, -work->Size(), false);
-        work->SetPosition(0);
-        err = Encrypt(cipher, *work, dest);
-    }
-    return err;  // the work copy goes here; a temporary file deletes itself on closing
-}
-
 std::uint32_t TDataSteps::WriteStreamData(rtl::Stream& source, std::int64_t size, rtl::Stream& dest, bool compress,
-                                          TEncryption* cipher, const std::wstring& tempDir, const wchar_t* prefix) {
+                                          TEncryption* cipher) {
     const std::int64_t start = dest.Position();
-    std::uint32_t err = 0;
-    if (cipher && size > 0 && compress) {
-        err = CompressAndEncrypt(source, size, dest, *cipher, tempDir, prefix);
-    } else if (cipher) {
-        uTotal_ = size;
-        DoProgress(acEncrypt, -size, false);
-        err = Encrypt(*cipher, source, dest);
-    } else {
-        const std::int64_t before = uTotal_;
-        if (size > 0 && compress) {
-            DoProgress(acCompress, -size, false);
-            err = CompressData(source, dest, true);
-        } else {
-            DoProgress(acCopy, -size, false);
-            err = CopyData(source, &dest, size, true);
+    const std::int64_t before = uTotal_;
+    // With a cipher the data pass through it on their way to dest, in the same pass.
+    std::unique_ptr<TAesWriteStream> aes;
+    if (cipher) {
+        try {
+            aes = std::make_unique<TAesWriteStream>(*cipher, dest);
+        } catch (const std::exception& e) {
+            return WriteFailure(e);
         }
-        if (!err && size != uTotal_ - before) err = ShortRead();
+    }
+    rtl::Stream& out = aes ? *aes : dest;
+    std::uint32_t err;
+    if (compress) {
+        DoProgress(acCompress, -size, false);
+        err = CompressData(source, out, true);
+    } else {
+        DoProgress(acCopy, -size, false);
+        err = CopyData(source, &out, size, true);
+    }
+    if (!err && size != uTotal_ - before) err = ShortRead();
+    if (!err && aes) {
+        try {
+            aes->Finish();
+        } catch (const std::exception& e) {
+            err = WriteFailure(e);
+        }
     }
     cTotal_ = dest.Position() - start;
     return err;

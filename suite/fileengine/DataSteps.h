@@ -1,6 +1,6 @@
 #pragma once
 // The data steps shared by the copy engine's workers and the zip writer's jobs: copying,
-// deflating and inflating a stream buffer by buffer with CRC-32, progress, pause and cancel
+// deflating, encrypting and inflating a stream buffer by buffer with CRC-32, progress, pause and cancel
 // between buffers, and one mapping of write failures. The worker supplies its buffer, its gate,
 // its cancel flag and its (synchronised) progress report.
 #include <cstdint>
@@ -13,12 +13,6 @@
 #include "suite/fileengine/ZlibStreams.h"
 
 class TEncryption;
-
-// Work data up to this size stay in memory; above, a temporary file holds them.
-constexpr std::int64_t kMaxMemoryWorkSize = 0x3200000;
-
-// The text of any exception: ours carry a wide message, others a narrow one.
-std::wstring ExceptionMessage(const std::exception& e);
 
 class TDataSteps {
 public:
@@ -43,16 +37,10 @@ protected:
     std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
     // Inflates `length` compressed bytes of source (into dest when given), computing CRC-32 and size.
     std::uint32_t DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
-    // `size` bytes of source from its position into dest: stored, deflated, or with a cipher
-    // deflated (when `compress` and not empty) and encrypted. Work files go to tempDir, named
-    // with `prefix`.
+    // `size` bytes of source from its position into dest, stored or deflated (an empty source
+    // too: gzip wants its deflate data), and with a cipher encrypted on the way in the same pass.
     std::uint32_t WriteStreamData(rtl::Stream& source, std::int64_t size, rtl::Stream& dest, bool compress,
-                                  TEncryption* cipher, const std::wstring& tempDir, const wchar_t* prefix);
-    // Deflates source into a work copy (memory, or a temporary file that deletes itself above
-    // kMaxMemoryWorkSize) and encrypts that into dest.
-    std::uint32_t CompressAndEncrypt(rtl::Stream& source, std::int64_t size, rtl::Stream& dest, TEncryption& cipher,
-                                     const std::wstring& tempDir, const wchar_t* prefix);
-    std::uint32_t Encrypt(TEncryption& cipher, rtl::Stream& source, rtl::Stream& dest);
+                                  TEncryption* cipher);
     // Writes all bytes or gives 263 (a short write or a full disk) or 261, with the text.
     std::uint32_t WriteAll(rtl::Stream& dest, const void* data, std::size_t count);
     // Maps a write failure of a stream or of the compression stream: 263 for a full disk, else 261.

@@ -92,3 +92,19 @@ std::size_t TWriteFileStream::Read(void*, std::size_t) {
 std::size_t TWriteFileStream::Write(const void* buffer, std::size_t count) { return WriteOrRaise(*this, buffer, count); }
 
 std::size_t TZipStream::Write(const void* buffer, std::size_t count) { return WriteOrRaise(*this, buffer, count); }
+
+std::wstring ExceptionMessage(const std::exception& e) {
+    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
+    std::string what = e.what();
+    return std::wstring(what.begin(), what.end());
+}
+
+std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count) {
+    std::size_t total = 0;
+    while (total < count) {
+        std::size_t got = source.Read(buffer + total, count - total);
+        if (got == 0 || got > count - total) break;
+        total += got;
+    }
+    return total;
+}

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "platform/runtime/FileStream.h"
@@ -38,6 +39,12 @@ constexpr std::uint32_t ResultOperation(std::uint32_t code) { return code & 0xF0
 // The text of an error number ("Could not create file"); empty for a number without one.
 std::wstring CopyErrorNumberText(std::uint32_t number);
 
+// The text of any exception: ours carry a wide message, others a narrow one.
+std::wstring ExceptionMessage(const std::exception& e);
+// Reads until `count` bytes arrived or the source delivers nothing more (a source may deliver
+// less than asked before its end); what arrived.
+std::size_t ReadFull(rtl::Stream& source, std::uint8_t* buffer, std::size_t count);
+
 // "System error: <system text> (0x%.8x)".
 std::wstring FormatSystemError(std::int32_t errorCode);
 std::wstring FormatLastSystemError();
@@ -67,7 +74,7 @@ private:
     w32::FileHandle file_;
 };
 
-// The zip writer's archive file, opened with the class library's modes (a failed open raises
+// The zip writer's archive file, opened with the file-stream modes (a failed open raises
 // rtl::EFOpenError / EFCreateError); writes behave as TWriteFileStream's.
 class TZipStream : public rtl::FileStream {
 public:

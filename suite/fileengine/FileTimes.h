@@ -62,7 +62,7 @@ DWORD SetFileWriteTime(const std::wstring& fileName, const FILETIME& writeTime, 
 // Adds (or with `clear` removes) the bits of `attr`; 2 when the attributes cannot be read.
 DWORD ModifyFileAttr(const std::wstring& fileName, DWORD attr, bool clear, bool followLink);
 
-// The class library's attribute query: the entry's attributes (its target's with followLink),
+// The entry's attributes (its target's with followLink),
 // INVALID_FILE_ATTRIBUTES on failure.
 DWORD FileGetAttr(const std::wstring& fileName, bool followLink);
 // The name that attribute and time changes act on: the link's target with followLink.

@@ -23,7 +23,7 @@ public:
     using EExtFileStreamError::EExtFileStreamError;
 };
 
-// A file opened by name with the class library's modes (rtl::fmCreate, rtl::fmOpenRead, ...).
+// A file opened by name with the file-stream modes (rtl::fmCreate, rtl::fmOpenRead, ...).
 // The constructor raises EExtFileStreamError ("Cannot open file "%s". %s" or "Cannot create
 // file "%s". %s"); Read and Write with a count variable report codes and never raise.
 class TExtFileStream : public rtl::HandleStream {

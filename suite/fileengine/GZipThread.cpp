@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRead = esError | errFileRead;
 constexpr std::uint32_t kWrite = esError | errFileWrite;
 
 void PutLE(std::string& out, std::uint64_t value, int bytes) {
@@ -106,21 +105,8 @@ std::uint32_t TGZipThread::GZipFile() {
     TEncryption* cipher = Cipher();
     std::uint32_t err = WriteGzipHeader(*sDest, name_, FileTimeToUnixTime(SourceFileData.TimeStamps.LastWriteTime),
                                         cipher ? cipher->KeyMode() : -1);
-    const std::int64_t headerEnd = err ? 0 : sDest->Position();
-    if (!err && cipher) {
-        err = CompressAndEncrypt(*sSource, size, *sDest, *cipher, TempDir(), L"enc");
-    } else if (!err) {
-        DoProgress(acCompress, -size, false);
-        err = CompressData(*sSource, *sDest, true);
-        if (!err && size != uTotal_) {
-            sysError_ = GetLastError();
-            err = kRead;
-        }
-    }
-    if (!err) {
-        cTotal_ = sDest->Position() - headerEnd;
-        err = WriteGzipTrailer(*sDest, cipher ? 0 : crc_);
-    }
+    if (!err) err = WriteStreamData(*sSource, size, *sDest, true, cipher);
+    if (!err) err = WriteGzipTrailer(*sDest, cipher ? 0 : crc_);
     if (err) {
         DiscardDestination();
         return err;

@@ -12,6 +12,8 @@ std::string_view SettingKeyConstant() { return SUITE_SETTING_KEY_HEX; }
 
 std::uint8_t SettingKeyXor() { return static_cast<std::uint8_t>(SUITE_SETTING_KEY_XOR); }
 
+std::string MakeSettingKey(std::string_view HexKey) { return MakeSettingKey(HexKey, SettingKeyXor()); }
+
 std::wstring SettingKeyConstantProblem(std::string_view hexKey) {
     if (hexKey.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
         return _(L"The key constant for stored passwords contains characters that are not hexadecimal digits.");

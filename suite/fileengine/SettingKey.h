@@ -16,6 +16,9 @@ public:
 
 std::string_view SettingKeyConstant();
 std::uint8_t SettingKeyXor();
+// The key from a constant of hexadecimal digits with the XOR byte the suite is built with
+// (MakeSettingKey of SettingsCipher.h).
+std::string MakeSettingKey(std::string_view HexKey);
 
 // Checks a constant: hexadecimal digits, an even number of them, and a key length within the
 // values it holds. Returns "" when it is sound, else the reason.

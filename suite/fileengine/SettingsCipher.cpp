@@ -11,7 +11,6 @@
 #include "suite/fileengine/AesLib.h"
 #include "suite/fileengine/CryptoPrimitives.h"
 #include "suite/fileengine/SaltGenerator.h"
-#include "suite/fileengine/SettingKey.h"
 
 namespace {
 
@@ -149,7 +148,6 @@ std::string MakeSettingKey(std::string_view HexKey, std::uint8_t XorValue) {
     return key;
 }
 
-std::string MakeSettingKey(std::string_view HexKey) { return MakeSettingKey(HexKey, SettingKeyXor()); }
 
 std::string EncryptSettingString(std::string_view Key, std::string_view Text, int PadLength, bool HexOutput) {
     if (Text.empty() || PadLength <= 0) return {};

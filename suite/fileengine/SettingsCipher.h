@@ -12,8 +12,6 @@
 // constant gives an empty key. Raises rtl::EConvertError for a pair that is not hexadecimal or
 // a length larger than the values the constant holds.
 std::string MakeSettingKey(std::string_view HexKey, std::uint8_t XorValue);
-// The same with the XOR byte the suite is built with.
-std::string MakeSettingKey(std::string_view HexKey);
 
 // Text is cut to PadLength characters and padded with random characters to PadLength - 1.
 // With an empty Key the record is only encoded, not encrypted. An empty Text gives "".

@@ -1,4 +1,6 @@
 // The copy engine's shell path: TCopyThread::ShellCopyFile.
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinShell.h"
 #include "suite/fileengine/CopyThread.h"
@@ -10,11 +12,17 @@ namespace {
 
 constexpr std::uint32_t kVerify = esError | errVerify;  // 268
 
+// The window the shell's dialogs belong to: the program's main form, none without one.
+HWND ShellOwner() {
+    ui::Form* main = ui::App().MainForm();
+    return main ? main->Handle() : nullptr;
+}
+
 // The shell's copy of one file, quiet or with the shell's own dialogs; 0 or the failure's code.
 // Where the file-operation object is a stub (Wine), FileOperationCopy falls back to the older call.
 std::uint32_t RunShellCopy(const std::wstring& source, const std::wstring& dest, bool quiet) {
-    if (IsVistaOrLater()) return static_cast<std::uint32_t>(FileOperationCopy(nullptr, source, dest, quiet));
-    return static_cast<std::uint32_t>(ShFileOperationCopy(nullptr, source, dest, L"", quiet));
+    if (IsVistaOrLater()) return static_cast<std::uint32_t>(FileOperationCopy(ShellOwner(), source, dest, quiet));
+    return static_cast<std::uint32_t>(ShFileOperationCopy(ShellOwner(), source, dest, L"", quiet));
 }
 
 }  // namespace

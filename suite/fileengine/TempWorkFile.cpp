@@ -1,5 +1,7 @@
 #include "suite/fileengine/TempWorkFile.h"
 
+#include <cwchar>
+
 #include "platform/runtime/SysError.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileUtils.h"
@@ -43,4 +45,18 @@ std::wstring UserTempFolder() {
 std::wstring ExistingTempFolder(const std::wstring& folder) {
     if (folder.empty() || !DirectoryExistsXL(folder, true)) return UserTempFolder();
     return folder.back() == L'\\' ? folder : folder + L'\\';
+}
+
+std::wstring SiblingTempName(const std::wstring& target, unsigned attempt) {
+    std::size_t sep = target.find_last_of(L"\\/:");
+    std::size_t dot = target.rfind(L'.');
+    if (dot == std::wstring::npos || (sep != std::wstring::npos && dot < sep)) dot = target.size();
+    wchar_t mark[16];
+    std::swprintf(mark, 16, L"~%08X", static_cast<unsigned>(GetTickCount() + attempt * 7919u));
+    return target.substr(0, dot) + mark + target.substr(dot);
+}
+
+std::unique_ptr<rtl::Stream> MakeWorkStream(std::int64_t size, const std::wstring& dir, const std::wstring& prefix) {
+    if (size > kMaxMemoryWorkSize) return std::make_unique<TTempWorkFile>(dir, prefix);
+    return std::make_unique<rtl::MemoryStream>();
 }

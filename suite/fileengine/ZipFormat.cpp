@@ -80,15 +80,10 @@ unc:
 
 }  // namespace
 
-TPkHeader::TPkHeader(std::string Fn, TByteBuffer Eb, std::uint32_t Ec, std::uint16_t Al, std::uint32_t Ts,
-                     std::uint32_t Chk, std::uint16_t AA, std::uint16_t AV, std::uint16_t AF, std::uint16_t AM,
-                     std::uint16_t EV, std::uint16_t ED, std::uint16_t EM, std::uint16_t SM, std::int64_t Ofs,
-                     std::int64_t CSz, std::int64_t USz)
-    : FName(std::move(Fn)), EBuffer(std::move(Eb)), ErrCode(Ec), TimeStamp(Ts), CRC(Chk), PkVersion(AV), GpFlag(AF),
-      Attr(AA), CompMethod(AM), DirLength(Al), Segment(SM), EncMode(ED), EncVers(EV), EncMeth(EM), Offset(Ofs),
-      CSize(CSz), USize(USz) {
-    Zip64 = Offset >= kZip64Value || CSize >= kZip64Value || USize >= kZip64Value;
-    IsDir = CSize == 0 && USize == 0;
+TPkHeader TPkHeader::Record(TPkHeader fields) {
+    fields.Zip64 = fields.Offset >= kZip64Value || fields.CSize >= kZip64Value || fields.USize >= kZip64Value;
+    fields.IsDir = fields.CSize == 0 && fields.USize == 0;
+    return fields;
 }
 
 TPkHeader TPkHeader::Assign(const TPkHeader& APkHeader, std::int64_t Ofs) {

@@ -27,6 +27,11 @@ constexpr std::uint16_t kMethodStored = 0, kMethodDeflate = 8, kMethodAes = 99;
 constexpr std::int64_t kZip64LocalLimit = 0xFF000000;  // a file above this gets the local zip64 field
 constexpr std::int64_t kZip64Value = 0xFFFFFFFF;       // a value this large goes into the zip64 field
 constexpr std::size_t kLocalHeaderSize = 30, kCentralHeaderSize = 46;
+// Fields of the local header, from its start: the CRC-32, then the compressed and the
+// uncompressed size (4 bytes each), the name's and the extra fields' lengths (2 bytes each).
+constexpr std::int64_t kLocalCrcAt = 14, kLocalSizesAt = 18, kLocalNameLengthAt = 26, kLocalExtraLengthAt = 28;
+// The zip64 field's sizes follow its tag and length.
+constexpr std::int64_t kZip64FieldDataAt = 4;
 
 // One entry of the archive, kept in the order of adding; the central directory is written from it.
 struct TPkHeader {
@@ -53,10 +58,8 @@ struct TPkHeader {
     bool Zip64 = false;  // an offset or size needs the central zip64 field
     bool AddedAsDir = false;  // made by AddDir; only such entries may be taken back as folders
 
-    TPkHeader() = default;
-    TPkHeader(std::string Fn, TByteBuffer Eb, std::uint32_t Ec, std::uint16_t Al, std::uint32_t Ts, std::uint32_t Chk,
-              std::uint16_t AA, std::uint16_t AV, std::uint16_t AF, std::uint16_t AM, std::uint16_t EV, std::uint16_t ED,
-              std::uint16_t EM, std::uint16_t SM, std::int64_t Ofs, std::int64_t CSz, std::int64_t USz);
+    // The record as given (designated initialisers), with Zip64 and IsDir derived from it.
+    static TPkHeader Record(TPkHeader fields);
     // A copy at another offset, without the name data.
     static TPkHeader Assign(const TPkHeader& APkHeader, std::int64_t Ofs);
 };

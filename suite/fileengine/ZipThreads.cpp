@@ -3,14 +3,12 @@
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/ZipFormat.h"
 #include "suite/fileengine/ZlibStreams.h"
 
 namespace {
 
-constexpr std::uint32_t kReadFailed = esError | errFileRead;     // 260
 constexpr std::uint32_t kWriteFailed = esError | errFileWrite;   // 261
 constexpr std::uint32_t kVerifyFailed = esError | errVerify;     // 268
 
@@ -19,8 +17,7 @@ constexpr std::uint32_t kVerifyFailed = esError | errVerify;     // 268
 TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool compress, bool speedLimit, int bufSize,
                        int priority, TFileProgressEvent onProgress)
     : errFlag_(errFlag), encryption_(encryption), compress_(compress), speedLimit_(speedLimit), priority_(priority),
-      onProgress_(std::move(onProgress)), bufSize_(static_cast<std::size_t>(bufSize < 1 ? 0x80000 : bufSize)),
-      tempDir_(UserTempFolder()) {}
+      onProgress_(std::move(onProgress)), bufSize_(static_cast<std::size_t>(bufSize < 1 ? 0x80000 : bufSize)) {}
 
 TZipThread::~TZipThread() { WaitFor(); }
 
@@ -65,16 +62,8 @@ bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()
 }
 
 void TZipThread::SetPaused(bool paused) {
-    if (Done() || paused == paused_) return;
-    paused_ = paused;
-    if (paused) {
-        gate_.ResetEvent();
-    } else {
-        gate_.SetEvent();
-    }
+    if (!Done()) gate_.SetPaused(paused);
 }
-
-void TZipThread::SetTempDir(const std::wstring& dir) { tempDir_ = ExistingTempFolder(dir); }
 
 void TZipThread::Run() {
     if (!rtl::IsMainThread()) SetThreadPriority(GetCurrentThread(), priority_);
@@ -88,7 +77,6 @@ void TZipThread::Run() {
     }
     buffer_ = buffer.data();
     SetDataBuffer(buffer_, bufSize_);
-    AttachCipher();
     std::uint32_t code;
     try {
         code = Work();
@@ -96,37 +84,17 @@ void TZipThread::Run() {
         // Every job ends with a code: callers wait for Done and read it.
         code = Fail(kWriteFailed, ExceptionMessage(e));
     }
-    DetachCipher();
     WaitWhilePaused();  // a paused worker does not end
     if (code != 0) error_ = errFlag_ | code;
     done_ = true;
     doneEvent_.SetEvent();
 }
 
-// The cipher's own reports must reach the main thread like the worker's, and pausing the
-// worker must pause it between blocks.
-void TZipThread::AttachCipher() {
-    if (!encryption_) return;
-    cipherProgress_ = encryption_->OnProgress();
-    encryption_->SetEvent(gate_.Handle());
-    if (onProgress_) {
-        encryption_->SetOnProgress([this](TFileAction a, std::int64_t c, bool s) { DoProgress(a, c, s); });
-    } else {
-        encryption_->SetOnProgress({});
-    }
-}
-
-void TZipThread::DetachCipher() {
-    if (!encryption_) return;
-    encryption_->SetEvent(nullptr);
-    encryption_->SetOnProgress(std::move(cipherProgress_));
-}
-
 void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
     if (onProgress_) rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
 }
 
-void TZipThread::WaitWhilePaused() { WaitForSingleObject(gate_.Handle(), INFINITE); }
+void TZipThread::WaitWhilePaused() { gate_.Wait(); }
 
 std::uint32_t TZipThread::Fail(std::uint32_t code, const std::wstring& message) {
     sysErrMsg_ = message;
@@ -157,8 +125,7 @@ std::uint32_t TZipWriteThread::Work() {
     std::uint32_t code;
     if (dest_) {
         // The entry data: stored, deflated, or deflated and encrypted.
-        code = WriteStreamData(*source_, source_->Size() - source_->Position(), *dest_, compress_, encryption_,
-                               tempDir_, L"szw");
+        code = WriteStreamData(*source_, source_->Size() - source_->Position(), *dest_, compress_, encryption_);
     } else {
         std::int64_t size = source_->Size();
         DoProgress(acPrepare, -size, false);
@@ -179,8 +146,11 @@ std::uint32_t TZipVerifyThread::Work() {
     if (encryption_) {
         DoProgress(acVerify, -length_, false);
         // The authentication code covers the data; a wrong one is the verification's failure.
-        switch (encryption_->DecryptStreamEx(source_, nullptr, length_, true,
-                                             [this] { return static_cast<bool>(userBreak_); })) {
+        // Pause and cancel between the cipher's blocks, as between the data steps' buffers.
+        switch (encryption_->DecryptStreamEx(source_, nullptr, length_, true, [this] {
+            WaitWhilePaused();
+            return UserBreak();
+        })) {
             case orOk: return 0;
             case orUserBreak: return errUserBreak;
             default: return Fail(kVerifyFailed, {});
@@ -188,7 +158,6 @@ std::uint32_t TZipVerifyThread::Work() {
     }
     DoProgress(acVerify, -size_, false);
     std::uint32_t code = compress_ ? DecompressData(source_, nullptr, length_, true) : CopyData(source_, nullptr, length_, true);
-    if (code == kReadFailed && compress_) code = Fail(kVerifyFailed, sysErrMsg_);  // broken deflate data
     if (code != 0) return code;
     if (crc_ != expected_ || uTotal_ != size_) return Fail(kVerifyFailed, {});
     return 0;

@@ -18,6 +18,7 @@
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
+#include "suite/fileengine/PauseGate.h"
 
 class TEncryption;
 
@@ -45,9 +46,7 @@ public:
     void CancelThread() { userBreak_ = true; }
     // Closes or opens the pause gate; nothing once the worker has ended.
     void SetPaused(bool paused);
-    bool Paused() const { return paused_; }
-    // Folder for temporary work files; the user's temporary folder when it does not exist.
-    void SetTempDir(const std::wstring& dir);
+    bool Paused() const { return gate_.Paused(); }
 
     // Readable once Done: 0, or the operation bits with severity and number.
     std::uint32_t ErrorCode() const { return error_; }
@@ -76,17 +75,11 @@ protected:
     TFileProgressEvent onProgress_;
     std::size_t bufSize_;
     std::uint8_t* buffer_ = nullptr;  // the worker thread's buffer, bufSize_ bytes, while the job runs
-    rtl::Event gate_{true, true};
-    bool paused_ = false;
-    volatile bool userBreak_ = false;
-    std::wstring tempDir_;
+    TPauseGate gate_;
+    std::atomic<bool> userBreak_{false};
     std::uint32_t error_ = 0;
 
 private:
-    void AttachCipher();
-    void DetachCipher();
-
-    TFileProgressEvent cipherProgress_;
     std::atomic<bool> started_{false};
     std::atomic<bool> done_{false};
     rtl::Event doneEvent_{true, false};

@@ -37,12 +37,6 @@ std::uint32_t NowDosTime() {
     return static_cast<std::uint32_t>(LocalFileTimeToDosTime(local));
 }
 
-std::wstring MessageOf(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
-    std::string what = e.what();
-    return std::wstring(what.begin(), what.end());
-}
-
 // The number of a failed header write: a short write means the disk is full.
 std::uint32_t HeaderWriteFailure(const std::exception& e) {
     return dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
@@ -53,7 +47,7 @@ std::uint32_t HeaderWriteFailure(const std::exception& e) {
 // ---- TZip ----
 
 TZip::TZip(const std::wstring& ZipName, std::string_view Password, int AKeyMode, int ABufSize, std::uint16_t AMode)
-    : bufferSize_(ABufSize < 1 ? 0x80000 : ABufSize), zipTmpDir_(UserTempFolder()), zName_(ZipName) {
+    : bufferSize_(ABufSize < 1 ? 0x80000 : ABufSize), zipTmpDir_(UserTempFolder()), zName_(ZipName), fileName_(ZipName) {
     stream_ = std::make_unique<TZipStream>(MakeXLPath(ZipName), AMode);
     InitEncryption(Password, AKeyMode);
 }
@@ -71,14 +65,12 @@ void TZip::InitEncryption(std::string_view Password, int AKeyMode) {
     encrypt_ = !Password.empty();
     if (!encrypt_) return;
     encryption_ = std::make_unique<TEncryption>(Password, AKeyMode, bufferSize_);
-    encryption_->SetOnProgress(onProgress_);
     pkExtraCrypt_.Mode = static_cast<std::uint8_t>(encryption_->KeyMode());
 }
 
-void TZip::SetOnProgress(TFileProgressEvent handler) {
-    onProgress_ = std::move(handler);
-    if (encryption_) encryption_->SetOnProgress(onProgress_);
-}
+// The cipher gets no callback: entry data pass through it inside the data steps, which report
+// themselves, and its own stream calls would report from the worker thread.
+void TZip::SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
 
 std::int64_t TZip::FilePosition() { return stream_ ? stream_->Position() : -1; }
 
@@ -115,33 +107,51 @@ std::uint32_t TZip::CopyToZip(TZip& AZip, std::int64_t SLength, std::wstring& Sy
     try {
         return CopyWithThread(Archive(), AZip.Archive(), SLength, false, SysErrMsg);
     } catch (const std::exception& e) {
-        SysErrMsg = MessageOf(e);
+        SysErrMsg = ExceptionMessage(e);
         return errFileWrite;
     }
 }
 
 // ---- TZipWrite: creation ----
 
+namespace {
+
+// A name beside the archive that neither a file nor the first segment of a split archive has.
+std::wstring FreeWriteName(const std::wstring& zipName) {
+    for (unsigned attempt = 0;; ++attempt) {
+        std::wstring name = SiblingTempName(zipName, attempt);
+        if (attempt == 100 || (!FileExistsXL(name, false) && !FileExistsXL(GetZipSegmentName(name, 0), false))) return name;
+    }
+}
+
+}  // namespace
+
 TZipWrite::TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::int64_t AMaxSize,
                      std::string_view Password, int AKeyMode, int ABufSize) try
-    : TZip(ZipName, Password, AKeyMode, ABufSize, rtl::fmCreate), maxSize_(AMaxSize) {
+    : TZip(FreeWriteName(ZipName), Password, AKeyMode, ABufSize, rtl::fmCreate), maxSize_(AMaxSize) {
+    zName_ = ZipName;
     baseDir_ = AppendPathDelimiter(BasicDirectory);
     if (maxSize_ > 0) {
         TByteBuffer signature;
         PutU32(signature, kSplitSig);
-        WriteAll(Archive(), signature);
+        try {
+            WriteAll(Archive(), signature);
+        } catch (...) {
+            RemoveUnfinished();
+            throw;
+        }
     }
 } catch (const EZipError&) {
     throw;
 } catch (const std::exception& e) {
-    throw EZipError(FormatEngineText(L"Error creating \"%s\"", {ZipName}), esError | errFileCreate, MessageOf(e));
+    throw EZipError(FormatEngineText(L"Error creating \"%s\"", {ZipName}), esError | errFileCreate, ExceptionMessage(e));
 }
 
 TZipWrite::TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::string_view Password,
                      int AKeyMode, int ABufSize)
     : TZipWrite(ZipName, BasicDirectory, 0, Password, AKeyMode, ABufSize) {}
 
-TZipWrite::~TZipWrite() = default;
+TZipWrite::~TZipWrite() { RemoveUnfinished(); }
 
 void TZipWrite::SetTempDir(const std::wstring& dir) { zipTmpDir_ = ExistingTempFolder(dir); }
 
@@ -208,7 +218,8 @@ void TZipWrite::PlanEntry(EntryPlan& plan, const std::wstring& entryName, std::u
     if (h.FName.size() > kMaxNameBytes) FailEntry(plan, errPathTooLong, {});
     plan.zip64Field = plan.size > kZip64LocalLimit;
     if (encrypt_) {
-        plan.compress = plan.size > 0;  // encrypted data are always deflated
+        // A file's encrypted data are always deflated; a stream keeps the caller's choice.
+        plan.compress = plan.size > 0 && (wantCompress || !plan.sourceName.empty());
         h.PkVersion = 51;
         h.GpFlag |= kFlagEncrypted;
         h.CompMethod = kMethodAes;
@@ -242,8 +253,9 @@ void TZipWrite::AddFile(const std::wstring& SourceName, const std::wstring& File
     std::wstring entryName = SafeEntryName(FileName);
     if (entryName.empty()) entryName = SafeEntryName(NamePart(SourceName));
     PlanEntry(plan, entryName, static_cast<std::uint32_t>(FileTimeToDosTime(FileData.ftLastWriteTime)), ACompress);
-    // A link's target has attributes of its own; any other entry's are in its directory record.
-    std::int32_t attr = FileData.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT ? FileGetAttrXL(SourceName, true) : -1;
+    // The source's own attributes (a link's target's), as it is read now; the caller's record
+    // only where they cannot be read.
+    std::int32_t attr = FileGetAttrXL(SourceName, true);
     plan.header.Attr = static_cast<std::uint16_t>(attr == -1 ? FileData.dwFileAttributes : static_cast<DWORD>(attr));
     AddEntry(plan);
     if (plan.compress && plan.uTotal > 0) {
@@ -259,7 +271,7 @@ void TZipWrite::AddStream(std::unique_ptr<rtl::Stream> ASource, const std::wstri
     try {
         plan.size = ASource ? ASource->Size() - ASource->Position() : 0;
     } catch (const std::exception& e) {
-        FailEntry(plan, errFileRead, MessageOf(e));
+        FailEntry(plan, errFileRead, ExceptionMessage(e));
     }
     plan.stream = std::move(ASource);
     // In a password archive a stream entry is encrypted like a file entry; its size decides
@@ -287,14 +299,26 @@ void TZipWrite::AddEntry(EntryPlan& plan) {
         number = maxSize_ > 0 && plan.sourceName.size() ? WriteSplitData(plan, sysErrMsg) : WriteFileData(plan, sysErrMsg);
     } catch (const std::exception& e) {
         number = HeaderWriteFailure(e);
-        sysErrMsg = MessageOf(e);
+        sysErrMsg = ExceptionMessage(e);
     }
     if (number != 0) FailEntry(plan, number, sysErrMsg);
-    TPkHeader record(h.FName, h.EBuffer, 0, 0, h.TimeStamp, plan.crc,
-                     static_cast<std::uint16_t>(resetArchive_ ? h.Attr & ~FILE_ATTRIBUTE_ARCHIVE : h.Attr), h.PkVersion,
-                     h.GpFlag, h.CompMethod, h.EncVers, h.EncMode, h.EncMeth, h.Segment, h.Offset, plan.cTotal,
-                     plan.uTotal);
-    fileList_.push_back({plan.listName, std::move(record)});
+    fileList_.push_back({plan.listName, TPkHeader::Record({
+        .FName = h.FName,
+        .EBuffer = h.EBuffer,
+        .TimeStamp = h.TimeStamp,
+        .CRC = plan.crc,
+        .PkVersion = h.PkVersion,
+        .GpFlag = h.GpFlag,
+        .Attr = static_cast<std::uint16_t>(resetArchive_ ? h.Attr & ~FILE_ATTRIBUTE_ARCHIVE : h.Attr),
+        .CompMethod = h.CompMethod,
+        .Segment = h.Segment,
+        .EncMode = h.EncMode,
+        .EncVers = h.EncVers,
+        .EncMeth = h.EncMeth,
+        .Offset = h.Offset,
+        .CSize = plan.cTotal,
+        .USize = plan.uTotal,
+    })});
 }
 
 void TZipWrite::FailEntry(EntryPlan& plan, std::uint32_t number, const std::wstring& sysErrMsg) {
@@ -342,13 +366,9 @@ std::uint32_t TZipWrite::WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg
     std::unique_ptr<rtl::Stream> work;
     if (viaWork) {
         try {
-            if (plan.size > kMaxMemoryWorkSize) {
-                work = std::make_unique<TTempWorkFile>(zipTmpDir_, L"szw");
-            } else {
-                work = std::make_unique<rtl::MemoryStream>();
-            }
+            work = MakeWorkStream(plan.size, zipTmpDir_, L"szw");
         } catch (const std::exception& e) {
-            sysErrMsg = MessageOf(e);
+            sysErrMsg = ExceptionMessage(e);
             return errFileCreate;
         }
     }
@@ -365,7 +385,7 @@ std::uint32_t TZipWrite::WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg
         try {
             work = std::make_unique<rtl::FileStream>(MakeXLPath(plan.sourceName), rtl::fmOpenRead | rtl::fmShareDenyNone);
         } catch (const std::exception& e) {
-            sysErrMsg = MessageOf(e);
+            sysErrMsg = ExceptionMessage(e);
             return errFileOpen;
         }
     }
@@ -413,9 +433,9 @@ void TZipWrite::PatchLocalHeader(const EntryPlan& plan) {
     const TPkHeader& h = plan.header;
     rtl::Stream& zip = Archive();
     TByteBuffer bytes;
-    std::int64_t at = h.Offset + 14;
+    std::int64_t at = h.Offset + kLocalCrcAt;
     if (encrypt_ && h.EncVers == 2) {
-        at = h.Offset + 18;  // AE-2: the CRC field stays 0
+        at = h.Offset + kLocalSizesAt;  // AE-2: the CRC field stays 0
     } else {
         PutU32(bytes, plan.crc);
     }
@@ -425,7 +445,8 @@ void TZipWrite::PatchLocalHeader(const EntryPlan& plan) {
             WriteAll(zip, bytes);
         }
         bytes.clear();
-        at = h.Offset + 30 + static_cast<std::int64_t>(h.FName.size()) + 4;
+        // The zip64 field is the first extra field.
+        at = h.Offset + static_cast<std::int64_t>(kLocalHeaderSize + h.FName.size()) + kZip64FieldDataAt;
         PutU64(bytes, static_cast<std::uint64_t>(plan.uTotal));
         PutU64(bytes, static_cast<std::uint64_t>(plan.cTotal));
     } else {
@@ -475,15 +496,23 @@ void TZipWrite::AddDir(const std::wstring& DirName) {
         WriteAll(Archive(), LocalHeaderBytes(h, false, plan.localExtras));
     } catch (const std::exception& e) {
         // The partial header stays: later entries and the directory are written behind it.
-        FailEntry(plan, HeaderWriteFailure(e), MessageOf(e));
+        FailEntry(plan, HeaderWriteFailure(e), ExceptionMessage(e));
     }
     std::int32_t attr = FileGetAttrXL(dir, true);
     auto stored = static_cast<std::uint16_t>(attr == -1 ? FILE_ATTRIBUTE_DIRECTORY : static_cast<DWORD>(attr));
     if (resetArchive_) stored &= static_cast<std::uint16_t>(~FILE_ATTRIBUTE_ARCHIVE);
-    TPkHeader record(h.FName, h.EBuffer, 0, 0, h.TimeStamp, 0, stored, h.PkVersion, h.GpFlag, kMethodStored, 0, 0, 0,
-                     h.Segment, h.Offset, 0, 0);
-    record.AddedAsDir = true;
-    fileList_.push_back({plan.listName, std::move(record)});
+    fileList_.push_back({plan.listName, TPkHeader::Record({
+        .FName = h.FName,
+        .EBuffer = h.EBuffer,
+        .TimeStamp = h.TimeStamp,
+        .PkVersion = h.PkVersion,
+        .GpFlag = h.GpFlag,
+        .Attr = stored,
+        .CompMethod = kMethodStored,
+        .Segment = h.Segment,
+        .Offset = h.Offset,
+        .AddedAsDir = true,
+    })});
 }
 
 std::wstring TZipWrite::RemLastDir() {

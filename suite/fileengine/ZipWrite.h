@@ -68,6 +68,8 @@ public:
     std::int64_t FilePosition();
     void SetFilePosition(std::int64_t position);
     const std::wstring& ZipName() const { return zName_; }
+    // The file being written: a temporary name beside ZipName until the archive is in place.
+    const std::wstring& FileName() const { return fileName_; }
 
 protected:
     // Runs a stream-range copy on a worker and waits for it; the bare number. With crc, the
@@ -93,6 +95,7 @@ protected:
     std::wstring zipTmpDir_;
     std::wstring baseDir_;
     std::wstring zName_;
+    std::wstring fileName_;  // the file written: zName_, or the writer's temporary name until it is complete
     std::int32_t numSeg_ = 1;
     std::int32_t curSeg_ = 0;
     std::vector<TZipEntry> fileList_;
@@ -106,8 +109,10 @@ private:
 
 class TZipWrite : public TZip {
 public:
-    // Creates (replaces) ZipName; AMaxSize > 0 makes a split archive. Raises EZipError 257
-    // when the archive cannot be created.
+    // Writes a new archive under a temporary name beside ZipName (segments likewise), which
+    // WriteDirectory puts in place of ZipName and any old archive of that name; a writer freed
+    // before that removes what it wrote and the old archive stays. AMaxSize > 0 makes a split
+    // archive. Raises EZipError 257 when the archive cannot be created.
     TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::int64_t AMaxSize,
               std::string_view Password, int AKeyMode, int ABufSize);
     TZipWrite(const std::wstring& ZipName, const std::wstring& BasicDirectory, std::string_view Password,
@@ -136,10 +141,13 @@ public:
     // Takes back the last entry when AddDir made it; its name, or empty.
     std::wstring RemLastDir();
 
+    // Writes the central directory and puts the complete archive in place (EZipError 257 when it
+    // cannot replace the old one).
     void WriteDirectory();
     void Verify();
     std::uint32_t NewSegment();
     bool CheckSegment(std::int64_t ASpace);
+    // Deletes the archive (complete or still under its temporary name) and its segments.
     void DeleteZipFile();
     void RenameZipFile(const std::wstring& NewName);
 
@@ -195,11 +203,14 @@ private:
     std::uint32_t VerifySegmentedEntry(const TPkHeader& Entry, std::wstring& SysErrMsg);
     std::uint32_t OpenNextSegment(std::int32_t& Segment, std::unique_ptr<rtl::Stream>& owned, rtl::Stream*& current);
     void SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos);
+    void PutInPlace();
+    void RemoveUnfinished() noexcept;
 
     TFileProgressEvent onVerifyProgress_;
     TConfirmEvent onFullDisk_;
     TZipThread* zipThread_ = nullptr;
     bool resetArchive_ = false;
     bool canceled_ = false;
+    bool placed_ = false;  // the archive is complete and has its own name
     std::int64_t maxSize_ = 0;
 };

@@ -11,12 +11,6 @@
 
 namespace {
 
-std::wstring MessageOf(const std::exception& e) {
-    if (auto* ours = dynamic_cast<const rtl::Exception*>(&e)) return ours->Message();
-    std::string what = e.what();
-    return std::wstring(what.begin(), what.end());
-}
-
 // The root of a drive-letter path ("C:\"); empty for network and other paths.
 std::wstring DriveRoot(const std::wstring& path) {
     std::wstring p = path;
@@ -30,7 +24,6 @@ std::wstring DriveRoot(const std::wstring& path) {
 // ---- workers ----
 
 std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small) {
-    worker.SetTempDir(zipTmpDir_);
     if (small) {
         worker.MarkStarted();
         worker.Run();
@@ -43,7 +36,7 @@ std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, 
         Worker().Start(worker);
     } catch (const std::exception& e) {
         zipThread_ = nullptr;
-        sysErrMsg = MessageOf(e);
+        sysErrMsg = ExceptionMessage(e);
         return errFileWrite;
     }
     bool done = WaitForJob(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
@@ -98,16 +91,16 @@ bool TZipWrite::CheckSegment(std::int64_t ASpace) {
 std::uint32_t TZipWrite::NewSegment() {
     if (maxSize_ <= 0) return 0;
     stream_.reset();
-    std::wstring root = DriveRoot(zName_);
+    std::wstring root = DriveRoot(fileName_);
     if (!root.empty() && FreeDiskSpace(root) <= maxSize_ && onFullDisk_ && onFullDisk_()) return errLowDiskSpace;
     std::uint32_t result = 0;
-    std::wstring segment = GetZipSegmentName(zName_, curSeg_);
+    std::wstring segment = GetZipSegmentName(fileName_, curSeg_);
     DeleteExistingFileXL(segment, true);
-    if (MoveFileXL(MakeXLPath(zName_), segment) != 0) {
+    if (MoveFileXL(MakeXLPath(fileName_), segment) != 0) {
         result = errNewSegment;
     } else {
         try {
-            stream_ = std::make_unique<TZipStream>(MakeXLPath(zName_), rtl::fmCreate);
+            stream_ = std::make_unique<TZipStream>(MakeXLPath(fileName_), rtl::fmCreate);
             ++curSeg_;
         } catch (const std::exception&) {
             result = errNewSegment;
@@ -149,7 +142,7 @@ void TZipWrite::WriteDirectory() {
         } catch (const std::exception& e) {
             std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
             throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}), esError | number,
-                            MessageOf(e));
+                            ExceptionMessage(e));
         }
     }
     try {
@@ -161,8 +154,44 @@ void TZipWrite::WriteDirectory() {
         WriteAll(Archive(), EndRecordBytes(r));
     } catch (const std::exception& e) {
         std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
-        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, MessageOf(e));
+        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, ExceptionMessage(e));
     }
+    PutInPlace();
+}
+
+// ---- putting the archive in place ----
+
+void TZipWrite::PutInPlace() {
+    if (placed_ || fileName_ == zName_) return;
+    const std::int64_t end = Archive().Position();
+    stream_.reset();
+    auto replace = [this](const std::wstring& from, const std::wstring& to) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        std::wstring text = FormatLastSystemError();
+        throw EZipError(FormatEngineText(L"Error creating \"%s\"", {zName_}), esError | errFileCreate, text);
+    };
+    for (std::int32_t k = 0; k < curSeg_; ++k) replace(GetZipSegmentName(fileName_, k), GetZipSegmentName(zName_, k));
+    replace(MakeXLPath(fileName_), MakeXLPath(zName_));
+    fileName_ = zName_;
+    placed_ = true;
+    // Open again for Verify, which reads the archive back.
+    try {
+        stream_ = std::make_unique<TZipStream>(MakeXLPath(zName_), rtl::fmOpenReadWrite | rtl::fmShareDenyWrite);
+        stream_->SetPosition(end);
+    } catch (const std::exception&) {  // the archive is complete; a later Verify reports the missing stream
+        stream_.reset();
+    }
+}
+
+void TZipWrite::RemoveUnfinished() noexcept {
+    if (placed_) return;
+    try {
+        stream_.reset();
+    } catch (...) {  // closing a broken file: it is deleted below anyway
+    }
+    for (std::int32_t k = 0; k < curSeg_; ++k) DeleteFileW(GetZipSegmentName(fileName_, k).c_str());
+    DeleteFileW(MakeXLPath(fileName_).c_str());
+    placed_ = true;
 }
 
 // ---- verification ----
@@ -171,8 +200,8 @@ void TZipWrite::SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos) {
     Stream.SetPosition(Pos);
     std::uint8_t header[kLocalHeaderSize];
     Stream.ReadBuffer(header, sizeof header);
-    std::int64_t nameLength = header[26] | header[27] << 8;
-    std::int64_t extraLength = header[28] | header[29] << 8;
+    std::int64_t nameLength = header[kLocalNameLengthAt] | header[kLocalNameLengthAt + 1] << 8;
+    std::int64_t extraLength = header[kLocalExtraLengthAt] | header[kLocalExtraLengthAt + 1] << 8;
     Stream.Seek(nameLength + extraLength, rtl::SeekOrigin::Current);
 }
 
@@ -204,7 +233,7 @@ std::uint32_t TZipWrite::OpenNextSegment(std::int32_t& Segment, std::unique_ptr<
         return 0;
     }
     try {
-        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, Segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, Segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception&) {
         current = nullptr;
         return errNextSegment;
@@ -219,9 +248,9 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     std::unique_ptr<rtl::Stream> owned;
     std::int32_t segment = Entry.Segment;
     try {
-        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(zName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
+        owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception& e) {
-        SysErrMsg = MessageOf(e);
+        SysErrMsg = ExceptionMessage(e);
         return errNextSegment;
     }
     rtl::Stream* current = owned.get();
@@ -230,13 +259,9 @@ std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstri
     if (Entry.CSize < here) return VerifyEntry(*current, Entry, SysErrMsg);
     std::unique_ptr<rtl::Stream> work;
     try {
-        if (Entry.USize > kMaxMemoryWorkSize) {
-            work = std::make_unique<TTempWorkFile>(zipTmpDir_, L"szw");
-        } else {
-            work = std::make_unique<rtl::MemoryStream>();
-        }
+        work = MakeWorkStream(Entry.USize, zipTmpDir_, L"szw");
     } catch (const std::exception& e) {
-        SysErrMsg = MessageOf(e);
+        SysErrMsg = ExceptionMessage(e);
         return errFileCreate;
     }
     DoProgress(acCopy, -Entry.CSize, false);
@@ -266,7 +291,7 @@ void TZipWrite::Verify() {
             code = maxSize_ > 0 ? VerifySegmentedEntry(entry.Header, text) : VerifyLocalEntry(entry.Header, text);
         } catch (const std::exception& e) {
             code = esError | errVerify;  // the local header could not be read back
-            text = MessageOf(e);
+            text = ExceptionMessage(e);
         }
         if (code != 0) throw EZipError(FormatEngineText(L"Error verifying \"%s\"", {entry.Name}), code, text);
     }
@@ -282,11 +307,12 @@ void TZipWrite::DeleteZipFile() {
                         FormatSystemError(static_cast<std::int32_t>(error)));
     };
     for (std::int32_t k = 0; k < curSeg_; ++k) {
-        std::wstring segment = GetZipSegmentName(zName_, k);
+        std::wstring segment = GetZipSegmentName(fileName_, k);
         if (!FileExistsXL(segment, false)) continue;
         if (DWORD error = DeleteFileXL(segment, false)) fail(segment, error);
     }
-    if (DWORD error = DeleteFileXL(MakeXLPath(zName_), false)) fail(zName_, error);
+    if (DWORD error = DeleteFileXL(MakeXLPath(fileName_), false)) fail(fileName_, error);
+    placed_ = true;  // nothing of this writer is left to remove
 }
 
 void TZipWrite::RenameZipFile(const std::wstring& NewName) {
@@ -296,8 +322,9 @@ void TZipWrite::RenameZipFile(const std::wstring& NewName) {
                         FormatSystemError(static_cast<std::int32_t>(error)));
     };
     for (std::int32_t k = 0; k < curSeg_; ++k) {
-        std::wstring segment = GetZipSegmentName(zName_, k);
+        std::wstring segment = GetZipSegmentName(fileName_, k);
         if (DWORD error = MoveFileXL(segment, GetZipSegmentName(NewName, k))) fail(segment, error);
     }
-    if (DWORD error = MoveFileXL(MakeXLPath(zName_), MakeXLPath(NewName))) fail(zName_, error);
+    if (DWORD error = MoveFileXL(MakeXLPath(fileName_), MakeXLPath(NewName))) fail(fileName_, error);
+    placed_ = true;
 }

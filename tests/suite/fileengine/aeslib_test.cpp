@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
 #include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/CryptoPrimitives.h"
 #include "suite/fileengine/SaltGenerator.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
@@ -376,6 +378,59 @@ TEST(SaltGenerator, DrawsFreshBytesAndFailsWithItsSource) {
     EXPECT_NE(Data(a.begin(), a.begin() + 16), Data(a.begin() + 16, a.begin() + 32));
 
     EXPECT_THROW(SaltGenerator([](void*, std::size_t) { throw crypto::ECryptoError(L"no entropy"); }), crypto::ECryptoError);
+}
+
+// Written through in pieces of any size, small and large buffers alike, the stream decrypts to
+// what went in and has the length of the block interface's output.
+TEST(AesWriteStream, WritesTheStreamFormatInOnePass) {
+    const Data plain = test::Pattern(300000);
+    for (int bufSize : {64, 4096, 0x80000}) {
+        for (std::size_t piece : {std::size_t{1000}, std::size_t{65536}, plain.size()}) {
+            TEncryption cipher("password", 2, bufSize);
+            rtl::MemoryStream dest;
+            {
+                TAesWriteStream aes(cipher, dest);
+                for (std::size_t at = 0; at < plain.size(); at += piece)
+                    aes.Write(plain.data() + at, std::min(piece, plain.size() - at));
+                EXPECT_EQ(aes.Position(), static_cast<std::int64_t>(plain.size()));
+                aes.Finish();
+            }
+            EXPECT_EQ(dest.Size(), static_cast<std::int64_t>(plain.size()) + 14 + 10);
+            Data back;
+            EXPECT_EQ(Decrypt("password", 2, dest.Data(), back, bufSize), orOk) << bufSize << "/" << piece;
+            EXPECT_EQ(back, plain) << bufSize << "/" << piece;
+        }
+    }
+    TEncryption cipher("pw", 1, 64);
+    rtl::MemoryStream dest;
+    TAesWriteStream empty(cipher, dest);
+    empty.Finish();
+    Data back;
+    EXPECT_EQ(Decrypt("pw", 1, dest.Data(), back), orOk);
+    EXPECT_TRUE(back.empty());
+}
+
+// A destination that stores less than given raises the full disk's code; one that fails
+// passes its own error on. Either way the cause reaches the writer.
+TEST(AesWriteStream, AFailingDestinationRaisesItsCause) {
+    for (std::size_t capacity : {std::size_t{4}, std::size_t{5000}}) {
+        TEncryption cipher("pw", 1, 4096);
+        test::FaultyStream dest;
+        dest.capacity = capacity;
+        const Data plain = test::Pattern(20000);
+        try {
+            TAesWriteStream aes(cipher, dest);
+            aes.Write(plain.data(), plain.size());
+            aes.Finish();
+            ADD_FAILURE() << "no error at " << capacity;
+        } catch (const EWriteFileStreamError& e) {
+            EXPECT_EQ(e.ErrorCode(), ERROR_DISK_FULL) << capacity;
+        }
+    }
+    TEncryption cipher("pw", 1, 64);
+    test::FaultyStream raising;
+    raising.failWrites = true;
+    EXPECT_THROW(TAesWriteStream(cipher, raising), rtl::EWriteError);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "suite/fileengine/CopyThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
@@ -60,6 +62,61 @@ TEST(CopyThread, CopiesDataTimesAndAttributesAndReportsOnTheMainThread) {
         EXPECT_TRUE(reports[i].speedLimit);
     }
     for (const auto& r : reports) EXPECT_TRUE(r.onMainThread);
+}
+
+// The properties that decide what follows the data: times (checked for the future or not),
+// attributes (with or without the archive bit), the document summary, write-through.
+TEST(CopyThread, TheCompletionPropertiesDecideTimesAttributesAndSummary) {
+    constexpr std::uint64_t kFuture = 150000000000000000ull;  // 2076
+    struct Case {
+        const char* what;
+        std::function<void(TCopyThread&)> set;
+        std::uint64_t sourceTime;
+        std::int32_t code;
+        bool timeCopied;   // the destination has the source's write time; else about now
+        DWORD attributes;  // expected, 0: whatever a new file has
+    } cases[] = {
+        {"defaults", [](TCopyThread&) {}, kWritten, 0, true, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {"no time stamp", [](TCopyThread& c) { c.SetCopyTimeStamp(false); }, kWritten, 0, false,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {"no attributes", [](TCopyThread& c) { c.SetCopyAttr(false); }, kWritten, 0, true, 0},
+        {"future time checked", [](TCopyThread&) {}, kFuture, 0, false, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {"future time kept", [](TCopyThread& c) { c.SetCheckTime(false); }, kFuture, 0, true,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        {"write-through", [](TCopyThread& c) { c.SetNoWriteCache(true); }, kWritten, 0, true,
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN},
+        // A plain file has no summary to copy: the data stay, the step's failure is reported.
+        {"summary of a plain file", [](TCopyThread& c) { c.SetCopyStorage(true); }, kWritten, 0x1210, false, 0},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const std::string data = PatternText(5000);
+        const std::wstring src = dir.File(L"source.bin"), dst = dir.File(L"copy.bin");
+        test::WriteFileBytes(src, data);
+        test::SetTimes(src, kCreated, c.sourceTime);
+        SetFileAttributesW(src.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        const DWORD sourceAttributes = test::FileInfo(src).dwFileAttributes;
+        TCopyThread copy(src, dst, 4096);
+        c.set(copy);
+        RunWorker(copy);
+        EXPECT_EQ(copy.ErrorCode(), c.code) << c.what << ": " << test::Narrow(copy.SysErrorMsg());
+        EXPECT_EQ(test::ReadFileBytes(dst), data) << c.what;
+        auto info = test::FileInfo(dst);
+        if (c.timeCopied) {
+            EXPECT_EQ(test::Ticks(info.ftLastWriteTime), c.sourceTime) << c.what;
+        } else {
+            FILETIME now;
+            GetSystemTimeAsFileTime(&now);
+            EXPECT_LT(test::Ticks(now) - test::Ticks(info.ftLastWriteTime), 36000000000ull) << c.what;  // an hour
+        }
+        if (c.attributes) {
+            EXPECT_EQ(info.dwFileAttributes, sourceAttributes) << c.what;
+        } else {
+            EXPECT_FALSE(info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN)) << c.what;
+        }
+        SetFileAttributesW(src.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST(CopyThread, AnEmptySourceCopiesWithItsWriteTime) {
@@ -120,13 +177,18 @@ TEST(CopyThread, OverwriteReplacesAReadOnlyDestinationWithoutLeftovers) {
 }
 
 // The source loses its tail while it is copied: the copy fails with a read error. A destination
-// that existed keeps its old content; a new one stays as far as it was written.
+// that existed keeps its old content and attributes; a new one stays as far as it was written.
 TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
+    DWORD oldAttributes = 0;
     for (bool existed : {true, false}) {
         test::TempDir dir;
         const std::wstring src = dir.File(L"src.bin"), dst = dir.File(L"dst.bin");
         test::WriteFileBytes(src, PatternText(200000));
-        if (existed) test::WriteFileBytes(dst, "the previous backup");
+        if (existed) {
+            test::WriteFileBytes(dst, "the previous backup");
+            SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+            oldAttributes = test::FileInfo(dst).dwFileAttributes;
+        }
         TCopyThread copy(src, dst, 50000);
         copy.SetOverwrite(true);
         RunWorker(copy, [&](const Report& r) {
@@ -141,7 +203,9 @@ TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
         EXPECT_EQ(copy.ErrorCode(), 0x1104) << existed;
         if (existed) {
             EXPECT_EQ(test::ReadFileBytes(dst), "the previous backup");
+            EXPECT_EQ(test::FileInfo(dst).dwFileAttributes, oldAttributes);
             EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
+            SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
         } else {
             EXPECT_EQ(test::ReadFileBytes(dst).size(), 100000u);
         }

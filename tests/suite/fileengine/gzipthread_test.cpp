@@ -1,6 +1,6 @@
 // The gzip writer: the stored name's encoding, the result codes of short header and trailer
-// writes, a source that grows, and the encrypted work copy above 50 MiB (unshared while it
-// lives, gone after a cancel). The files themselves are checked by Python and gzip in
+// writes, a source that grows, and encryption in the same pass as deflating (no work copy,
+// cancel between buffers). The files themselves are checked by Python and gzip in
 // gzip_interop.py.
 #include <windows.h>
 
@@ -130,35 +130,26 @@ TEST(GZipThread, AnExistingDestinationIsNotReplacedWithoutOverwrite) {
     EXPECT_EQ(test::ReadFileBytes(dir.File(L"a.txt.gz")), "older archive");
 }
 
-// Above 50 MiB the deflated data wait for the cipher in a temporary file: nobody else can open
-// it while it lives, and it is gone when the job has been cancelled.
-TEST(GZipThread, CancelDuringEncryptionLeavesNoWorkFile) {
+// The deflated data go through the cipher straight into the gzip file: no work copy appears,
+// whatever the size, and a cancel stops the job between buffers.
+TEST(GZipThread, EncryptionNeedsNoWorkFileAndStopsOnCancel) {
     test::TempDir dir, work;
     const std::wstring src = dir.File(L"big.bin"), dst = dir.File(L"big.bin.gz");
-    test::WriteFileBytes(src, std::string(0x3200000 + 4096, 'z'));
+    test::WriteFileBytes(src, std::string(8 << 20, 'z'));
     TEncryption cipher("secret", 3, 0);
     TGZipThread gz(src, dst, &cipher, 1 << 20);
     gz.SetCompressionLevel(zcFastest);
     gz.SetTempDir(work.Path());
-    bool sawWorkFile = false;
-    DWORD openError = 0;
+    std::size_t filesSeen = 0;
     auto reports = RunWorker(gz, [&](const Report& r) {
-        if (r.action != acEncrypt || r.count < 0 || sawWorkFile) return;
-        auto names = test::FolderNames(work.Path());
-        ASSERT_EQ(names.size(), 1u);
-        sawWorkFile = true;
-        HANDLE h = CreateFileW(work.File(names[0]).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
-        openError = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        gz.CancelThread();
+        filesSeen += test::FolderNames(work.Path()).size();
+        if (r.count == 4 << 20) gz.CancelThread();
     });
-    EXPECT_TRUE(sawWorkFile);
-    // The cipher's own reports reach the caller through the worker's synchronised report.
+    EXPECT_EQ(filesSeen, 0u);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports[0].action, acCompress);
     for (const auto& r : reports) EXPECT_TRUE(r.onMainThread);
-    EXPECT_EQ(openError, DWORD(ERROR_SHARING_VIOLATION));
     EXPECT_EQ(gz.ErrorCode(), 0x2080);
-    EXPECT_TRUE(test::FolderNames(work.Path()).empty());
 }
 
 }  // namespace

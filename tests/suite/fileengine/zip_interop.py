@@ -248,12 +248,12 @@ class ZipInterop(unittest.TestCase):
             with zipfile.ZipFile(plain) as z:
                 self.assertEqual(z.infolist(), [])
 
-    def check_aes_entry(self, data, e, content, mode, what):
+    def check_aes_entry(self, data, e, content, mode, what, deflated=True):
         loc = e["local"]
         self.assertEqual((e["method"], e["need"], e["made"]), (99, 51, 51), what)
         self.assertTrue(e["flags"] & 1, what)
         small = len(content) < 20
-        method = 8 if content else 0
+        method = 8 if content and deflated else 0
         aes = bytes([0x01, 0x99, 0x07, 0x00, 2 if small else 1, 0, 0x41, 0x45, mode, method, 0])
         central_aes = [(t, v) for t, v in e["extras"] if t == 0x9901]
         self.assertEqual(central_aes, [(0x9901, aes[4:])], what)
@@ -278,7 +278,8 @@ class ZipInterop(unittest.TestCase):
             jobs, outs = [], {}
             for mode in (1, 2, 3):
                 ops = ["file|%s|-|0" % win_path(os.path.join(base, n)) for n in contents]
-                ops += ["dir|" + win_path(os.path.join(base, "folder")), "stream|stream.dat|5000|1|pattern", "verify"]
+                ops += ["dir|" + win_path(os.path.join(base, "folder")), "stream|stream.dat|5000|1|pattern",
+                        "stream|stored.dat|3000|0|pattern", "verify"]
                 outs[mode] = os.path.join(d, "aes%d.zip" % mode)
                 jobs.append(zip_job(outs[mode], base, ops, key_mode=mode, password=PASSWORD))
             self.assertEqual(run_zip_jobs(d, jobs), ["ok"] * 3)
@@ -289,6 +290,9 @@ class ZipInterop(unittest.TestCase):
                 by_name = {e["name"]: e for e in entries}
                 for name, content in list(contents.items()) + [("stream.dat", stream)]:
                     self.check_aes_entry(data, by_name[name.encode()], content, mode, "%s AES-%d" % (name, mode))
+                # A stream asked for stored stays stored inside the AES data.
+                self.check_aes_entry(data, by_name[b"stored.dat"], stream[:3000], mode, "stored AES-%d" % mode,
+                                     deflated=False)
                 folder = by_name[b"folder"]
                 self.assertEqual((folder["need"], folder["method"], folder["flags"], folder["extras"]), (51, 0, 0, []))
                 self.assertEqual(folder["local"]["extras"], [])

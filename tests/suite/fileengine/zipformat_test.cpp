@@ -105,7 +105,15 @@ TEST(ZipNames, SegmentNames) {
 }
 
 TPkHeader Entry(std::int64_t offset, std::int64_t csize, std::int64_t usize) {
-    return TPkHeader("f", {}, 0, 0, 0x12345678, 0xCAFEBABE, 0x20, 20, 0, 0, 0, 0, 0, 0, offset, csize, usize);
+    return TPkHeader::Record({.FName = "f",
+                              .EBuffer = {},
+                              .TimeStamp = 0x12345678,
+                              .CRC = 0xCAFEBABE,
+                              .PkVersion = 20,
+                              .Attr = 0x20,
+                              .Offset = offset,
+                              .CSize = csize,
+                              .USize = usize});
 }
 
 TEST(ZipHeaders, CentralZip64FieldHoldsOnlyTheValuesThatDoNotFit) {

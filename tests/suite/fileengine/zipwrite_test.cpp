@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/runtime/Synchronize.h"
@@ -45,6 +46,11 @@ public:
 
     void LimitWrites(std::size_t budget, bool raise) {
         stream_ = std::make_unique<BudgetStream>(std::move(stream_), budget, raise);
+    }
+    void SetByte(std::int64_t at, std::uint8_t b) {
+        stream_->SetPosition(at);
+        stream_->WriteBuffer(&b, 1);
+        stream_->Seek(0, rtl::SeekOrigin::End);
     }
     void FlipByte(std::int64_t at) {
         std::uint8_t b;
@@ -249,6 +255,42 @@ TEST_F(ZipWriteTest, FailedWritesOfAnEntryEndWithTheirNumbers) {
     }
 }
 
+// A full disk, a failing target and a failing source keep their cause on every data path.
+TEST_F(ZipWriteTest, FailuresKeepTheirCauseOnEveryDataPath) {
+    std::wstring f = File(L"f.bin", test::Pattern(200000));
+    enum Path { Stored, Deflated, Encrypted, Split };
+    enum Fault { ShortWrite, RaisingWrite, FailingRead };
+    struct Case {
+        Path path;
+        Fault fault;
+        std::uint32_t code;
+        const wchar_t* textEnd;
+    } cases[] = {
+        {Stored, ShortWrite, 0x4107, L"(0x00000070)"},     {Deflated, ShortWrite, 0x4107, L"(0x00000070)"},
+        {Encrypted, ShortWrite, 0x4107, L"(0x00000070)"},  {Split, ShortWrite, 0x4107, L"(0x00000070)"},
+        {Stored, RaisingWrite, 0x4105, L"(0x00000021)"},   {Deflated, RaisingWrite, 0x4105, L"(0x00000021)"},
+        {Encrypted, RaisingWrite, 0x4105, L"(0x00000021)"}, {Split, RaisingWrite, 0x4105, L"(0x00000021)"},
+        {Stored, FailingRead, 0x4104, L"read failed"},     {Deflated, FailingRead, 0x4104, L"read failed"},
+        {Encrypted, FailingRead, 0x4104, L"read failed"},
+    };
+    for (const auto& c : cases) {
+        TestZip zip(Zip(), Base(), c.path == Split ? 150000 : 0, c.path == Encrypted ? "pw" : "", 3, 0);
+        const bool compress = c.path != Stored && c.path != Split;
+        Failure fail;
+        if (c.fault == FailingRead) {
+            auto source = std::make_unique<test::FaultyStream>(test::Pattern(200000));
+            source->failReads = true;
+            fail = FailureOf([&] { zip.AddStream(std::move(source), L"s.bin", compress); });
+        } else {
+            zip.LimitWrites(1000, c.fault == RaisingWrite);
+            fail = FailureOf([&] { zip.AddFile(f, compress); });
+        }
+        const std::string what = std::to_string(c.path) + "/" + std::to_string(c.fault);
+        EXPECT_EQ(fail.code, c.code) << what;
+        EXPECT_TRUE(fail.sysMessage.ends_with(c.textEnd)) << what << ": " << test::Narrow(fail.sysMessage);
+    }
+}
+
 TEST_F(ZipWriteTest, FailedWritesOfTheDirectoryAndEndRecord) {
     std::wstring f = File(L"f.bin", test::Pattern(10));
     struct Case {
@@ -339,10 +381,14 @@ TEST_F(ZipWriteTest, CopyToZipReportsAFailedCopy) {
 TEST_F(ZipWriteTest, VerifyFindsAChangedByte) {
     std::wstring text = File(L"text.txt", std::vector<std::uint8_t>(20000, 'a'));
     std::wstring data = File(L"data.bin", test::Pattern(5000));
+    // Stored data fail on their CRC-32, encrypted data on their authentication code, deflate
+    // data that cannot be inflated with the read error of the inflating.
     struct Case {
         const char* password;
         bool compress;
-    } cases[] = {{"", false}, {"", true}, {"pw", true}};
+        std::int64_t at;  // from the start of the entry's data; -1: the middle
+        std::uint32_t code;
+    } cases[] = {{"", false, -1, 0x410C}, {"pw", true, -1, 0x410C}, {"", true, 0, 0x4104}};
     for (const auto& c : cases) {
         TestZip zip(Zip(), Base(), c.password, 1, 0);
         zip.AddFile(text, c.compress);
@@ -350,10 +396,18 @@ TEST_F(ZipWriteTest, VerifyFindsAChangedByte) {
         zip.WriteDirectory();
         zip.Verify();
         const TPkHeader& second = zip.Directory()[1].Header;
-        zip.FlipByte(second.Offset + 30 + 8 + 20 + second.CSize / 2);
+        const std::int64_t start = second.Offset + 30 + 8 + (*c.password ? 11 : 0);
+        if (c.at < 0) {
+            zip.FlipByte(start + 20 + second.CSize / 2);
+        } else {
+            zip.SetByte(start + c.at, 0x07);  // a block of the reserved type 3
+        }
         Failure f = FailureOf([&] { zip.Verify(); });
-        EXPECT_EQ(f.code, 0x410Cu) << c.password << c.compress;
+        EXPECT_EQ(f.code, c.code) << c.password << c.compress;
         EXPECT_EQ(f.message, L"Error verifying \"data.bin\"");
+        if (c.code == 0x4104) {
+            EXPECT_EQ(f.sysMessage, L"data error");  // zlib's text
+        }
     }
 }
 
@@ -431,7 +485,7 @@ TEST_F(ZipSplitTest, GivingUpOnAFullDiskKeepsTheArchive) {
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(zip.ErrorFlag());
     // The first segment was closed with the entry's start in it and not cut back.
-    EXPECT_EQ(test::ReadFileBytes(Zip()).size(), 1000u);
+    EXPECT_EQ(test::ReadFileBytes(zip.FileName()).size(), 1000u);
 }
 
 TEST_F(ZipSplitTest, SegmentsAreVerifiedDeletedAndRenamedTogether) {
@@ -491,18 +545,16 @@ TEST_F(ZipWriteTest, WorkFilesAreUniqueUnsharedAndLeaveNothing) {
     EXPECT_EQ(CountFiles(temp), 0);
 
     // Leftovers of fixed names from earlier runs do not matter; the deflated data of a large
-    // encrypted entry wait in a work file of their own, gone once the entry is written.
+    // encrypted entry go through the cipher straight into the archive, without a work file.
     test::WriteFileBytes(temp + L"\\encrypt.tmp", "old");
     test::WriteFileBytes(temp + L"\\zip.tmp", "old");
     std::wstring big = File(L"big.bin", std::vector<std::uint8_t>(0x3200001, 0));
     TZipWrite zip(Zip(), Base(), "pw", 3, 0);
     zip.SetTempDir(temp);
-    int duringEncryption = -1;
-    zip.SetOnProgress([&](TFileAction a, std::int64_t count, bool) {
-        if (a == acEncrypt && count < 0) duringEncryption = CountFiles(temp);
-    });
+    int most = 0;
+    zip.SetOnProgress([&](TFileAction, std::int64_t, bool) { most = std::max(most, CountFiles(temp)); });
     zip.AddFile(big, true);
-    EXPECT_EQ(duringEncryption, 3);
+    EXPECT_EQ(most, 2);
     EXPECT_EQ(CountFiles(temp), 2);
     zip.WriteDirectory();
     zip.Verify();

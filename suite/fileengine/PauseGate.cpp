@@ -1,0 +1,10 @@
+#include "suite/fileengine/PauseGate.h"
+
+void TPauseGate::SetPaused(bool paused) {
+    if (paused_.exchange(paused) == paused) return;
+    if (paused) {
+        event_.ResetEvent();
+    } else {
+        event_.SetEvent();
+    }
+}
