@@ -162,7 +162,16 @@ int Form::ShowModal() {
     modalResult_ = mrNone;
     shownOnce_ = false;
     Guard(L"ShowModal", [&] { Show(); });
-    RunMessageLoop([this] { return modalResult_ != mrNone || !Handle() || !IsWindowVisible(Handle()); });
+    RunMessageLoop([this] {
+        // As in the class library, a modal result closes the form only when the close query agrees
+        // (a dialog that checks its entries refuses OK and stays open).
+        if (modalResult_ != mrNone && OnCloseQuery) {
+            bool canClose = true;
+            Guard(L"CloseQuery", [&] { OnCloseQuery(canClose); });
+            if (!canClose) modalResult_ = mrNone;
+        }
+        return modalResult_ != mrNone || !Handle() || !IsWindowVisible(Handle());
+    });
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
     // Enable the other windows before hiding, so Windows activates the previous one again.
     for (HWND hwnd : disabled)

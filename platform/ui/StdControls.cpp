@@ -209,6 +209,41 @@ void ComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, st
 int ComboBox::ItemHeight() const { return static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0)); }
 void ComboBox::SetItemHeight(int height) { SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, height); }
 
+void ComboBox::SetStyle(ComboStyle style) {
+    if (style == style_ || !Handle()) return;
+    Window* parent = Parent();
+    if (!parent) return;
+    std::vector<std::wstring> items;
+    for (int i = 0; i < Count(); ++i) items.push_back(Item(i));
+    const int index = ItemIndex();
+    const std::wstring text = Text();
+    const bool focused = Focused();
+    HWND previous = GetWindow(Handle(), GW_HWNDPREV);
+    ComboBoxParams params;
+    const int scaledHeight = style == ComboStyle::Simple ? Height() : Scale(24 + 18 * dropDownCount_);
+    params.bounds = {MulDiv(Left(), 96, Dpi()), MulDiv(Top(), 96, Dpi()), MulDiv(Width(), 96, Dpi()),
+                     MulDiv(scaledHeight, 96, Dpi())};
+    params.anchors = Anchors();
+    params.align = GetAlign();
+    // The window's own flags: IsWindowVisible is false for every child of a hidden form.
+    const LONG oldStyle = GetWindowLongW(Handle(), GWL_STYLE);
+    params.visible = (oldStyle & WS_VISIBLE) != 0;
+    params.enabled = (oldStyle & WS_DISABLED) == 0;
+    params.tabStop = (oldStyle & WS_TABSTOP) != 0;
+    params.style = style;
+    params.items = std::move(items);
+    params.itemIndex = index;
+    params.itemHeight = itemHeight96_;
+    params.dropDownCount = dropDownCount_;
+    const std::wstring hint = Hint();
+    DestroyHandle();
+    Create(*parent, params);
+    if (!hint.empty()) SetHint(hint);
+    if (style_ != ComboStyle::DropDownList) SetText(text);
+    SetWindowPos(Handle(), previous ? previous : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (focused) SetFocus();
+}
+
 void ComboBox::DpiChanged(int, int) {}
 
 bool ComboBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -245,7 +280,10 @@ void ListBox::Create(Window& parent, const ListBoxParams& params) {
     if (params.multiSelect) style |= LBS_EXTENDEDSEL;
     if (params.sorted) style |= LBS_SORT;
     if (params.ownerDraw) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+    if (params.columns > 1) style |= LBS_MULTICOLUMN | WS_HSCROLL;
     CreateControl(parent, L"LISTBOX", style, WS_EX_CLIENTEDGE, L"", PlacementOf(params), false);
+    if (params.columns > 1)
+        SendMessageW(Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(Scale(params.bounds.width) / params.columns), 0);
     if (params.ownerDraw && params.itemHeight > 0)
         SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(params.itemHeight));
     for (const auto& item : params.items) Add(item);

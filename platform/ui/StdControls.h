@@ -225,6 +225,11 @@ public:
     ComboBox(Window& parent, const ComboBoxParams& params) { Create(parent, params); }
     void Create(Window& parent, const ComboBoxParams& params);
     ComboStyle Style() const noexcept { return style_; }
+    // Windows fixes a combo box's kind when it is made: the window is made anew in its place,
+    // keeping text, items, selection, tab order and focus.
+    void SetStyle(ComboStyle style);
+    // How many items the open list shows.
+    int DropDownCount() const noexcept { return dropDownCount_; }
     bool IsOwnerDrawn() const noexcept { return style_ == ComboStyle::OwnerDrawFixed || style_ == ComboStyle::OwnerDrawVariable; }
 
     int Add(const std::wstring& item);
@@ -265,6 +270,7 @@ struct ListBoxParams {
     bool sorted = false;
     bool ownerDraw = false;
     int itemHeight = 0;  // at 96 DPI, owner-drawn only
+    int columns = 0;     // above 1: that many columns side by side (scrolling sideways)
 };
 
 class ListBox : public Control {
