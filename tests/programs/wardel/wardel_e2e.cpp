@@ -203,10 +203,10 @@ TEST_F(Wardel, FenrikStartsTheBackup) {
     EXPECT_EQ(helpers_test::ReadText(Target(L"f.txt", L".zip")).substr(0, 2), "PK");
 }
 
-TEST_F(Wardel, DISABLED_AStormOfChangesLosesNoFile) {
+TEST_F(Wardel, AStormOfChangesLosesNoFile) {
     WriteTask({.interval = -1, .writeLog = false});
     Start();
-    constexpr int kFiles = 3000;
+    constexpr int kFiles = 1000;
     for (int i = 0; i < kFiles; ++i) test::WriteFileBytes(src_ + L"\\sub\\s" + std::to_wstring(i) + L".txt", std::to_string(i));
     Sleep(2000);
     EXPECT_EQ(Force(), 1);
@@ -216,7 +216,8 @@ TEST_F(Wardel, DISABLED_AStormOfChangesLosesNoFile) {
                 if (!test::FileExists(Target(L"sub\\s" + std::to_wstring(i) + L".txt"))) return false;
             return true;
         },
-        120000));
+        120000))
+        << Memo().substr(0, 3000);
 }
 
 TEST_F(Wardel, AnUnreachableDestinationKeepsTheFilesPending) {
@@ -235,7 +236,7 @@ TEST_F(Wardel, AnUnreachableDestinationKeepsTheFilesPending) {
     EXPECT_NE(text.find(L"File000=p.txt"), std::wstring::npos) << test::Narrow(text);
 }
 
-TEST_F(Wardel, DISABLED_ALockedSourceIsRetriedAtTheNextRun) {
+TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
     WriteTask({.interval = -1});
     Start();
     const std::wstring locked = src_ + L"\\locked.txt";
@@ -244,7 +245,7 @@ TEST_F(Wardel, DISABLED_ALockedSourceIsRetriedAtTheNextRun) {
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
     Sleep(1500);
     EXPECT_EQ(Force(), 1);
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000));
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000)) << Memo();
     EXPECT_FALSE(test::FileExists(Target(L"locked.txt")));
     EXPECT_FALSE(test::FileExists(Target(L"locked.txt.tmp")));
     CloseHandle(hold);
