@@ -33,6 +33,16 @@ bool IsDirectory(const std::wstring& path) {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A folder being removed while our watch holds it open still "exists" until the handle closes,
+// but can no longer be opened.
+bool FolderOpenable(const std::wstring& dir) {
+    HANDLE h = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+}
+
 unsigned long long NowFileTime() {
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
@@ -358,7 +368,8 @@ void TfrmWardel::tmBackupTimer() {
     for (std::size_t p = 0; p < Tasks.size(); ++p) {
         TMonTask& mt = *Tasks[p];
         if (mt.MonStatus != mtEnabled) continue;
-        if (mt.DirWatch && !mt.DirWatch->Running()) {
+        // A removed folder does not always end the system's request: look for it too.
+        if (mt.DirWatch && (!mt.DirWatch->Running() || !FolderOpenable(mt.Dir))) {
             mt.DirWatch.reset();
             if (!mt.WatchLost) AddLogLine(L" *** " + TwoDigits(static_cast<int>(p) + 1) + L": " +
                                           SafeFormat(_(L"Directory \"%s\" not found!"), {mt.Dir}));

@@ -119,7 +119,10 @@ protected:
                 GetClassNameW(child, cls, 32);
                 if (std::wstring(cls) == L"Edit") {
                     std::wstring buffer(65536, L'\0');
-                    buffer.resize(static_cast<std::size_t>(GetWindowTextW(child, buffer.data(), 65536)));
+                    DWORD_PTR got = 0;
+                    SendMessageTimeoutW(child, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                                        5000, &got);
+                    buffer.resize(static_cast<std::size_t>(got));
                     *reinterpret_cast<std::string*>(out) += test::Narrow(buffer);
                 }
                 return TRUE;
@@ -256,6 +259,54 @@ TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
             return helpers_test::ReadText(Target(L"locked.txt")) == "held";
         },
         20000));
+}
+
+// Off: under Wine a folder removed while our watch holds it open is not yet seen as gone.
+TEST_F(Wardel, DISABLED_AFolderRemovedWhileWatchedIsWatchedAgainWhenItIsBack) {
+    WriteTask({.interval = 2});
+    Start();
+    ASSERT_TRUE(RemoveDirectoryW((src_ + L"\\sub").c_str()));
+    ASSERT_TRUE(RemoveDirectoryW(src_.c_str()));
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("not found!") != std::string::npos; }, 15000)) << Memo();
+    CreateDirectoryW(src_.c_str(), nullptr);
+    test::WriteFileBytes(src_ + L"\\back.txt", "back");
+    EXPECT_TRUE(WaitForContent(Target(L"back.txt"), "back", 30000)) << Memo();
+}
+
+TEST_F(Wardel, AMissingTaskFileKeepsTheFolderAndItsPendingFiles) {
+    WriteTask({.interval = -1});
+    const std::string ini = Settings();
+    std::wstring text(reinterpret_cast<const wchar_t*>(ini.data() + 2), (ini.size() - 2) / 2);
+    test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(text + L"Count=1\r\nFile000=kept.txt\r\n"));
+    DeleteFileW(task_.c_str());
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("Task not found") != std::string::npos; }, 15000)) << Memo();
+    Quit();
+    const std::string after = Settings();
+    std::wstring saved(reinterpret_cast<const wchar_t*>(after.data() + 2), (after.size() - 2) / 2);
+    EXPECT_NE(saved.find(L"BackupTask=" + task_), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"File000=kept.txt"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, ATaskFileThatIsNoUsableTaskIsReported) {
+    WriteTask({.interval = -1});
+    test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=2\r\nDirCount=1\r\n"));
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("has invalid settings!") != std::string::npos; }, 15000))
+        << Memo();
+}
+
+TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
+    WriteTask({.interval = -1});
+    Start();
+    const std::string big(64 << 20, 'w');
+    test::WriteFileBytes(src_ + L"\\big.bin", big);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    helpers_test::WaitUntil([&] { return test::FileExists(Target(L"big.bin.tmp")); }, 5000);
+    Quit();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
+    EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
 }
 
 }  // namespace
