@@ -12,6 +12,7 @@
 #include "suite/fileengine/ZipWrite.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
+#include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -25,22 +26,13 @@ std::uint32_t ZipErrorOf(const std::function<void()>& work) {
     return 0;
 }
 
-class ZipEntriesTest : public ::testing::Test {
+class ZipEntriesTest : public test::ZipFolderTest {
 protected:
-    std::wstring File(const std::wstring& name, const std::vector<std::uint8_t>& data) {
-        std::wstring path = dir_.File(name);
-        test::WriteFileBytes(path, std::string(data.begin(), data.end()));
-        return path;
-    }
-    std::wstring Zip(const std::wstring& name = L"out.zip") const { return dir_.File(name); }
-    std::wstring Base() const { return dir_.Path(); }
     std::vector<std::wstring> Names() const {
         auto names = test::FolderNames(dir_.Path());
         std::sort(names.begin(), names.end());
         return names;
     }
-
-    test::TempDir dir_;
 };
 
 // The new archive is written beside the old one; only a complete archive replaces it, and a
@@ -78,6 +70,22 @@ TEST_F(ZipEntriesTest, TheOldArchiveStaysUntilTheNewOneIsComplete) {
         EXPECT_EQ(Names(), expected) << maxSize;
         if (maxSize) zip.DeleteZipFile();
     }
+}
+
+// An old archive that cannot be replaced (another program holds it open) fails the completion;
+// it stays as it was and the new one goes.
+TEST_F(ZipEntriesTest, AnArchiveThatCannotBeReplacedFailsWith4101) {
+    std::wstring f = File(L"f.bin", test::Pattern(100));
+    test::WriteFileBytes(Zip(), "old");
+    {
+        w32::FileHandle held(CreateFileW(Zip().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(held);
+        TZipWrite zip(Zip(), Base(), "", 0, 0);
+        zip.AddFile(f, false);
+        EXPECT_EQ(ZipErrorOf([&] { zip.WriteDirectory(); }), 0x4101u);
+    }
+    EXPECT_EQ(test::ReadFileBytes(Zip()), "old");
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"f.bin", L"out.zip"}));
 }
 
 TEST_F(ZipEntriesTest, AFullDiskKeepsTheOldArchive) {

@@ -12,6 +12,7 @@
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/ZipWrite.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
+#include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -105,18 +106,7 @@ private:
     bool& freed_;
 };
 
-class ZipWriteTest : public ::testing::Test {
-protected:
-    std::wstring File(const std::wstring& name, const std::vector<std::uint8_t>& data) {
-        std::wstring path = dir_.File(name);
-        test::WriteFileBytes(path, std::string(data.begin(), data.end()));
-        return path;
-    }
-    std::wstring Zip(const std::wstring& name = L"out.zip") const { return dir_.File(name); }
-    std::wstring Base() const { return dir_.Path(); }
-
-    test::TempDir dir_;
-};
+using ZipWriteTest = test::ZipFolderTest;
 
 TEST_F(ZipWriteTest, MissingFileFailsWith410EAndNoWriteError) {
     TZipWrite zip(Zip(), Base(), "", 0, 0);
