@@ -23,9 +23,27 @@ constexpr std::size_t kPipelineMin = 4 * kChunk;
 int KeyLength(int mode) { return 8 + 8 * mode; }
 int SaltLength(int mode) { return 4 + 4 * mode; }
 
-// A destination that stores fewer bytes than given has failed (a full disk, a closed pipe).
-bool WriteAll(rtl::Stream& dest, const std::uint8_t* buffer, std::size_t count) {
-    return count == 0 || dest.Write(buffer, count) == count;
+// A destination that stores fewer bytes than given has failed (a full disk, a closed pipe);
+// `why` gets the cause of a failure.
+bool WriteAll(rtl::Stream& dest, const std::uint8_t* buffer, std::size_t count, TEngineError& why) {
+    try {
+        if (count == 0 || dest.Write(buffer, count) == count) return true;
+        why = {errLowDiskSpace, ERROR_DISK_FULL, FormatSystemError(ERROR_DISK_FULL)};
+    } catch (const std::exception& e) {
+        why = WriteErrorOf(e);
+    }
+    return false;
+}
+
+// ReadFull that keeps the cause of a failed read in `why`.
+bool ReadAll(rtl::Stream& source, std::uint8_t* buffer, std::size_t count, std::size_t& got, TEngineError& why) {
+    try {
+        got = ReadFull(source, buffer, count);
+        return true;
+    } catch (const std::exception& e) {
+        why = ReadErrorOf(e);
+        return false;
+    }
 }
 
 }  // namespace
@@ -156,9 +174,10 @@ void TEncryption::MakeTrailer(std::uint8_t* code) {
 }
 
 bool TEncryption::WriteHeader(rtl::Stream& sDest) {
+    lastError_ = {errEncrypt, 0, {}};
     try {
         std::array<std::uint8_t, 18> header{};
-        return WriteAll(sDest, header.data(), MakeHeader(header.data()));
+        return WriteAll(sDest, header.data(), MakeHeader(header.data()), lastError_);
     } catch (const std::exception&) {
         return false;
     }
@@ -247,17 +266,19 @@ bool TEncryption::WriteTrailer(rtl::Stream& sDest) {
     try {
         std::uint8_t code[10];
         MakeTrailer(code);
-        return WriteAll(sDest, code, sizeof code);
+        return WriteAll(sDest, code, sizeof code, lastError_);
     } catch (const std::exception&) {
         return false;
     }
 }
 
 bool TEncryption::ReadHeader(rtl::Stream& sSource) {
+    lastError_ = {errDecrypt, 0, {}};
     try {
         std::array<std::uint8_t, 18> header{};
         const std::size_t s = static_cast<std::size_t>(SaltLength(mode_));
-        if (ReadFull(sSource, header.data(), s + 2) != s + 2) return false;
+        std::size_t got = 0;
+        if (!ReadAll(sSource, header.data(), s + 2, got, lastError_) || got != s + 2) return false;
         std::uint8_t verifier[2];
         StartKeys(header.data(), verifier);
         return verifier[0] == header[s] && verifier[1] == header[s + 1];
@@ -272,7 +293,8 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
         ctx_->hmac.Finish(code);
         std::uint8_t stored[10]{};
         // A missing byte must not count as zero: a code ending in 0 would then pass truncated.
-        if (ReadFull(sSource, stored, sizeof stored) != sizeof stored) return false;
+        std::size_t got = 0;
+        if (!ReadAll(sSource, stored, sizeof stored, got, lastError_) || got != sizeof stored) return false;
         std::uint8_t diff = 0;
         for (int i = 0; i < 10; ++i) diff |= static_cast<std::uint8_t>(code[i] ^ stored[i]);
         return diff == 0;
@@ -284,6 +306,7 @@ bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
 TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest, bool SpeedLimit,
                                        const TStatusEvent& CancelEncryption) {
     if (!WriteHeader(sDest)) return orError;
+    lastError_ = {errEncrypt, 0, {}};
     // A large block is still being hashed while it is written and the next one is read into a
     // second buffer; Encrypt waits for that hash before it starts on the next block, and the
     // guard before the run returns, however it ends.
@@ -301,11 +324,12 @@ TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest,
             WaitWhilePaused();
             if (!twoBuffers) WaitForHash();
             // A source may deliver less than asked before its end; only nothing at all ends it.
-            std::size_t length = ReadFull(sSource, current, bufSize_);
+            std::size_t length = 0;
+            if (!ReadAll(sSource, current, bufSize_, length, lastError_)) return orError;
             total += static_cast<std::int64_t>(length);
             if (onProgress_) onProgress_(acEncrypt, total, SpeedLimit);
             Encrypt(current, static_cast<std::uint32_t>(length), true);
-            if (!WriteAll(sDest, current, length)) return orError;
+            if (!WriteAll(sDest, current, length, lastError_)) return orError;
             if (CancelEncryption && CancelEncryption()) return orUserBreak;
             if (length < bufSize_) break;
             std::swap(current, spare);
@@ -323,6 +347,7 @@ bool TEncryption::EncryptStream(rtl::Stream& sSource, rtl::Stream& sDest, bool S
 
 TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength,
                                        bool SpeedLimit, const TStatusEvent& CancelDecryption) {
+    lastError_ = {errDecrypt, 0, {}};
     if (SLength < GetHeaderSize() + GetTrailerSize()) return orError;
     if (!ReadHeader(sSource)) return orError;
     std::int64_t toRead = SLength - GetHeaderSize() - GetTrailerSize();
@@ -338,7 +363,12 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
     // A source that ends before the data does is truncated; a read past the request is broken.
     auto readBlock = [&](std::uint8_t* into, std::size_t& length) {
         std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, toRead));
-        length = want ? sSource.Read(into, want) : 0;
+        try {
+            length = want ? sSource.Read(into, want) : 0;
+        } catch (const std::exception& e) {
+            lastError_ = ReadErrorOf(e);
+            return false;
+        }
         if ((want && length == 0) || length > want) return false;
         toRead -= static_cast<std::int64_t>(length);
         return true;
@@ -356,7 +386,7 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
             const bool haveNext = readAhead && toRead > 0;
             if (haveNext && !readBlock(next, nextLength)) return orError;
             EndDecrypt(current, static_cast<std::uint32_t>(length));
-            if (sDest && !WriteAll(*sDest, current, length)) return orError;
+            if (sDest && !WriteAll(*sDest, current, length, lastError_)) return orError;
             if (CancelDecryption && CancelDecryption()) return orUserBreak;
             if (!haveNext && toRead <= 0) break;
             WaitWhilePaused();

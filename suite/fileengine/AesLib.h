@@ -14,6 +14,7 @@
 
 #include "platform/runtime/Stream.h"
 #include "suite/fileengine/CBFunctions.h"
+#include "suite/fileengine/FileEngineError.h"
 
 class SaltGenerator;
 
@@ -82,6 +83,11 @@ public:
                               const TStatusEvent& CancelDecryption = {});
     bool DecryptStream(rtl::Stream& sSource, rtl::Stream* sDest, std::int64_t SLength, bool SpeedLimit);
 
+    // Why the last of the calls above ended with false or orError: errEncrypt or errDecrypt when
+    // the data were not authentic or complete (a wrong password, a changed or truncated stream),
+    // else the source's or the destination's failure (read, write, full disk) with its text.
+    const TEngineError& LastError() const { return lastError_; }
+
 private:
     friend class TAesWriteStream;
 
@@ -100,6 +106,7 @@ private:
     void EndDecrypt(std::uint8_t* data, std::uint32_t length);
     void WaitForHash();
 
+    TEngineError lastError_;
     bool hashPending_ = false;
     std::vector<std::uint8_t> ahead_;  // the second buffer of a stream read ahead
 

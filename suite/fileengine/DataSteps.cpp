@@ -36,22 +36,16 @@ std::uint32_t TDataSteps::ReadBlock(rtl::Stream& source, std::size_t count, std:
     try {
         got = ReadFull(source, data_, count);
     } catch (const std::exception& e) {
-        sysErrMsg_ = ExceptionMessage(e);
-        return kRead;
+        return Fail(ReadErrorOf(e));
     }
     return 0;
 }
 
-std::uint32_t TDataSteps::WriteFailure(const std::exception& e) {
-    std::int64_t code = -1;
-    if (auto* io = dynamic_cast<const rtl::EInOutError*>(&e)) code = io->ErrorCode();
-    if (auto* ours = dynamic_cast<const EWriteFileStreamError*>(&e)) code = ours->ErrorCode();
-    if (dynamic_cast<const EZipShortWrite*>(&e)) {
-        sysErrMsg_ = FormatSystemError(ERROR_DISK_FULL);
-        return kLowDisk;
-    }
-    sysErrMsg_ = ExceptionMessage(e);
-    return code == ERROR_DISK_FULL ? kLowDisk : kWrite;
+std::uint32_t TDataSteps::WriteFailure(const std::exception& e) { return Fail(WriteErrorOf(e)); }
+
+std::uint32_t TDataSteps::Fail(const TEngineError& error) {
+    sysErrMsg_ = error.text;
+    return esError | error.number;
 }
 
 std::uint32_t TDataSteps::WriteAll(rtl::Stream& dest, const void* data, std::size_t count) {
@@ -128,8 +122,7 @@ std::uint32_t TDataSteps::DecompressData(rtl::Stream& source, rtl::Stream* dest,
             if (!err && UserBreak()) err = errUserBreak;
         } while (!err && got == dataSize_);
     } catch (const std::exception& e) {
-        sysErrMsg_ = ExceptionMessage(e);
-        return kRead;
+        return Fail(ReadErrorOf(e));
     }
     return err;
 }

@@ -10,6 +10,7 @@
 #include "platform/runtime/Stream.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
+#include "suite/fileengine/FileEngineError.h"
 #include "suite/fileengine/ZlibStreams.h"
 
 class TEncryption;
@@ -45,6 +46,8 @@ protected:
     std::uint32_t WriteAll(rtl::Stream& dest, const void* data, std::size_t count);
     // Maps a write failure of a stream or of the compression stream: 263 for a full disk, else 261.
     std::uint32_t WriteFailure(const std::exception& e);
+    // Keeps the failure's text and gives its code (severity and number).
+    std::uint32_t Fail(const TEngineError& error);
 
     // The worker's buffer while it works.
     void SetDataBuffer(std::uint8_t* data, std::size_t size) {

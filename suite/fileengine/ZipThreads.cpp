@@ -153,7 +153,12 @@ std::uint32_t TZipVerifyThread::Work() {
         })) {
             case orOk: return 0;
             case orUserBreak: return errUserBreak;
-            default: return Fail(kVerifyFailed, {});
+            default: {
+                // Data that cannot be read back fail with the read's cause, others as not authentic.
+                const TEngineError& why = encryption_->LastError();
+                if (why.number == errFileRead) return Fail(esError | errFileRead, why.text);
+                return Fail(kVerifyFailed, {});
+            }
         }
     }
     DoProgress(acVerify, -size_, false);

@@ -307,7 +307,8 @@ TEST(AesStream, TruncatedOrTooShortStreamsEndWithAnError) {
     }
 }
 
-// A destination that stores fewer bytes than given (full disk) fails the run wherever it happens.
+// A destination that stores fewer bytes than given (full disk) fails the run wherever it happens;
+// the cipher keeps the cause.
 TEST(AesStream, ShortWritesFailEveryStep) {
     const std::size_t plain = 300, header = 10;
     for (std::size_t capacity : {std::size_t{4}, header + 150, header + plain + 3}) {
@@ -316,6 +317,8 @@ TEST(AesStream, ShortWritesFailEveryStep) {
         test::FaultyStream dest;
         dest.capacity = capacity;
         EXPECT_EQ(cipher.EncryptStreamEx(source, dest, false), orError) << capacity;
+        EXPECT_EQ(cipher.LastError().number, errLowDiskSpace) << capacity;
+        EXPECT_EQ(cipher.LastError().winCode, DWORD(ERROR_DISK_FULL)) << capacity;
     }
     Data stream = Encrypt("pw", 1, test::Pattern(plain));
     TEncryption cipher("pw", 1, 64);
@@ -328,6 +331,18 @@ TEST(AesStream, ShortWritesFailEveryStep) {
     raising.failWrites = true;
     rtl::MemoryStream again(test::Pattern(10));
     EXPECT_FALSE(cipher.EncryptStream(again, raising, false));
+    EXPECT_EQ(cipher.LastError().number, errLowDiskSpace);  // the stream's own error 112
+
+    // Not authentic is told apart from a stream that fails.
+    TEncryption wrong("wrong", 1, 64);
+    rtl::MemoryStream encrypted(stream);
+    EXPECT_EQ(wrong.DecryptStreamEx(encrypted, nullptr, encrypted.Size(), false), orError);
+    EXPECT_EQ(wrong.LastError().number, errDecrypt);
+    test::FaultyStream unreadable(stream);
+    unreadable.failReads = true;
+    EXPECT_EQ(cipher.DecryptStreamEx(unreadable, nullptr, unreadable.Size(), false), orError);
+    EXPECT_EQ(cipher.LastError().number, errFileRead);
+    EXPECT_EQ(cipher.LastError().text, L"read failed");
 }
 
 // Sources may deliver less than asked before their end (pipes, decompression): that is not the end.

@@ -40,10 +40,29 @@ private:
     bool raise_;
 };
 
+// The archive stream read back through a bad spot: reads from `at` on fail (CRC error 23).
+class BadSpotStream : public rtl::Stream {
+public:
+    BadSpotStream(std::unique_ptr<rtl::Stream> inner, std::int64_t at) : inner_(std::move(inner)), at_(at) {}
+    std::size_t Read(void* b, std::size_t n) override {
+        if (inner_->Position() + static_cast<std::int64_t>(n) > at_) throw rtl::EReadError(L"bad spot", 23);
+        return inner_->Read(b, n);
+    }
+    std::size_t Write(const void* b, std::size_t n) override { return inner_->Write(b, n); }
+    std::int64_t Seek(std::int64_t o, rtl::SeekOrigin w) override { return inner_->Seek(o, w); }
+    std::int64_t Size() override { return inner_->Size(); }
+
+private:
+    std::unique_ptr<rtl::Stream> inner_;
+    std::int64_t at_;
+};
+
 class TestZip : public TZipWrite {
 public:
     using TZipWrite::TZipWrite;
     std::int64_t freeSpace = -2;  // -2: the real drive's
+
+    void FailReadsFrom(std::int64_t at) { stream_ = std::make_unique<BadSpotStream>(std::move(stream_), at); }
 
     void LimitWrites(std::size_t budget, bool raise) {
         stream_ = std::make_unique<BudgetStream>(std::move(stream_), budget, raise);
@@ -398,6 +417,20 @@ TEST_F(ZipWriteTest, VerifyFindsAChangedByte) {
         if (c.code == 0x4104) {
             EXPECT_EQ(f.sysMessage, L"data error");  // zlib's text
         }
+    }
+}
+
+// Data that cannot be read back fail the verification with the read's cause, encrypted or not.
+TEST_F(ZipWriteTest, VerifyReportsAReadFailureWithItsCause) {
+    std::wstring data = File(L"data.bin", test::Pattern(300000));
+    for (const char* password : {"", "pw"}) {
+        TestZip zip(Zip(), Base(), password, 1, 0);
+        zip.AddFile(data, true);
+        zip.WriteDirectory();
+        zip.FailReadsFrom(zip.Directory()[0].Header.CSize / 2);
+        Failure f = FailureOf([&] { zip.Verify(); });
+        EXPECT_EQ(f.code, 0x4104u) << *password;
+        EXPECT_EQ(f.sysMessage, L"bad spot") << *password;
     }
 }
 
