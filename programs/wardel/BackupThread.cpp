@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <utility>
+
 #include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/TextReplace.h"
 #include "suite/core/PathUtils.h"
@@ -42,8 +44,7 @@ std::wstring AddSuffixBeforeExt(const std::wstring& fileName, const std::wstring
     return fileName.substr(0, dot) + suffix + fileName.substr(dot);
 }
 
-TBackupThread::TBackupThread(TBackupJob job, const TMatchList& files, FileDone onFile)
-    : job_(std::move(job)), files_(files), onFile_(std::move(onFile)) {
+TBackupThread::TBackupThread(TBackupJob job, const TMatchList& files) : job_(std::move(job)), files_(files) {
     noComp_.SetCommaText(job_.NoComp);
     thread_ = std::make_unique<rtl::Thread>([this](rtl::Thread& self) { Execute(self); });
     thread_->Start();
@@ -52,7 +53,12 @@ TBackupThread::TBackupThread(TBackupJob job, const TMatchList& files, FileDone o
 // There is no cancel: whoever ends the program waits for the thread first.
 TBackupThread::~TBackupThread() { thread_->WaitFor(); }
 
-void TBackupThread::Execute(rtl::Thread& self) {
+std::vector<TFileResult> TBackupThread::TakeResults() {
+    std::lock_guard<std::mutex> lock(resultsLock_);
+    return std::exchange(results_, {});
+}
+
+void TBackupThread::Execute(rtl::Thread&) {
     for (const auto& item : files_.Items()) {
         int kept = 0;
         std::uint32_t result = BackupFile(item.text, kept);
@@ -60,7 +66,8 @@ void TBackupThread::Execute(rtl::Thread& self) {
         if (kept > 0) line += L" (+" + std::to_wstring(kept) + L")";
         line += L" (" + job_.Task + L")";
         if (result != 0) line += L"\r\n  *** " + GetCopyErrorText(result);
-        if (onFile_) self.Synchronize([&] { onFile_(line, item.text, result == 0); });
+        std::lock_guard<std::mutex> lock(resultsLock_);
+        results_.push_back({std::move(line), item.text, result == 0});
     }
 }
 

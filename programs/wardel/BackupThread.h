@@ -4,7 +4,9 @@
 // one log line per file handed to the main thread.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/Thread.h"
 #include "programs/wardel/MonTask.h"
@@ -24,16 +26,24 @@ struct TBackupJob {
 // Name inserted before the extension: "C:\B\report.docx" with ".bak-1" gives "C:\B\report.bak-1.docx".
 std::wstring AddSuffixBeforeExt(const std::wstring& fileName, const std::wstring& suffix);
 
+// One file's outcome: its log line, its name and whether it was backed up.
+struct TFileResult {
+    std::wstring Line;
+    std::wstring Name;
+    bool Ok = false;
+};
+
 class TBackupThread {
 public:
-    // `onFile` runs on the main thread for each file: the log line, the name and whether it was
-    // backed up. The thread starts at once.
-    using FileDone = std::function<void(const std::wstring& line, const std::wstring& name, bool ok)>;
-    TBackupThread(TBackupJob job, const TMatchList& files, FileDone onFile);
+    // The thread starts at once.
+    TBackupThread(TBackupJob job, const TMatchList& files);
     ~TBackupThread();
 
     bool Finished() const { return thread_->Done(); }
     HANDLE DoneEvent() const { return thread_->DoneEvent(); }
+    // The outcomes since the last call, in list order. The thread never waits for the main
+    // thread: with thousands of files a round trip per file would cost more than the copies.
+    std::vector<TFileResult> TakeResults();
 
 private:
     void Execute(rtl::Thread& self);
@@ -43,6 +53,7 @@ private:
     TBackupJob job_;
     TMatchList files_;
     TMatchList noComp_;
-    FileDone onFile_;
+    std::mutex resultsLock_;
+    std::vector<TFileResult> results_;
     std::unique_ptr<rtl::Thread> thread_;
 };

@@ -260,10 +260,12 @@ void TfrmWardel::Rescan(TMonTask& task) {
     });
 }
 
-void TfrmWardel::FileBackedUp(TMonTask& task, const std::wstring& line, const std::wstring& name, bool ok) {
-    AddLogLine(line);
-    if (ok) {
-        std::ptrdiff_t i = task.InFlight.IndexOf(name);
+void TfrmWardel::TakeResults(TMonTask& task) {
+    if (!task.BuThread) return;
+    for (const TFileResult& r : task.BuThread->TakeResults()) {
+        AddLogLine(r.Line);
+        if (!r.Ok) continue;
+        std::ptrdiff_t i = task.InFlight.IndexOf(r.Name);
         if (i >= 0) task.InFlight.Delete(static_cast<std::size_t>(i));
     }
 }
@@ -271,6 +273,13 @@ void TfrmWardel::FileBackedUp(TMonTask& task, const std::wstring& line, const st
 // Frees a finished (or, waiting, a running) thread; the names it could not back up whose source
 // is still there become pending again for the next run.
 void TfrmWardel::ReleaseThread(TMonTask& task) {
+    if (task.BuThread) {
+        while (!task.BuThread->Finished()) {
+            TakeResults(task);
+            Sleep(10);
+        }
+        TakeResults(task);
+    }
     task.BuThread.reset();
     for (const auto& item : task.InFlight.Items()) {
         if (GetFileAttributesW(JoinPath(task.Dir, item.text).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
@@ -283,8 +292,10 @@ void TfrmWardel::ReleaseThread(TMonTask& task) {
 }
 
 void TfrmWardel::FreeFinishedThreads() {
-    for (auto& mt : Tasks)
+    for (auto& mt : Tasks) {
+        TakeResults(*mt);
         if (mt->BuThread && mt->BuThread->Finished()) ReleaseThread(*mt);
+    }
 }
 
 bool TfrmWardel::AnyThreadRunning() const {
@@ -294,6 +305,7 @@ bool TfrmWardel::AnyThreadRunning() const {
 void TfrmWardel::WaitForThreads() {
     while (AnyThreadRunning()) {
         Sleep(100);
+        for (auto& mt : Tasks) TakeResults(*mt);
         rtl::ProcessMessages();
     }
     FreeFinishedThreads();
@@ -323,10 +335,7 @@ void TfrmWardel::RunPendingBackups(bool wait) {
             }
             TBackupJob job{n, rtl::ExtractFileName(mt.BuTask), dest, mt.Dir, mt.DrvId, mt.NoCompCommaText, mt.Compress, mt.RetainBak};
             mt.InFlight = mt.FileList;
-            TMonTask* task = &mt;
-            mt.BuThread = std::make_unique<TBackupThread>(
-                job, mt.FileList,
-                [this, task](const std::wstring& line, const std::wstring& name, bool ok) { FileBackedUp(*task, line, name, ok); });
+            mt.BuThread = std::make_unique<TBackupThread>(job, mt.FileList);
             FileCount -= static_cast<int>(mt.FileList.Count());
             mt.FileList.Clear();
             mt.ErrCount = 0;

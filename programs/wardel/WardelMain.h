@@ -52,7 +52,8 @@ private:
     bool StartWatch(TMonTask& task, int number);
     void tmBackupTimer();
     void FreeFinishedThreads();
-    void FileBackedUp(TMonTask& task, const std::wstring& line, const std::wstring& name, bool ok);
+    // Log lines and finished names of the folder's thread so far.
+    void TakeResults(TMonTask& task);
     void ReleaseThread(TMonTask& task);
     bool AnyThreadRunning() const;
     void WaitForThreads();

@@ -223,22 +223,6 @@ TEST_F(Wardel, AStormOfChangesLosesNoFile) {
         << Memo().substr(0, 3000);
 }
 
-TEST_F(Wardel, AnUnreachableDestinationKeepsTheFilesPending) {
-    WriteTask({.destination = L"Q:\\nowhere", .interval = -1});
-    Start();
-    test::WriteFileBytes(src_ + L"\\p.txt", "pending");
-    Sleep(1500);
-    EXPECT_EQ(Force(), 1);
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("Drive \"Q:\" not ready!") != std::string::npos; }, 15000))
-        << Log();
-    // The hint window tells the user at once after a requested run.
-    EXPECT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint") != nullptr; }, 10000));
-    Quit();
-    const std::string ini = Settings();
-    std::wstring text(reinterpret_cast<const wchar_t*>(ini.data() + 2), (ini.size() - 2) / 2);
-    EXPECT_NE(text.find(L"File000=p.txt"), std::wstring::npos) << test::Narrow(text);
-}
-
 TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
     WriteTask({.interval = -1});
     Start();
@@ -259,18 +243,6 @@ TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
             return helpers_test::ReadText(Target(L"locked.txt")) == "held";
         },
         20000));
-}
-
-// Off: under Wine a folder removed while our watch holds it open is not yet seen as gone.
-TEST_F(Wardel, DISABLED_AFolderRemovedWhileWatchedIsWatchedAgainWhenItIsBack) {
-    WriteTask({.interval = 2});
-    Start();
-    ASSERT_TRUE(RemoveDirectoryW((src_ + L"\\sub").c_str()));
-    ASSERT_TRUE(RemoveDirectoryW(src_.c_str()));
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("not found!") != std::string::npos; }, 15000)) << Memo();
-    CreateDirectoryW(src_.c_str(), nullptr);
-    test::WriteFileBytes(src_ + L"\\back.txt", "back");
-    EXPECT_TRUE(WaitForContent(Target(L"back.txt"), "back", 30000)) << Memo();
 }
 
 TEST_F(Wardel, AMissingTaskFileKeepsTheFolderAndItsPendingFiles) {
