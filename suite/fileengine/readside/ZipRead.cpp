@@ -84,6 +84,8 @@ std::uint32_t TZipReadThread::ExtractData(rtl::Stream& dest) {
         if (!err && (crc_ != info_.Crc || uTotal_ != info_.USize)) err = kRead;
         return err;
     }
+    // Only WinZip AES is known; the old PKWARE cipher is not.
+    if (info_.Method != kMethodAes) return kUnsupported;
     if (!Cipher()) return kDecrypt;
     // The data inside the AES stream are stored or deflated as the AES field says.
     if (info_.AesMethod != kMethodStored && info_.AesMethod != kMethodDeflate) return kUnsupported;

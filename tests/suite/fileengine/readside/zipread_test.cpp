@@ -30,7 +30,7 @@ std::vector<Entry> SampleEntries() {
     return {{L"a.txt", test::Bytes("hello reader\r\n")},
             {L"sub\\big.bin", test::Pattern(1500000, 3)},
             {L"empty.txt", {}},
-            {L"zeros.dat", Bytes(300000, 0)},
+            {L"zeros.dat", Bytes(0x200001, 0)},  // inflate holds output after the last input
             {L"\u00fcber \u00e9t\u00e9.txt", test::Bytes("accented")}};
 }
 
