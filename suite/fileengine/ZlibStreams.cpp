@@ -138,9 +138,9 @@ std::size_t TZDecompressionStream::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<Bytef*>(buffer);
     std::size_t produced = 0;
     while (produced < count && !ended_) {
-        if (z_->avail_in == 0) {
+        // With the input used up, inflate may still hold output that did not fit before.
+        if (z_->avail_in == 0 && remaining_ > 0) {
             std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(remaining_, buffer_.size()));
-            if (want == 0) break;
             std::size_t got = stream_.Read(buffer_.data(), want);
             if (got == 0 || got > want) break;
             remaining_ -= static_cast<std::int64_t>(got);  // what arrived, not what was asked for
@@ -152,11 +152,14 @@ std::size_t TZDecompressionStream::Read(void* buffer, std::size_t count) {
         z_->next_out = out + produced;
         z_->avail_out = static_cast<uInt>(piece);
         int result = inflate(z_.get(), Z_NO_FLUSH);
-        produced += piece - z_->avail_out;
+        const std::size_t made = piece - z_->avail_out;
+        produced += made;
         if (result == Z_STREAM_END) {
             ended_ = true;
         } else if (result == Z_NEED_DICT || (result < 0 && result != Z_BUF_ERROR)) {
             throw EZDecompressionError(ZlibText(result == Z_NEED_DICT ? Z_DATA_ERROR : result));
+        } else if (made == 0 && z_->avail_in == 0 && remaining_ == 0) {
+            break;
         }
     }
     if (ended_ && z_->avail_in > 0) {
