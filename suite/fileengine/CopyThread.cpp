@@ -180,7 +180,7 @@ std::uint32_t TCopyThread::ShortRead() {
 
 // ---- streams and completion ----
 
-std::uint32_t TCopyThread::OpenStreams() {
+std::uint32_t TCopyThread::OpenSource() {
     if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
     if (DestName.empty()) return kCreate;
     try {
@@ -189,6 +189,12 @@ std::uint32_t TCopyThread::OpenStreams() {
         sysErrMsg_ = e.Message();
         return kOpen;
     }
+    return 0;
+}
+
+std::uint32_t TCopyThread::OpenStreams() {
+    if (std::uint32_t err = OpenSource()) return err;
+    if (DestName.empty()) return kCreate;
     writeName_.clear();
     try {
         if (overwrite_ && IsExistingFile(DestNameXL)) {

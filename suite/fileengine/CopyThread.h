@@ -89,9 +89,11 @@ public:
 
     void SetCheckTime(bool v) { checkTime_ = v; }
     void SetShellCopy(TShellCopyModes v) { shellCopy_ = v; }
+    TShellCopyModes ShellCopy() const { return shellCopy_; }
     void SetCopyTimeStamp(bool v) { copyTimeStamp_ = v; }
     void SetCopyAttr(bool v) { copyAttr_ = v; }
     void SetResetArchiveBit(bool v) { resetArchive_ = v; }
+    bool ResetArchiveBit() const { return resetArchive_; }
     void SetCopyCreationTime(bool v) { copyCrTm_ = v; }
     void SetCopyStorage(bool v) { copyStorage_ = v; }
     void SetCopyAltStreams(bool v) { copyAltStreams_ = v; }
@@ -116,7 +118,11 @@ protected:
 
     std::uint32_t StreamCopy();
     std::uint32_t ShellCopyFile();
+    // The source (from the file system here) into sSource and SourceFileData, then the destination.
     std::uint32_t OpenStreams();
+    // 270 missing, 257 no destination name, 258 not opened. A worker with another kind of source
+    // (a device's stream) opens it here instead.
+    virtual std::uint32_t OpenSource();
     void ReleaseStreams();
     // After a failed job: a replacement of an existing destination is thrown away (the old file stays).
     void DiscardDestination();
