@@ -130,7 +130,8 @@ class UnattendedRun(unittest.TestCase):
                 self.assertEqual(names, [os.path.basename(rel)])
                 self.assertEqual(z.read(names[0]), data, rel)
                 kind = z.getinfo(names[0]).compress_type
-                self.assertEqual(kind, zipfile.ZIP_STORED if rel.endswith(".jpg") else zipfile.ZIP_DEFLATED, rel)
+                if data:  # an empty file is stored either way
+                    self.assertEqual(kind, zipfile.ZIP_STORED if rel.endswith(".jpg") else zipfile.ZIP_DEFLATED, rel)
 
     def test_Policies(self):
         files = make_tree(self.dcim, 12, seed=4)
@@ -190,7 +191,7 @@ class UnattendedRun(unittest.TestCase):
     def test_Faults(self):
         files = make_tree(self.dcim, 10, seed=6)
         broken = sorted(files)[2]
-        with open(self.target(broken) if False else os.path.join(self.dcim, broken), "wb") as f:
+        with open(os.path.join(self.dcim, broken), "wb") as f:
             f.write(b"x" * 100000)
         self.device_control([("Card\\DCIM\\" + broken.replace("/", "\\"), [("FailAt", "50000")]),
                              ("Card\\DCIM\\Screenshots", [("NextFailsAfter", "0")])])
