@@ -205,6 +205,20 @@ class UnattendedRun(unittest.TestCase):
             if rel != broken and not rel.startswith("Screenshots"):
                 self.assertTrue(os.path.exists(self.target(rel)), rel)
 
+    def test_NoDeviceSupport(self):
+        # Without the simulated devices the real WPD classes are asked for, which Wine lacks:
+        # the program still starts, says why, and leaves the task undone.
+        make_tree(self.dcim, 3, seed=7)
+        self.write_task()
+        rc, out = run_exe(programs_bin("hendra.exe"), win_path(self.task), "/force", "/close", timeout=200)
+        self.assertEqual(rc, 0, out)
+        with open(self.log, "rb") as f:
+            lines = f.read()[3:].decode("utf-8").split("\r\n")
+        self.assertTrue(any(l.startswith("Error calling: TPortableDeviceManager.Refresh: CoCreateInstance "
+                                         "CLSID_PortableDeviceManager : ") for l in lines), lines)
+        self.assertIn('Portable device "Phone" is not ready!', lines)
+        self.assertFalse(os.path.exists(self.backup))
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
