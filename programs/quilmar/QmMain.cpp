@@ -102,12 +102,13 @@ void TMainForm::CreateControls() {
     for (ui::Window* w : std::initializer_list<ui::Window*>{&bbShowFiles, &btDest, &btnVolume, &btnPlaceholder, &cbMail,
                                                             &MailBtn, &cbFixPwd, &btnCryptPassword, &bbEditFiles,
                                                             &bbEditTypes, &bbShowLog, &bbWinTask, &bbBackupShortcut,
-                                                            &bbRestore, &bbMove})
+                                                            &bbMove})
         w->SetEnabled(false);
 
     bbProfile.OnClick = [this] { bbProfileClick(); };
     bbBackup.OnClick = [this] { RunBackupTask(BuTaskName, false); };
     bbQuit.OnClick = [this] { bbQuitClick(); };
+    bbRestore.OnClick = [this] { RestoreMailData(RealDir); };
     bbInfo.OnClick = [this] { bbInfoClick(); };
     bbHelp.OnClick = [] { ShowHelpTopic(L"cv-qmbu.html"); };
     leBackupDir.OnChange = [this] {
@@ -119,7 +120,6 @@ void TMainForm::CreateControls() {
     cbCalendar.OnClick = [this] { SetChanged(); };
     rgLog.OnClick = [this] { SetChanged(); };
     cbNoComp.OnClick = [this] { SetChanged(); };
-    cbStatusOnTop.OnClick = [this] { SetChanged(); };
     gbEncrypt.OnClick = [this] {
         if (gbEncrypt.Checked() && CryptMode == 0) CryptMode = 1;
         SetChanged();

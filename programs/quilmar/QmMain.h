@@ -38,7 +38,8 @@ public:
     TSuspendMode SuspendMode = TSuspendMode::smNone;
     POINT DialogPos{-1, 0};
     int BackupCount = 0, StatusPrompt = 1, WaitDelay = 5, LogMode = -1, SyncMode = 0, CryptMode = 0;
-    TMailMode MailMode = TMailMode::mmNone;
+    TMailMode MailMode = mmNone;
+    TMailData MailData = DefaultMailData();
 
 private:
     // Creation (settings, command line, profile list) and display.
@@ -67,6 +68,11 @@ private:
     bool ReadBackupTask(const std::wstring& fileName);
     bool WriteRestoreTask(const std::wstring& source, const std::wstring& destDir, int unCompress, bool clearDest);
     void WriteProfileIndex(const std::wstring& dir);
+
+    // Restore.
+    bool RestoreMailData(const std::wstring& dir);
+    int DetectBackupCompression(const std::wstring& dir);
+    bool SelectRestoreSource(std::wstring& dir);
 
     // Backup run.
     void RunBackupTask(const std::wstring& taskName, bool unattended);

@@ -58,10 +58,18 @@ void TMainForm::FormShow() {
     ReTaskName = ChangeExt(BuTaskName, L"rsj");
     ShowProfile();
     DialogPos = {-1, 0};
+    std::wstring imported;
+    if (GetFileAttributesW(JoinPath(MailDir, L"mail").c_str()) == INVALID_FILE_ATTRIBUTES &&
+        ConfirmDialog(SafeFormat(_(L"The mail profile \"%s\" does not yet contain any accounts.\r\n"
+                                   L"Do you want to import the mail data from a backup"),
+                                 {ProfileList.GetProfileName(MailProfile)})) &&
+        SelectFolderPlain(Handle(), _(L"Select directory from which to restore files"), imported))
+        RestoreMailData(imported);
     if (DestDir.empty()) {
+        DestDir = imported;
         InfoDialog(_(L"The program was started on this computer for the first time.\r\n"
                      L"Please select a directory where the mail data should be backed up?"));
-        std::wstring dir = GetProfileFolder();
+        std::wstring dir = DestDir.empty() ? GetProfileFolder() : DestDir;
         if (!SelectFolderPlain(Handle(), _(L"Select destination directory"), dir)) {
             CloseLater();
             return;

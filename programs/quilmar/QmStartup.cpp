@@ -18,17 +18,13 @@
 #include "suite/core/VolumePaths.h"
 #include "suite/core/WinDevUtils.h"
 #include "suite/core/WinShell.h"
+#include "suite/fileengine/XlFileUtils.h"
 
 namespace {
 
 const wchar_t* const kConfig = L"Config";
 const wchar_t* const kDefExcludedFiles = L"parent.lock,global-messages-db.sqlite";
 const wchar_t* const kDefExcludedTypes = L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK";
-
-bool DirectoryExists(const std::wstring& dir) {
-    DWORD attr = GetFileAttributesW(dir.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -72,13 +68,13 @@ void TMainForm::FormCreate() {
     BackupIniName = BackupSettingsDir + L"Corvex.ini";
 
     if (!JobDir.empty()) JobDir = ExpandRelativePath(AppendPathDelimiter(ReplaceFolderPlaceholders(JobDir)));
-    if (JobDir.empty() || !DirectoryExists(JobDir)) {
+    if (JobDir.empty() || !DirectoryExistsXL(JobDir, true)) {
         JobDir = UserPath + L"Corvex\\";
         if (GetFileAttributesW(BackupIniName.c_str()) != INVALID_FILE_ATTRIBUTES) {
             try {
                 auto ini = TUnicodeIniFile::CreateForRead(BackupIniName);
                 std::wstring dir = ini->ReadString(kConfig, L"JobDir", L"");
-                if (!dir.empty() && DirectoryExists(dir)) JobDir = AppendPathDelimiter(dir);
+                if (!dir.empty() && DirectoryExistsXL(dir, true)) JobDir = AppendPathDelimiter(dir);
                 SuiteSettings.Directories.LogDir = ini->ReadString(kConfig, L"ProtDir", L"");
             } catch (const rtl::Exception&) {
                 // An unreadable configuration leaves the defaults, as a missing one does.
@@ -102,7 +98,8 @@ void TMainForm::FormCreate() {
     SyncMode = 0;
     DriveId = GetDriveWord();
     BackupCount = 0;
-    MailMode = TMailMode::mmNone;
+    MailData = DefaultMailData();
+    MailMode = mmNone;
     Changed = false;
 
     SetDarkStyleName(L"Windows10 Dark");

@@ -66,6 +66,7 @@ void WriteBackupTaskFile(const std::wstring& fileName, TQmTask& task, bool unatt
     ini->WriteString(g, L"Note", task.TaskNote);
     ini->WriteString(g, L"DriveId", task.DriveId);
     ini->WriteInteger(g, L"SendMail", static_cast<int>(task.MailMode));
+    WriteMailSettings(*ini, kMailSection, task.MailData);
     ini->WriteInteger(g, L"DeleteFile", 0);
     ini->WriteInteger(g, L"DeleteDirs", 0);
     ini->WriteInteger(g, L"Verify", 0);
@@ -116,8 +117,10 @@ bool ReadBackupTaskFile(const std::wstring& fileName, TQmTask& task) {
     task.DriveId = ini->ReadString(g, L"DriveId", GetDriveWord());
     task.BackupCount = ini->ReadInteger(g, L"BackupCount", 1);
     task.NoCompression = !ini->ReadBool(g, L"Compress", true);
+    ReadMailSettings(*ini, kMailSection, task.MailData);
     int sendMail = ini->ReadInteger(g, L"SendMail", 0);
-    task.MailMode = (sendMail == 1 || sendMail == 2) && task.MailReady ? static_cast<TMailMode>(sendMail) : TMailMode::mmNone;
+    bool mailReady = !task.MailData.SMTP.empty() && !task.MailData.Recipients.empty();
+    task.MailMode = (sendMail == 1 || sendMail == 2) && mailReady ? static_cast<TMailMode>(sendMail) : mmNone;
     task.CryptMode = ini->ReadInteger(g, L"Encrypt", 0);
     task.Encrypt = task.CryptMode > 0;
     task.FixPwd = task.Encrypt && ini->ReadBool(g, L"FixPassword", false);

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
-
-enum class TMailMode { mmNone, mmAlways, mmError };
+#include "suite/mail/MailData.h"
 
 struct TQmTask {
     // Written from the program's settings, never read back from a task.
@@ -24,8 +23,8 @@ struct TQmTask {
     std::wstring DriveId;
     int BackupCount = 0;
     bool NoCompression = false;
-    TMailMode MailMode = TMailMode::mmNone;
-    bool MailReady = false;  // the mail settings name a server and recipients
+    TMailMode MailMode = mmNone;
+    TMailData MailData = DefaultMailData();
     int CryptMode = 0;
     bool Encrypt = false;
     bool FixPwd = false;

@@ -22,6 +22,7 @@ TQmTask TMainForm::TaskFromWindow() const {
     t.BackupCount = BackupCount;
     t.NoCompression = cbNoComp.Checked();
     t.MailMode = MailMode;
+    t.MailData = MailData;
     t.CryptMode = CryptMode;
     t.Encrypt = gbEncrypt.Checked();
     t.FixPwd = cbFixPwd.Checked();
@@ -38,7 +39,8 @@ void TMainForm::TaskToWindow(const TQmTask& t) {
     BackupCount = t.BackupCount;
     cbNoComp.SetChecked(t.NoCompression);
     MailMode = t.MailMode;
-    cbMail.SetChecked(MailMode != TMailMode::mmNone);
+    MailData = t.MailData;
+    cbMail.SetChecked(MailMode != mmNone);
     CryptMode = t.CryptMode;
     gbEncrypt.SetChecked(t.Encrypt);
     cbFixPwd.SetChecked(t.FixPwd);

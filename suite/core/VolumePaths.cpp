@@ -177,3 +177,10 @@ std::wstring DriveToFolderName(const std::wstring& prefix, const std::wstring& p
         if (c == L'?') c = letter;
     return name + L'\\';
 }
+
+std::wstring BackupFolderName(const std::wstring& prefix, const std::wstring& path) {
+    std::wstring drive = rtl::ExtractFileDrive(path);
+    std::wstring below = path.substr(drive.size());
+    while (!below.empty() && below.front() == L'\\') below.erase(0, 1);
+    return DriveToFolderName(prefix, drive) + below;
+}

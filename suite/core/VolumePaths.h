@@ -22,3 +22,6 @@ std::wstring GetTaskLogFileName(const std::wstring& taskFile);
 
 std::wstring GetDriveWord();
 std::wstring DriveToFolderName(const std::wstring& prefix, const std::wstring& path);
+// The folder that holds a copy of `path` inside a backup (destination mode 0): the drive folder
+// of its drive (DriveToFolderName) followed by the path below that drive.
+std::wstring BackupFolderName(const std::wstring& prefix, const std::wstring& path);

@@ -45,17 +45,6 @@ bool HasExtension(const fs::path& file, const std::vector<std::wstring>& exts) {
     return false;
 }
 
-// The part of a source path below its drive or network share.
-std::wstring BelowDrive(const std::wstring& path) {
-    if (path.size() >= 2 && path[1] == L':') return path.size() > 3 ? path.substr(3) : L"";
-    if (path.rfind(L"\\\\", 0) == 0) {
-        std::size_t server = path.find(L'\\', 2);
-        std::size_t share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
-        return share == std::wstring::npos ? L"" : path.substr(share + 1);
-    }
-    return path;
-}
-
 struct CopyMode {
     bool compress, asZip;
     std::vector<std::wstring> noCompTypes;
@@ -129,7 +118,7 @@ DWORD RunBackup(const std::wstring& task) {
                 continue;
             }
             anySource = true;
-            fs::path target = fs::path(dest) / DriveToFolderName(driveId, source) / BelowDrive(source);
+            fs::path target = fs::path(dest) / BackupFolderName(driveId, source);
             if (!BackupFolder(ini, section, target.lexically_normal(), mode, log)) allCopied = false;
         }
         if (!anySource) return 3;

@@ -10,6 +10,7 @@
 #include "programs/quilmar/QmOptions.h"
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/IniFileUtils.h"
+#include "suite/core/VolumePaths.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -66,6 +67,13 @@ TEST(QmTaskFiles, TaskFileNames) {
     EXPECT_EQ(MakeBackupTaskName(L"C:\\Tasks\\", L"my.mail"), L"C:\\Tasks\\qm-my.buj");
     EXPECT_EQ(MakeBackupTaskName(L"C:\\Tasks\\", L"a:b/c*d"), L"C:\\Tasks\\qm-a_b_c_d.buj");
     EXPECT_EQ(MakeBackupTaskName(L"C:\\T\\", L"a.b"), MakeBackupTaskName(L"C:\\T\\", L"a.c"));
+}
+
+TEST(QmTaskFiles, BackupFolderOfAProfile) {
+    EXPECT_EQ(BackupFolderName(L"Drv", L"c:\\Users\\me\\Profiles\\x.default"), L"DrvC\\Users\\me\\Profiles\\x.default");
+    EXPECT_EQ(BackupFolderName(L"Lw?-", L"D:\\Mail"), L"LwD-\\Mail");
+    EXPECT_EQ(BackupFolderName(L"Drv", L"\\\\server\\share\\Mail\\p"), L"server\\share\\Mail\\p");
+    EXPECT_EQ(BackupFolderName(L"Drv", L"E:\\"), L"DrvE\\");
 }
 
 TQmTask SampleTask() {
@@ -141,7 +149,7 @@ TEST(QmTaskFiles, RewriteKeepsTheBackupProgramsKeysAndReadsBack) {
     EXPECT_TRUE(r.Encrypt);
     EXPECT_TRUE(r.FixPwd);
     EXPECT_EQ(r.CryptMode, 2);
-    EXPECT_EQ(r.MailMode, TMailMode::mmNone);  // no server or recipients
+    EXPECT_EQ(r.MailMode, mmNone);  // no server or recipients
     EXPECT_EQ(r.LogItem, 0);
     EXPECT_EQ(r.SyncMode, 1);
     EXPECT_TRUE(r.SyncRecycle);
@@ -159,6 +167,25 @@ TEST(QmTaskFiles, RewriteKeepsTheBackupProgramsKeysAndReadsBack) {
     EXPECT_EQ(ini->ReadString(L"Global", L"Destination", L""), L"E:\\Unattended");
     EXPECT_EQ(ini->ReadInteger(L"Global", L"LogFile", 9), 0);
     EXPECT_EQ(ini->ReadString(L"Global", L"Password", L"?"), L"");
+}
+
+TEST(QmTaskFiles, MailSectionBetweenSendMailAndTheRest) {
+    test::TempDir dir;
+    std::wstring file = dir.File(L"qm-x.buj");
+    TQmTask t = SampleTask();
+    t.MailMode = mmError;
+    t.MailData.SMTP = L"smtp.example.org";
+    t.MailData.Recipients = L"a@example.org";
+    t.MailData.Password = L"mail pw";
+    WriteBackupTaskFile(file, t, false, L"1");
+    auto ini = TUnicodeIniFile::CreateForRead(file);
+    EXPECT_EQ(ini->ReadSections(), (std::vector<std::wstring>{L"Unicode", L"Global", L"Mail", L"DirFilter", L"Dir000", L"Dir001"}));
+    EXPECT_EQ(ini->ReadInteger(L"Global", L"SendMail", 0), 2);
+    TQmTask r;
+    ASSERT_TRUE(ReadBackupTaskFile(file, r));
+    EXPECT_EQ(r.MailMode, mmError);
+    EXPECT_EQ(r.MailData.SMTP, L"smtp.example.org");
+    EXPECT_EQ(r.MailData.Password, L"mail pw");
 }
 
 TEST(QmTaskFiles, PasswordThatCannotBeStoredLeavesTheTask) {

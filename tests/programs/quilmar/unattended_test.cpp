@@ -32,6 +32,12 @@ TEST(QuilmarUnattended, BacksUpTheNamedProfileAndRestarts) {
         ini->WriteInteger(L"Global", L"FixPassword", 1);
         ini->WriteString(L"Global", L"Password", EncryptSettingPassword(L"fixed secret 7"));
         ini->WriteString(L"Global", L"Note", L"#Mine#");
+        ini->WriteInteger(L"Global", L"SendMail", 1);
+        ini->WriteString(L"Mail", L"SMTP", L"smtp.example.org");
+        ini->WriteString(L"Mail", L"Recipients", L"me@example.org");
+        ini->WriteString(L"Mail", L"Password", EncryptSettingPassword(L"smtp secret"));
+        ini->WriteString(L"Mail", L"Encrypt", EncryptSettingPassword(L"zip secret"));
+        ini->WriteInteger(L"Mail", L"AsZip", 2);
         ini->Commit();
     }
     ASSERT_EQ(f.Run(L"\"my mail\" /force /end:restart /suspend:standby /prompt:error /wait:9"), 0);
@@ -50,6 +56,9 @@ TEST(QuilmarUnattended, BacksUpTheNamedProfileAndRestarts) {
     EXPECT_EQ(s.Value(L"Global", L"Encrypt"), L"1");
     EXPECT_EQ(s.Value(L"Global", L"BackupCount"), L"3");
     EXPECT_EQ(s.Password(L"Global", L"Password"), L"fixed secret 7");
+    EXPECT_EQ(s.Password(L"Mail", L"Password"), L"smtp secret");
+    EXPECT_EQ(s.Password(L"Mail", L"Encrypt"), L"zip secret");
+    EXPECT_EQ(s.Value(L"Global", L"SendMail"), L"1");
     std::wstring mailDir = f.mailClientDir + L"\\Profiles\\b2.my mail";
     EXPECT_EQ(s.Value(L"Dir000", L"Source"), mailDir);
     EXPECT_EQ(s.result, 0);

@@ -1,0 +1,265 @@
+#include "platform/smtp/MimeMessage.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+
+#include "platform/runtime/Unicode.h"
+#include "platform/smtp/Base64.h"
+#include "platform/win32/Handles.h"
+
+namespace smtp {
+namespace {
+
+std::string Utf8(std::wstring_view text) { return rtl::WideToCodePage(text, CP_UTF8); }
+
+bool IsAscii(std::wstring_view text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+std::string Ascii(std::wstring_view text) { return std::string(text.begin(), text.end()); }
+
+std::string Trim(std::wstring_view text) {
+    while (!text.empty() && text.front() == L' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == L' ') text.remove_suffix(1);
+    return Utf8(text);
+}
+
+std::string FormatAddress(const MailAddress& a) {
+    std::string address = Utf8(a.address);
+    if (a.name.empty()) return address;
+    std::string name;
+    if (!IsAscii(a.name)) {
+        name = EncodeHeaderText(a.name);
+    } else if (a.name.find_first_of(L"()<>[]:;@\\,.\"") != std::wstring::npos) {
+        name = "\"";
+        for (wchar_t c : a.name) {
+            if (c == L'"' || c == L'\\') name += '\\';
+            name += static_cast<char>(c);
+        }
+        name += "\"";
+    } else {
+        name = Ascii(a.name);
+    }
+    return name + " <" + address + ">";
+}
+
+std::string FormatAddressList(const std::vector<MailAddress>& list) {
+    std::string out;
+    for (const MailAddress& a : list) {
+        if (!out.empty()) out += ",\r\n ";
+        out += FormatAddress(a);
+    }
+    return out;
+}
+
+std::string DateHeader() {
+    SYSTEMTIME t;
+    GetLocalTime(&t);
+    TIME_ZONE_INFORMATION zone;
+    DWORD mode = GetTimeZoneInformation(&zone);
+    long bias = zone.Bias + (mode == TIME_ZONE_ID_DAYLIGHT ? zone.DaylightBias : mode == TIME_ZONE_ID_STANDARD ? zone.StandardBias : 0);
+    long offset = -bias;
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    snprintf(text, sizeof(text), "%s, %d %s %04d %02d:%02d:%02d %c%02ld%02ld", kDays[t.wDayOfWeek % 7], t.wDay,
+             kMonths[(t.wMonth + 11) % 12], t.wYear, t.wHour, t.wMinute, t.wSecond, offset < 0 ? '-' : '+',
+             std::labs(offset) / 60, std::labs(offset) % 60);
+    return text;
+}
+
+std::string RandomToken() {
+    std::random_device device;
+    char text[40];
+    snprintf(text, sizeof(text), "%08x%08x%08x", device(), device(), device());
+    return text;
+}
+
+std::string Base64Lines(std::string_view data) {
+    std::string encoded = Base64Encode(data), out;
+    for (std::size_t i = 0; i < encoded.size(); i += 76) out += encoded.substr(i, 76) + "\r\n";
+    return out;
+}
+
+// Line ends of a text body made CR LF.
+std::string CrLf(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string EncodeText(const TextPart& part) {
+    if (part.charset == "utf-8") return Utf8(part.text);
+    return rtl::WideToCodePage(part.text, 28591);  // iso-8859-1
+}
+
+std::string TextPartBlock(const TextPart& part) {
+    return "Content-Type: " + part.mediaType + "; charset=" + part.charset +
+           "\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + CrLf(EncodeText(part));
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    w32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Get() == INVALID_HANDLE_VALUE)
+        throw EAttachmentError(L"The attachment \"" + path + L"\" cannot be read (error " +
+                               std::to_wstring(GetLastError()) + L").");
+    std::string data;
+    char buffer[65536];
+    DWORD n = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &n, nullptr) && n > 0) data.append(buffer, n);
+    return data;
+}
+
+// The file-name parameters: plain, or in RFC 2231 form beside an encoded word for older readers.
+std::string FileNameParameters(const std::wstring& name, const char* plainKey) {
+    if (IsAscii(name) && name.find(L'"') == std::wstring::npos) return std::string(plainKey) + "=\"" + Ascii(name) + "\"";
+    std::string encoded;
+    static const char kHex[] = "0123456789ABCDEF";
+    for (unsigned char c : Utf8(name)) {
+        if (std::isalnum(c) || c == '.' || c == '-' || c == '_') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return std::string(plainKey) + "*=UTF-8''" + encoded;
+}
+
+std::string AttachmentBlock(const FileAttachment& a) {
+    const std::string data = ReadWholeFile(a.path);
+    const std::wstring name = a.path.substr(a.path.find_last_of(L"\\/:") == std::wstring::npos ? 0 : a.path.find_last_of(L"\\/:") + 1);
+    std::string block = "Content-Type: " + a.contentType + "; " + FileNameParameters(name, "name") + "\r\n";
+    block += std::string("Content-Transfer-Encoding: ") + (a.eightBit ? "8bit" : "base64") + "\r\n";
+    block += "Content-Disposition: attachment; " + FileNameParameters(name, "filename") + "\r\n\r\n";
+    block += a.eightBit ? CrLf(data) : Base64Lines(data);
+    return block;
+}
+
+std::string Multipart(const std::string& subtype, const std::vector<std::string>& blocks) {
+    const std::string boundary = "=_" + RandomToken();
+    std::string out = "Content-Type: multipart/" + subtype + "; boundary=\"" + boundary + "\"\r\n\r\n";
+    // The line break before a boundary belongs to the boundary, not to the part.
+    for (const std::string& block : blocks) out += "--" + boundary + "\r\n" + block + "\r\n";
+    return out + "--" + boundary + "--\r\n";
+}
+
+}  // namespace
+
+std::string EncodeHeaderText(std::wstring_view text) {
+    if (IsAscii(text)) return Ascii(text);
+    // Encoded words of at most 75 characters, split between whole UTF-8 characters.
+    std::string out;
+    std::wstring_view rest = text;
+    while (!rest.empty()) {
+        std::size_t take = std::min<std::size_t>(rest.size(), 12);
+        if (take < rest.size() && IS_HIGH_SURROGATE(rest[take - 1])) --take;
+        if (!out.empty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + Base64Encode(Utf8(rest.substr(0, take))) + "?=";
+        rest.remove_prefix(take);
+    }
+    return out;
+}
+
+std::vector<MailAddress> ParseAddressList(std::wstring_view text) {
+    std::vector<MailAddress> list;
+    std::wstring item;
+    bool quoted = false;
+    auto flush = [&] {
+        std::wstring_view v = item;
+        std::size_t lt = v.rfind(L'<'), gt = v.rfind(L'>');
+        MailAddress a;
+        if (lt != std::wstring_view::npos && gt != std::wstring_view::npos && gt > lt) {
+            a.address = rtl::CodePageToWide(Trim(v.substr(lt + 1, gt - lt - 1)), CP_UTF8);
+            std::wstring name = rtl::CodePageToWide(Trim(v.substr(0, lt)), CP_UTF8);
+            if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"') name = name.substr(1, name.size() - 2);
+            a.name = name;
+        } else {
+            a.address = rtl::CodePageToWide(Trim(v), CP_UTF8);
+        }
+        if (!a.address.empty()) list.push_back(a);
+        item.clear();
+    };
+    for (wchar_t c : text) {
+        if (c == L'"') quoted = !quoted;
+        if ((c == L',' || c == L';') && !quoted) {
+            flush();
+        } else {
+            item += c;
+        }
+    }
+    flush();
+    return list;
+}
+
+std::string ContentTypeOfFile(const std::wstring& path) {
+    std::size_t dot = path.find_last_of(L'.');
+    std::size_t slash = path.find_last_of(L"\\/");
+    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return "application/octet-stream";
+    std::wstring ext = path.substr(dot);
+    for (wchar_t& c : ext) c = static_cast<wchar_t>(towlower(c));
+    static const std::pair<const wchar_t*, const char*> kTable[] = {
+        {L".txt", "text/plain"}, {L".log", "text/plain"}, {L".htm", "text/html"}, {L".html", "text/html"},
+        {L".csv", "text/csv"}, {L".xml", "text/xml"}, {L".ini", "text/plain"}, {L".zip", "application/zip"},
+        {L".pdf", "application/pdf"}, {L".gz", "application/gzip"}, {L".7z", "application/x-7z-compressed"},
+        {L".jpg", "image/jpeg"}, {L".jpeg", "image/jpeg"}, {L".png", "image/png"}, {L".gif", "image/gif"},
+    };
+    for (const auto& [e, type] : kTable)
+        if (ext == e) return type;
+    wchar_t value[128];
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_CLASSES_ROOT, ext.c_str(), L"Content Type", RRF_RT_REG_SZ, nullptr, value, &size) == ERROR_SUCCESS)
+        return Utf8(value);
+    return "application/octet-stream";
+}
+
+std::string MimeMessage::Compose() const {
+    std::vector<std::string> attachmentBlocks;
+    for (const FileAttachment& a : attachments) attachmentBlocks.push_back(AttachmentBlock(a));
+
+    std::string head = "From: " + FormatAddress(from) + "\r\n";
+    if (!to.empty()) head += "To: " + FormatAddressList(to) + "\r\n";
+    if (!cc.empty()) head += "Cc: " + FormatAddressList(cc) + "\r\n";
+    head += "Subject: " + EncodeHeaderText(subject) + "\r\n";
+    head += "Date: " + DateHeader() + "\r\n";
+    std::string domain = Utf8(from.address.substr(from.address.find(L'@') == std::wstring::npos ? from.address.size() : from.address.find(L'@') + 1));
+    head += "Message-ID: <" + RandomToken() + "@" + (domain.empty() ? "localhost" : domain) + ">\r\n";
+    if (priority != 3) head += "X-Priority: " + std::to_string(priority) + "\r\n";
+    for (const auto& [name, value] : extraHeaders) head += name + ": " + EncodeHeaderText(value) + "\r\n";
+    head += "MIME-Version: 1.0\r\n";
+
+    std::string body;
+    if (texts.size() > 1) {
+        std::vector<std::string> blocks;
+        for (const TextPart& t : texts) blocks.push_back(TextPartBlock(t));
+        body = Multipart("alternative", blocks);
+    } else if (!texts.empty()) {
+        body = TextPartBlock(texts.front());
+    } else {
+        body = TextPartBlock(TextPart{L"", "text/plain", "utf-8"});
+    }
+    if (!attachmentBlocks.empty()) {
+        attachmentBlocks.insert(attachmentBlocks.begin(), body);
+        body = Multipart("mixed", attachmentBlocks);
+    }
+    std::string message = head + body;
+    if (message.compare(message.size() - 2, 2, "\r\n") != 0) message += "\r\n";
+    return message;
+}
+
+}  // namespace smtp

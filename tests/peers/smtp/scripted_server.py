@@ -1,0 +1,137 @@
+"""A small scripted SMTP server for what the smtp-server package cannot be made to do: the
+CRAM-SHA1 mechanism, a login refused for every mechanism (to see the order tried), a greeting
+that never comes, a reply line that is not SMTP, and a connection dropped in the middle of DATA.
+
+    with ScriptedServer("cram-sha1", users={"u": "p"}) as server:
+        ... connect to 127.0.0.1:server.port ...
+    server.transcript  # [("C" or "S", line), ...]
+"""
+import base64
+import hashlib
+import hmac
+import socket
+import threading
+
+
+class ScriptedServer:
+    def __init__(self, scenario, users=None, time_limit=90):
+        self.scenario = scenario
+        self.users = users or {}
+        self.transcript = []
+        self.auth_tried = []
+        self.auth_ok = None
+        self.message = None
+        self.quit_seen = False
+        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(1)
+        self._listener.settimeout(time_limit)
+        self.port = self._listener.getsockname()[1]
+        self._done = threading.Event()
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._done.set()
+        self._listener.close()
+        self._thread.join(10)
+
+    # -- the session --------------------------------------------------------------------
+    def _serve(self):
+        try:
+            conn, _ = self._listener.accept()
+        except OSError:
+            return
+        with conn:
+            conn.settimeout(60)
+            self._conn = conn
+            self._file = conn.makefile("rb")
+            try:
+                self._session()
+            except (OSError, ValueError):
+                pass
+
+    def _send(self, line):
+        self.transcript.append(("S", line))
+        self._conn.sendall(line.encode() + b"\r\n")
+
+    def _read(self):
+        raw = self._file.readline()
+        if not raw:
+            raise ValueError("closed")
+        line = raw.decode("utf-8", "replace").rstrip("\r\n")
+        self.transcript.append(("C", line))
+        return line
+
+    def _session(self):
+        if self.scenario == "silent":
+            self._done.wait(60)  # never greets; the client must give up by itself
+            return
+        if self.scenario == "malformed":
+            self._send("hello, this is not SMTP")
+            self._done.wait(60)
+            return
+        self._send("220 scripted ready")
+        mechanisms = {"cram-sha1": "CRAM-SHA1", "refuse-all": "LOGIN PLAIN XTOKEN CRAM-MD5 CRAM-SHA1"}.get(self.scenario, "PLAIN")
+        while True:
+            line = self._read()
+            verb = line.split(" ")[0].upper()
+            if verb == "EHLO":
+                self._send("250-scripted")
+                self._send("250 AUTH " + mechanisms)
+            elif verb == "AUTH":
+                self._auth(line.split(" ")[1].upper())
+            elif verb == "MAIL" or verb == "RCPT":
+                self._send("250 ok")
+            elif verb == "DATA":
+                self._send("354 go on")
+                self._data()
+                if self.scenario == "drop-in-data":
+                    return
+            elif verb == "QUIT":
+                self.quit_seen = True
+                self._send("221 bye")
+                return
+            else:
+                self._send("502 unknown")
+
+    def _auth(self, mechanism):
+        self.auth_tried.append(mechanism)
+        if self.scenario == "refuse-all":
+            if mechanism in ("PLAIN",):
+                pass  # the initial response came with the command
+            elif mechanism == "LOGIN":
+                self._send("334 " + base64.b64encode(b"Username:").decode())
+                self._read()
+                self._send("334 " + base64.b64encode(b"Password:").decode())
+                self._read()
+            else:
+                self._send("334 " + base64.b64encode(b"<1.2@scripted>").decode())
+                self._read()
+            self._send("535 refused")
+            return
+        challenge = b"<12345.678@scripted>"
+        self._send("334 " + base64.b64encode(challenge).decode())
+        answer = base64.b64decode(self._read()).decode()
+        user, _, digest = answer.partition(" ")
+        expected = hmac.new(self.users.get(user, "").encode(), challenge, hashlib.sha1).hexdigest()
+        self.auth_ok = user in self.users and hmac.compare_digest(digest, expected)
+        self._send("235 ok" if self.auth_ok else "535 refused")
+
+    def _data(self):
+        lines = []
+        while True:
+            raw = self._file.readline()
+            if not raw:
+                raise ValueError("closed")
+            if self.scenario == "drop-in-data" and len(lines) >= 3:
+                self._conn.shutdown(socket.SHUT_RDWR)
+                return
+            if raw in (b".\r\n", b".\n"):
+                break
+            lines.append(raw[1:] if raw.startswith(b"..") else raw)
+        self.message = b"".join(lines)
+        self._send("250 queued")

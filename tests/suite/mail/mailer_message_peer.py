@@ -1,0 +1,111 @@
+"""The messages the mail sender composes, delivered to the smtp-server package (or saved) and
+taken apart by Python's email package: headers, text parts and charsets, attachments with their
+content types, dot-stuffing, blind copies kept out of the headers."""
+import email
+import email.policy
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from mail_peers import MailerTestCase, run_mailer  # noqa: E402
+from suite_wine import win_path  # noqa: E402
+
+
+class MailerMessageTest(MailerTestCase):
+    def write(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_delivered_message_part_by_part(self):
+        zip_data = bytes(range(256)) * 40
+        files = {
+            "backup.zip": (zip_data, "zip", "application/zip"),
+            "notes.dat": ("Zeile 1 ä\r\n.Punkt\r\n".encode("utf-8"), "text/plain", "text/plain"),
+            "report.pdf": (b"%PDF-1.4 fake", "", "application/pdf"),
+            "Grüße.txt": (b"plain text\r\n", "", "text/plain"),
+        }
+        attach = []
+        for name, (data, kind, _) in files.items():
+            path = win_path(self.write(name, data))
+            attach.append(("attach", path + ("|" + kind if kind else "")))
+        with self.peer(cert=None) as p:
+            r = self.send(p.port, ("from", "Jörg Backup <backup@example.org>"),
+                          ("to", "Ann <ann@example.org>, \"Smith, Bob\" <bob@example.org>"),
+                          ("cc", "carl@example.org"), ("bcc", "hidden@example.org"),
+                          ("subject", "Sicherung – Grüße €"), ("priority", "0"),
+                          ("header", "User-Agent:Quilmar 6.1"), ("header", "Reply-To:admin@example.org"),
+                          ("header", "Sender:sender@example.org"), ("header", "User-Agent:Quilmar 6.2"),
+                          ("body", "Hallo ä €"), ("body", ".eine Zeile mit Punkt"), ("body", "..zwei"),
+                          *attach, ("content", "utf8"))
+            (raw, msg, event), = p.messages()
+            mail_from = p.events("mail")[0]["address"]
+        self.assertTrue(r.ok, r.output)
+        self.assertEqual(mail_from, "backup@example.org")
+        self.assertEqual(event["recipients"], ["ann@example.org", "bob@example.org", "carl@example.org",
+                                               "hidden@example.org"])
+        self.assertNotIn(b"hidden@example.org", raw)
+        self.assertIsNone(msg["Bcc"])
+        self.assertEqual(msg["Subject"], "Sicherung – Grüße €")
+        self.assertEqual(msg["From"].addresses[0].display_name, "Jörg Backup")
+        self.assertEqual([a.addr_spec for a in msg["To"].addresses], ["ann@example.org", "bob@example.org"])
+        self.assertEqual(msg["To"].addresses[1].display_name, "Smith, Bob")
+        self.assertEqual(msg["Cc"], "carl@example.org")
+        self.assertEqual(msg["User-Agent"], "Quilmar 6.2")  # the later value replaced the first
+        self.assertEqual(msg["Reply-To"], "admin@example.org")
+        self.assertEqual(msg["Sender"], "sender@example.org")
+        self.assertEqual(msg["X-Priority"], "1")
+        self.assertEqual(msg.get_content_type(), "multipart/mixed")
+        parts = list(msg.iter_parts())
+        body = parts[0]
+        self.assertEqual((body.get_content_type(), body.get_content_charset(), body["Content-Transfer-Encoding"]),
+                         ("text/plain", "utf-8", "8bit"))
+        self.assertEqual(body.get_content().replace("\r\n", "\n").rstrip("\n"), "Hallo ä €\n.eine Zeile mit Punkt\n..zwei")
+        got = {part.get_filename(): part for part in parts[1:]}
+        self.assertEqual(sorted(got), sorted(files))
+        for name, (data, _, content_type) in files.items():
+            part = got[name]
+            self.assertEqual(part.get_content_type(), content_type, name)
+            self.assertEqual(part.get_content_disposition(), "attachment")
+            self.assertEqual(part["Content-Transfer-Encoding"], "8bit" if content_type == "text/plain" else "base64")
+            self.assertEqual(part.get_payload(decode=True).replace(b"\r\n", b"\n"), data.replace(b"\r\n", b"\n"))
+
+    def saved(self, *items):
+        path = os.path.join(self.folder, "saved-%d.eml" % len(os.listdir(self.folder)))
+        r = run_mailer(self.folder, [("from", "a@example.org"), ("to", "b@example.org"), ("subject", "s"),
+                                     ("save", win_path(path)), *items])
+        self.assertTrue(r.saved, r.output)
+        with open(path, "rb") as f:
+            return email.message_from_bytes(f.read(), policy=email.policy.default)
+
+    def test_text_parts_by_content_type(self):
+        msg = self.saved(("content", "ascii"), ("body", "Grüße"))
+        self.assertEqual((msg.get_content_type(), msg.get_content_charset()), ("text/plain", "iso-8859-1"))
+        self.assertEqual(msg.get_payload(decode=True), "Grüße\r\n".encode("latin-1"))
+
+        msg = self.saved(("content", "html"), ("body", "Grüße"), ("html", "<p>Grüße</p>"))
+        self.assertEqual(msg.get_content_type(), "multipart/alternative")
+        plain, html = msg.iter_parts()
+        self.assertEqual((plain.get_content_type(), plain.get_content_charset()), ("text/plain", "iso-8859-1"))
+        self.assertEqual((html.get_content_type(), html.get_content_charset()), ("text/html", "iso-8859-1"))
+        self.assertEqual(html.get_content().strip(), "<p>Grüße</p>")
+
+        msg = self.saved(("content", "html"), ("body", "not sent"))
+        self.assertEqual(msg.get_content_type(), "text/html")
+        self.assertEqual(msg.get_content().strip(), "")
+
+    def test_missing_attachment_is_reported_before_connecting(self):
+        missing = win_path(os.path.join(self.folder, "gone.txt"))
+        with self.peer(cert=None) as p:
+            r = self.send(p.port, ("attach", missing))
+            self.assertEqual(p.events("connect"), [])
+        self.assertEqual(r.sends, [])
+        self.assertIn(missing, r.exception)
+        r = run_mailer(self.folder, [("attach", missing), ("save", win_path(os.path.join(self.folder, "x.eml")))])
+        self.assertFalse(r.saved)
+
+
+if __name__ == "__main__":
+    unittest.main()
