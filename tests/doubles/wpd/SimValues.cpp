@@ -46,11 +46,7 @@ public:
         return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     }
     HRESULT STDMETHODCALLTYPE SetStringValue(REFPROPERTYKEY key, LPCWSTR value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_LPWSTR;
-        v.pwszVal = const_cast<LPWSTR>(value);
-        return SetValue(key, &v);
+        return Put(key, VT_LPWSTR, [&](PROPVARIANT& v) { v.pwszVal = const_cast<LPWSTR>(value); });
     }
     HRESULT STDMETHODCALLTYPE GetStringValue(REFPROPERTYKEY key, LPWSTR* value) override {
         PROPVARIANT v;
@@ -65,31 +61,19 @@ public:
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE SetUnsignedIntegerValue(REFPROPERTYKEY key, ULONG value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_UI4;
-        v.ulVal = value;
-        return SetValue(key, &v);
+        return Put(key, VT_UI4, [&](PROPVARIANT& v) { v.ulVal = value; });
     }
     HRESULT STDMETHODCALLTYPE GetUnsignedIntegerValue(REFPROPERTYKEY key, ULONG* value) override {
         return Scalar(key, VT_UI4, [&](const PROPVARIANT& v) { *value = v.ulVal; });
     }
     HRESULT STDMETHODCALLTYPE SetSignedIntegerValue(REFPROPERTYKEY key, LONG value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_I4;
-        v.lVal = value;
-        return SetValue(key, &v);
+        return Put(key, VT_I4, [&](PROPVARIANT& v) { v.lVal = value; });
     }
     HRESULT STDMETHODCALLTYPE GetSignedIntegerValue(REFPROPERTYKEY key, LONG* value) override {
         return Scalar(key, VT_I4, [&](const PROPVARIANT& v) { *value = v.lVal; });
     }
     HRESULT STDMETHODCALLTYPE SetUnsignedLargeIntegerValue(REFPROPERTYKEY key, ULONGLONG value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_UI8;
-        v.uhVal.QuadPart = value;
-        return SetValue(key, &v);
+        return Put(key, VT_UI8, [&](PROPVARIANT& v) { v.uhVal.QuadPart = value; });
     }
     HRESULT STDMETHODCALLTYPE GetUnsignedLargeIntegerValue(REFPROPERTYKEY key, ULONGLONG* value) override {
         return Scalar(key, VT_UI8, [&](const PROPVARIANT& v) { *value = v.uhVal.QuadPart; });
@@ -103,11 +87,7 @@ public:
     HRESULT STDMETHODCALLTYPE SetKeyValue(REFPROPERTYKEY, REFPROPERTYKEY) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetKeyValue(REFPROPERTYKEY, PROPERTYKEY*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetBoolValue(REFPROPERTYKEY key, WINBOOL value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_BOOL;
-        v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
-        return SetValue(key, &v);
+        return Put(key, VT_BOOL, [&](PROPVARIANT& v) { v.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; });
     }
     HRESULT STDMETHODCALLTYPE GetBoolValue(REFPROPERTYKEY key, WINBOOL* value) override {
         return Scalar(key, VT_BOOL, [&](const PROPVARIANT& v) { *value = v.boolVal != VARIANT_FALSE; });
@@ -115,12 +95,8 @@ public:
     HRESULT STDMETHODCALLTYPE SetIUnknownValue(REFPROPERTYKEY, IUnknown*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetIUnknownValue(REFPROPERTYKEY, IUnknown**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE SetGuidValue(REFPROPERTYKEY key, REFGUID value) override {
-        PROPVARIANT v;
-        PropVariantInit(&v);
-        v.vt = VT_CLSID;
         GUID copy = value;
-        v.puuid = &copy;
-        return SetValue(key, &v);
+        return Put(key, VT_CLSID, [&](PROPVARIANT& v) { v.puuid = &copy; });
     }
     HRESULT STDMETHODCALLTYPE GetGuidValue(REFPROPERTYKEY key, GUID* value) override {
         return Scalar(key, VT_CLSID, [&](const PROPVARIANT& v) { *value = *v.puuid; });
@@ -165,6 +141,14 @@ public:
     }
 
 private:
+    template <typename F>
+    HRESULT Put(REFPROPERTYKEY key, VARTYPE type, F fill) {
+        PROPVARIANT v;
+        PropVariantInit(&v);
+        v.vt = type;
+        fill(v);
+        return SetValue(key, &v);
+    }
     template <typename F>
     HRESULT Scalar(REFPROPERTYKEY key, VARTYPE type, F take) {
         for (auto& item : items_) {
