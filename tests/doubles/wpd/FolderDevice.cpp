@@ -262,6 +262,8 @@ public:
                                         IStream** stream) override {
         const DeviceControl& c = device_->control;
         std::wstring id = objectId;
+        long long fails = c.Number(id, L"StreamFails", 0);
+        if (fails != 0) return static_cast<HRESULT>(fails);
         SimStreamOptions options;
         options.shortReads = c.Number(L"Device", L"ShortReads", 0) != 0;
         options.failAt = c.Number(id, L"FailAt", -1);

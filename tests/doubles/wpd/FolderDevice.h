@@ -11,7 +11,7 @@
 //             ShortReads (1: each read delivers at most half of what was asked), OpenFails (HRESULT)
 //   [<object id>]  Name, OriginalName (empty value with "-" removes the property), Size,
 //             Modified ("yyyy-mm-dd hh:nn:ss", device wall clock), FailAt (a read at or past this
-//             offset fails with E_FAIL), EnumFails (HRESULT of EnumObjects), NextFailsAfter (the
+//             offset fails with E_FAIL), StreamFails (HRESULT of GetStream), EnumFails (HRESULT of EnumObjects), NextFailsAfter (the
 //             batches delivered before Next fails), Children (extra child ids, ";"-separated)
 #include <windows.h>
 

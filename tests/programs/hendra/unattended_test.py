@@ -193,16 +193,22 @@ class UnattendedRun(unittest.TestCase):
         broken = sorted(files)[2]
         with open(os.path.join(self.dcim, broken), "wb") as f:
             f.write(b"x" * 100000)
+        unreadable = sorted(files)[4]
         self.device_control([("Card\\DCIM\\" + broken.replace("/", "\\"), [("FailAt", "50000")]),
+                             ("Card\\DCIM\\" + unreadable.replace("/", "\\"), [("StreamFails", "0x80070005")]),
                              ("Card\\DCIM\\Screenshots", [("NextFailsAfter", "0")])])
         self.write_task()
         lines = self.run_task()
         # The failed file leaves nothing under its name; the others are there.
         self.assertFalse(os.path.exists(self.target(broken)))
         self.assertTrue(any(l.startswith("  *** ") for l in lines), lines)
+        # A file whose stream cannot be opened is told and counted, not passed over in silence.
+        self.assertFalse(os.path.exists(self.target(unreadable)))
+        self.assertTrue(any(l.startswith("  *** ") and "0x80070005" in l for l in lines), lines)
+        self.assertIn("  *** 2 errors", lines)
         self.assertTrue(any("Screenshots" in l and "***" in l for l in lines), lines)
         for rel in files:
-            if rel != broken and not rel.startswith("Screenshots"):
+            if rel not in (broken, unreadable) and not rel.startswith("Screenshots"):
                 self.assertTrue(os.path.exists(self.target(rel)), rel)
 
     def test_NoDeviceSupport(self):
