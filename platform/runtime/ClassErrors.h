@@ -1,5 +1,5 @@
 #pragma once
-// Errors the class library raises that no other unit declares: a refused COM call (with its
+// Errors that no other unit declares: a refused COM call (with its
 // HRESULT), an interface an object does not offer, and a list index out of range.
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Date-time values as the class library keeps them: a double whose integral part counts days
+// Date-time values: a double whose integral part counts days
 // from 1899-12-30 (day 0) and whose fractional part is the time of day. Before day 0 the
 // fraction still counts forwards from midnight: -1.25 is 1899-12-29 06:00.
 //
@@ -45,7 +45,7 @@ TimeParts DecodeTime(TDateTime value);
 TDateTime DateOf(TDateTime value);
 TDateTime TimeOf(TDateTime value);
 
-// 1 = Sunday ... 7 = Saturday, as the class library counts.
+// 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime value);
 // ISO 8601: 1 = Monday ... 7 = Sunday.
 int DayOfTheWeek(TDateTime value);

@@ -1,5 +1,5 @@
 #pragma once
-// Date-time values as text, with the class library's format tokens (any case):
+// Date-time values as text, with these format tokens (any case):
 //   d dd        day of the month without / with a leading zero
 //   ddd dddd    short / long day name;  ddddd dddddd  short / long date format
 //   m mm        month (minutes when it follows an h or hh);  mmm mmmm  short / long month name

@@ -1,5 +1,5 @@
 #pragma once
-// Date and time texts read back, tolerantly, as the class library reads them:
+// Date and time texts read back, tolerantly:
 // - A date is two or three numbers divided by the settings' date separator, in the order of
 //   the settings' short date format (day-month-year, month-day-year or year-month-day).
 //   Blanks may stand around the numbers; a trailing separator is allowed. Without a year the

@@ -1,5 +1,5 @@
 #pragma once
-// The parts of a file name as the class library splits them: the name after the last "\" or
+// The parts of a file name: the name after the last "\" or
 // ":", the folder up to and including it, and the drive ("C:" or "\\server\share").
 #include <string>
 #include <string_view>

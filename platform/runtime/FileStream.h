@@ -1,5 +1,5 @@
 #pragma once
-// Streams over Windows file handles, with the class library's open and create modes.
+// Streams over Windows file handles, opened or created by the modes below.
 // Failures raise the input/output family with the Windows code behind them.
 #include <windows.h>
 

@@ -156,7 +156,7 @@ private:
             value /= base;
         } while (value != 0);
         if (precision && static_cast<std::int64_t>(text.size()) < *precision) {
-            // The class library caps the digit count; so do we, against absurd precisions.
+            // At most 32 digits, against absurd precisions.
             size_t wanted = static_cast<size_t>(std::min<std::int64_t>(*precision, 32));
             if (text.size() < wanted) text.insert(0, wanted - text.size(), L'0');
         }

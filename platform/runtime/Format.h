@@ -1,5 +1,5 @@
 #pragma once
-// The class library's Format over a typed argument list. Translated texts are formats too, so
+// Format over a typed argument list. Translated texts are formats too, so
 // every specifier is checked against the argument it takes: a bad specifier, a missing argument
 // or an argument of the wrong kind raises EConvertError; nothing is passed to printf.
 //

@@ -1,7 +1,6 @@
 #pragma once
-// The run-time library's integer conversion: optional blanks are not allowed, an optional sign,
-// then decimal digits, or hexadecimal digits after "$" (also "0x"/"0X" as the class library
-// accepts). A value outside the type's range is "not a number", never a clamped value.
+// Integer conversion: no blanks, an optional sign, then decimal digits, or hexadecimal digits
+// after "$" (also after "0x"/"0X"). A value outside the type's range is "not a number", never a clamped value.
 #include <cstdint>
 #include <string_view>
 

@@ -7,13 +7,16 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileReplace.h"
 #include "platform/runtime/IntConvert.h"
+#include "platform/runtime/DateTimeFormat.h"
+#include "platform/runtime/DateTimeParse.h"
+#include "platform/runtime/FloatFormat.h"
 #include "platform/runtime/StringList.h"
 #include "platform/win32/Handles.h"
 
 namespace rtl {
 namespace {
 
-// Blanks and control characters, as the class library's Trim removes them.
+// Blanks and control characters, as every line of the file is trimmed.
 std::wstring_view Trim(std::wstring_view s) {
     while (!s.empty() && s.front() <= L' ') s.remove_prefix(1);
     while (!s.empty() && s.back() <= L' ') s.remove_suffix(1);
@@ -21,6 +24,14 @@ std::wstring_view Trim(std::wstring_view s) {
 }
 
 bool HasLineBreak(std::wstring_view s) { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
+
+// A key the reader would not give back as a key: its line would read as a comment (";"), as a
+// section header ("[" ... "]", with the value's end), or would lose its value ("=").
+bool IsUnreadableKey(std::wstring_view ident) {
+    std::wstring_view key = Trim(ident);
+    return HasLineBreak(ident) || ident.find(L'=') != std::wstring_view::npos ||
+           (!key.empty() && (key.front() == L';' || key.front() == L'['));
+}
 
 // The whole file, or nothing when it does not exist.
 std::string ReadWholeFile(const std::wstring& path) {
@@ -132,8 +143,55 @@ bool MemIniFile::ReadBool(std::wstring_view section, std::wstring_view ident, bo
     return ReadInteger(section, ident, def ? 1 : 0) != 0;
 }
 
+namespace {
+
+// A read of a text through `parse`, the default when the text is empty or unreadable.
+template <class Value, class Parse>
+Value ReadParsed(const std::wstring& text, Value def, Parse parse) {
+    Value value{};
+    return !text.empty() && parse(text, value) ? value : def;
+}
+
+}  // namespace
+
+TDateTime MemIniFile::ReadDate(std::wstring_view section, std::wstring_view ident, TDateTime def) const {
+    return ReadParsed(ReadString(section, ident, L""), def,
+                      [](const std::wstring& t, TDateTime& v) { return TryStrToDate(t, v); });
+}
+
+TDateTime MemIniFile::ReadTime(std::wstring_view section, std::wstring_view ident, TDateTime def) const {
+    return ReadParsed(ReadString(section, ident, L""), def,
+                      [](const std::wstring& t, TDateTime& v) { return TryStrToTime(t, v); });
+}
+
+TDateTime MemIniFile::ReadDateTime(std::wstring_view section, std::wstring_view ident, TDateTime def) const {
+    return ReadParsed(ReadString(section, ident, L""), def,
+                      [](const std::wstring& t, TDateTime& v) { return TryStrToDateTime(t, v); });
+}
+
+double MemIniFile::ReadFloat(std::wstring_view section, std::wstring_view ident, double def) const {
+    return ReadParsed(ReadString(section, ident, L""), def,
+                      [](const std::wstring& t, double& v) { return TryStrToFloat(t, v); });
+}
+
+void MemIniFile::WriteDate(std::wstring_view section, std::wstring_view ident, TDateTime value) {
+    WriteString(section, ident, DateToStr(value));
+}
+
+void MemIniFile::WriteTime(std::wstring_view section, std::wstring_view ident, TDateTime value) {
+    WriteString(section, ident, TimeToStr(value));
+}
+
+void MemIniFile::WriteDateTime(std::wstring_view section, std::wstring_view ident, TDateTime value) {
+    WriteString(section, ident, DateTimeToStr(value));
+}
+
+void MemIniFile::WriteFloat(std::wstring_view section, std::wstring_view ident, double value) {
+    WriteString(section, ident, FloatToStr(value));
+}
+
 void MemIniFile::WriteString(std::wstring_view section, std::wstring_view ident, std::wstring_view value) {
-    if (HasLineBreak(section) || HasLineBreak(ident) || ident.find(L'=') != std::wstring_view::npos) {
+    if (HasLineBreak(section) || IsUnreadableKey(ident)) {
         throw EWriteError(WriteErrorText(), ERROR_INVALID_PARAMETER);
     }
     std::wstring line(ident);

@@ -1,5 +1,5 @@
 #pragma once
-// The class library's memory INI file: the whole file is read into memory, changed there and
+// A memory INI file: the whole file is read into memory, changed there and
 // written back whole by UpdateFile.
 //
 // Reading: encoding from the byte-order mark (ANSI without one); CR LF, LF or CR end a line;
@@ -9,12 +9,14 @@
 // Section names and keys are compared without regard to case.
 // Writing: per section in order "[name]", its lines, an empty line; CR LF after each line.
 // A raw line break is never written: CR and LF in a value become blanks, and a section name or
-// key holding CR or LF, or a key holding "=", is refused with the write error.
+// key holding CR or LF, a key holding "=" and a key beginning with ";" or "[" (which would read
+// back as a comment or a section) are refused with the write error.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Stream.h"  // EWriteError, raised by writes
 #include "platform/runtime/TextEncoding.h"
 
@@ -40,11 +42,21 @@ public:
     std::int64_t ReadInt64(std::wstring_view section, std::wstring_view ident, std::int64_t def) const;
     // True when the integer value is not 0.
     bool ReadBool(std::wstring_view section, std::wstring_view ident, bool def) const;
+    // Dates, times and numbers as texts of the process's format settings (DateToStr, TimeToStr,
+    // DateTimeToStr, FloatToStr); the default for an empty text or one they cannot read.
+    TDateTime ReadDate(std::wstring_view section, std::wstring_view ident, TDateTime def) const;
+    TDateTime ReadTime(std::wstring_view section, std::wstring_view ident, TDateTime def) const;
+    TDateTime ReadDateTime(std::wstring_view section, std::wstring_view ident, TDateTime def) const;
+    double ReadFloat(std::wstring_view section, std::wstring_view ident, double def) const;
 
     void WriteString(std::wstring_view section, std::wstring_view ident, std::wstring_view value);
     void WriteInteger(std::wstring_view section, std::wstring_view ident, std::int32_t value);
     void WriteInt64(std::wstring_view section, std::wstring_view ident, std::int64_t value);
     void WriteBool(std::wstring_view section, std::wstring_view ident, bool value);
+    void WriteDate(std::wstring_view section, std::wstring_view ident, TDateTime value);
+    void WriteTime(std::wstring_view section, std::wstring_view ident, TDateTime value);
+    void WriteDateTime(std::wstring_view section, std::wstring_view ident, TDateTime value);
+    void WriteFloat(std::wstring_view section, std::wstring_view ident, double value);
 
     std::vector<std::wstring> ReadSections() const;
     // The keys of a section, in order.

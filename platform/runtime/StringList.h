@@ -1,5 +1,5 @@
 #pragma once
-// The class library's string list: texts with an object each, unsorted (insertion order) or
+// A string list: texts with an object each, unsorted (insertion order) or
 // sorted, compared without regard to case. `Object` is whatever a caller keeps beside a text
 // (a std::unique_ptr when the list owns it, a code, or nothing).
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace rtl {
 int CompareText(std::wstring_view a, std::wstring_view b);
 bool SameText(std::wstring_view a, std::wstring_view b);
 
-// The class library's delimited text: items separated by `delimiter`; an item holding a blank,
+// Delimited text: items separated by `delimiter`; an item holding a blank,
 // the delimiter or the quote character stands in quotes with inner quotes doubled.
 std::wstring JoinDelimited(const std::vector<std::wstring>& items, wchar_t delimiter, wchar_t quote);
 // The reverse: blanks (and control characters) outside quotes also separate, as in the class
@@ -150,7 +150,7 @@ public:
     }
     void SetNameValueSeparator(wchar_t separator) { separator_ = separator; }
 
-    // Items joined by "," with the class library's quoting, and the reverse (clears first).
+    // Items joined by "," with JoinDelimited's quoting, and the reverse (clears first).
     std::wstring CommaText() const { return JoinDelimited(Texts(), L',', L'"'); }
     void SetCommaText(std::wstring_view text) {
         Clear();

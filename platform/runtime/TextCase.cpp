@@ -23,6 +23,11 @@ int AnsiCompareText(std::wstring_view a, std::wstring_view b) {
     return result == 0 ? 0 : result - CSTR_EQUAL;
 }
 
-bool AnsiSameText(std::wstring_view a, std::wstring_view b) { return AnsiCompareText(a, b) == 0; }
+bool AnsiSameText(std::wstring_view a, std::wstring_view b) {
+    if (a.empty() || b.empty()) return a.empty() && b.empty();
+    // A comparison that fails is no match.
+    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                           static_cast<int>(b.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
+}
 
 }  // namespace rtl

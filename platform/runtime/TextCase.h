@@ -1,7 +1,6 @@
 #pragma once
-// Case mapping and case-insensitive comparison with the user's locale, as the class library's
-// Ansi... routines do them. Upper- and lower-casing keep the length of the text, so positions
-// found in a mapped text hold in the original.
+// Case mapping and case-insensitive comparison with the user's locale. Upper- and lower-casing
+// keep the length of the text, so positions found in a mapped text hold in the original.
 #include <string>
 #include <string_view>
 

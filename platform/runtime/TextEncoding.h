@@ -1,5 +1,5 @@
 #pragma once
-// Text files as the class library reads and writes them: the encoding is taken from a byte-order
+// Text files read and written whole: the encoding is taken from a byte-order
 // mark (UTF-8, UTF-16 LE, UTF-16 BE); a file without one is in the system's ANSI code page.
 #include <string>
 #include <string_view>

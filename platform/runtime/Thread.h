@@ -1,5 +1,5 @@
 #pragma once
-// Worker threads as the class library has them: created suspended, started, asked to stop
+// Worker threads: created suspended, started, asked to stop
 // through Terminated, joined with WaitFor. The worker body never raises out of the thread:
 // an escaping exception is caught and its text kept in FatalMessage, and Done is set in every case.
 #include <windows.h>

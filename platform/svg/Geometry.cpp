@@ -97,8 +97,9 @@ void FlattenCubic(std::vector<Point>& out, Point p0, Point p1, Point p2, Point p
     double ddx = std::max(std::fabs(p0.x - 2 * p1.x + p2.x), std::fabs(p1.x - 2 * p2.x + p3.x));
     double ddy = std::max(std::fabs(p0.y - 2 * p1.y + p2.y), std::fabs(p1.y - 2 * p2.y + p3.y));
     double dd = 6 * std::hypot(ddx, ddy);
-    int n = static_cast<int>(std::ceil(std::sqrt(dd / (8 * tolerance))));
-    n = std::clamp(n, 1, 256);
+    const double pieces = std::sqrt(dd / (8 * tolerance));
+    // NaN or overflowed points give the most pieces; the rasteriser drops what is not finite.
+    const int n = pieces >= 1 && pieces < 256 ? static_cast<int>(std::ceil(pieces)) : pieces >= 1 || !(pieces >= 0) ? 256 : 1;
     for (int i = 1; i <= n; ++i) {
         double t = static_cast<double>(i) / n, u = 1 - t;
         double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
@@ -113,6 +114,11 @@ Matrix Matrix::operator*(const Matrix& m) const {
             a * m.e + c * m.f + e, b * m.e + d * m.f + f};
 }
 
+bool Matrix::IsFinite() const {
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e) &&
+           std::isfinite(f);
+}
+
 double Matrix::MaxScale() const {
     return std::max(std::hypot(a, b), std::hypot(c, d));
 }
@@ -121,7 +127,8 @@ void AppendArc(Path& path, Point p0, double rx, double ry, double angle, bool la
     rx = std::fabs(rx);
     ry = std::fabs(ry);
     if ((p0.x == p1.x && p0.y == p1.y)) return;
-    if (rx == 0 || ry == 0) {
+    // A radius whose square underflows to 0 is a straight line, as a zero radius is.
+    if (!(rx * rx > 0) || !(ry * ry > 0) || !std::isfinite(rx * rx * ry * ry)) {
         path.push_back({PathSegment::Line, {}, {}, p1});
         return;
     }
@@ -149,7 +156,13 @@ void AppendArc(Path& path, Point p0, double rx, double ry, double angle, bool la
     if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
     if (sweep && delta < 0) delta += 2 * std::numbers::pi;
 
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)));
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy)) {
+        path.push_back({PathSegment::Line, {}, {}, p1});
+        return;
+    }
+    // |delta| is at most a full turn: one to four quarter arcs.
+    const int pieces =
+        std::clamp(static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)), 1, 4);
     const double step = delta / pieces;
     const double alpha = 4.0 / 3.0 * std::tan(step / 4);
     auto at = [&](double t) {

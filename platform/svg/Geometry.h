@@ -19,6 +19,8 @@ struct Matrix {
     Matrix operator*(const Matrix& inner) const;
     // Longest stretch of a unit length (for flattening tolerances).
     double MaxScale() const;
+    // False when a coefficient overflowed to infinity or became NaN.
+    bool IsFinite() const;
     static Matrix Translate(double x, double y) { return {1, 0, 0, 1, x, y}; }
     static Matrix Scale(double x, double y) { return {x, 0, 0, y, 0, 0}; }
 };

@@ -8,6 +8,10 @@ namespace svg {
 namespace {
 
 constexpr int kSubRows = 16;
+// Outline coordinates are held within this many pixels, so every sum the filler makes is finite.
+constexpr double kMaxPixelCoordinate = 1e9;
+// Most points the outlines of one stroke may have; beyond them a stroke is drawn in part.
+constexpr std::size_t kMaxStrokePoints = 50000;
 
 struct Edge {
     double x0, y0, x1, y1;
@@ -25,7 +29,7 @@ void AddSpan(std::vector<double>& row, std::vector<double>& diff, double xa, dou
     const double width = static_cast<double>(row.size());
     xa = std::clamp(xa, 0.0, width);
     xb = std::clamp(xb, 0.0, width);
-    if (xb <= xa) return;
+    if (!(xb > xa)) return;
     const int ia = static_cast<int>(xa), ib = static_cast<int>(xb);
     if (ia == ib) {
         row[ia] += (xb - xa) * weight;
@@ -56,7 +60,7 @@ void AddPiece(std::vector<Polyline>& out, std::vector<Point> pts, const Matrix& 
 
 void AddDisc(std::vector<Polyline>& out, Point c, double r, const Matrix& m) {
     const double pixels = r * std::max(m.MaxScale(), 1e-9);
-    const int n = std::clamp(static_cast<int>(std::ceil(pixels * 2)), 8, 64);
+    const int n = pixels < 32 ? std::max(8, static_cast<int>(std::ceil(pixels * 2))) : 64;
     std::vector<Point> pts;
     for (int i = 0; i < n; ++i) {
         double t = 2 * std::numbers::pi * i / n;
@@ -113,11 +117,18 @@ std::vector<Point> Distinct(const std::vector<Point>& pts, bool closed) {
 Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int width, int height) {
     Mask mask{width, 0, 0, {}};
     std::vector<Edge> edges;
+    auto held = [](Point p) {
+        return Point{std::clamp(p.x, -kMaxPixelCoordinate, kMaxPixelCoordinate),
+                     std::clamp(p.y, -kMaxPixelCoordinate, kMaxPixelCoordinate)};
+    };
     for (const Polyline& line : outlines) {
         const auto& p = line.points;
+        // An outline with a point that overflowed has no shape to fill.
+        if (!std::all_of(p.begin(), p.end(), [](Point q) { return std::isfinite(q.x) && std::isfinite(q.y); }))
+            continue;
         for (std::size_t i = 0; i < p.size(); ++i) {
-            const Point& a = p[i];
-            const Point& b = p[(i + 1) % p.size()];
+            const Point a = held(p[i]);
+            const Point b = held(p[(i + 1) % p.size()]);
             if (a.y == b.y) continue;
             if (a.y < b.y) edges.push_back({a.x, a.y, b.x, b.y, 1});
             else edges.push_back({b.x, b.y, a.x, a.y, -1});
@@ -136,6 +147,8 @@ Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int widt
 
     std::vector<double> row(width), diff(width + 1);
     std::vector<Crossing> crossings;
+    std::vector<const Edge*> active;
+    std::size_t next = 0;
     const double weight = 1.0 / kSubRows;
     for (int y = first; y < last; ++y) {
         std::fill(row.begin(), row.end(), 0.0);
@@ -143,11 +156,12 @@ Mask FillCoverage(const std::vector<Polyline>& outlines, FillRule rule, int widt
         for (int s = 0; s < kSubRows; ++s) {
             const double sy = y + (s + 0.5) / kSubRows;
             crossings.clear();
-            for (const Edge& e : edges) {
-                if (e.y0 > sy) break;
-                if (sy >= e.y1) continue;
-                crossings.push_back({e.x0 + (sy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir});
-            }
+            // The edges that span this sub-row: those begun above it and not yet ended.
+            std::erase_if(active, [sy](const Edge* e) { return sy >= e->y1; });
+            for (; next < edges.size() && edges[next].y0 <= sy; ++next)
+                if (sy < edges[next].y1) active.push_back(&edges[next]);
+            for (const Edge* e : active)
+                crossings.push_back({e->x0 + (sy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir});
             std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.x < r.x; });
             int winding = 0;
             for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
@@ -170,7 +184,15 @@ std::vector<Polyline> StrokeOutlines(const std::vector<Polyline>& lines, const S
     std::vector<Polyline> out;
     const double hw = st.width / 2;
     if (!(hw > 0)) return out;
+    // Round joins and caps of a long line cost many points each: a budget keeps a hostile
+    // picture from taking seconds and memory; what fits is drawn.
+    std::size_t points = 0, counted = 0;
+    auto spent = [&] {
+        for (; counted < out.size(); ++counted) points += out[counted].points.size();
+        return points > kMaxStrokePoints;
+    };
     for (const Polyline& line : lines) {
+        if (spent()) break;
         std::vector<Point> p = Distinct(line.points, line.closed);
         if (p.size() == 1) {  // a zero-length path shows its round or square cap
             if (st.cap == LineCap::Round) AddDisc(out, p[0], hw, m);
@@ -181,7 +203,7 @@ std::vector<Polyline> StrokeOutlines(const std::vector<Polyline>& lines, const S
         if (p.size() < 2) continue;
         const std::size_t n = p.size();
         const std::size_t segments = line.closed ? n : n - 1;
-        for (std::size_t i = 0; i < segments; ++i) {
+        for (std::size_t i = 0; i < segments && !spent(); ++i) {
             Point a = p[i], b = p[(i + 1) % n];
             Point nn = Normal(a, b, hw);
             if (!line.closed && st.cap == LineCap::Square) {
@@ -191,7 +213,7 @@ std::vector<Polyline> StrokeOutlines(const std::vector<Polyline>& lines, const S
             }
             AddPiece(out, {{a.x + nn.x, a.y + nn.y}, {b.x + nn.x, b.y + nn.y}, {b.x - nn.x, b.y - nn.y}, {a.x - nn.x, a.y - nn.y}}, m);
         }
-        for (std::size_t i = line.closed ? 0 : 1; i < (line.closed ? n : n - 1); ++i)
+        for (std::size_t i = line.closed ? 0 : 1; i < (line.closed ? n : n - 1) && !spent(); ++i)
             AddJoin(out, p[(i + n - 1) % n], p[i], p[(i + 1) % n], st, m);
         if (!line.closed && st.cap == LineCap::Round) {
             AddDisc(out, p.front(), hw, m);

@@ -86,16 +86,19 @@ std::optional<float> Opacity(std::string_view text) {
 
 std::optional<PaintSpec> ParsePaint(std::string_view text) {
     text = Trim(text);
+    // Gradients and patterns are not drawn; their fallback colour is, else nothing. A fallback
+    // may itself be a reference, so the chain is walked in a loop, not by recursion.
+    bool reference = false;
+    while (text.substr(0, 4) == "url(") {
+        std::size_t close = text.find(')');
+        if (close == std::string_view::npos) return reference ? std::optional<PaintSpec>(PaintSpec{}) : std::nullopt;
+        reference = true;
+        text = Trim(text.substr(close + 1));
+    }
     if (text == "none") return PaintSpec{};
     if (text == "currentColor") return PaintSpec{PaintSpec::Current, {}};
-    if (text.substr(0, 4) == "url(") {
-        // Gradients and patterns are not drawn; their fallback colour is, else nothing.
-        std::size_t close = text.find(')');
-        if (close == std::string_view::npos) return std::nullopt;
-        std::optional<PaintSpec> fallback = ParsePaint(text.substr(close + 1));
-        return fallback ? fallback : PaintSpec{};
-    }
     if (auto c = ParseColor(text)) return PaintSpec{PaintSpec::Solid, *c};
+    if (reference) return PaintSpec{};
     return std::nullopt;
 }
 
@@ -321,6 +324,8 @@ void Paint(Buffer& dst, const Mask& mask, const Color& c) {
 
 void DrawShape(Buffer& dst, const Shape& s, const Matrix& view, int w, int h) {
     const Matrix m = view * s.ctm;
+    // A view box scale and a chain of transforms can overflow although each number is limited.
+    if (!m.IsFinite()) return;
     const double scale = std::max(m.MaxScale(), 1e-9);
     if (s.fill) Paint(dst, FillCoverage(Flatten(s.path, m, 0.1), s.fillRule, w, h), *s.fill);
     if (s.stroke && s.strokeStyle.width > 0) {
@@ -329,27 +334,7 @@ void DrawShape(Buffer& dst, const Shape& s, const Matrix& view, int w, int h) {
     }
 }
 
-}  // namespace
-
-Document::Document() : list_(std::make_shared<DrawList>()) {}
-
-Document Document::Parse(std::string_view text) {
-    if (text.size() > kMaxTextSize) throw rtl::EConvertError(L"Invalid SVG: the text is too large");
-    std::unique_ptr<xml::Element> root = xml::Parse(text);
-    if (root->name != "svg") throw rtl::EConvertError(L"Invalid SVG: the root element is not <svg>");
-    auto list = std::make_shared<DrawList>();
-    ReadViewport(*root, *list);
-    Collect(*root, Style{}, Matrix{}, *list, true);
-    Document doc;
-    doc.list_ = std::move(list);
-    return doc;
-}
-
-bool Document::Empty() const { return list_->ops.empty(); }
-
-Pixels Document::Render(int width, int height) const {
-    const int w = std::clamp(width, 1, kMaxPixels), h = std::clamp(height, 1, kMaxPixels);
-    const DrawList& l = *list_;
+Pixels RenderScaled(const DrawList& l, int w, int h) {
     Matrix view;
     if (l.vbW > 0) {
         double sx = w / l.vbW, sy = h / l.vbH;
@@ -384,6 +369,41 @@ Pixels Document::Render(int width, int height) const {
         out.argb[i] = (a << 24) | (r << 16) | (g << 8) | bl;
     }
     return out;
+}
+
+}  // namespace
+
+Document::Document() : list_(std::make_shared<DrawList>()) {}
+
+Document Document::Parse(std::string_view text) {
+    if (text.size() > kMaxTextSize) throw rtl::EConvertError(L"Invalid SVG: the text is too large");
+    auto list = std::make_shared<DrawList>();
+    try {
+        std::unique_ptr<xml::Element> root = xml::Parse(text);
+        if (root->name != "svg") throw rtl::EConvertError(L"Invalid SVG: the root element is not <svg>");
+        ReadViewport(*root, *list);
+        Collect(*root, Style{}, Matrix{}, *list, true);
+    } catch (const rtl::EConvertError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Whatever a hostile picture makes the reader run into is one more invalid picture.
+        throw rtl::EConvertError(L"Invalid SVG: the picture cannot be read");
+    }
+    Document doc;
+    doc.list_ = std::move(list);
+    return doc;
+}
+
+bool Document::Empty() const { return list_->ops.empty(); }
+
+Pixels Document::Render(int width, int height) const {
+    const int w = std::clamp(width, 1, kMaxPixels), h = std::clamp(height, 1, kMaxPixels);
+    try {
+        return RenderScaled(*list_, w, h);
+    } catch (const std::exception&) {
+        // Drawing runs inside paint handlers: a picture that cannot be drawn stays empty.
+        return Pixels{w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w) * h)};
+    }
 }
 
 w32::Bitmap Document::RenderBitmap(int width, int height) const {

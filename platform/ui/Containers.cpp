@@ -22,23 +22,7 @@ bool Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
         FillRect(dc, &client, form ? form->FaceBrush() : GetSysColorBrush(COLOR_BTNFACE));
         if (OnPaint) OnPaint(dc, client);
     };
-    switch (msg) {
-        case WM_ERASEBKGND:
-            result = 1;
-            return true;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            paint(dc);
-            EndPaint(Handle(), &ps);
-            return true;
-        }
-        case WM_PRINTCLIENT:
-            paint(reinterpret_cast<HDC>(wp));
-            return true;
-        default:
-            return false;
-    }
+    return HandlePaintMessage(msg, wp, result, paint);
 }
 
 // --- Radio group

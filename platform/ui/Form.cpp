@@ -280,20 +280,8 @@ void Form::Paint(HDC dc) {
 }
 
 bool Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (HandlePaintMessage(msg, wp, result, [this](HDC dc) { Paint(dc); })) return true;
     switch (msg) {
-        case WM_ERASEBKGND:
-            result = 1;
-            return true;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
-            return true;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return true;
         case WM_DPICHANGED:
             ChangeDpi(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
             return true;

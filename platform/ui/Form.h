@@ -11,7 +11,7 @@ namespace ui {
 
 class Button;
 
-// Modal results, as the class library numbers them.
+// Modal results; the numbers are those of the Windows dialog answers (IDOK ... IDNO).
 enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 enum class Border { Sizeable, Dialog, ToolWindow, Single, None };

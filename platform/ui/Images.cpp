@@ -148,23 +148,7 @@ void Image::Paint(HDC dc) {
 }
 
 bool Image::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-    switch (msg) {
-        case WM_ERASEBKGND:
-            result = 1;
-            return true;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(Handle(), &ps);
-            Paint(dc);
-            EndPaint(Handle(), &ps);
-            return true;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return true;
-        default:
-            return false;
-    }
+    return HandlePaintMessage(msg, wp, result, [this](HDC dc) { Paint(dc); });
 }
 
 }  // namespace ui

@@ -338,4 +338,24 @@ bool Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
     }
 }
 
+bool Window::HandlePaintMessage(UINT msg, WPARAM wp, LRESULT& result, const std::function<void(HDC)>& paint) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            result = 1;
+            return true;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(Handle(), &ps);
+            paint(dc);
+            EndPaint(Handle(), &ps);
+            return true;
+        }
+        case WM_PRINTCLIENT:
+            paint(reinterpret_cast<HDC>(wp));
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace ui

@@ -126,6 +126,9 @@ protected:
     // Called after the DPI of the form changed and the window was rescaled.
     virtual void DpiChanged(int oldDpi, int newDpi);
 
+    // For windows that paint all of themselves: WM_ERASEBKGND erases nothing, and WM_PAINT and
+    // WM_PRINTCLIENT call `paint` with the DC to draw on. False for any other message.
+    bool HandlePaintMessage(UINT msg, WPARAM wp, LRESULT& result, const std::function<void(HDC)>& paint);
     // The shared procedure body: reflection to children, then HandleMessage.
     bool Dispatch(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     // Rescales this window's children (positions, anchor distances, fonts) to `newDpi`.

@@ -10,6 +10,15 @@
 #include "platform/ui/Images.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// The buttons' property setters: stores `value` in `field`; true when it changed, so the caller
+// repaints.
+template <class T>
+bool ChangeValue(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
 // Where glyph and caption go inside `client`: all divisions truncate toward zero.

@@ -1,7 +1,7 @@
 #pragma once
-// The class library's dialog types that the suite's dialogs take and return.
+// The dialog types that the suite's dialogs take and return.
 
-// Kinds of the class library's message boxes; they index the dialogs' icon lists.
+// Kinds of message boxes; they index the dialogs' icon lists.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
 // Buttons of a message box (the suite's dialogs use mbYes, mbNo, mbCancel and mbRetry).

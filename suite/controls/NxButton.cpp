@@ -40,27 +40,19 @@ TButtonPaintMode CurrentButtonPaintMode() {
 }
 
 void TNxButton::SetLayout(TButtonLayout value) {
-    if (value == layout_) return;
-    layout_ = value;
-    Repaint();
+    if (ChangeValue(layout_, value)) Repaint();
 }
 
 void TNxButton::SetMargin(int value) {
-    if (value == margin_ || value < -1) return;
-    margin_ = value;
-    Repaint();
+    if (value >= -1 && ChangeValue(margin_, value)) Repaint();
 }
 
 void TNxButton::SetSpacing(int value) {
-    if (value == spacing_) return;
-    spacing_ = value;
-    Repaint();
+    if (ChangeValue(spacing_, value)) Repaint();
 }
 
 void TNxButton::SetButtonStyle(bool isDefault) {
-    if (isDefault == IsFocused) return;
-    IsFocused = isDefault;
-    Repaint();
+    if (ChangeValue(IsFocused, isDefault)) Repaint();
 }
 
 void TNxButton::SetImages(const ui::ImageList* images, int index) {

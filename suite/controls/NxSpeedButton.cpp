@@ -156,33 +156,23 @@ void TNxSpeedButton::ButtonPressed(int groupIndex, TNxSpeedButton* sender) {
 }
 
 void TNxSpeedButton::SetFlat(bool value) {
-    if (value == flat_) return;
-    flat_ = value;
-    Repaint();
+    if (ChangeValue(flat_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetTransparent(bool value) {
-    if (value == transparent_) return;
-    transparent_ = value;
-    Repaint();
+    if (ChangeValue(transparent_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetLayout(TButtonLayout value) {
-    if (value == layout_) return;
-    layout_ = value;
-    Repaint();
+    if (ChangeValue(layout_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetMargin(int value) {
-    if (value == margin_ || value < -1) return;
-    margin_ = value;
-    Repaint();
+    if (value >= -1 && ChangeValue(margin_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetSpacing(int value) {
-    if (value == spacing_) return;
-    spacing_ = value;
-    Repaint();
+    if (ChangeValue(spacing_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetCaption(const std::wstring& value) {
@@ -193,9 +183,7 @@ void TNxSpeedButton::SetCaption(const std::wstring& value) {
 }
 
 void TNxSpeedButton::SetImages(const ui::ImageList* value) {
-    if (value == images_) return;
-    images_ = value;
-    Repaint();
+    if (ChangeValue(images_, value)) Repaint();
 }
 
 void TNxSpeedButton::ImagesFreed() {
@@ -204,9 +192,7 @@ void TNxSpeedButton::ImagesFreed() {
 }
 
 void TNxSpeedButton::SetImageIndex(int value) {
-    if (value == imageIndex_) return;
-    imageIndex_ = value;
-    Repaint();
+    if (ChangeValue(imageIndex_, value)) Repaint();
 }
 
 void TNxSpeedButton::SetAction(TSpeedButtonAction* action) {
@@ -434,6 +420,7 @@ void TNxSpeedButton::PaintWindow(HDC dc) {
 }
 
 bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (HandlePaintMessage(msg, wp, result, [this](HDC dc) { PaintWindow(dc); })) return true;
     const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
     switch (msg) {
     case WM_LBUTTONDOWN:
@@ -480,19 +467,6 @@ bool TNxSpeedButton::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
     case BM_CLICK:  // the dialog manager's answer to the caption's accelerator
         result = 0;
         if (Enabled() && Visible()) Click();
-        return true;
-    case WM_ERASEBKGND:
-        result = 1;
-        return true;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Handle(), &ps);
-        PaintWindow(dc);
-        EndPaint(Handle(), &ps);
-        return true;
-    }
-    case WM_PRINTCLIENT:
-        PaintWindow(reinterpret_cast<HDC>(wp));
         return true;
     default:
         return false;

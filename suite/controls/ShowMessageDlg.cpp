@@ -5,12 +5,14 @@
 #include "suite/controls/MessageAutoAnswer.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
+#include "suite/core/LangUtils.h"
 
 namespace {
 
 const wchar_t* const kDomain = L"dialogs-svg";
 
-std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
+// Button captions and titles are standard texts, translated in the run-time library's domain.
+std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kRuntimeTextDomain, text); }
 
 struct KindInfo {
     int icon;  // index in imlIcons; -1 none

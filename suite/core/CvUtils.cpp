@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/DateTimeFormat.h"
 #include "platform/runtime/DateTimeParse.h"
@@ -183,13 +186,28 @@ using HtmlHelpWFunc = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
 constexpr UINT kHhDisplayTopic = 0x0000;
 constexpr UINT kHhCloseAll = 0x0012;
 
-// The HTML Help viewer, loaded from the system folder on first use and asked to close all its
-// windows when the program ends.
+// The help viewer, chosen once: the HTML Help viewer, loaded from the system folder on first use
+// and asked to close all its windows when the program ends, or (in test builds with
+// SUITE_TEST_HELP_VIEWER set) a double, since Wine has no engine to render help pages: it
+// appends each page to the file named there; a file it cannot write is a viewer that cannot start.
 class HelpViewer {
 public:
-    ~HelpViewer() {
+    virtual ~HelpViewer() = default;
+    // Opens the page; false when the viewer cannot be started.
+    virtual bool Open(const std::wstring& page) = 0;
+};
+
+class HtmlHelpViewer : public HelpViewer {
+public:
+    ~HtmlHelpViewer() override {
         if (entry_) entry_(nullptr, nullptr, kHhCloseAll, 0);
     }
+    bool Open(const std::wstring& page) override {
+        HtmlHelpWFunc entry = Entry();
+        return entry && entry(GetDesktopWindow(), page.c_str(), kHhDisplayTopic, 0) != nullptr;
+    }
+
+private:
     HtmlHelpWFunc Entry() {
         if (!module_) {
             module_.Reset(LoadLibrarySafe(L"hhctrl.ocx", SEM_NOOPENFILEERRORBOX));
@@ -200,35 +218,40 @@ public:
         return entry_;
     }
 
-private:
     w32::Module module_;
     HtmlHelpWFunc entry_ = nullptr;
 };
 
-HelpViewer& Viewer() {
-    static HelpViewer viewer;
-    return viewer;
-}
-
-// Opens the page; false when the viewer cannot be started.
-bool OpenHelpPage(const std::wstring& page) {
 #ifdef SUITE_TEST_SEAMS
-    // Wine has no engine to render help pages: tests name a file that records the request, or
-    // "fail" for a viewer that cannot start.
-    wchar_t seam[MAX_PATH]{};
-    DWORD n = GetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", seam, MAX_PATH);
-    if (n > 0 && n < MAX_PATH) {
-        if (std::wstring(seam) == L"fail") return false;
-        w32::FileHandle file(CreateFileW(seam, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
+class JournalHelpViewer : public HelpViewer {
+public:
+    explicit JournalHelpViewer(std::wstring journal) : journal_(std::move(journal)) {}
+    bool Open(const std::wstring& page) override {
+        w32::FileHandle file(CreateFileW(journal_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
+                                         nullptr));
         std::wstring line = page + L"\n";
         DWORD written = 0;
-        if (file)
-            WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
-        return true;
+        return file &&
+               WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)), &written, nullptr);
     }
+
+private:
+    std::wstring journal_;
+};
 #endif
-    HtmlHelpWFunc entry = Viewer().Entry();
-    return entry && entry(GetDesktopWindow(), page.c_str(), kHhDisplayTopic, 0) != nullptr;
+
+std::unique_ptr<HelpViewer> ChooseHelpViewer() {
+#ifdef SUITE_TEST_SEAMS
+    wchar_t journal[MAX_PATH]{};
+    DWORD n = GetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", journal, MAX_PATH);
+    if (n > 0 && n < MAX_PATH) return std::make_unique<JournalHelpViewer>(journal);
+#endif
+    return std::make_unique<HtmlHelpViewer>();
+}
+
+HelpViewer& Viewer() {
+    static const std::unique_ptr<HelpViewer> viewer = ChooseHelpViewer();
+    return *viewer;
 }
 
 }  // namespace
@@ -241,7 +264,7 @@ std::wstring GetHelpFileName() {
 void ShowHelpTopic(const std::wstring& topic) {
     std::wstring page = GetHelpFileName();
     if (!topic.empty()) page += L"::/" + topic;
-    if (!OpenHelpPage(page)) ShowCoreErrorBox(_(L"Help is not available on this system!"));
+    if (!Viewer().Open(page)) ShowCoreErrorBox(_(L"Help is not available on this system!"));
 }
 
 void SetShowHints(ui::Window& parent, bool show) {

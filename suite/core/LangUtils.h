@@ -26,7 +26,7 @@ std::wstring ReadLanguageOptions();
 std::wstring SelectLanguage();
 // Start-up step 2: fonts, SVG icon items and the SVG text of icon images are never translated.
 void SetTranslationExclusions();
-// The text domain of the class library's own strings.
+// The text domain of the run-time library's own strings (standard button captions and titles).
 inline constexpr const wchar_t* kRuntimeTextDomain = L"runtime";
 void InitTranslation(const std::wstring& configFolder, const std::wstring& configFile,
                      std::initializer_list<const wchar_t*> domains);

@@ -1,5 +1,5 @@
 #pragma once
-// Windows helpers beyond the class library: system folders, user and computer names, version
+// Windows helpers: system folders, user and computer names, version
 // tests, the version resource of an executable, the process list, a guarded library load, and
 // the Windows functions that older versions lack (looked up by name once, at start).
 #include <windows.h>

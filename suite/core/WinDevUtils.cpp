@@ -4,6 +4,7 @@
 #include <winioctl.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/i18n/Translate.h"
 #include "platform/win32/Handles.h"
@@ -42,19 +43,50 @@ std::wstring RootOf(const std::wstring& path) {
     return drive.empty() ? drive : drive + L'\\';
 }
 
+// Whether a drive sits on the USB bus, chosen once: the storage query, or (in test builds with
+// SUITE_TEST_USB_DRIVES set) the drive letters named there, since Wine's mount manager answers
+// the storage query with made-up data.
+class DriveBus {
+public:
+    virtual ~DriveBus() = default;
+    virtual bool IsUsb(const std::wstring& root) = 0;
+};
+
+class StorageDriveBus : public DriveBus {
+public:
+    bool IsUsb(const std::wstring& root) override;
+};
+
 #ifdef SUITE_TEST_SEAMS
-// Mountmgr answers the storage query with made-up data; tests name their USB drives here.
-bool UsbDriveFromSeam(const std::wstring& root, bool& isUsb) {
-    wchar_t value[256];
-    DWORD n = GetEnvironmentVariableW(L"SUITE_TEST_USB_DRIVES", value, 256);
-    if (n == 0 || n >= 256 || root.size() < 2) return false;
-    wchar_t letter = static_cast<wchar_t>(towupper(root[0]));
-    isUsb = false;
-    for (DWORD i = 0; i < n; ++i)
-        if (towupper(value[i]) == letter) isUsb = true;
-    return true;
-}
+class NamedDriveBus : public DriveBus {
+public:
+    explicit NamedDriveBus(std::wstring letters) : letters_(std::move(letters)) {}
+    bool IsUsb(const std::wstring& root) override {
+        if (root.size() < 2 || root[1] != L':') return false;
+        const wchar_t letter = static_cast<wchar_t>(towupper(root[0]));
+        for (wchar_t c : letters_)
+            if (towupper(c) == letter) return true;
+        return false;
+    }
+
+private:
+    std::wstring letters_;
+};
 #endif
+
+std::unique_ptr<DriveBus> ChooseDriveBus() {
+#ifdef SUITE_TEST_SEAMS
+    wchar_t letters[64]{};
+    DWORD n = GetEnvironmentVariableW(L"SUITE_TEST_USB_DRIVES", letters, 64);
+    if (n > 0 && n < 64) return std::make_unique<NamedDriveBus>(letters);
+#endif
+    return std::make_unique<StorageDriveBus>();
+}
+
+DriveBus& Bus() {
+    static const std::unique_ptr<DriveBus> bus = ChooseDriveBus();
+    return *bus;
+}
 
 }  // namespace
 
@@ -144,11 +176,9 @@ bool GetStorageDescriptor(const std::wstring& root, TStorageDescriptor& descript
                            static_cast<DWORD>(descriptor.size()), &returned, nullptr) != FALSE;
 }
 
-bool IsUsbDrive(const std::wstring& root) {
-#ifdef SUITE_TEST_SEAMS
-    bool seamAnswer = false;
-    if (UsbDriveFromSeam(root, seamAnswer)) return seamAnswer;
-#endif
+bool IsUsbDrive(const std::wstring& root) { return Bus().IsUsb(root); }
+
+bool StorageDriveBus::IsUsb(const std::wstring& root) {
     TStorageDescriptor descriptor;
     if (!GetStorageDescriptor(root, descriptor)) return false;
     std::uint32_t busType = 0;

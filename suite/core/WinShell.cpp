@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/Com.h"
+#include "platform/runtime/Unicode.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/WinApiUtils.h"
 
@@ -49,7 +52,7 @@ HRESULT RunFileOperation(HWND wnd, const std::wstring& source, const std::wstrin
                          std::uint32_t flags) {
     w32::ComPtr<IFileOperation> op;
     HRESULT hr = CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_IFileOperation, op.PutVoid());
-    if (SUCCEEDED(hr)) hr = op->SetOperationFlags(flags);
+    if (SUCCEEDED(hr)) hr = ShellOperationCalls().SetOperationFlags(*op.Get(), operation, flags);
     if (SUCCEEDED(hr)) hr = op->SetOwnerWindow(wnd);
     w32::ComPtr<IShellItem> item;
     if (SUCCEEDED(hr)) hr = SHCreateItemFromParsingName(source.c_str(), nullptr, IID_IShellItem, item.PutVoid());
@@ -117,7 +120,64 @@ HRESULT EnsureRunAsFlagInFile(const std::wstring& linkName) {
     return S_OK;
 }
 
+class WindowsShellOperationCalls : public TShellOperationCalls {
+public:
+    HRESULT SetOperationFlags(IFileOperation& operation, int, DWORD flags) override {
+        return operation.SetOperationFlags(flags);
+    }
+    int ShFileOperation(SHFILEOPSTRUCTW& operation) override { return SHFileOperationW(&operation); }
+};
+
+#ifdef SUITE_TEST_SEAMS
+class JournalShellOperationCalls : public WindowsShellOperationCalls {
+public:
+    explicit JournalShellOperationCalls(std::wstring path) : path_(std::move(path)) {}
+    HRESULT SetOperationFlags(IFileOperation& operation, int kind, DWORD flags) override {
+        Write(L"IFileOperation kind=" + std::to_wstring(kind) + L" flags=" + Hex(flags));
+        // As Wine's stub answers: the delete to the bin then goes the older way, written down below.
+        if (kind == 3 && (flags & FOF_ALLOWUNDO)) return E_NOTIMPL;
+        return WindowsShellOperationCalls::SetOperationFlags(operation, kind, flags);
+    }
+    int ShFileOperation(SHFILEOPSTRUCTW& operation) override {
+        std::wstring line = L"SHFileOperation func=" + std::to_wstring(operation.wFunc) + L" flags=" +
+                            Hex(operation.fFlags) + L" owner=" + (operation.hwnd ? L"1" : L"0");
+        if (operation.lpszProgressTitle) line += std::wstring(L" title=") + operation.lpszProgressTitle;
+        Write(line);
+        if (operation.wFunc == FO_DELETE && (operation.fFlags & FOF_ALLOWUNDO)) return 0;
+        return WindowsShellOperationCalls::ShFileOperation(operation);
+    }
+
+private:
+    static std::wstring Hex(unsigned long value) {
+        wchar_t text[16];
+        swprintf(text, 16, L"0x%04lx", value);
+        return text;
+    }
+    void Write(const std::wstring& line) {
+        w32::FileHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        std::string bytes = rtl::WideToUtf8(line) + "\n";
+        DWORD written = 0;
+        if (file) WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    std::wstring path_;
+};
+#endif
+
+std::unique_ptr<TShellOperationCalls> ChooseShellOperationCalls() {
+#ifdef SUITE_TEST_SEAMS
+    if (const wchar_t* journal = _wgetenv(L"SUITE_SHELL_JOURNAL"); journal && *journal)
+        return std::make_unique<JournalShellOperationCalls>(journal);
+#endif
+    return std::make_unique<WindowsShellOperationCalls>();
+}
+
 }  // namespace
+
+TShellOperationCalls& ShellOperationCalls() {
+    static const std::unique_ptr<TShellOperationCalls> calls = ChooseShellOperationCalls();
+    return *calls;
+}
 
 std::wstring GetShellFolderByCsidl(int csidl) {
     PIDLIST_ABSOLUTE item = nullptr;
@@ -243,7 +303,9 @@ HRESULT ReadShellLinkEx(const std::wstring& linkName, std::wstring& target, std:
 bool ReadShellLink(const std::wstring& linkName, std::wstring& target, std::wstring& arguments,
                    std::wstring& workDir, std::wstring& description) {
     bool runAs = false;
-    return SUCCEEDED(ReadShellLinkEx(linkName, target, arguments, workDir, description, runAs));
+    HRESULT hr = ReadShellLinkEx(linkName, target, arguments, workDir, description, runAs);
+    // A missing link comes back as the positive code ERROR_FILE_NOT_FOUND, which SUCCEEDED passes.
+    return hr != ERROR_FILE_NOT_FOUND && SUCCEEDED(hr);
 }
 
 HRESULT ExecuteFileOperation(HWND wnd, const std::wstring& source, const std::wstring& dest, int operation,
@@ -297,7 +359,7 @@ int ExecuteShFileOperation(HWND wnd, const std::wstring& source, const std::wstr
         op.lpszProgressTitle = title.c_str();
         op.fFlags |= FOF_SIMPLEPROGRESS;
     }
-    int result = SHFileOperationW(&op);
+    int result = ShellOperationCalls().ShFileOperation(op);
     // A cancelled operation may still report 0.
     if (result == 0 && op.fAnyOperationsAborted) return ERROR_CANCELLED;
     return result;

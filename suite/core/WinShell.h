@@ -2,6 +2,7 @@
 // The Windows shell's folders, shortcut files (.lnk, with the run-as flag) and file operations
 // (copy, move, delete to the Recycle Bin) through the file-operation object or the older call.
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <cstdint>
 #include <string>
@@ -52,3 +53,15 @@ int ShFileOperationDelete(HWND wnd, const std::wstring& source, const std::wstri
 
 // True for a path that a recursive delete may take: absolute and not a drive or share root.
 bool IsDeletablePath(const std::wstring& path);
+
+// The two shell calls that carry the operation flags, chosen once: the real calls, or (in test
+// builds with SUITE_SHELL_JOURNAL set) a double that writes each call with its flags and title
+// to that file and then makes the real call, except that a delete to the Recycle Bin, which
+// would reach the user's own bin, is only written down and answered with success.
+class TShellOperationCalls {
+public:
+    virtual ~TShellOperationCalls() = default;
+    virtual HRESULT SetOperationFlags(IFileOperation& operation, int kind, DWORD flags) = 0;
+    virtual int ShFileOperation(SHFILEOPSTRUCTW& operation) = 0;
+};
+TShellOperationCalls& ShellOperationCalls();

@@ -78,6 +78,37 @@ void ParseOption(TCvOptions& o, const std::wstring& item, std::wstring& tasks, s
     }
 }
 
+// True when a task-list item, as the list stores it, is bare without a double quote, or one
+// quoted text with its inner quotes doubled.
+bool QuotesMatch(std::wstring_view item) {
+    while (!item.empty() && item.front() == L' ') item.remove_prefix(1);
+    while (!item.empty() && item.back() == L' ') item.remove_suffix(1);
+    if (item.empty() || item.front() != L'"') return item.find(L'"') == std::wstring_view::npos;
+    for (size_t i = 1; i < item.size(); ++i) {
+        if (item[i] != L'"') continue;
+        if (i + 1 < item.size() && item[i + 1] == L'"') {
+            ++i;
+            continue;
+        }
+        return i + 1 == item.size();
+    }
+    return false;
+}
+
+// Every item of a comma list (commas inside quotes belong to their item) has matching quotes.
+bool ListQuotesMatch(std::wstring_view list) {
+    bool inside = false;
+    size_t start = 0;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        if (i < list.size() && list[i] == L'"') inside = !inside;
+        if (i == list.size() || (list[i] == L',' && !inside)) {
+            if (!QuotesMatch(list.substr(start, i - start))) return false;
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
 std::wstring Trimmed(const std::wstring& text) {
     const size_t first = text.find_first_not_of(L' ');
     if (first == std::wstring::npos) return L"";
@@ -123,12 +154,15 @@ void ParseOptions(TCvOptions& o, const std::wstring& line) {
     o.UserOptions = Trimmed(user);
 }
 
-std::wstring BuildArgumentLine(const TCvOptions& o) {
+std::optional<std::wstring> BuildArgumentLine(const TCvOptions& o) {
     std::wstring line;
     if (o.CvAction == TCvAction::paSchedule) {
         std::wstring tasks = o.Tasks;
-        line = ReadNextItem(tasks, L',') + BuildOptions(o, true);
+        std::wstring schedule = ReadNextItem(tasks, L',');
+        if (!QuotesMatch(schedule)) return std::nullopt;
+        line = schedule + BuildOptions(o, true);
     } else {
+        if (!ListQuotesMatch(o.Tasks)) return std::nullopt;
         std::wstring tasks = o.Tasks;
         while (!tasks.empty()) {
             std::wstring item = ReadNextQuotedItem(tasks, L',', L'"');

@@ -2,6 +2,7 @@
 // The options a scheduled task passes to the backup program, as the scheduled-task wizard's
 // program page holds them; the option text built from them, the argument line the wizard
 // stores in a task, and the parser that reads such a line back.
+#include <optional>
 #include <string>
 
 #include "suite/scheduling/CvAction.h"
@@ -32,8 +33,9 @@ void ParseOptions(TCvOptions& options, const std::wstring& line);
 
 // The argument line the wizard stores for paSchedule, paBackup, paRestore, paCleanup and
 // paVerify: the schedule (first item of Tasks) or every task with its full path, then
-// BuildOptions(true) and the user options.
-std::wstring BuildArgumentLine(const TCvOptions& options);
+// BuildOptions(true) and the user options. Nothing when an item of Tasks leaves a double quote
+// open (or holds one outside its quotes): written out, it would swallow the options after it.
+std::optional<std::wstring> BuildArgumentLine(const TCvOptions& options);
 
 // What the task edit shows: Tasks itself, or "%u selected tasks" for more than one, with the
 // items one per line as its hint (shown only for more than one).

@@ -2,21 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/runtime/TextCase.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/StringUtils.h"
 
 namespace {
 
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                           static_cast<int>(b.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
-}
-
 void ParseCommandItem(TShortcutOptions& o, const std::wstring& item) {
     if (item.empty()) return;
     if (item[0] != L'/' && item[0] != L'-') {
         for (size_t i = 0; i < o.Configs.size(); ++i) {
-            if (SameText(o.Configs[i], item)) {
+            if (rtl::AnsiSameText(o.Configs[i], item)) {
                 o.Selected.resize(o.Configs.size(), false);
                 o.Selected[i] = true;
                 break;

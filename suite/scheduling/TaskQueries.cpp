@@ -2,19 +2,11 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/ClassErrors.h"
+#include "platform/runtime/TextCase.h"
 #include "suite/fileengine/ExtSysUtils.h"
 #include "suite/scheduling/WinTaskText.h"
 
 using wintask::FormatText;
-
-namespace {
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                           static_cast<int>(b.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
-}
-
-}  // namespace
 
 TWinRegisteredTask* TTaskQueries::Task(int index) const {
     TWinTaskFolder* folder = Folder();
@@ -28,7 +20,7 @@ int TTaskQueries::GetUserTask(TCvAction action, const std::wstring& userId) cons
     const std::wstring wanted = UserDataEntry(action) + L"-" + userId;
     for (int i = 0; i < folder->TaskCount(); ++i) {
         try {
-            if (SameText(folder->Tasks(i)->Definition().UserData(), wanted)) return i + 1;
+            if (rtl::AnsiSameText(folder->Tasks(i)->Definition().UserData(), wanted)) return i + 1;
         } catch (const rtl::EOleError&) {
             // A task whose data cannot be read is not this program's.
         }

@@ -1,6 +1,7 @@
 #include "suite/scheduling/WinTask.h"
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/TextCase.h"
 #include "suite/scheduling/TaskSchedulerSeam.h"
 #include "suite/scheduling/WinTaskCom.h"
 #include "suite/scheduling/WinTaskText.h"
@@ -12,11 +13,6 @@ namespace {
 
 constexpr HRESULT kSecurityAlreadyInitialised = RPC_E_TOO_LATE;  // 0x80010119
 constexpr LONG kCreateOrUpdate = TASK_CREATE_OR_UPDATE;            // 6
-
-bool SameText(const std::wstring& a, const std::wstring& b) {
-    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
-                           static_cast<int>(b.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
-}
 
 // A task name the scheduler would take as a path ("\" makes sub-folders) or refuse.
 bool ValidTaskName(const std::wstring& name) {
@@ -190,14 +186,14 @@ HRESULT TWinTaskFolder::Refresh() {
 
 int TWinTaskFolder::IndexOfTask(const std::wstring& name) const {
     for (size_t i = 0; i < tasks_.size(); ++i)
-        if (SameText(tasks_[i]->TaskName(), name)) return static_cast<int>(i);
+        if (rtl::AnsiSameText(tasks_[i]->TaskName(), name)) return static_cast<int>(i);
     return -1;
 }
 
 int TWinTaskFolder::IndexOfFolder(const std::wstring& name) const {
     for (size_t i = 0; i < folders_.size(); ++i) {
         try {
-            if (SameText(folders_[i]->Name(), name)) return static_cast<int>(i);
+            if (rtl::AnsiSameText(folders_[i]->Name(), name)) return static_cast<int>(i);
         } catch (const rtl::EOleError&) {
         }
     }

@@ -1,17 +1,13 @@
 #include "suite/scheduling/WinTaskDefinition.h"
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/TextCase.h"
 #include "suite/scheduling/WinTaskCom.h"
 #include "suite/scheduling/WinTaskTimes.h"
 
 using namespace wintask;
 
 namespace {
-
-bool SameText(std::wstring_view a, std::wstring_view b) {
-    return CompareStringEx(LOCALE_NAME_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                           static_cast<int>(b.size()), nullptr, nullptr, 0) == CSTR_EQUAL;
-}
 
 std::uint32_t HoursToSeconds(std::uint64_t hours) {
     const std::uint64_t seconds = hours * 3600;
@@ -64,7 +60,7 @@ std::wstring ActionTypeAsString(TWinTaskActionType value) {
 bool PathMatchesProgram(const std::wstring& path, const std::wstring& filter) {
     if (filter.size() > path.size()) return false;
     const size_t start = path.size() - filter.size();
-    if (!SameText(std::wstring_view(path).substr(start), filter)) return false;
+    if (!rtl::AnsiSameText(std::wstring_view(path).substr(start), filter)) return false;
     return start == 0 || path[start - 1] == L'\\' || path[start - 1] == L'/';
 }
 
@@ -268,6 +264,10 @@ void TWinTaskActions::Remove(int index) {
 TWinTaskAction* TWinTaskActions::GetItem(int index) const {
     if (index < 0 || index >= Count()) rtl::RaiseListIndexError(index);
     return items_[static_cast<size_t>(index)].get();
+}
+
+void TWinTaskActions::SetItem(int index, const TWinTaskAction& item) {
+    GetItem(index)->SetTaskAction(w32::ComPtr<IAction>(item.TaskAction()));
 }
 
 int TWinTaskActions::IndexOf(const TWinTaskAction* item) const {

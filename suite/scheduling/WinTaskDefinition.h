@@ -124,6 +124,8 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TWinTaskAction* GetItem(int index) const;  // rtl::EListError outside 0 to Count - 1
     TWinTaskAction* operator[](int index) const { return GetItem(index); }
+    // The item at `index` takes over the action `item` is bound to; rtl::EListError as GetItem.
+    void SetItem(int index, const TWinTaskAction& item);
     int IndexOf(const TWinTaskAction* item) const;
 
 private:

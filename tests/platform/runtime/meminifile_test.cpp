@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/FormatSettings.h"
 #include "platform/runtime/MemIniFile.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,6 +109,51 @@ TEST(MemIniFile, NumbersAndBooleans) {
     EXPECT_TRUE(ini.ReadBool(L"N", L"w", false));
 }
 
+// Dates, times and numbers follow the process's format settings, here German ones.
+TEST(MemIniFile, DatesTimesAndFloats) {
+    rtl::FormatSettings& current = rtl::CurrentFormatSettings();
+    const rtl::FormatSettings saved = current;
+    current.DecimalSeparator = L',';
+    current.ThousandSeparator = L'.';
+    current.DateSeparator = L'.';
+    current.ShortDateFormat = L"dd/mm/yyyy";
+    current.LongTimeFormat = L"hh:nn:ss";
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"d.ini");
+    const rtl::TDateTime when = rtl::EncodeDateTime(2026, 12, 17, 8, 5, 9, 0);
+    {
+        rtl::MemIniFile ini(path);
+        ini.WriteDate(L"T", L"Date", when);
+        ini.WriteTime(L"T", L"Time", when);
+        ini.WriteDateTime(L"T", L"Both", when);
+        ini.WriteDateTime(L"T", L"Midnight", rtl::EncodeDate(2026, 1, 2));
+        ini.WriteFloat(L"T", L"Ratio", 1234.5);
+        ini.WriteFloat(L"T", L"Tiny", -2.5e-7);
+        ini.UpdateFile();
+    }
+    EXPECT_EQ(test::ReadFileBytes(path),
+              "[T]\r\nDate=17.12.2026\r\nTime=08:05:09\r\nBoth=17.12.2026 08:05:09\r\nMidnight=02.01.2026\r\n"
+              "Ratio=1234,5\r\nTiny=-2,5E-7\r\n\r\n");
+    test::WriteFileBytes(path, test::ReadFileBytes(path) +
+                                   "[Bad]\r\nDate=31.02.2026\r\nTime=25:00\r\nBoth=17.12.2026 x\r\nRatio=1.234,5\r\n"
+                                   "Empty=\r\n");
+    rtl::MemIniFile ini(path);
+    EXPECT_EQ(ini.ReadDate(L"T", L"Date", 0), rtl::EncodeDate(2026, 12, 17));
+    EXPECT_EQ(ini.ReadTime(L"T", L"Time", 0), rtl::EncodeTime(8, 5, 9, 0));
+    EXPECT_EQ(ini.ReadDateTime(L"T", L"Both", 0), when);
+    EXPECT_EQ(ini.ReadDateTime(L"T", L"Midnight", 0), rtl::EncodeDate(2026, 1, 2));
+    EXPECT_EQ(ini.ReadFloat(L"T", L"Ratio", 0), 1234.5);
+    EXPECT_EQ(ini.ReadFloat(L"T", L"Tiny", 0), -2.5e-7);
+    for (const wchar_t* key : {L"Date", L"Time", L"Both", L"Ratio", L"Empty", L"Missing"}) {
+        SCOPED_TRACE(test::Narrow(key));
+        EXPECT_EQ(ini.ReadDate(L"Bad", key, 42), 42);
+        EXPECT_EQ(ini.ReadDateTime(L"Bad", key, 42), 42);
+        EXPECT_EQ(ini.ReadFloat(L"Bad", key, 4.5), 4.5);
+    }
+    EXPECT_EQ(ini.ReadTime(L"Bad", L"Time", 0.5), 0.5);
+    current = saved;
+}
+
 TEST(MemIniFile, WritesSectionsInOrderByteForByte) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"w.ini");
@@ -144,7 +191,8 @@ TEST(MemIniFile, NeverWritesARawLineBreak) {
         const wchar_t* key;
     };
     for (const Case& c : {Case{L"Task\r\n[Other]", L"k"}, {L"Task", L"k\nDestination"}, {L"Task", L"k\r"},
-                          {L"Task", L"Destination=C:\\x"}}) {
+                          {L"Task", L"Destination=C:\\x"}, {L"Task", L";hidden"}, {L"Task", L"  ;hidden"},
+                          {L"Task", L"[a"}, {L"Task", L"[k]x"}}) {
         try {
             ini.WriteString(c.section, c.key, L"v");
             ADD_FAILURE() << "accepted " << test::Narrow(c.key);
@@ -153,6 +201,11 @@ TEST(MemIniFile, NeverWritesARawLineBreak) {
         }
     }
     EXPECT_EQ(ini.ReadSections(), (Texts{L"Task"}));
+    EXPECT_EQ(ini.ReadSection(L"Task"), (Texts{L"Name"}));
+    // Such characters later in a key read back as they were written.
+    ini.WriteString(L"Task", L"a;[b]", L"[c]");
+    ini.UpdateFile();
+    EXPECT_EQ(rtl::MemIniFile(path).ReadString(L"Task", L"a;[b]", L""), L"[c]");
 }
 
 TEST(MemIniFile, BrokenFilesReadWhatTheyCan) {

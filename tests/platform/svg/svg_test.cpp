@@ -188,4 +188,49 @@ TEST(SvgParse, DrawsNoReferencedContentAndSurvivesHostileNumbers) {
     EXPECT_THROW(svg::Document::Parse(std::string(svg::Document::kMaxTextSize + 1, ' ')), rtl::EConvertError);
 }
 
+// Each number alone is in range; together they overflow, underflow or repeat without end. A
+// picture like this is drawn as far as it can be, or refused, and never brings the program down.
+TEST(SvgParse, OverflowingGeometryDrawsSafely) {
+    const std::string pictures[] = {
+        // A stretched view box and a transform that take one coordinate to infinity.
+        R"~(<svg viewBox="0 0 1e-300 16" preserveAspectRatio="none"><path transform="scale(100 1)" d="M-999999 0 L999999 8 L-999999 16Z" fill="red" stroke="blue"/></svg>)~",
+        R"~(<svg viewBox="0 0 16 1e-300" preserveAspectRatio="none"><path transform="scale(1 100)" d="M0 -999999 L8 999999 L16 -999999Z" fill="red" stroke="blue"/></svg>)~",
+        // An arc whose radii square to nothing, closed into a filled shape.
+        Svg16(R"~(<path d="M0 0 A1e-200 1e-200 0 0 1 10 10 L0 10Z" fill="red"/>)~"),
+        // A view box scale that overflows the coordinates.
+        R"~(<svg viewBox="0 0 1e-300 1e-300"><path d="M-999999 0 L999999 999999 L0 -999999Z" stroke="red" stroke-width="999999"/></svg>)~",
+        // A chain of transforms.
+        Svg16(R"~(<g transform="scale(999999)"><g transform="scale(999999) rotate(45)"><g transform="scale(999999)">)~"
+              R"~(<g transform="matrix(999999 0 0 999999 999999 999999)"><rect width="16" height="16" stroke="red"/>)~"
+              R"~(</g></g></g></g>)~"),
+        // A stroke scaled to nothing and one scaled beyond every pixel.
+        Svg16(R"~(<g transform="scale(1e-300)"><rect width="16" height="16" stroke="red" stroke-width="999999"/></g>)~"),
+        // Arc radii whose squares underflow.
+        Svg16(R"~(<path d="M0 0 A1e-200 1e-200 0 0 1 10 10 A1e-160 1e-300 30 1 0 3 3" fill="red" stroke="blue"/>)~"
+              R"~(<rect width="8" height="8" rx="1e-200" ry="1e-200"/>)~"),
+    };
+    for (const std::string& text : pictures) {
+        SCOPED_TRACE(text);
+        svg::Document doc = svg::Document::Parse(text);
+        for (int size : {16, 48}) EXPECT_NO_THROW(doc.Render(size, size));
+    }
+    // The arc that underflows draws as the straight line it is.
+    EXPECT_EQ(Pixel(Svg16(R"~(<path d="M0 0 H16 A1e-200 1e-200 0 0 1 16 16 H0Z" fill="red"/>)~"), 16, 8, 8), 0xFFFF0000u);
+}
+
+TEST(SvgParse, LongPaintFallbackChainsAndHugeRoundStrokes) {
+    // Tens of thousands of gradient references before the fallback colour.
+    std::string chain;
+    for (int i = 0; i < 128000; ++i) chain += "url(#a) ";
+    EXPECT_EQ(Pixel(Svg16("<rect width='16' height='16' fill='" + chain + "red'/>"), 16, 8, 8), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(Svg16("<rect width='16' height='16' fill='" + chain + "'/>"), 16, 8, 8), 0u);
+
+    // Thousands of round joins each covering the whole icon: drawn in part, in bounded time.
+    std::string path = "M0 0";
+    for (int i = 0; i < 20000; ++i) path += " L" + std::to_string(i * 7 % 16) + " " + std::to_string(i * 5 % 16);
+    svg::Document strokes = svg::Document::Parse(
+        Svg16("<path d='" + path + "' fill='none' stroke='red' stroke-width='99999' stroke-linejoin='round'/>"));
+    EXPECT_EQ(strokes.Render(16, 16).At(8, 8), 0xFFFF0000u);
+}
+
 }  // namespace

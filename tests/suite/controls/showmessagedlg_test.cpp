@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Palette.h"
 #include "suite/controls/ShowMessageDlg.h"
@@ -83,6 +84,76 @@ TEST_F(MessageForm, KindsShowTheirButtonsAndAnswerEscapeAndEnter) {
             EXPECT_EQ(dialog.Execute(CenterOnMainFormPos, L"Question|Go on?", 0, c.kind, c.defaultButton, dmActiveForm),
                       expected)
                 << "kind " << c.kind << " key " << key;
+        }
+    }
+}
+
+TEST_F(MessageForm, GermanUserSeesGermanButtonsAndTitles) {
+    i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+    i18n::UseLanguage(L"de");
+    struct Case {
+        TMsgDialogType kind;
+        std::vector<std::wstring> buttons;
+        const wchar_t* title;
+    };
+    const Case cases[] = {
+        {mdtInformation, {L"&Schließen"}, L"Information"},
+        {mdtError, {L"&Schließen"}, L"Fehler"},
+        {mdtConfirmRetry, {L"&Wiederholen", L"Abbrechen"}, L"Fehler"},
+        {mdtConfirmYesNo, {L"&Ja", L"&Nein", L"Abbrechen"}, L"Bestätigung"},
+    };
+    for (const Case& c : cases) {
+        TShowMsgDialog dialog;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            EXPECT_EQ(VisibleButtons(hwnd), c.buttons) << "kind " << c.kind;
+            EXPECT_EQ(test::WindowText(hwnd), c.title) << "kind " << c.kind;
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        dialog.Execute(CenterOnMainFormPos, L"Weiter?", 0, c.kind, mbCancel, dmActiveForm);
+    }
+    i18n::UseLanguage(L"");
+}
+
+TEST_F(MessageForm, PlacedAtTheGivenPointFittedIntoTheWorkArea) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    struct Case {
+        POINT pos;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{work.left + 200, work.top + 150}, "top left corner at the point"},
+        {{work.right - 5, work.bottom - 5}, "pushed back into the work area"},
+        {CenterOnScreenPos, "centred on the screen"},
+    };
+    for (const Case& c : cases) {
+        RECT placed{};
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            GetWindowRect(hwnd, &placed);
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        TShowMsgDialog dialog;
+        dialog.Execute(c.pos, L"Where am I?", 0, mdtInformation, mbCancel, dmActiveForm);
+        SCOPED_TRACE(c.what);
+        EXPECT_GE(placed.left, work.left);
+        EXPECT_GE(placed.top, work.top);
+        EXPECT_LE(placed.right, work.right);
+        EXPECT_LE(placed.bottom, work.bottom);
+        if (c.pos.x == work.left + 200) {
+            EXPECT_EQ(placed.left, c.pos.x);
+            EXPECT_EQ(placed.top, c.pos.y);
+        } else if (c.pos.x == work.right - 5) {
+            // Fitted with the designed size; the laid-out message may then be smaller.
+            EXPECT_LT(placed.left, c.pos.x);
+            EXPECT_LT(placed.top, c.pos.y);
+        } else {
+            const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+            EXPECT_NEAR((placed.left + placed.right) / 2, screenWidth / 2, 2);
+            EXPECT_NEAR((placed.top + placed.bottom) / 2, screenHeight / 2, 2);
         }
     }
 }

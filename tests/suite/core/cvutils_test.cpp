@@ -195,14 +195,19 @@ TEST(BackupProgram, FoldersAndLogFolder) {
 TEST(Help, TopicsOpenThroughTheViewer) {
     test::TempDir dir, program;
     ProgramFolders folders(program.Path(), program.Path());
-    SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", dir.File(L"help.txt").c_str());
+    // The viewer is chosen at its first use: a journal in a folder that the test removes later.
+    const std::wstring viewer = dir.File(L"viewer");
+    CreateDirectoryW(viewer.c_str(), nullptr);
+    SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", (viewer + L"\\help.txt").c_str());
     ShowHelpTopic(L"backup.htm");
     ShowHelpTopic(L"");
-    std::string bytes = test::ReadFileBytes(dir.File(L"help.txt"));
+    std::string bytes = test::ReadFileBytes(viewer + L"\\help.txt");
     std::wstring requests(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
     EXPECT_EQ(requests, PrgPath + L"cve-help.chm::/backup.htm\n" + PrgPath + L"cve-help.chm\n");
 
-    SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", L"fail");
+    // A viewer that cannot start.
+    DeleteFileW((viewer + L"\\help.txt").c_str());
+    RemoveDirectoryW(viewer.c_str());
     std::vector<std::wstring> shown;
     SetCoreMessageHandlers([&shown](const std::wstring& text) { shown.push_back(text); }, nullptr);
     ShowHelpTopic(L"backup.htm");

@@ -8,6 +8,7 @@
 #include "suite/core/BuConsts.h"
 #include "suite/core/CoreMessages.h"
 #include "suite/core/InitProg.h"
+#include "suite/core/LangUtils.h"
 #include "suite/core/PlaceHolders.h"
 #include "suite/core/VolumePaths.h"
 #include "suite/core/WinApiUtils.h"
@@ -169,10 +170,46 @@ TEST(LogNames, TaskLogFileName) {
     test::WriteFileBytes(task, utf16);
     EXPECT_EQ(GetTaskLogFileName(task), L"D:\\Logs\\2020-53-E:.txt");
 
+    // A log name beginning with %dest% takes the destination with its own placeholders expanded
+    // (volume of the first folder, the backup counter); any other keeps it as written.
+    struct DestCase {
+        const wchar_t* logName;
+        const wchar_t* destination;
+        std::wstring expected;
+    };
+    const DestCase destCases[] = {
+        {L"%dest%\\run.log", L"D:\\Backups\\%volume%-%v#3%", L"D:\\Backups\\Disk7-2\\run.log"},
+        {L"%DEST%\\run.log", L"D:\\Backups\\%volume%", L"D:\\Backups\\Disk7\\run.log"},
+        {L"%dest%\\run.log", L":NO-SUCH-LABEL:\\Set%v#3%", L":NO-SUCH-LABEL:\\Set%v#3%\\run.log"},
+        {L"L-%dest%", L"D:%v#3%", L"L-D:%v#3%"},
+    };
+    for (const DestCase& c : destCases) {
+        SCOPED_TRACE(test::Narrow(c.logName));
+        utf16 = "\xFF\xFE";
+        add(L"[Global]");
+        add(std::wstring(L"LogName=") + c.logName);
+        add(std::wstring(L"Destination=") + c.destination);
+        add(L"BackupCount=5");
+        add(L"[Dir000]");
+        add(L"Volume=Disk7");
+        test::WriteFileBytes(task, utf16);
+        EXPECT_EQ(GetTaskLogFileName(task), c.expected);
+    }
+
     DefaultLogName = L"default.log";
     EXPECT_EQ(GetTaskLogFileName(dir.File(L"missing.buj")), dir.Path() + L"\\default.log");
     DefaultLogName.clear();
     SuiteSettings.Directories.LogDir.clear();
+}
+
+TEST(VolumePaths, DriveWordFollowsTheLanguage) {
+    const std::wstring saved = LangCode;
+    for (const auto& [code, word] : {std::pair{L"de", L"Lw"}, {L"DE-at", L"Lw"}, {L"en", L"Drv"}, {L"", L"Drv"},
+                                     {L"fr", L"Drv"}, {L"d", L"Drv"}}) {
+        LangCode = code;
+        EXPECT_EQ(GetDriveWord(), word) << test::Narrow(code);
+    }
+    LangCode = saved;
 }
 
 TEST(VolumePaths, DriveNamesAsFolders) {

@@ -59,13 +59,17 @@ TEST(WinDevUtils, EmptyOrUnknownLabelFindsNoDrive) {
     EXPECT_EQ(FindDriveByVolumeLabel(L"NO-SUCH-LABEL-4711", 0), L"");
 }
 
+// The bus of this process's drives is chosen at its first use: Z: counts as a USB drive.
+const bool usbDriveNamed = SetEnvironmentVariableW(L"SUITE_TEST_USB_DRIVES", L"z") != FALSE;
+
 TEST(WinDevUtils, FixedDiskOnUsbCountsAsRemovable) {
-    SetEnvironmentVariableW(L"SUITE_TEST_USB_DRIVES", L"C");
-    EXPECT_TRUE(IsUsbDrive(L"C:\\"));
-    EXPECT_EQ(GetDriveKind(L"C:\\Data"), DRIVE_REMOVABLE);
-    EXPECT_EQ(GetPathKind(L"C:\\Data"), 3);
-    EXPECT_TRUE(IsLocalDrivePath(L"C:\\Data"));
-    SetEnvironmentVariableW(L"SUITE_TEST_USB_DRIVES", nullptr);
+    ASSERT_TRUE(usbDriveNamed);
+    ASSERT_EQ(GetDriveTypeW(L"Z:\\"), static_cast<UINT>(DRIVE_FIXED));
+    EXPECT_TRUE(IsUsbDrive(L"Z:\\"));
+    EXPECT_EQ(GetDriveKind(L"Z:\\Data"), DRIVE_REMOVABLE);
+    EXPECT_EQ(GetPathKind(L"Z:\\Data"), 3);
+    EXPECT_TRUE(IsLocalDrivePath(L"Z:\\Data"));
+    EXPECT_FALSE(IsUsbDrive(L"C:\\"));
     EXPECT_EQ(GetDriveKind(L"C:\\Data"), DRIVE_FIXED);
     EXPECT_FALSE(IsUsbDrive(L"\\\\srv\\share\\"));
 }

@@ -5,11 +5,43 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/win32/Com.h"
 #include "suite/core/WinShell.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+// The shell calls of this process are written to a journal (chosen at their first use, so the
+// variable is set before any test runs); each call still runs, except a delete to the bin.
+std::wstring JournalPath() {
+    static const std::wstring path = [] {
+        wchar_t temp[MAX_PATH]{};
+        GetTempPathW(MAX_PATH, temp);
+        std::wstring file = std::wstring(temp) + L"winshell-journal-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+        DeleteFileW(file.c_str());
+        SetEnvironmentVariableW(L"SUITE_SHELL_JOURNAL", file.c_str());
+        _wputenv_s(L"SUITE_SHELL_JOURNAL", file.c_str());
+        return file;
+    }();
+    return path;
+}
+const std::wstring journalAtStart = JournalPath();
+
+// The journal lines written while `run` ran.
+std::vector<std::string> JournalOf(const std::function<void()>& run) {
+    const std::size_t before = test::FileExists(JournalPath()) ? test::ReadFileBytes(JournalPath()).size() : 0;
+    run();
+    std::string added = test::FileExists(JournalPath()) ? test::ReadFileBytes(JournalPath()).substr(before) : "";
+    std::vector<std::string> lines;
+    for (std::size_t end; (end = added.find('\n')) != std::string::npos; added.erase(0, end + 1))
+        lines.push_back(added.substr(0, end));
+    return lines;
+}
 
 struct LinkCase {
     bool runAs;
@@ -70,6 +102,9 @@ TEST(ShellLinksEx, MissingAndUnreadableLinks) {
     EXPECT_EQ(ReadShellLinkEx(dir.File(L"none.lnk"), t, a, w, d, runAs), ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(t.empty() && a.empty() && w.empty() && d.empty());
     EXPECT_FALSE(runAs);
+    t = L"x";
+    EXPECT_FALSE(ReadShellLink(dir.File(L"none.lnk"), t, a, w, d));
+    EXPECT_TRUE(t.empty());
 
     w32::ComInit com;
     test::WriteFileBytes(dir.File(L"broken.lnk"), "this is not a shell link at all");
@@ -126,6 +161,25 @@ TEST(FileOperations, FailedCopyIsNotReportedAsDone) {
     EXPECT_TRUE(FAILED(FileOperationCopy(nullptr, dir.File(L"missing.txt"), dir.File(L"x.txt"), true)));
     EXPECT_NE(ShFileOperationCopy(nullptr, dir.File(L"missing.txt"), dir.File(L"x.txt"), L"", true), 0);
     EXPECT_FALSE(test::FileExists(dir.File(L"x.txt")));
+}
+
+TEST(FileOperations, FlagsReachTheShell) {
+    test::TempDir dir;
+    CreateDirectoryW(dir.File(L"tree").c_str(), nullptr);
+    test::WriteFileBytes(dir.File(L"a.txt"), "a");
+    using Lines = std::vector<std::string>;
+    // Wine's file-operation object is a stub, so each modern call ends in the older one.
+    EXPECT_EQ(JournalOf([&] { FileOperationCopy(nullptr, dir.File(L"a.txt"), dir.File(L"b.txt"), true); }),
+              (Lines{"IFileOperation kind=2 flags=0x102694", "SHFileOperation func=2 flags=0x2695 owner=0"}));
+    EXPECT_EQ(JournalOf([&] { FileOperationDeleteDir(nullptr, dir.File(L"tree"), true, true); }),
+              (Lines{"IFileOperation kind=3 flags=0x102654", "SHFileOperation func=3 flags=0x2654 owner=0"}));
+    EXPECT_EQ(JournalOf([&] { ShFileOperationDelete(nullptr, dir.File(L"tree"), L"Deleting", true, false); }),
+              (Lines{"SHFileOperation func=3 flags=0x2151 owner=0 title=Deleting"}));
+    EXPECT_EQ(JournalOf([&] { ShFileOperationCopy(nullptr, dir.File(L"a.txt"), dir.File(L"c.txt"), L"Copying", true); }),
+              (Lines{"SHFileOperation func=2 flags=0x2795 owner=0 title=Copying"}));
+    EXPECT_EQ(JournalOf([&] { ShFileOperationMove(nullptr, dir.File(L"c.txt"), dir.File(L"d.txt"), L"", true); }),
+              (Lines{"SHFileOperation func=1 flags=0x2695 owner=0"}));
+    EXPECT_TRUE(test::FileExists(dir.File(L"d.txt")));
 }
 
 TEST(FileOperations, DeleteDirRemovesTheTree) {

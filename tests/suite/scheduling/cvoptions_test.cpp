@@ -102,7 +102,7 @@ TEST(CvOptions, EveryOptionSurvivesStoringAndReading) {
         TCvOptions written = StartValues();
         written.Tasks = L"a.buj";
         c.change(written);
-        const std::wstring line = BuildArgumentLine(written);
+        const std::wstring line = BuildArgumentLine(written).value();
         TCvOptions read = StartValues();
         ParseOptions(read, line);
         ExpectSame(read, written);
@@ -115,13 +115,44 @@ TEST(CvOptions, ScheduleNameKeepsItsQuotes) {
     written.CvAction = TCvAction::paSchedule;
     written.Tasks = L"\"Office days\"";
     written.UserOptions = L"/x";
-    const std::wstring line = BuildArgumentLine(written);
+    const std::wstring line = BuildArgumentLine(written).value();
     EXPECT_EQ(line, L"\"Office days\"  /hide /prompt:delay /wait:3 /x");
     // The kind comes from the wizard for schedules (no option names it); the rest reads back.
     TCvOptions read = StartValues();
     read.CvAction = TCvAction::paSchedule;
     ParseOptions(read, line);
     ExpectSame(read, written);
+}
+
+TEST(CvOptions, TaskItemWithAnOpenQuoteIsRefused) {
+    struct Case {
+        TCvAction kind;
+        const wchar_t* tasks;
+        bool written;
+    };
+    for (const Case& c : {Case{TCvAction::paSchedule, L"\"Office days", false},
+                          {TCvAction::paSchedule, L"Office\"days", false},
+                          {TCvAction::paSchedule, L"\"Office\" days", false},
+                          {TCvAction::paSchedule, L"\"Say \"\"hi\"\"\",Other", true},
+                          {TCvAction::paBackup, L"a.buj,\"my task.buj", false},
+                          {TCvAction::paBackup, L"\"a.buj", false},
+                          {TCvAction::paBackup, L"a\"b.buj", false},
+                          {TCvAction::paBackup, L"\"x,y.buj\" , \"my task.buj\"", true}}) {
+        SCOPED_TRACE(test::Narrow(c.tasks));
+        TCvOptions written = StartValues();
+        written.CvAction = c.kind;
+        written.Tasks = c.tasks;
+        written.IniFile = L"C:\\cv.ini";
+        const std::optional<std::wstring> line = BuildArgumentLine(written);
+        ASSERT_EQ(line.has_value(), c.written);
+        if (!line) continue;
+        // What is written reads back with every option in place.
+        TCvOptions read = StartValues();
+        read.CvAction = c.kind;
+        ParseOptions(read, *line);
+        EXPECT_EQ(read.IniFile, written.IniFile);
+        EXPECT_EQ(read.Wait, written.Wait);
+    }
 }
 
 TEST(CvOptions, ParsesAForeignLine) {

@@ -174,6 +174,23 @@ TEST_F(DefinitionTest, ExecPropertiesOfOtherActionsRaise) {
     EXPECT_THROW(task->GetAction(1), rtl::EListError);
 }
 
+TEST_F(DefinitionTest, SetItemRebindsAnActionItem) {
+    auto task = NewProgramTask(*scheduler_, L"C:\\first.exe");
+    TWinTaskAction* message = task->NewAction(TWinTaskActionType::taMessage);
+    TWinTaskActions& actions = task->Actions();
+    actions.SetItem(0, *message);
+    EXPECT_EQ(actions.GetItem(0)->ActionType(), TWinTaskActionType::taMessage);
+    EXPECT_EQ(actions.GetItem(0)->TaskAction(), message->TaskAction());
+    EXPECT_EQ(actions.IndexOf(actions.GetItem(0)), 0);
+    EXPECT_THROW(actions.SetItem(2, *message), rtl::EListError);
+    EXPECT_THROW(actions.SetItem(-1, *message), rtl::EListError);
+    // The definition itself is untouched: its actions are still the program and the message.
+    ASSERT_EQ(task->ActionCount(), 2);
+    auto other = NewProgramTask(*scheduler_, L"C:\\other.exe");
+    other->SetXmlText(task->XmlText());
+    EXPECT_EQ(other->GetAction(0)->ExecPath(), L"C:\\first.exe");
+}
+
 TEST_F(DefinitionTest, DeletingActionsAndRefreshingFromXml) {
     auto task = NewProgramTask(*scheduler_, L"C:\\first.exe");
     task->NewAction(TWinTaskActionType::taExec)->SetExecPath(L"C:\\second.exe");
