@@ -1,0 +1,177 @@
+#include "programs/hendra/HnUnattended.h"
+
+#include <shlobj.h>
+
+#include <cmath>
+
+#include "platform/i18n/Translate.h"
+#include "platform/runtime/DateTimeFormat.h"
+#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/FileReplace.h"
+#include "programs/hendra/HnBackupRun.h"
+#include "suite/core/BuConsts.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/IniFileUtils.h"
+#include "suite/core/InitProg.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinDevUtils.h"
+#include "suite/fileengine/readside/CountText.h"
+
+namespace {
+
+bool FolderExists(const std::wstring& dir) {
+    DWORD attr = GetFileAttributesW(dir.c_str());
+    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Two(long long value) {
+    std::wstring text = std::to_wstring(value);
+    return text.size() < 2 ? L"0" + text : text;
+}
+
+}  // namespace
+
+THendra::THendra() = default;
+
+void THendra::Start(const std::vector<std::wstring>& args) {
+    std::wstring appPath, userPath, progPath;
+    GetBackupProgramFolders(appPath, userPath, progPath);
+    std::wstring root = PrgPath.size() >= 3 ? PrgPath.substr(0, 3) : PrgPath;
+    if (!appPath.empty() && !IsUsbDrive(root)) {
+        settingsDir_ = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
+        if (!FolderExists(settingsDir_) && SHCreateDirectoryExW(nullptr, settingsDir_.c_str(), nullptr) != ERROR_SUCCESS &&
+            !FolderExists(settingsDir_))
+            settingsDir_ = AppendPathDelimiter(appPath);
+    } else {
+        settingsDir_ = AppendPathDelimiter(PrgPath);
+    }
+    BackupSettingsDir = settingsDir_;
+    BackupIniName = settingsDir_ + L"Corvex.ini";
+    taskDir_ = AppendPathDelimiter(userPath) + L"Corvex\\";
+    try {
+        auto corvex = TUnicodeIniFile::CreateForRead(BackupIniName);
+        std::wstring jobDir = corvex->ReadString(L"Config", L"JobDir", L"");
+        if (!jobDir.empty() && FolderExists(jobDir)) taskDir_ = AppendPathDelimiter(jobDir);
+    } catch (const rtl::Exception&) {
+        // An unreadable "Corvex.ini" leaves the default task folder.
+    }
+    taskDir_ = ExpandRelativePath(taskDir_);
+
+    cmd_ = ParseHendraCommandLine(args, taskDir_);
+    taskName_ = cmd_.TaskName;
+    options_.NoComp.SetText(kDefaultNoCompTypes);
+    iniName_ = MakeFileName(settingsDir_, L"Hendra", L"ini");
+    try {
+        auto ini = TUnicodeIniFile::CreateForRead(iniName_);
+        ReadHendraOptions(*ini, false, options_, filter_);
+    } catch (const rtl::Exception& e) {
+        AddLine(e.Message(), 0);
+    }
+}
+
+void THendra::ReloadDeviceList() {
+    device_ = nullptr;
+    selected_.clear();
+    if (!manager_) {
+        manager_ = std::make_unique<TPortableDeviceManager>();
+    } else {
+        manager_->CloseDevice();
+        try {
+            manager_->Refresh();
+        } catch (const EOleSysError& e) {
+            AddLine(e.Message(), 0);
+        }
+    }
+    if (!manager_->LastError().empty()) AddLine(manager_->LastError(), 0);
+}
+
+bool THendra::LoadDeviceTask(const std::wstring& fileName) {
+    std::unique_ptr<TUnicodeIniFile> task;
+    try {
+        task = TUnicodeIniFile::CreateForRead(fileName);
+    } catch (const rtl::Exception& e) {
+        AddLine(e.Message(), 0);
+        taskName_.clear();
+        return false;
+    }
+    std::wstring deviceName = task->ReadString(L"Config", L"DeviceName", L"");
+    device_ = nullptr;
+    try {
+        device_ = manager_->GetDeviceByName(deviceName);
+    } catch (const EOleSysError& e) {
+        AddLine(e.Message(), 0);
+    }
+    if (device_) {
+        AddLine(_(L"Selected: ") + deviceName, 2);
+        AddLine(_(L"Reading the directory structure"), 2);
+        bool complete = device_->Content().Refresh(nullptr);
+        for (const TErrorObject& error : device_->Content().ErrorObjects())
+            AddLine(L"*** " + error.ObjectID + L": " + WpdErrorText(error.Code), 4);
+        (void)complete;
+        AddLine(FormatCountText(_(L"No directories found"), _(L"1 directory found"), _(L"%u directories found"),
+                                device_->Content().FolderCount(), true),
+                4);
+    }
+    if (!device_ || device_->Content().ObjectCount() <= 1) {
+        // Unattended, nobody can connect the device: the question's "No".
+        AddLine(L"Portable device \"" + deviceName + L"\" is not ready!", 0);
+        taskName_.clear();
+        device_ = nullptr;
+        return false;
+    }
+    destination_ = task->ReadString(L"Config", L"Destination", L"");
+    ReadHendraOptions(*task, true, options_, filter_);
+    selected_.clear();
+    int count = task->ReadInteger(L"Config", L"DirCount", 0);
+    for (int i = 0; i < count; ++i) {
+        std::wstring path = task->ReadString(L"Directories", L"Dir" + Two(i), L"");
+        if (path.empty()) continue;
+        int index = device_->Content().GetObjectIndexByPath(path);
+        if (index >= 0) selected_.push_back(index);
+    }
+    return true;
+}
+
+bool THendra::RunTask() {
+    bool logRun = cmd_.ForceTask && cmd_.CloseProg;
+    if (logRun) {
+        std::wstring version = MakeVersionText(L"", 4);
+        AddLine(L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")", 0);
+    }
+    ReloadDeviceList();
+    if (taskName_.empty() || GetFileAttributesW(taskName_.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    std::wstring taskFile = taskName_;
+    if (!LoadDeviceTask(taskFile) || !cmd_.ForceTask) return false;
+    AddLine(L"=========================", 0);
+    rtl::TDateTime start = rtl::Now();
+    AddLine(L"==> " + _(L"Start: ") + rtl::DateTimeToStr(start) + L" - " + _(L"Backup task") + L": " +
+                rtl::ExtractFileName(taskFile),
+            0);
+    TDeviceBackupRun run(*device_, options_, filter_, [this](const std::wstring& line) { lines_.push_back(line); });
+    run.RunSelectedBackup(selected_, destination_);
+    rtl::TDateTime now = rtl::Now();
+    long long seconds = std::llround((now - start) * 86400.0);
+    AddLine(L"==> " + _(L"Backup finished") + L": " + rtl::DateTimeToStr(now) + L" (" + Two(seconds / 3600) + L":" +
+                Two(seconds / 60 % 60) + L":" + Two(seconds % 60) + L")",
+            0);
+    return true;
+}
+
+void THendra::SaveDeviceLog() {
+    if (cmd_.TaskName.empty()) return;
+    std::wstring name = JoinPath(settingsDir_, L"hn-" + ChangeExt(rtl::ExtractFileName(cmd_.TaskName), L"log"));
+    std::string bytes = "\xEF\xBB\xBF";
+    for (const std::wstring& line : lines_) bytes += Utf8(line) + "\r\n";
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}

@@ -1,0 +1,428 @@
+#include "tests/doubles/wpd/FolderDevice.h"
+
+#include <oleauto.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/PortableDeviceApi.h"
+#include "platform/win32/PortableDeviceDefs.h"
+#include "tests/doubles/wpd/ComObject.h"
+#include "tests/doubles/wpd/SimStream.h"
+#include "tests/doubles/wpd/SimValues.h"
+
+namespace {
+
+LPWSTR CoString(const std::wstring& text) {
+    auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+    if (copy) std::wmemcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+HRESULT CopyText(const std::wstring& text, WCHAR* buffer, DWORD* length) {
+    if (!length) return E_POINTER;
+    DWORD needed = static_cast<DWORD>(text.size() + 1);
+    if (!buffer) {
+        *length = needed;
+        return S_OK;
+    }
+    if (*length < needed) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    std::wmemcpy(buffer, text.c_str(), needed);
+    *length = needed;
+    return S_OK;
+}
+
+std::vector<std::wstring> SubEntries(const std::wstring& folder, bool foldersOnly) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (foldersOnly && !isFolder) continue;
+        if (foldersOnly && name.size() > 4 && name.ends_with(L".ini")) continue;
+        names.push_back(name);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The control file of one device (see the header); every read goes to the file itself.
+class DeviceControl {
+public:
+    DeviceControl(const std::wstring& root, const std::wstring& device)
+        : file_(root + L"\\" + device + L".ini"), device_(device) {}
+
+    std::wstring Text(const std::wstring& section, const std::wstring& key, const std::wstring& def = L"") const {
+        wchar_t buffer[1024];
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(), buffer, 1024, file_.c_str());
+        return buffer;
+    }
+    bool Has(const std::wstring& section, const std::wstring& key) const {
+        return Text(section, key, L"\x1") != L"\x1";
+    }
+    long long Number(const std::wstring& section, const std::wstring& key, long long def) const {
+        std::wstring text = Text(section, key);
+        return text.empty() ? def : std::wcstoll(text.c_str(), nullptr, 0);
+    }
+    std::wstring FriendlyName() const { return Text(L"Device", L"Name", device_); }
+
+private:
+    std::wstring file_;
+    std::wstring device_;
+};
+
+// One device: its folder and control file.
+struct SimDevice {
+    std::wstring root;
+    std::wstring name;    // the folder name, also the device identifier's last part
+    std::wstring folder;  // root\name
+    DeviceControl control;
+
+    SimDevice(const std::wstring& r, const std::wstring& n) : root(r), name(n), folder(r + L"\\" + n), control(r, n) {}
+
+    // "DEVICE", a storage "Card", objects "Card\DCIM\a.jpg".
+    std::wstring PathOf(const std::wstring& id) const { return id == L"DEVICE" ? folder : folder + L"\\" + id; }
+    bool IsFolder(const std::wstring& id) const {
+        DWORD attr = GetFileAttributesW(PathOf(id).c_str());
+        return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    bool Exists(const std::wstring& id) const { return GetFileAttributesW(PathOf(id).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::vector<std::wstring> Children(const std::wstring& id) const {
+        std::vector<std::wstring> ids;
+        bool device = id == L"DEVICE";
+        for (const std::wstring& n : SubEntries(PathOf(id), device)) ids.push_back(device ? n : id + L"\\" + n);
+        std::wstring extra = control.Text(id, L"Children");
+        size_t start = 0;
+        while (start < extra.size()) {
+            size_t end = extra.find(L';', start);
+            if (end == std::wstring::npos) end = extra.size();
+            if (end > start) ids.push_back(extra.substr(start, end - start));
+            start = end + 1;
+        }
+        return ids;
+    }
+};
+
+std::wstring DeviceIdFor(const std::wstring& name) { return L"\\\\?\\sim#" + name; }
+
+std::unique_ptr<SimDevice> FindDevice(const std::wstring& root, const std::wstring& id) {
+    for (const std::wstring& name : SubEntries(root, true))
+        if (DeviceIdFor(name) == id) return std::make_unique<SimDevice>(root, name);
+    return nullptr;
+}
+
+class SimEnum final : public SimComObject<IEnumPortableDeviceObjectIDs> {
+public:
+    SimEnum(std::vector<std::wstring> ids, long long failAfter) : ids_(std::move(ids)), failAfter_(failAfter) {}
+    HRESULT STDMETHODCALLTYPE Next(ULONG count, LPWSTR* objectIds, ULONG* fetched) override {
+        *fetched = 0;
+        if (failAfter_ >= 0 && batches_ >= failAfter_) return E_FAIL;
+        ++batches_;
+        while (*fetched < count && next_ < ids_.size()) objectIds[(*fetched)++] = CoString(ids_[next_++]);
+        return *fetched == count ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+        next_ = std::min(ids_.size(), next_ + count);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        next_ = 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumPortableDeviceObjectIDs**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+
+private:
+    std::vector<std::wstring> ids_;
+    size_t next_ = 0;
+    long long failAfter_;
+    long long batches_ = 0;
+};
+
+DATE FileDate(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    FILETIME local;
+    SYSTEMTIME st;
+    FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
+    FileTimeToSystemTime(&local, &st);
+    DATE date = 0;
+    SystemTimeToVariantTime(&st, &date);
+    return date;
+}
+
+class SimProperties final : public SimComObject<IPortableDeviceProperties> {
+public:
+    explicit SimProperties(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+
+    HRESULT STDMETHODCALLTYPE GetSupportedProperties(LPCWSTR, IPortableDeviceKeyCollection**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPropertyAttributes(LPCWSTR, REFPROPERTYKEY, IPortableDeviceValues** attributes) override {
+        IPortableDeviceValues* values = NewSimValues();
+        values->SetBoolValue(wpd::kPropertyAttributeCanWrite, FALSE);
+        *attributes = values;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetValues(LPCWSTR objectId, IPortableDeviceKeyCollection* keys,
+                                        IPortableDeviceValues** values) override {
+        std::wstring id = objectId;
+        if (id != L"DEVICE" && !device_->Exists(id) && !device_->control.Has(id, L"Name")) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        IPortableDeviceValues* result = NewSimValues();
+        DWORD count = 0;
+        keys->GetCount(&count);
+        for (DWORD i = 0; i < count; ++i) {
+            PROPERTYKEY key;
+            keys->GetAt(i, &key);
+            Fill(id, key, result);
+        }
+        *values = result;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetValues(LPCWSTR, IPortableDeviceValues*, IPortableDeviceValues**) override { return E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Delete(LPCWSTR, IPortableDeviceKeyCollection*) override { return E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+
+private:
+    static bool SameKey(REFPROPERTYKEY a, REFPROPERTYKEY b) { return a.fmtid == b.fmtid && a.pid == b.pid; }
+
+    void Fill(const std::wstring& id, REFPROPERTYKEY key, IPortableDeviceValues* out) const {
+        const DeviceControl& c = device_->control;
+        bool isDevice = id == L"DEVICE";
+        bool isStorage = !isDevice && id.find(L'\\') == std::wstring::npos;
+        bool isFolder = !isDevice && device_->IsFolder(id);
+        std::wstring ownName = isDevice ? c.FriendlyName() : id.substr(id.find_last_of(L'\\') + 1);
+        auto text = [&](const wchar_t* overrideKey, const std::wstring& def) {
+            if (c.Has(id, overrideKey)) {
+                std::wstring v = c.Text(id, overrideKey);
+                if (v == L"-") return;
+                out->SetStringValue(key, v.c_str());
+            } else if (!def.empty()) {
+                out->SetStringValue(key, def.c_str());
+            }
+        };
+        if (SameKey(key, wpd::kObjectParentId)) {
+            std::wstring parent = isDevice ? L"" : isStorage ? L"DEVICE" : id.substr(0, id.find_last_of(L'\\'));
+            out->SetStringValue(key, parent.c_str());
+        } else if (SameKey(key, wpd::kObjectName)) {
+            text(L"Name", ownName);
+        } else if (SameKey(key, wpd::kObjectOriginalFileName)) {
+            text(L"OriginalName", isDevice || isStorage || isFolder ? L"" : ownName);
+        } else if (SameKey(key, wpd::kObjectContentType)) {
+            const GUID& type = isDevice || isStorage ? wpd::kContentTypeFunctionalObject
+                               : isFolder            ? wpd::kContentTypeFolder
+                                                     : wpd::kContentTypeGenericFile;
+            out->SetGuidValue(key, type);
+        } else if (SameKey(key, wpd::kObjectFormat)) {
+            out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
+        } else if (SameKey(key, wpd::kObjectSize)) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            ULONGLONG size = 0;
+            if (GetFileAttributesExW(device_->PathOf(id).c_str(), GetFileExInfoStandard, &data))
+                size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            out->SetUnsignedLargeIntegerValue(key, static_cast<ULONGLONG>(c.Number(id, L"Size", static_cast<long long>(size))));
+        } else if (SameKey(key, wpd::kObjectDateModified) || SameKey(key, wpd::kObjectDateCreated)) {
+            DATE date = FileDate(device_->PathOf(id));
+            std::wstring fixed = c.Text(id, L"Modified");
+            SYSTEMTIME st{};
+            if (!fixed.empty() && swscanf(fixed.c_str(), L"%hu-%hu-%hu %hu:%hu:%hu", &st.wYear, &st.wMonth, &st.wDay,
+                                          &st.wHour, &st.wMinute, &st.wSecond) == 6)
+                SystemTimeToVariantTime(&st, &date);
+            PROPVARIANT v;
+            PropVariantInit(&v);
+            v.vt = VT_DATE;
+            v.date = date;
+            out->SetValue(key, &v);
+        } else if (SameKey(key, wpd::kDeviceType)) {
+            out->SetUnsignedIntegerValue(key, 3);
+        } else if (SameKey(key, wpd::kDevicePowerSource)) {
+            out->SetUnsignedIntegerValue(key, 0);
+        } else if (SameKey(key, wpd::kDevicePowerLevel)) {
+            out->SetUnsignedIntegerValue(key, 80);
+        } else if (SameKey(key, wpd::kDeviceFirmwareVersion) || SameKey(key, wpd::kDeviceModel)) {
+            out->SetStringValue(key, L"Sim 1.0");
+        }
+    }
+
+    std::shared_ptr<SimDevice> device_;
+};
+
+class SimResources final : public SimComObject<IPortableDeviceResources> {
+public:
+    explicit SimResources(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+    HRESULT STDMETHODCALLTYPE GetSupportedResources(LPCWSTR, IPortableDeviceKeyCollection**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetResourceAttributes(LPCWSTR, REFPROPERTYKEY, IPortableDeviceValues**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetStream(LPCWSTR objectId, REFPROPERTYKEY, DWORD, DWORD* optimalBufferSize,
+                                        IStream** stream) override {
+        const DeviceControl& c = device_->control;
+        std::wstring id = objectId;
+        long long fails = c.Number(id, L"StreamFails", 0);
+        if (fails != 0) return static_cast<HRESULT>(fails);
+        SimStreamOptions options;
+        options.shortReads = c.Number(L"Device", L"ShortReads", 0) != 0;
+        options.failAt = c.Number(id, L"FailAt", -1);
+        options.readDelayMs = static_cast<DWORD>(c.Number(L"Device", L"ReadDelay", 0));
+        HRESULT hr = OpenSimStream(device_->PathOf(id), options, stream);
+        if (SUCCEEDED(hr) && optimalBufferSize)
+            *optimalBufferSize = static_cast<DWORD>(c.Number(L"Device", L"BufferSize", 0x40000));
+        return hr;
+    }
+    HRESULT STDMETHODCALLTYPE Delete(LPCWSTR, IPortableDeviceKeyCollection*) override { return E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE CreateResource(IPortableDeviceValues*, IStream**, DWORD*, LPWSTR*) override { return E_ACCESSDENIED; }
+
+private:
+    std::shared_ptr<SimDevice> device_;
+};
+
+class SimContent final : public SimComObject<IPortableDeviceContent> {
+public:
+    explicit SimContent(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
+    HRESULT STDMETHODCALLTYPE EnumObjects(DWORD, LPCWSTR parentId, IPortableDeviceValues*,
+                                          IEnumPortableDeviceObjectIDs** objects) override {
+        std::wstring id = parentId;
+        long long fails = device_->control.Number(id, L"EnumFails", 0);
+        if (fails != 0) return static_cast<HRESULT>(fails);
+        std::vector<std::wstring> children;
+        if (id == L"DEVICE" || device_->IsFolder(id)) children = device_->Children(id);
+        *objects = new SimEnum(std::move(children), device_->control.Number(id, L"NextFailsAfter", -1));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Properties(IPortableDeviceProperties** properties) override {
+        *properties = new SimProperties(device_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Transfer(IPortableDeviceResources** resources) override {
+        *resources = new SimResources(device_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE CreateObjectWithPropertiesOnly(IPortableDeviceValues*, LPWSTR*) override { return E_ACCESSDENIED; }
+    HRESULT STDMETHODCALLTYPE CreateObjectWithPropertiesAndData(IPortableDeviceValues*, IStream**, DWORD*, LPWSTR*) override {
+        return E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE Delete(DWORD, IPortableDevicePropVariantCollection*, IPortableDevicePropVariantCollection**) override {
+        return E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE GetObjectIDsFromPersistentUniqueIDs(IPortableDevicePropVariantCollection*,
+                                                                  IPortableDevicePropVariantCollection**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Move(IPortableDevicePropVariantCollection*, LPCWSTR, IPortableDevicePropVariantCollection**) override {
+        return E_ACCESSDENIED;
+    }
+    HRESULT STDMETHODCALLTYPE Copy(IPortableDevicePropVariantCollection*, LPCWSTR, IPortableDevicePropVariantCollection**) override {
+        return E_ACCESSDENIED;
+    }
+
+private:
+    std::shared_ptr<SimDevice> device_;
+};
+
+class SimCapabilities final : public SimComObject<IPortableDeviceCapabilities> {};
+
+class SimDeviceObject final : public SimComObject<IPortableDevice> {
+public:
+    explicit SimDeviceObject(std::wstring root) : root_(std::move(root)) {}
+    HRESULT STDMETHODCALLTYPE Open(LPCWSTR deviceId, IPortableDeviceValues* clientInfo) override {
+        if (!clientInfo) return E_POINTER;
+        auto found = FindDevice(root_, deviceId);
+        if (!found) return HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+        long long fails = found->control.Number(L"Device", L"OpenFails", 0);
+        if (fails != 0) return static_cast<HRESULT>(fails);
+        device_ = std::shared_ptr<SimDevice>(std::move(found));
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SendCommand(DWORD, IPortableDeviceValues*, IPortableDeviceValues**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Content(IPortableDeviceContent** content) override {
+        if (!device_) return E_UNEXPECTED;
+        *content = new SimContent(device_);
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Capabilities(IPortableDeviceCapabilities** capabilities) override {
+        if (!device_) return E_UNEXPECTED;
+        *capabilities = new SimCapabilities;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Cancel() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE Close() override {
+        if (!device_) return E_UNEXPECTED;
+        long long fails = device_->control.Number(L"Device", L"CloseFails", 0);
+        device_.reset();
+        return fails != 0 ? static_cast<HRESULT>(fails) : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Advise(DWORD, IPortableDeviceEventCallback*, IPortableDeviceValues*, LPWSTR*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Unadvise(LPCWSTR) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPnPDeviceID(LPWSTR* deviceId) override {
+        if (!device_) return E_UNEXPECTED;
+        *deviceId = CoString(DeviceIdFor(device_->name));
+        return S_OK;
+    }
+
+private:
+    std::wstring root_;
+    std::shared_ptr<SimDevice> device_;
+};
+
+class SimManager final : public SimComObject<IPortableDeviceManager> {
+public:
+    explicit SimManager(std::wstring root) : root_(std::move(root)) {}
+    HRESULT STDMETHODCALLTYPE GetDevices(LPWSTR* deviceIds, DWORD* count) override {
+        if (!count) return E_POINTER;
+        std::vector<std::wstring> names = SubEntries(root_, true);
+        if (!deviceIds) {
+            *count = static_cast<DWORD>(names.size());
+            return S_OK;
+        }
+        DWORD n = std::min<DWORD>(*count, static_cast<DWORD>(names.size()));
+        for (DWORD i = 0; i < n; ++i) deviceIds[i] = CoString(DeviceIdFor(names[i]));
+        *count = n;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE RefreshDeviceList() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetDeviceFriendlyName(LPCWSTR deviceId, WCHAR* name, DWORD* length) override {
+        auto device = FindDevice(root_, deviceId);
+        if (!device) return HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+        long long fails = device->control.Number(L"Device", L"NameFails", 0);
+        if (fails != 0) return static_cast<HRESULT>(fails);
+        return CopyText(device->control.FriendlyName(), name, length);
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceDescription(LPCWSTR deviceId, WCHAR* text, DWORD* length) override {
+        return FindDevice(root_, deviceId) ? CopyText(L"Simulated portable device", text, length)
+                                           : HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceManufacturer(LPCWSTR deviceId, WCHAR* text, DWORD* length) override {
+        return FindDevice(root_, deviceId) ? CopyText(L"Test maker", text, length)
+                                           : HRESULT_FROM_WIN32(ERROR_DEVICE_NOT_CONNECTED);
+    }
+    HRESULT STDMETHODCALLTYPE GetDeviceProperty(LPCWSTR, LPCWSTR, BYTE*, DWORD*, DWORD*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetPrivateDevices(LPWSTR*, DWORD* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+
+private:
+    std::wstring root_;
+};
+
+}  // namespace
+
+HRESULT FolderDeviceCreateInstance(const std::wstring& root, REFCLSID clsid, REFIID iid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    IUnknown* created = nullptr;
+    if (clsid == kClsidPortableDeviceManager) created = new SimManager(root);
+    else if (clsid == kClsidPortableDeviceFTM) created = new SimDeviceObject(root);
+    else if (clsid == kClsidPortableDeviceValues) created = NewSimValues();
+    else if (clsid == kClsidPortableDeviceKeyCollection) created = NewSimKeyCollection();
+    else return REGDB_E_CLASSNOTREG;
+    HRESULT hr = created->QueryInterface(iid, object);
+    created->Release();
+    return hr;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A simulated set of portable devices behind the WPD interfaces, for tests: every sub-folder of
+// one root folder is a device, every sub-folder of a device folder one of its storages, and the
+// files and folders below are its objects (object identifier = the path below the root's
+// device folder, "DEVICE" for the device itself). The enumerator hands out batches, property
+// values come with the PROPVARIANT types a real device gives, and the data stream reads the
+// file in the buffer size the device names.
+//
+// "<root>\<device>.ini" (optional, UTF-16 or ANSI) changes a device:
+//   [Device]  Name (friendly name), BufferSize (optimal size, default 0x40000),
+//             ShortReads (1: each read delivers at most half of what was asked), OpenFails (HRESULT)
+//   [<object id>]  Name, OriginalName (empty value with "-" removes the property), Size,
+//             Modified ("yyyy-mm-dd hh:nn:ss", device wall clock), FailAt (a read at or past this
+//             offset fails with E_FAIL), StreamFails (HRESULT of GetStream), EnumFails (HRESULT of EnumObjects), NextFailsAfter (the
+//             batches delivered before Next fails), Children (extra child ids, ";"-separated)
+#include <windows.h>
+
+#include <string>
+
+// Creates the simulated class object for the WPD class identifiers (manager, device, values,
+// key collection); REGDB_E_CLASSNOTREG for any other. root: the folder of the devices.
+HRESULT FolderDeviceCreateInstance(const std::wstring& root, REFCLSID clsid, REFIID iid, void** object);

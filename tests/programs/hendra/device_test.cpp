@@ -1,0 +1,179 @@
+// The device access unit against the simulated devices of tests/doubles/wpd: the device list,
+// the object tree walk (batches, failures, cycles), names and paths, and device faults.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "programs/hendra/DeviceNames.h"
+#include "programs/hendra/HnSettings.h"
+#include "programs/hendra/PortableDeviceUtils.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// One device root for the whole program: the backend reads its variable once. The clock is
+// fixed for the placeholders (2027-01-01 lies in ISO week 53 of 2026).
+struct Root {
+    test::TempDir dir;
+    Root() {
+        SetEnvironmentVariableW(L"SUITE_PORTABLE_DEVICES", dir.Path().c_str());
+        SetEnvironmentVariableW(L"SUITE_TEST_NOW", L"2027-01-01T10:00:00");
+    }
+};
+Root& TheRoot() {
+    static Root root;
+    return root;
+}
+
+std::wstring MakeDevice(const std::wstring& name, int files, const std::string& control = "") {
+    std::wstring base = TheRoot().dir.Path() + L"\\" + name;
+    CreateDirectoryW(base.c_str(), nullptr);
+    CreateDirectoryW((base + L"\\Card").c_str(), nullptr);
+    CreateDirectoryW((base + L"\\Card\\DCIM").c_str(), nullptr);
+    CreateDirectoryW((base + L"\\Card\\DCIM\\Sub").c_str(), nullptr);
+    for (int i = 0; i < files; ++i)
+        test::WriteFileBytes(base + L"\\Card\\DCIM\\f" + std::to_wstring(100 + i) + L".txt", std::string(i, 'x'));
+    if (!control.empty()) test::WriteFileBytes(TheRoot().dir.Path() + L"\\" + name + L".ini", control);
+    return base;
+}
+
+TEST(PortableDevice, ReadsTheWholeTreeInBatches) {
+    MakeDevice(L"Batches", 25);
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Batches");
+    ASSERT_NE(device, nullptr);
+    TPortableDeviceContent& content = device->Content();
+    EXPECT_TRUE(content.Refresh(nullptr));
+    // DEVICE, Card, DCIM, Sub, 25 files: depth first, children in the device's order.
+    ASSERT_EQ(content.ObjectCount(), 29);
+    EXPECT_EQ(content.GetObject(0)->ObjectID(), L"DEVICE");
+    EXPECT_EQ(content.GetObject(0)->ObjectType(), otDevice);
+    EXPECT_EQ(content.RootCount(), 1);
+    EXPECT_EQ(content.FolderCount(), 2);
+    TPortableDeviceObject* dcim = content.GetObjectByPath(L"Card\\DCIM");
+    ASSERT_NE(dcim, nullptr);
+    EXPECT_EQ(dcim->ChildCount(), 26);
+    EXPECT_EQ(dcim->Level(), 2);
+    TPortableDeviceObject* file = dcim->GetChild(25);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->ObjectType(), otFile);
+    EXPECT_EQ(file->Path(), L"Card\\DCIM\\f124.txt");
+    EXPECT_EQ(file->Size(), 24);
+    EXPECT_EQ(content.GetObjectByPath(L"Card"), content.GetRootObject(0));
+    EXPECT_EQ(content.GetObjectByPath(L"\\Card"), nullptr);
+    EXPECT_EQ(content.GetObjectByPath(L"C:Card"), nullptr);
+    EXPECT_EQ(content.GetObjectIndexByPath(L"Card\\Nothing"), -1);
+
+    TFileData data;
+    ASSERT_EQ(file->GetFileData(data, true), S_OK);
+    EXPECT_EQ(data.FileName, L"f124.txt");
+    EXPECT_EQ(data.FileAttr, static_cast<std::uint32_t>(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(data.StreamData.FileStream);
+    EXPECT_EQ(data.StreamData.BufferSize, 0x40000u);
+}
+
+TEST(PortableDevice, AFailingNextMarksThePartlyReadFolder) {
+    MakeDevice(L"NextFails", 25, "[Card\\DCIM]\r\nNextFailsAfter=1\r\n");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"NextFails");
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->Content().Refresh(nullptr));
+    ASSERT_EQ(device->Content().ErrorObjects().size(), 1u);
+    EXPECT_EQ(device->Content().ErrorObjects()[0].ObjectID, L"Card\\DCIM");
+    EXPECT_EQ(device->Content().ErrorObjects()[0].Code, E_FAIL);
+    EXPECT_EQ(device->Content().GetObjectByPath(L"Card\\DCIM")->ChildCount(), 10);
+}
+
+TEST(PortableDevice, AnEnumerationThatCyclesEnds) {
+    MakeDevice(L"Cycle", 2, "[Card\\DCIM\\Sub]\r\nChildren=Card;Card\\DCIM\\Sub\r\n");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Cycle");
+    ASSERT_NE(device, nullptr);
+    EXPECT_FALSE(device->Content().Refresh(nullptr));
+    EXPECT_EQ(device->Content().ObjectCount(), 6);
+    EXPECT_EQ(device->Content().ErrorObjects().size(), 2u);
+}
+
+TEST(PortableDevice, AFileWithoutNamesIsNamedByItsIdentifier) {
+    MakeDevice(L"NoNames", 1, "[Card\\DCIM\\f100.txt]\r\nName=-\r\nOriginalName=-\r\n");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"NoNames");
+    ASSERT_NE(device, nullptr);
+    device->Content().Refresh(nullptr);
+    TPortableDeviceObject* file = device->Content().GetObjectByID(L"Card\\DCIM\\f100.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->DisplayName(), L"Card\\DCIM\\f100.txt.data");
+}
+
+TEST(PortableDevice, DeviceFaultsStayWithTheirDevice) {
+    MakeDevice(L"Locked", 1, "[Device]\r\nOpenFails=0x80070005\r\n");
+    MakeDevice(L"Nameless", 1, "[Device]\r\nNameFails=0x8007001F\r\n");
+    MakeDevice(L"Closing", 1, "[Device]\r\nCloseFails=0x8007001F\r\n");
+    TPortableDeviceManager manager;
+    EXPECT_TRUE(manager.LastError().empty());
+    bool unknown = false;
+    for (const TDeviceEntry& entry : manager.Devices()) unknown |= entry.FriendlyName == L"<Unknown device>";
+    EXPECT_TRUE(unknown);
+    try {
+        manager.GetDeviceByName(L"Locked");
+        ADD_FAILURE() << "no error";
+    } catch (const EOleSysError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<HRESULT>(0x80070005));
+        EXPECT_EQ(e.Message().rfind(L"Error calling: TPortableDevice.Create:IPortableDevice.Open : ", 0), 0u);
+    }
+    EXPECT_EQ(manager.SelectedDevice(), nullptr);
+    ASSERT_NE(manager.GetDeviceByName(L"Closing"), nullptr);
+    // A failing close is told, never raised, and the device is gone.
+    EXPECT_EQ(manager.GetDevice(-1), nullptr);
+    EXPECT_NE(manager.LastError().find(L"pDevice.Close"), std::wstring::npos);
+}
+
+struct NameCase {
+    const wchar_t* name;
+    const wchar_t* safe;
+};
+const NameCase kNames[] = {
+    {L"photo.jpg", L"photo.jpg"}, {L"..", L"__"},       {L".", L"_"},         {L"a:b", L"a_b"},
+    {L"x\\y", L"x_y"},            {L"CON", L"_CON"},    {L"com1.txt", L"_com1.txt"}, {L"name.", L"name_"},
+    {L"end ", L"end_"},           {L"", L"_"},          {L"a\x01?b", L"a__b"}, {L"CONSOLE", L"CONSOLE"},
+};
+
+TEST(DeviceNames, UnsafeNamesBecomeSafe) {
+    for (const NameCase& c : kNames) EXPECT_EQ(SafeFileName(c.name), c.safe) << c.name;
+}
+
+TEST(HendraSettings, CommandLine) {
+    THendraCommandLine line = ParseHendraCommandLine({L"Phone", L"/f", L"-c"}, L"C:\\Tasks\\");
+    EXPECT_EQ(line.TaskName, L"C:\\Tasks\\Phone.hnj");
+    EXPECT_TRUE(line.ForceTask);
+    EXPECT_TRUE(line.CloseProg);
+    EXPECT_FALSE(line.DarkMode);
+    EXPECT_EQ(ParseHendraCommandLine({L"C:\\X\\Phone.hnj"}, L"C:\\Tasks\\").TaskName, L"C:\\X\\Phone.hnj");
+    EXPECT_TRUE(ParseHendraCommandLine({L"/"}, L"C:\\Tasks\\").DarkMode);
+}
+
+TEST(HendraSettings, DestinationPlaceholders) {
+    TheRoot();
+    EXPECT_EQ(ExpandDeviceDestination(L"D:\\Backup\\%device%\\%date%", L"Phone"), L"D:\\Backup\\Phone\\2027-01-01");
+    EXPECT_EQ(ExpandDeviceDestination(L"%YAW%", L"Phone"), L"2026-53");
+    EXPECT_EQ(ExpandDeviceDestination(L"%week%-%dnw%-%day%-%month%-%year%", L""), L"53-5-001-01-2027");
+    EXPECT_EQ(ExpandDeviceDestination(L"D:\\B\\%device%", L"..\\x"), L"D:\\B\\.._x");
+}
+
+TEST(HendraSettings, TimeSlot) {
+    TTimePeriod p;
+    const double today = 46000;
+    p.Mode = tmLastDays;
+    p.Days = 7;
+    EXPECT_TRUE(MatchesTimeSlot(p, today - 7 + 0.9, today));
+    EXPECT_FALSE(MatchesTimeSlot(p, today - 7.1, today));
+    p.Mode = tmPrevDays;
+    EXPECT_TRUE(MatchesTimeSlot(p, today - 7.1, today));
+    p.Mode = tmSpan;
+    p.Dat1 = today - 2;
+    p.Dat2 = today - 1;
+    EXPECT_TRUE(MatchesTimeSlot(p, today - 0.5, today));
+    EXPECT_FALSE(MatchesTimeSlot(p, today + 0.5, today));
+}
+
+}  // namespace

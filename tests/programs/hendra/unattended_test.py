@@ -1,0 +1,230 @@
+"""Hendra's unattended run ("<task>.hnj /force /close") end to end: the real hendra.exe under
+Wine copies a simulated device's folder tree (tests/doubles/wpd: one folder per device) into the
+destination; the copies are compared byte for byte with the device files, compressed copies are
+opened with Python's gzip and zipfile, and the run log hn-<task>.log is read line by line."""
+import glob
+import gzip
+import os
+import random
+import sys
+import time
+import unittest
+import zipfile
+
+from suite_wine import PREFIX, programs_bin, run_exe, temp_dir, win_path
+
+
+def settings_dir():
+    found = [p for p in glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData", "Roaming"))
+             if "/Public/" not in p]
+    return os.path.join(found[0], "Corvex6")
+
+
+def write_ini(path, sections):
+    lines = []
+    for name, values in sections:
+        lines.append("[%s]" % name)
+        lines += ["%s=%s" % kv for kv in values]
+        lines.append("")
+    with open(path, "wb") as f:
+        f.write(b"\xff\xfe" + "\r\n".join(lines).encode("utf-16-le"))
+
+
+def make_tree(base, count, seed=1):
+    """count files below base in a few folders; returns {relative path: bytes}."""
+    rnd = random.Random(seed)
+    files = {}
+    folders = ["", "Camera", "Camera/2026", "Screenshots", "Docs/Notes"]
+    for i in range(count):
+        folder = folders[i % len(folders)]
+        size = rnd.choice([0, 1, 100, 4095, 4096, 70000, 300000]) if i % 37 else 1 << 20
+        data = bytes(rnd.getrandbits(8) for _ in range(min(size, 2048))) * (size // 2048 + 1)
+        rel = os.path.join(folder, "f%03d.%s" % (i, rnd.choice(["jpg", "txt", "dat"])))
+        path = os.path.join(base, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data[:size])
+        files[rel] = data[:size]
+    return files
+
+
+class UnattendedRun(unittest.TestCase):
+    def setUp(self):
+        self._tmp = temp_dir()
+        self.dir = self._tmp.__enter__()
+        self.devices = os.path.join(self.dir, "devices")
+        self.dcim = os.path.join(self.devices, "Phone", "Card", "DCIM")
+        os.makedirs(self.dcim)
+        self.backup = os.path.join(self.dir, "backup")
+        self.task_name = "hn" + os.path.basename(self.dir).replace("-", "").replace("_", "")
+        self.task = os.path.join(self.dir, self.task_name + ".hnj")
+        self.log = os.path.join(settings_dir(), "hn-%s.log" % self.task_name)
+
+    def tearDown(self):
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        self._tmp.__exit__(None, None, None)
+
+    def device_control(self, sections):
+        write_ini(os.path.join(self.devices, "Phone.ini"), sections)
+
+    def write_task(self, config=(), extra=(), dirs=("Card\\DCIM",)):
+        cfg = [("DeviceName", "Phone"), ("Destination", win_path(self.backup) + "\\%device%")] + list(config)
+        cfg.append(("DirCount", str(len(dirs))))
+        write_ini(self.task, [("Config", cfg)] + list(extra) +
+                  [("Directories", [("Dir%02d" % i, d) for i, d in enumerate(dirs)])])
+
+    def run_task(self):
+        rc, out = run_exe(programs_bin("hendra.exe"), win_path(self.task), "/force", "/close",
+                          env={"SUITE_PORTABLE_DEVICES": win_path(self.devices)}, timeout=500)
+        self.assertEqual(rc, 0, out)
+        self.assertTrue(os.path.exists(self.log), "no run log")
+        with open(self.log, "rb") as f:
+            data = f.read()
+        self.assertTrue(data.startswith(b"\xef\xbb\xbf"))
+        return data[3:].decode("utf-8").split("\r\n")
+
+    def target(self, rel=""):
+        return os.path.join(self.backup, "Phone", "Card", "DCIM", rel)
+
+    def test_Plain(self):
+        files = make_tree(self.dcim, 300)
+        # Short reads in small pieces: every file arrives in many reads.
+        self.device_control([("Device", [("ShortReads", "1"), ("BufferSize", "8192")])])
+        self.write_task()
+        lines = self.run_task()
+        for rel, data in files.items():
+            with open(self.target(rel), "rb") as f:
+                self.assertEqual(f.read(), data, rel)
+            self.assertIn("    + Copied: " + os.path.basename(rel), lines)
+        copied = [l for l in lines if l.startswith("    + Copied: ")]
+        self.assertEqual(len(copied), len(files))
+        self.assertIn("  ==> 300 files copied", lines)
+        self.assertTrue(lines[0].startswith("Hendra - 64-bit ("), lines[0])
+        self.assertTrue(any(l.startswith("==> Backup finished: ") for l in lines))
+        # The device folder's time stamp travels with each copy.
+        for rel in files:
+            self.assertLess(abs(os.path.getmtime(self.target(rel)) - os.path.getmtime(os.path.join(self.dcim, rel))), 2.1)
+
+    def test_Gzip(self):
+        files = make_tree(self.dcim, 40, seed=2)
+        self.write_task(config=[("Compress", "1")])
+        self.run_task()
+        for rel, data in files.items():
+            if rel.endswith(".jpg"):  # in the list of types never compressed
+                self.assertFalse(os.path.exists(self.target(rel) + ".gz"))
+                with open(self.target(rel), "rb") as f:
+                    self.assertEqual(f.read(), data, rel)
+            else:
+                with gzip.open(self.target(rel) + ".gz", "rb") as f:
+                    self.assertEqual(f.read(), data, rel)
+
+    def test_Zip(self):
+        files = make_tree(self.dcim, 40, seed=3)
+        self.write_task(config=[("Compress", "1"), ("CompressAsZip", "1")])
+        self.run_task()
+        for rel, data in files.items():
+            with zipfile.ZipFile(self.target(rel) + ".zip") as z:
+                self.assertIsNone(z.testzip())
+                names = z.namelist()
+                self.assertEqual(names, [os.path.basename(rel)])
+                self.assertEqual(z.read(names[0]), data, rel)
+                kind = z.getinfo(names[0]).compress_type
+                if data:  # an empty file is stored either way
+                    self.assertEqual(kind, zipfile.ZIP_STORED if rel.endswith(".jpg") else zipfile.ZIP_DEFLATED, rel)
+
+    def test_Policies(self):
+        files = make_tree(self.dcim, 12, seed=4)
+        self.write_task(config=[("Overwrite", "0")])
+        self.run_task()
+        # Policy 0: nothing changed, everything skipped; a newer device file is copied again.
+        changed = sorted(files)[3]
+        with open(os.path.join(self.dcim, changed), "ab") as f:
+            f.write(b"more")
+        later = time.time() + 120
+        os.utime(os.path.join(self.dcim, changed), (later, later))
+        lines = self.run_task()
+        self.assertIn("    + Updated: " + os.path.basename(changed), lines)
+        self.assertEqual(len([l for l in lines if l.startswith("    - Skipped: ")]), len(files) - 1)
+        with open(self.target(changed), "rb") as f:
+            self.assertEqual(f.read(), files[changed] + b"more")
+        # Policy 2 never replaces; policy 1 always does.
+        self.write_task(config=[("Overwrite", "2")])
+        lines = self.run_task()
+        self.assertEqual(len([l for l in lines if l.startswith("    - Skipped: ")]), len(files))
+        self.write_task(config=[("Overwrite", "1")])
+        lines = self.run_task()
+        self.assertEqual(len([l for l in lines if l.startswith("    + Updated: ")]), len(files))
+
+    def test_FilterAndTimeSlot(self):
+        files = make_tree(self.dcim, 30, seed=5)
+        old = sorted(files)[:5]
+        for rel in old:
+            t = time.time() - 40 * 86400
+            os.utime(os.path.join(self.dcim, rel), (t, t))
+        # Files of the last 10 days whose names do not end in ".dat".
+        self.write_task(extra=[("FileFilter", [("Regular", "0"), ("FilterMode", "2"), ("Filter", "*.dat")]),
+                               ("TimeSlot", [("TimeMode", "5"), ("Days", "10")])])
+        self.run_task()
+        for rel in files:
+            expected = not rel.endswith(".dat") and rel not in old
+            self.assertEqual(os.path.exists(self.target(rel)), expected, rel)
+
+    def test_UnsafeNames(self):
+        names = {"a.txt": "..", "b.txt": "a:b", "c.txt": "x\\y", "d.txt": "CON", "e.txt": "name.", "f.txt": "Twin",
+                 "g.txt": "twin"}
+        for real in names:
+            with open(os.path.join(self.dcim, real), "wb") as f:
+                f.write(real.encode())
+        self.device_control([("Card\\DCIM\\" + real, [("OriginalName", shown)]) for real, shown in names.items()])
+        self.write_task()
+        self.run_task()
+        found = {}
+        for root, _, fs in os.walk(self.backup):
+            for n in fs:
+                with open(os.path.join(root, n), "rb") as f:
+                    found[os.path.relpath(os.path.join(root, n), self.target())] = f.read().decode()
+        # Every file arrived inside the target folder, under its own name.
+        self.assertEqual(sorted(found.values()), sorted(names))
+        self.assertTrue(all(not k.startswith("..") and os.sep not in k for k in found), found)
+
+    def test_Faults(self):
+        files = make_tree(self.dcim, 10, seed=6)
+        broken = sorted(files)[2]
+        with open(os.path.join(self.dcim, broken), "wb") as f:
+            f.write(b"x" * 100000)
+        unreadable = sorted(files)[4]
+        self.device_control([("Card\\DCIM\\" + broken.replace("/", "\\"), [("FailAt", "50000")]),
+                             ("Card\\DCIM\\" + unreadable.replace("/", "\\"), [("StreamFails", "0x80070005")]),
+                             ("Card\\DCIM\\Screenshots", [("NextFailsAfter", "0")])])
+        self.write_task()
+        lines = self.run_task()
+        # The failed file leaves nothing under its name; the others are there.
+        self.assertFalse(os.path.exists(self.target(broken)))
+        self.assertTrue(any(l.startswith("  *** ") for l in lines), lines)
+        # A file whose stream cannot be opened is told and counted, not passed over in silence.
+        self.assertFalse(os.path.exists(self.target(unreadable)))
+        self.assertTrue(any(l.startswith("  *** ") and "0x80070005" in l for l in lines), lines)
+        self.assertIn("  *** 2 errors", lines)
+        self.assertTrue(any("Screenshots" in l and "***" in l for l in lines), lines)
+        for rel in files:
+            if rel not in (broken, unreadable) and not rel.startswith("Screenshots"):
+                self.assertTrue(os.path.exists(self.target(rel)), rel)
+
+    def test_NoDeviceSupport(self):
+        # Without the simulated devices the real WPD classes are asked for, which Wine lacks:
+        # the program still starts, says why, and leaves the task undone.
+        make_tree(self.dcim, 3, seed=7)
+        self.write_task()
+        rc, out = run_exe(programs_bin("hendra.exe"), win_path(self.task), "/force", "/close", timeout=200)
+        self.assertEqual(rc, 0, out)
+        with open(self.log, "rb") as f:
+            lines = f.read()[3:].decode("utf-8").split("\r\n")
+        self.assertTrue(any(l.startswith("Error calling: TPortableDeviceManager.Refresh: CoCreateInstance "
+                                         "CLSID_PortableDeviceManager : ") for l in lines), lines)
+        self.assertIn('Portable device "Phone" is not ready!', lines)
+        self.assertFalse(os.path.exists(self.backup))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:])
