@@ -197,6 +197,17 @@ void TDesktopIconDialog::FormKeyDown(WORD key, bool& handled) {
     if (key == VK_F1) {
         ShowHelpTopic(L"cv-dlink.html");
         handled = true;
+    } else if (key == VK_F11) {
+        // A labelled field without a hint is described by its label.
+        const std::pair<ui::Edit*, ui::Label*> fields[] = {
+            {&edShortcut, &lbShortcut}, {&edDescription, &lbDescription}, {&edTasks, &lbTasks}};
+        HWND focus = GetFocus();
+        std::wstring text;
+        if (ui::Window* focused = ui::Window::FromHandle(focus)) text = focused->Hint();
+        for (const auto& [edit, label] : fields)
+            if (edit->Handle() == focus && text.empty()) text = label->Text();
+        if (!text.empty()) ShowMessageDialog(text, mdtCustom);
+        handled = true;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/StringList.h"
 #include "suite/controls/CharTableDlg.h"
+#include "suite/controls/ComboAutoComplete.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/controls/DialogButtons.h"
 #include "suite/core/BuiltinIcons.h"
@@ -55,6 +56,7 @@ TInputTextDialog::TInputTextDialog() : ui::Form(InputFormParams()) {
 
 void TInputTextDialog::SetFieldStyle() {
     TextFeld.SetStyle(TextFeld.Count() > 0 ? ui::ComboStyle::DropDown : ui::ComboStyle::Simple);
+    EnableComboAutoComplete(TextFeld);
 }
 
 void TInputTextDialog::LoadFromIni(const std::wstring& iniName, const std::wstring& iniSection) {

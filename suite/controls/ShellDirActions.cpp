@@ -3,13 +3,16 @@
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
+#include "platform/win32/Handles.h"
 #include "suite/controls/DeleteTree.h"
-#include "suite/controls/FolderNameQuery.h"
+#include "suite/controls/MenuUtils.h"
+#include "suite/controls/InpText.h"
 #include "suite/controls/RecycleFolder.h"
 #include "suite/controls/SelectDlg.h"
 #include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/PathUtils.h"
+#include "suite/core/StyleUtils.h"
 #include "suite/core/WinShell.h"
 #include "suite/core/WinUtils.h"
 
@@ -17,6 +20,8 @@ namespace {
 
 const wchar_t* const kDomain = L"dialogs-svg";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
+
+constexpr TColor kActiveBorder = clSystemColor | COLOR_ACTIVEBORDER;
 
 bool IsDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
 
@@ -65,7 +70,7 @@ void TShellDirDialog::spbHomeClick() {
 void TShellDirDialog::spbNewClick() {
     const std::wstring current = ShellTreeView.Path();
     std::wstring name;
-    if (!current.empty() && QueryFolderName(current, Tr(L"New subdirectory:"), name)) {
+    if (!current.empty() && InputLine(CenterOnMainFormPos, current, Tr(L"New subdirectory:"), name) && !name.empty()) {
         const std::wstring path = AppendPathDelimiter(current) + name;
         const int error = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
         if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS) {
@@ -124,15 +129,54 @@ void TShellDirDialog::itmUpdateClick() {
     if (HTREEITEM selected = ShellTreeView.Selected()) ShellTreeView.RefreshNode(selected);
 }
 
+void TShellDirDialog::BuildPopupMenu() {
+    PopupMenu.Add({.caption = Tr(L"Create folder"), .onClick = [this] { spbNewClick(); }});
+    PopupMenu.Add({.caption = Tr(L"Delete folder"), .onClick = [this] { itmDeleteClick(); }});
+    PopupMenu.Add({.caption = L"-"});
+    PopupMenu.Add({.caption = Tr(L"Update"), .onClick = [this] { itmUpdateClick(); }});
+    PopupMenu.Add({.caption = Tr(L"Cancel")});
+    SetPopupMenuOwnerDraw(
+        PopupMenu,
+        [this](const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) { pmiDrawItem(item, dc, rect, selected); },
+        [this](const ui::MenuItem& item, HDC dc, int& width, int& height) { pmiMeasureItem(item, dc, width, height); });
+}
+
 void TShellDirDialog::PopupMenuPopup(POINT at) {
     itmUpdateClick();
-    ui::PopupMenu menu;
-    menu.Add({.caption = Tr(L"Create folder"), .onClick = [this] { spbNewClick(); }});
-    menu.Add({.caption = Tr(L"Delete folder"), .onClick = [this] { itmDeleteClick(); }, .enabled = CanDeleteSelected()});
-    menu.Add({.caption = L"-"});
-    menu.Add({.caption = Tr(L"Update"), .onClick = [this] { itmUpdateClick(); }});
-    menu.Add({.caption = Tr(L"Cancel")});
-    menu.Popup(Handle(), at.x, at.y);
+    PopupMenu.Items()[1].enabled = CanDeleteSelected();
+    PopupMenu.Popup(Handle(), at.x, at.y);
+}
+
+void TShellDirDialog::pmiMeasureItem(const ui::MenuItem&, HDC, int& width, int& height) const {
+    // The sizes were measured at the density the form was made with; the monitor may differ.
+    width = ScaleToFormDpiFrom(width, PixelsPerInchOnCreate, *this);
+    height = ScaleToFormDpiFrom(height, PixelsPerInchOnCreate, *this);
+}
+
+void TShellDirDialog::pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const {
+    const int height = rect.bottom - rect.top;
+    w32::Brush brush(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
+    FillRect(dc, &rect, brush.Get());
+    if (item.caption == L"-") {
+        w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(kActiveBorder))));
+        const HGDIOBJ old = SelectObject(dc, pen.Get());
+        const int y = rect.top + height / 2;
+        MoveToEx(dc, rect.left + height, y, nullptr);
+        LineTo(dc, rect.right - height, y);
+        SelectObject(dc, old);
+        return;
+    }
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    metrics.lfMenuFont.lfHeight = ScaleToFormDpiFrom(metrics.lfMenuFont.lfHeight, PixelsPerInchOnCreate, *this);
+    w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
+    const HGDIOBJ oldFont = SelectObject(dc, font.Get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clMenuText)));
+    ExtTextOutW(dc, rect.left + height, rect.top + height * 3 / 22, ETO_CLIPPED, &rect, item.caption.c_str(),
+                static_cast<UINT>(item.caption.size()), nullptr);
+    SelectObject(dc, oldFont);
 }
 
 void TShellDirDialog::FormKeyDown(WORD key, bool& handled) {

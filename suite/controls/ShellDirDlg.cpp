@@ -68,7 +68,9 @@ TShellDirDialog::TShellDirDialog() : ui::Form(ChooserFormParams()) {
     LoadZipIcons(L"dialogs", {&SVGImgLst24, &SVGImgLst48});
     SVGImgLst24.Rescale(Dpi());
     SVGImgLst48.Rescale(Dpi());
+    PixelsPerInchOnCreate = Dpi();
     CreateControls();
+    BuildPopupMenu();
     RECT r{};
     GetWindowRect(Handle(), &r);
     SetLeftTop((GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,

@@ -55,6 +55,10 @@ public:
     ui::ComboBox cbxSelectedDir;
     ui::CheckBox cbxFiles;
     TNxButton btbOK, btbCancel;
+    // "Create folder", "Delete folder", a separator, "Update", "Cancel"; owner-drawn.
+    ui::PopupMenu PopupMenu;
+    void pmiMeasureItem(const ui::MenuItem& item, HDC dc, int& width, int& height) const;
+    void pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const;
 
 protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
@@ -67,6 +71,7 @@ private:
     void ShellTreeViewChange();
     void cbxSelectedDirChange();
     void SetRoot(const wchar_t* root, TNxSpeedButton* down);
+    void BuildPopupMenu();
     void PopupMenuPopup(POINT at);
     void SaveToIni();
     void SetDirectoryField(const std::wstring& text);
@@ -78,6 +83,7 @@ private:
     std::wstring FDefaultDir, FIniName, FIniSection;
     std::vector<std::wstring> DirList;
     bool settingField_ = false;
+    int PixelsPerInchOnCreate = 96;
 };
 
 // Remembers the INI file and section of the chooser; read when the chooser is first made.

@@ -268,6 +268,11 @@ void TShowTextDialog::SelectPrinter() {
 }
 
 void TShowTextDialog::FormShow() {
+    ListSelectDialog.SetSorted(false);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    ListSelectDialog.MinWidth = (client.right - client.left) / 4;
+    ListSelectDialog.OnSelect = [this](int codePage) { SelectCodePage(static_cast<unsigned>(codePage)); };
     SelectPrinter();
     RECT r{};
     GetWindowRect(Handle(), &r);

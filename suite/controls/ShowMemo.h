@@ -20,6 +20,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/StdControls.h"
+#include "suite/controls/ListSelectDlg.h"
 #include "suite/controls/NxButton.h"
 #include "suite/controls/PrinterSettingsIni.h"
 #include "suite/controls/TextFileCodec.h"
@@ -95,6 +96,8 @@ public:
         NextSectBtn, PrevErrBtn, NextErrBtn, EndeBtn;
     TViewerMemo Memo;
     ui::StatusBar StatusBar;
+    // The code-page choice under the code-page button.
+    TListSelectDialog ListSelectDialog;
 
 protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

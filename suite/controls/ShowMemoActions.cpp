@@ -10,7 +10,6 @@
 #include "platform/runtime/FileReplace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/PopupMenu.h"
 #include "suite/controls/ShowMemo.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/controls/TextPrint.h"
@@ -240,14 +239,10 @@ void TShowTextDialog::FontBtnClick() {
 }
 
 void TShowTextDialog::EncBtnClick() {
-    ui::PopupMenu menu;
-    for (size_t i = 0; i < CodePageList.Count(); ++i) {
-        const unsigned codePage = CodePageList.ObjectAt(i);
-        menu.Add({.caption = CodePageList[i], .onClick = [this, codePage] { SelectCodePage(codePage); },
-                  .checked = codePage == FCodePage});
-    }
-    const POINT at = GetScreenBottomLeftXY(EncBtn, 0, 2);
-    menu.Popup(Handle(), at.x, at.y);
+    ListSelectDialog.Clear();
+    for (size_t i = 0; i < CodePageList.Count(); ++i)
+        ListSelectDialog.AddItem(CodePageList[i], static_cast<int>(CodePageList.ObjectAt(i)));
+    ListSelectDialog.ShowList(GetScreenBottomLeftXY(EncBtn, 0, 2), Memo.Height());
 }
 
 void TShowTextDialog::ExportBtnClick() {

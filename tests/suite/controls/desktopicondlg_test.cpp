@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "suite/controls/DesktopIconDlg.h"
 #include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -119,6 +120,27 @@ TEST_F(DesktopIcon, ActionWithErrorMaskAndUntickedChangeableBox) {
     ASSERT_TRUE(dialog.Execute(L"Shortcut", L"t.buj", L"", name, desc, options, runAs, autoTask));
     EXPECT_EQ(askedFor, L"Shutdown");
     EXPECT_EQ(options, L" /prompt:delay /hide /noaction /end:shutdown /erractions:5");
+}
+
+TEST_F(DesktopIcon, F11DescribesAFieldWithoutHintByItsLabel) {
+    TDesktopIconDialog dialog;
+    std::wstring name = L"Backup", desc = L"Daily", options, texts;
+    int runAs = -1, autoTask = -1;
+    test::DialogDriver driver;
+    driver
+        .Then([&](HWND) {
+            dialog.edShortcut.SetFocus();
+            test::PressKey(dialog.edShortcut.Handle(), VK_F11);
+        })
+        .Then([&](HWND box) {
+            texts = test::WindowText(box) + L"\n";
+            for (HWND child : test::Children(box)) texts += test::WindowText(child) + L"\n";
+            test::PressKey(nullptr, VK_SPACE);
+            PostMessageW(dialog.Handle(), WM_CLOSE, 0, 0);
+        });
+    EXPECT_FALSE(dialog.Execute(L"Shortcut", L"qm-default.buj", L"", name, desc, options, runAs, autoTask));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_NE(texts.find(L"Name of desktop shortcut:"), std::wstring::npos) << test::Narrow(texts);
 }
 
 TEST_F(DesktopIcon, CancelLeavesEverything) {

@@ -70,6 +70,37 @@ TEST_F(InputDialogs, AnswerMovesToTheTopOfTheHistory) {
     EXPECT_EQ(full.back(), L"e13");
 }
 
+TEST_F(InputDialogs, TypingCompletesFromTheHistoryAndBackspaceKeepsWhatWasTyped) {
+    Texts history{L"Beta", L"alpha", L"alphabet"};
+    std::wstring text;
+    std::vector<std::pair<std::wstring, DWORD>> seen;  // the field and where its selection starts
+    test::DialogDriver driver;
+    driver.Then([&](HWND hwnd) {
+        HWND field = FieldOf(hwnd);
+        const auto type = [&](wchar_t c) {
+            SendMessageW(field, WM_CHAR, c, 1);
+            DWORD start = 0, end = 0;
+            SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(field)));
+            seen.emplace_back(test::WindowText(field), start);
+        };
+        type(L'b');
+        SetWindowTextW(field, L"");
+        for (wchar_t c : {L'a', L'l', L'\b', L'z'}) type(c);
+        test::PressKey(field, VK_RETURN);
+    });
+    ASSERT_TRUE(InputTextWithHistory(CenterOnMainFormPos, L"", L"Name:", false, L"", &history, false, text));
+    const std::vector<std::pair<std::wstring, DWORD>> expected{
+        {L"Beta", 1},  // completed: the entry as written, its rest selected
+        {L"alpha", 1},  // typing replaces the filled-in rest
+        {L"alpha", 2},
+        {L"al", 2},  // Backspace removes the filled-in rest only
+        {L"alz", 3}};  // no entry starts so: nothing filled in
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << i;
+    EXPECT_EQ(text, L"alz");
+}
+
 TEST_F(InputDialogs, CharacterTableAppendsTheChosenCharacterAtTheEnd) {
     struct Case {
         const char* name;

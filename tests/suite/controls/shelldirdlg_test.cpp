@@ -13,7 +13,9 @@
 #include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowFilesDlg.h"
 #include "suite/core/PathUtils.h"
+#include "suite/core/StyleUtils.h"
 #include "suite/core/WinShell.h"
+#include "tests/suite/controls/PixelCanvas.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -83,7 +85,12 @@ TEST_F(DirectoryChooser, NavigatesCreatesAndDeletesInsideATemporaryTree) {
             chooser.NavigateTo(root_ + L"\\beta");
             test::ClickButton(chooser.btbOK.Handle());
         })
-        .Then([](HWND ask) {
+        .Then([&](HWND ask) {
+            // The suite's one-line input dialog: the tree's path as caption, the prompt above.
+            EXPECT_TRUE(SameDirName(test::WindowText(ask), root_ + L"\\beta"));
+            std::wstring texts;
+            for (HWND child : test::Children(ask)) texts += test::WindowText(child) + L"\n";
+            EXPECT_NE(texts.find(L"New subdirectory:"), std::wstring::npos) << test::Narrow(texts);
             HWND edit = test::Children(ask, L"Edit").at(0);
             SetWindowTextW(edit, L"new\\deeper");
             test::PressKey(edit, VK_RETURN);
@@ -284,3 +291,34 @@ TEST_F(DirectoryChooser, TheFileBrowserClimbsNoHigherThanItsStart) {
 }
 
 }  // namespace
+
+TEST_F(DirectoryChooser, TheMenuItemsAreDrawnInMenuOrHighlightColoursWithTheCaptionIndented) {
+    TShellDirDialog chooser;
+    ASSERT_TRUE(chooser.PopupMenu.OwnerDraw());
+    ASSERT_EQ(chooser.PopupMenu.Items().size(), 5u);
+    for (const ui::MenuItem& item : chooser.PopupMenu.Items()) EXPECT_TRUE(item.onDrawItem && item.onMeasureItem);
+    const ui::MenuItem& update = chooser.PopupMenu.Items()[3];
+    ASSERT_EQ(update.caption, L"Update");
+    struct Case {
+        bool selected;
+        TColor back, text;
+    };
+    for (const Case& c : {Case{false, clMenu, clMenuText}, Case{true, clHighlight, clHighlightText}}) {
+        const COLORREF back = ColorToRGB(GetStyledSystemColor(c.back));
+        const COLORREF text = ColorToRGB(GetStyledSystemColor(c.text));
+        ASSERT_NE(back, text);
+        PixelCanvas canvas(140, 30);
+        const RECT item{0, 4, 140, 26};  // 22 high: the caption starts 22 pixels in
+        chooser.pmiDrawItem(update, canvas.Dc(), item, c.selected);
+        EXPECT_EQ(canvas.At(1, 5), back) << c.selected;
+        EXPECT_EQ(canvas.Count({0, 4, 22, 26}, text), 0) << c.selected;
+        EXPECT_GT(canvas.Count({22, 4, 140, 26}, text), 10) << c.selected;
+        // Nothing outside the item.
+        EXPECT_EQ(canvas.Count({0, 0, 140, 4}, RGB(255, 0, 255)), 140 * 4) << c.selected;
+        EXPECT_EQ(canvas.Count({0, 26, 140, 30}, RGB(255, 0, 255)), 140 * 4) << c.selected;
+    }
+    int width = 120, height = 20;
+    chooser.pmiMeasureItem(update, nullptr, width, height);  // same monitor density as at creation
+    EXPECT_EQ(width, 120);
+    EXPECT_EQ(height, 20);
+}

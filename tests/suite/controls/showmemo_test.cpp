@@ -340,6 +340,44 @@ TEST_F(TextViewer, AChosenCodePageStaysAndABadOneFallsBackToAnsiWithAMessage) {
     EXPECT_NE(message.find(L"Invalid code page - Windows default is used!"), std::wstring::npos);
 }
 
+TEST_F(TextViewer, TheCodePageButtonOpensThePopUpListAndAPickReloadsTheText) {
+    const std::wstring file = WriteLog(L"utf8.log", L"Gr\u00fc\u00dfe\r\n", {kCodePageUtf8, false});
+    TShowTextDialog viewer;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        SendMessageW(viewer.EncBtn.Handle(), BM_CLICK, 0, 0);
+        TListSelectDialog& list = viewer.ListSelectDialog;
+        ASSERT_TRUE(IsWindowVisible(list.Handle()));
+        HWND box = list.lbSelect.Handle();
+        EXPECT_EQ(list.lbSelect.ItemIndex(), -1) << "no entry is current when it opens";
+        ASSERT_GT(list.Count(), 2);
+        EXPECT_NE(list.GetItem(0).find(L"Automatic"), std::wstring::npos);  // unsorted: the list's own order
+        EXPECT_EQ(SendMessageW(box, LB_GETITEMDATA, 0, 0), 0);
+        // Below the button, no wider than needed and no taller than the memo.
+        RECT button{}, shown{};
+        GetWindowRect(viewer.EncBtn.Handle(), &button);
+        GetWindowRect(list.Handle(), &shown);
+        EXPECT_GE(shown.top, button.bottom);
+        EXPECT_LE(test::ClientSizeOf(list.Handle()).cy, viewer.Memo.Height());
+        int row = -1;
+        for (int i = 0; i < list.Count(); ++i)
+            if (SendMessageW(box, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 1252) row = i;
+        ASSERT_GE(row, 0);
+        SendMessageW(box, LB_SETTOPINDEX, static_cast<WPARAM>(row), 0);
+        RECT r{};
+        SendMessageW(box, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM(r.left + 5, r.top + 3);
+        SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(box, WM_LBUTTONUP, 0, at);
+        ui::RunMessageLoop([&] { return !IsWindowVisible(list.Handle()); });
+        EXPECT_EQ(viewer.CodePage(), 1252u);
+        EXPECT_EQ(viewer.Memo.Text(), L"Gr\u00c3\u00bc\u00c3\u0178e\r\n");
+        test::ClickButton(viewer.EndeBtn.Handle());
+    });
+    Run(viewer, file, 1, kAll);
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(TextViewer, ShiftF3SearchesTheOtherWay) {
     const std::wstring file = WriteLog(L"a.log", L"mark one\r\nmark two\r\nmark three\r\n", {kCodePageUtf8, false});
     TShowTextDialog viewer;
