@@ -70,9 +70,13 @@ public:
                                             {dir, static_cast<int>(GetLastError())}));
         changeEvent_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         abortEvent_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        readyEvent_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         bytes_ = static_cast<DWORD>(bufferBytes);
         thread_ = std::make_unique<rtl::Thread>([this](rtl::Thread&) { Execute(); });
         thread_->Start();
+        // The system queues changes for the handle only from its first request on: a file
+        // written before the worker got that far would be missed, so wait for it.
+        WaitForSingleObject(readyEvent_.Get(), kReadyWaitMs);
     }
     // Stops the worker and waits for its thread: only then are the buffer and handles released.
     ~Worker() {
@@ -90,8 +94,11 @@ private:
         for (;;) {
             OVERLAPPED ov{};
             ov.hEvent = changeEvent_.Get();
-            if (!ReadDirectoryChangesW(dirHandle_.Get(), buffer_.data(), bytes_, subTree_, filter_, nullptr, &ov, nullptr)) {
-                PostSysError(GetLastError());
+            const BOOL requested = ReadDirectoryChangesW(dirHandle_.Get(), buffer_.data(), bytes_, subTree_, filter_, nullptr, &ov, nullptr);
+            const DWORD requestError = GetLastError();
+            SetEvent(readyEvent_.Get());
+            if (!requested) {
+                PostSysError(requestError);
                 break;
             }
             HANDLE events[2] = {changeEvent_.Get(), abortEvent_.Get()};
@@ -140,6 +147,8 @@ private:
     w32::FileHandle dirHandle_;
     w32::Handle changeEvent_;
     w32::Handle abortEvent_;
+    w32::Handle readyEvent_;
+    static constexpr DWORD kReadyWaitMs = 10000;
     std::unique_ptr<rtl::Thread> thread_;
 };
 

@@ -39,13 +39,14 @@ def link_farm(source, target, private):
 
 def copy_users(source, target):
     # Links to folders outside the prefix (Documents -> the home folder) become empty folders.
+    # "Temp" starts empty: other tests make and remove their scratch files there meanwhile.
     for root, dirs, files in os.walk(source):
         rel = os.path.relpath(root, source)
         os.makedirs(os.path.join(target, rel), exist_ok=True)
         for name in dirs + files:
             src = os.path.join(root, name)
             dst = os.path.join(target, rel, name)
-            if os.path.islink(src):
+            if os.path.islink(src) or (name in dirs and name == "Temp"):
                 if name in dirs:
                     os.makedirs(dst)
                     dirs.remove(name)
