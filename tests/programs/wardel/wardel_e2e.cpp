@@ -100,7 +100,16 @@ protected:
         return helpers_test::WaitUntil([&] { return test::FileExists(path); }, ms);
     }
     bool WaitForContent(const std::wstring& path, const std::string& content, DWORD ms = 30000) {
-        return helpers_test::WaitUntil([&] { return helpers_test::ReadText(path) == content; }, ms);
+        // A target Wardel still holds open (times being set after the rename) is not there yet.
+        return helpers_test::WaitUntil(
+            [&] {
+                try {
+                    return helpers_test::ReadText(path) == content;
+                } catch (const std::runtime_error&) {
+                    return false;
+                }
+            },
+            ms);
     }
     std::string Log() {
         SYSTEMTIME now;
