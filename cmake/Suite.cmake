@@ -16,11 +16,16 @@ function(suite_link_static target)
   target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++)
 endfunction()
 
-# suite_library(NAME <name> [DEPS <libs>...] [SYSTEM_LIBS <libs>...])
-# A static library of every .cpp in the current folder (not its sub-folders).
+# suite_library(NAME <name> [PARTS <sub-folders>...] [DEPS <libs>...] [SYSTEM_LIBS <libs>...])
+# A static library of every .cpp in the current folder and in the sub-folders named by PARTS
+# (a library split by concern stays one library; other sub-folders are libraries of their own).
 function(suite_library)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS;SYSTEM_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(ARG "" "NAME" "PARTS;DEPS;SYSTEM_LIBS" ${ARGN})
+  set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  foreach(part IN LISTS ARG_PARTS)
+    list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp")
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${globs})
   if(sources)
     add_library(${ARG_NAME} STATIC ${sources})
     suite_apply_common(${ARG_NAME})

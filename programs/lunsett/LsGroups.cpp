@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 
 namespace lunsett {
 namespace {

@@ -7,7 +7,7 @@
 #include "suite/core/PathUtils.h"
 #include "suite/core/StringUtils.h"
 #include "suite/core/VolumePaths.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "suite/controls/TextSearch.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/WinUtils.h"
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "suite/fileengine/ExtFileTools.h"
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "suite/mail/MailData.h"
 
 #include "suite/core/IniFileUtils.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 
 namespace {
 

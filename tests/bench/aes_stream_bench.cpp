@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/runtime/FileStream.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/Thread.h"
-#include "suite/fileengine/GZipThread.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 
 namespace {
 

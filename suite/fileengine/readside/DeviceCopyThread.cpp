@@ -7,7 +7,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/FileStream.h"
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/readside/DeviceStream.h"
 #include "suite/fileengine/readside/StepResults.h"

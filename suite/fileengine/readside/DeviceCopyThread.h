@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/ExtFileUtils.h"
-#include "suite/fileengine/GZipThread.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 #include "suite/fileengine/readside/ReadHeaders.h"
 
 // The one entry of the single-file archive: its record (CRC and sizes still 0), the AES field

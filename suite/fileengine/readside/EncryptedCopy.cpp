@@ -2,7 +2,7 @@
 // the AES stream of the source's data, their check and their decryption.
 #include <algorithm>
 
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/readside/DeviceCopyThread.h"
 #include "suite/fileengine/readside/StepResults.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/runtime/Stream.h"
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 
 struct TGzipHeaderInfo {
     std::uint32_t MTime = 0;

@@ -1,6 +1,6 @@
 // The single-entry zip archive of the combined copy thread and the read-back checks of its
 // gzip files and archives.
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/readside/DeviceCopyThread.h"
 #include "suite/fileengine/readside/StepResults.h"

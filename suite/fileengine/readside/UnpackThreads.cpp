@@ -2,7 +2,7 @@
 
 #include "suite/fileengine/readside/StepResults.h"
 
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "suite/fileengine/readside/DeviceCopyThread.h"
 
 using TGetNumStrProc = std::function<void(int Value, const std::wstring& s)>;

@@ -8,7 +8,7 @@
 
 #include "platform/runtime/MemIniFile.h"
 #include "platform/runtime/Unicode.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/doubles/corvex/CorvexWork.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "suite/core/IniFileUtils.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/quilmar/ChildProcess.h"
 #include "tests/support/TestSupport.h"

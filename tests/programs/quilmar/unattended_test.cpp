@@ -8,7 +8,7 @@
 #include <string>
 
 #include "suite/core/IniFileUtils.h"
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <thread>
 
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/ExtFileTools.h"
-#include "suite/fileengine/CryptoPrimitives.h"
-#include "suite/fileengine/SaltGenerator.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/SaltGenerator.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/runtime/Thread.h"
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/GZipThread.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

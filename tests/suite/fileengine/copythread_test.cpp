@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "suite/fileengine/CopyThread.h"
+#include "suite/fileengine/copy/CopyThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"

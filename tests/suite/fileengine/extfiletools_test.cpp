@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/SysError.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "tests/support/TestSupport.h"
 

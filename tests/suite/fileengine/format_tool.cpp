@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/SettingsCipher.h"
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

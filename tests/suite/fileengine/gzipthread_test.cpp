@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/GZipThread.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"

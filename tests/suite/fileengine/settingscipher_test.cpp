@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/SettingKey.h"
-#include "suite/fileengine/SettingPasswords.h"
-#include "suite/fileengine/SettingsCipher.h"
+#include "suite/fileengine/crypto/SettingKey.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/CopyThread.h"
+#include "suite/fileengine/copy/CopyThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/support/TestSupport.h"
 

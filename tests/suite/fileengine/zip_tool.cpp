@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

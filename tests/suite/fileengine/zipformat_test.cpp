@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Unicode.h"
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"

@@ -10,7 +10,7 @@
 
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/TempWorkFile.h"
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"

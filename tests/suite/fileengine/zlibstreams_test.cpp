@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/FileStream.h"
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 #include "tests/support/TestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 

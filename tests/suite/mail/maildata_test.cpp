@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "suite/core/IniFileUtils.h"
-#include "suite/fileengine/SettingKey.h"
-#include "suite/fileengine/SettingPasswords.h"
-#include "suite/fileengine/SettingsCipher.h"
+#include "suite/fileengine/crypto/SettingKey.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
 #include "suite/mail/MailData.h"
 #include "tests/support/TestSupport.h"
 

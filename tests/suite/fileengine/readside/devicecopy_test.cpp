@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/readside/DeviceStream.h"
 #include "suite/fileengine/readside/UnpackThreads.h"
 #include "suite/fileengine/readside/WinCopyThread.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/readside/UnpackThreads.h"
 #include "suite/fileengine/readside/WinCopyThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"

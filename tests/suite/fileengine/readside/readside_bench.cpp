@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/runtime/Thread.h"
-#include "suite/fileengine/GZipThread.h"
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/gzip/GZipThread.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "suite/fileengine/readside/WinCopyThread.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/runtime/Thread.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/readside/UnpackThreads.h"
 #include "suite/fileengine/readside/WinCopyThread.h"
 #include "tests/suite/fileengine/readside/DeviceStreamDouble.h"

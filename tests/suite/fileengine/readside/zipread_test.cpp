@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "suite/fileengine/ZipFormat.h"
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipFormat.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 #include "suite/fileengine/readside/ZipRead.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"

@@ -1,4 +1,4 @@
-#include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
 
 #include <gcrypt.h>
 

@@ -1,9 +1,9 @@
-#include "suite/fileengine/GZipThread.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 
 #include <algorithm>
 
 #include "platform/runtime/Unicode.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 
 namespace {
 

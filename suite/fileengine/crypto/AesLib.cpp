@@ -1,13 +1,13 @@
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
 #include "suite/fileengine/ExtFileTools.h"
-#include "suite/fileengine/HmacPipeline.h"
-#include "suite/fileengine/SaltGenerator.h"
+#include "suite/fileengine/crypto/HmacPipeline.h"
+#include "suite/fileengine/crypto/SaltGenerator.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "suite/fileengine/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
 
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Unicode.h"
-#include "suite/fileengine/CryptoPrimitives.h"
-#include "suite/fileengine/SettingKey.h"
-#include "suite/fileengine/SettingsCipher.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/SettingKey.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
 
 namespace {
 

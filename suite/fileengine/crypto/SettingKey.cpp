@@ -1,8 +1,8 @@
 // The only unit that receives the key settings (compile definitions set by CMakeLists.txt).
-#include "suite/fileengine/SettingKey.h"
+#include "suite/fileengine/crypto/SettingKey.h"
 
 #include "platform/i18n/Translate.h"
-#include "suite/fileengine/SettingsCipher.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
 
 #if !defined(SUITE_SETTING_KEY_HEX) || !defined(SUITE_SETTING_KEY_XOR)
 #error "SUITE_SETTING_KEY_HEX and SUITE_SETTING_KEY_XOR come from the build settings"

@@ -16,9 +16,9 @@
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
-#include "suite/fileengine/PauseGate.h"
+#include "suite/fileengine/streams/PauseGate.h"
 
 class TEncryption;
 

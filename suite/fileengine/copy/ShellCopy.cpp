@@ -3,7 +3,7 @@
 #include "platform/ui/Form.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/core/WinShell.h"
-#include "suite/fileengine/CopyThread.h"
+#include "suite/fileengine/copy/CopyThread.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 #include <zlib.h>

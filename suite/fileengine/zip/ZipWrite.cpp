@@ -1,4 +1,4 @@
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
-#include "suite/fileengine/ZipThreads.h"
+#include "suite/fileengine/zip/ZipThreads.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "suite/fileengine/PauseGate.h"
+#include "suite/fileengine/streams/PauseGate.h"
 
 void TPauseGate::SetPaused(bool paused) {
     if (paused_.exchange(paused) == paused) return;

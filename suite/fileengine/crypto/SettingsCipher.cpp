@@ -1,4 +1,4 @@
-#include "suite/fileengine/SettingsCipher.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
 
 #include <windows.h>
 
@@ -8,9 +8,9 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Unicode.h"
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/CryptoPrimitives.h"
-#include "suite/fileengine/SaltGenerator.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/SaltGenerator.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
-#include "suite/fileengine/ZipThreads.h"
-#include "suite/fileengine/ZipWrite.h"
+#include "suite/fileengine/zip/ZipThreads.h"
+#include "suite/fileengine/zip/ZipWrite.h"
 
 namespace {
 

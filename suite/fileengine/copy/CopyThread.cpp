@@ -1,4 +1,4 @@
-#include "suite/fileengine/CopyThread.h"
+#include "suite/fileengine/copy/CopyThread.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
 #include "suite/fileengine/FileUtils.h"
 #include "suite/fileengine/TempWorkFile.h"

@@ -11,7 +11,7 @@
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/FileEngineError.h"
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 
 class TEncryption;
 

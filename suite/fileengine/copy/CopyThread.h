@@ -21,11 +21,11 @@
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/ExtFileUtils.h"
-#include "suite/fileengine/PauseGate.h"
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/streams/PauseGate.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 
 class TEncryption;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
 
 class HmacPipeline {
 public:

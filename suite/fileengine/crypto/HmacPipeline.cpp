@@ -1,4 +1,4 @@
-#include "suite/fileengine/HmacPipeline.h"
+#include "suite/fileengine/crypto/HmacPipeline.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 
 #include <windows.h>
 #include <zlib.h>

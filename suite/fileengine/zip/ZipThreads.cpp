@@ -1,11 +1,11 @@
-#include "suite/fileengine/ZipThreads.h"
+#include "suite/fileengine/zip/ZipThreads.h"
 
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/Synchronize.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
-#include "suite/fileengine/ZipFormat.h"
-#include "suite/fileengine/ZlibStreams.h"
+#include "suite/fileengine/zip/ZipFormat.h"
+#include "suite/fileengine/streams/ZlibStreams.h"
 
 namespace {
 

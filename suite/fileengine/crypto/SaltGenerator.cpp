@@ -1,11 +1,11 @@
-#include "suite/fileengine/SaltGenerator.h"
+#include "suite/fileengine/crypto/SaltGenerator.h"
 
 #include <windows.h>
 #include <bcrypt.h>
 
 #include <cstring>
 
-#include "suite/fileengine/CryptoPrimitives.h"
+#include "suite/fileengine/crypto/CryptoPrimitives.h"
 
 void SystemRandomBytes(void* out, std::size_t size) {
     auto* p = static_cast<std::uint8_t*>(out);

@@ -1,4 +1,4 @@
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/runtime/Unicode.h"
 #include "suite/core/PathUtils.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "suite/fileengine/CopyThread.h"
+#include "suite/fileengine/copy/CopyThread.h"
 
 // The stored form of a header name: the given ANSI code page when every character is below 256
 // and converts without loss (OS byte 0), else UTF-8 (OS byte 11). Returns the OS byte.

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "suite/fileengine/AesLib.h"
+#include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 
 class TZipThread;
 class TZipWorker;

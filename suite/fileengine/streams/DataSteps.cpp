@@ -1,4 +1,4 @@
-#include "suite/fileengine/DataSteps.h"
+#include "suite/fileengine/streams/DataSteps.h"
 
 #include <zlib.h>
 
@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "platform/runtime/Exceptions.h"
-#include "suite/fileengine/AesLib.h"
-#include "suite/fileengine/ZipFormat.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/zip/ZipFormat.h"
 
 namespace {
 
