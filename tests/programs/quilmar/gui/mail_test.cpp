@@ -8,66 +8,15 @@
 #include <string>
 
 #include "suite/core/IniFileUtils.h"
-#include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/HeldServer.h"
+#include "tests/programs/quilmar/gui/QmMailWindow.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"
 
 namespace {
 
-using test::QuilmarFixture;
-
-const wchar_t* const kMailDialog = L"E-Mail configuration";
-
-// The window of one Quilmar with its mail controls found.
-class QuilmarMail : public ::testing::Test {
-protected:
-    void SetUp() override {
-        f.WriteProfiles({{L"default", L"x.default"}});
-        f.WriteSettings(L"default");
-        p = std::make_unique<test::ChildProcess>(f.CommandLine(L""), f.Environment(), f.dir.Path());
-        ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p->Id())) != nullptr; }, 60000));
-        ASSERT_TRUE(test::WaitUntil([&] {
-            box = test::FindChild(main, L"Send mail after backup", L"Button");
-            edit = test::FindChild(main, L"Edit", L"Button");
-            return box && edit && test::HasEditWithText(main, f.backupDir);
-        }, 10000));
-    }
-
-    void TearDown() override {
-        if (!p) return;
-        if (HWND quit = test::FindChild(main, L"Quit", L"Button")) test::ClickButton(quit);
-        EXPECT_EQ(p->Wait(60000), 0);
-    }
-
-    HWND WaitForWindow(const std::wstring& title) {
-        HWND w = nullptr;
-        EXPECT_TRUE(test::WaitUntil([&] { return (w = test::WindowTitled(p->Id(), title)) != nullptr; }, 15000)) << title;
-        return w;
-    }
-    bool WaitGone(const std::wstring& title) {
-        return test::WaitUntil([&] { return test::WindowTitled(p->Id(), title) == nullptr; }, 15000);
-    }
-
-    // Fills the fields the close check asks for; the recipient goes in through its own dialog.
-    void FillSettings(HWND dialog, const std::wstring& port) {
-        test::SetRemoteText(test::ControlBelow(dialog, L"SMTP server:", L"ComboBox"), L"127.0.0.1");
-        test::SetRemoteText(test::ControlBelow(dialog, L"Port:", L"Edit"), port);
-        test::SetRemoteText(test::ControlBelow(dialog, L"User name:", L"ComboBox"), L"alice");
-        test::SetRemoteText(test::ControlBelow(dialog, L"Sender:", L"ComboBox"), L"Night backup");
-        test::SetRemoteText(test::ControlBelow(dialog, L"Reply-to address:", L"ComboBox"), L"admin@example.org");
-        test::ClickButton(test::FindChild(dialog, L"Add recipient", L"Button"));
-        HWND input = WaitForWindow(L"New mail recipient");
-        ASSERT_NE(input, nullptr);
-        test::SetRemoteText(test::Children(input, L"ComboBox").at(0), L"ann@example.org");
-        test::ClickButton(test::FindChild(input, L"OK", L"Button"));
-        ASSERT_TRUE(WaitGone(L"New mail recipient"));
-    }
-
-    QuilmarFixture f;
-    std::unique_ptr<test::ChildProcess> p;
-    HWND main = nullptr, box = nullptr, edit = nullptr;
-};
+using test::kMailDialog;
+using test::QuilmarMail;
 
 // The button ticks the box and opens the dialog; Cancel unticks it again. OK keeps the
 // entries, and "Encrypted" cancelled without a password goes back to the previous choice,
