@@ -5,6 +5,7 @@
 // section holds exactly history and geometry; the file browser climbs no higher than its start.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/MemIniFile.h"
@@ -254,6 +255,92 @@ TEST_F(DirectoryChooser, ZipArchivesAreFilesOfTheListAndTheHomeButtonTakesADrive
     });
     chooser.cbxFiles.SetChecked(true);
     EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"C:\\", dir));
+    EXPECT_TRUE(driver.Done());
+}
+
+TEST_F(DirectoryChooser, TheSplitterResizesTheFileHalfAndTheIniKeepsTheWidths) {
+    const std::wstring ini = dir_.File(L"Split.ini");
+    test::WriteFileBytes(ini, "[Other]\r\nKeep=1\r\n");
+    TShellDirDialog chooser;
+    chooser.LoadFromIni(ini, L"Directories");
+    chooser.cbxFiles.SetChecked(true);
+    std::wstring dir = root_;
+    int dirWidth = 0, fileWidth = 0;
+    test::DialogDriver driver;
+    driver.Then([&](HWND form) {
+        const auto adjacent = [&] {
+            const RECT left = test::RectIn(chooser.PanelLeft.Handle(), form);
+            const RECT bar = test::RectIn(chooser.Splitter.Handle(), form);
+            const RECT right = test::RectIn(chooser.PanelRight.Handle(), form);
+            return left.right == bar.left && bar.right == right.left && right.right == test::ClientSizeOf(form).cx;
+        };
+        ASSERT_TRUE(chooser.Splitter.Visible());
+        EXPECT_TRUE(adjacent());
+        const int left = chooser.PanelLeft.Width(), right = chooser.PanelRight.Width();
+        const auto nameColumn = [&] { return SendMessageW(chooser.ShellListView.Handle(), LVM_GETCOLUMNWIDTH, 0, 0); };
+        // A drag of 60 pixels to the left with the mouse.
+        HWND bar = chooser.Splitter.Handle();
+        SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+        SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(1 - 60)), 10));
+        SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(1 - 60)), 10));
+        EXPECT_EQ(chooser.PanelLeft.Width(), left - 60);
+        EXPECT_EQ(chooser.PanelRight.Width(), right + 60);
+        EXPECT_TRUE(adjacent());
+        // The list's name column follows the width of its half.
+        const LRESULT wide = nameColumn();
+        EXPECT_EQ(chooser.Splitter.MoveBy(40), 40);
+        EXPECT_EQ(chooser.PanelRight.Width(), right + 20);
+        EXPECT_LT(nameColumn(), wide);
+        // Either half keeps at least one pixel.
+        chooser.Splitter.MoveBy(-5000);
+        EXPECT_EQ(chooser.PanelLeft.Width(), 1);
+        chooser.Splitter.MoveBy(5000);
+        EXPECT_EQ(chooser.PanelRight.Width(), 1);
+        EXPECT_TRUE(adjacent());
+        EXPECT_EQ(chooser.Splitter.MoveBy(-(right + 59)), -(right + 59));  // back to the drag's place
+        dirWidth = chooser.PanelLeft.Width();
+        fileWidth = chooser.PanelRight.Width();
+        EXPECT_EQ(fileWidth, right + 60);
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
+    EXPECT_TRUE(driver.Done());
+    const rtl::MemIniFile after(ini);
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), dirWidth);
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"FileWidth", 0), fileWidth);
+    EXPECT_EQ(after.ReadString(L"Other", L"Keep", L""), L"1");
+}
+
+TEST_F(DirectoryChooser, TheFieldDropsDownOnlyOnceThereIsAHistory) {
+    TShellDirDialog chooser;
+    const auto kind = [&] { return GetWindowLongW(chooser.cbxSelectedDir.Handle(), GWL_STYLE) & 3; };
+    std::wstring dir = root_;
+    {
+        test::DialogDriver driver;
+        driver.Then([&](HWND) {
+            EXPECT_EQ(kind(), CBS_SIMPLE);
+            EXPECT_TRUE(SameDirName(chooser.DirectoryText(), root_));
+            chooser.NavigateTo(root_ + L"\\beta");
+            test::ClickButton(chooser.btbOK.Handle());
+        });
+        EXPECT_TRUE(chooser.Execute(L"", false, false, true, L"", dir));
+        EXPECT_TRUE(driver.Done());
+    }
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_EQ(kind(), CBS_DROPDOWN);
+        EXPECT_TRUE(SameDirName(chooser.DirectoryText(), root_ + L"\\beta"));
+        // The field made anew still moves the tree when a folder is typed.
+        HWND combo = chooser.cbxSelectedDir.Handle();
+        chooser.cbxSelectedDir.SetFocus();
+        const std::wstring typed = root_ + L"\\alpha";
+        SetWindowTextW(combo, typed.c_str());
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_EDITCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
+        EXPECT_TRUE(SameDirName(chooser.ShellTreeView.Path(), typed));
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    EXPECT_FALSE(chooser.Execute(L"", false, false, true, L"", dir));
     EXPECT_TRUE(driver.Done());
 }
 

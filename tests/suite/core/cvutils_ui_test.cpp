@@ -188,3 +188,42 @@ TEST(PopupMenuOwnerDraw, SubSubItemsAreMeasuredDrawnAndChosenThroughTheHandlers)
 }
 
 }  // namespace
+
+TEST(PopupMenuOwnerDraw, ASeparatorIsDrawnByItsHandlerOrByWindowsAndNeverChosen) {
+    ui::App().Initialize();
+    HintForm form;
+    form.Show();
+    for (const bool separatorDrawn : {true, false}) {
+        ui::PopupMenu menu({{.caption = L"First"}, {.caption = L"-"}, {.caption = L"Second"}});
+        std::vector<std::wstring> measured, drawn, selected;
+        SetPopupMenuOwnerDraw(
+            menu,
+            [&](const ui::MenuItem& item, HDC dc, const RECT& rect, bool isSelected) {
+                drawn.push_back(item.caption);
+                if (isSelected) selected.push_back(item.caption);
+                FillRect(dc, &rect, GetSysColorBrush(isSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
+            },
+            [&](const ui::MenuItem& item, HDC, int&, int&) { measured.push_back(item.caption); });
+        // A caller that leaves the separator to Windows gives it no handlers.
+        if (!separatorDrawn) menu.Items()[1].onDrawItem = nullptr;
+        MenuDriver::keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+        MenuDriver::next = 0;
+        MenuDriver::ticks = 0;
+        MenuDriver::allOwnerDrawn = true;
+        MenuDriver::owner = form.Handle();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, MenuDriver::Tick);
+        const int result = menu.Popup(form.Handle(), 50, 50);
+        KillTimer(nullptr, timer);
+
+        EXPECT_LE(MenuDriver::ticks, 100) << "the menu was ended by the watchdog";
+        EXPECT_EQ(MenuDriver::allOwnerDrawn, separatorDrawn);
+        const bool separatorPainted = std::find(drawn.begin(), drawn.end(), L"-") != drawn.end();
+        EXPECT_EQ(separatorPainted, separatorDrawn);
+        EXPECT_EQ(std::find(measured.begin(), measured.end(), L"-") != measured.end(), separatorDrawn);
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"Second"), drawn.end());
+        // The second key went past the separator.
+        EXPECT_EQ(std::find(selected.begin(), selected.end(), L"-"), selected.end());
+        EXPECT_EQ(result, 2) << separatorDrawn;
+    }
+    form.Hide();
+}
