@@ -1,14 +1,18 @@
 // Kalvo's window in this process against the in-memory Task Scheduler: schedules edited in the
 // fields and checked, the settings file written at close around counters that an unattended step
-// changed meanwhile, and a scheduled task made through the wizard.
+// changed meanwhile, a scheduled task made through the wizard, the place saved off the screen
+// brought back, the icons following the monitor's density, the dark style, program information.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
+#include "platform/ui/Scale.h"
 #include "programs/kalvo/KalvoMain.h"
 #include "suite/core/IniFileUtils.h"
+#include "suite/core/StyleUtils.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -145,6 +149,60 @@ TEST_F(KalvoWindow, CreatesTheScheduledTaskOfASchedule) {
         again.Close();
     });
     again.ShowModal();
+}
+
+TEST_F(KalvoWindow, APlaceSavedOffTheScreenIsBroughtBackWithAMargin) {
+    struct Case {
+        int left, top;
+        bool beyond;  // beyond the right and bottom edges, else before the left and top ones
+    };
+    for (const Case& c : {Case{6000, 5000, true}, Case{-500, -400, false}}) {
+        {
+            auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+            ini->WriteInteger(L"Config", L"Left", c.left);
+            ini->WriteInteger(L"Config", L"Top", c.top);
+            ini->Commit();
+        }
+        THauptForm form({L"/ini:" + settings});
+        RECT r{};
+        GetWindowRect(form.Handle(), &r);
+        HMONITOR monitor = MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+        const int margin = ui::ScaleValue(50, ui::DpiOfMonitor(monitor));
+        const RECT& work = info.rcWork;
+        EXPECT_EQ(r.left, c.beyond ? work.right - (r.right - r.left) - margin : work.left + margin) << c.left;
+        EXPECT_EQ(r.top, c.beyond ? work.bottom - (r.bottom - r.top) - margin : work.top + margin) << c.top;
+    }
+}
+
+TEST_F(KalvoWindow, IconsFollowTheMonitorsDensityAndDarkComesFromTheCommandLine) {
+    THauptForm form({L"/ini:" + settings, L"/dark"});
+    EXPECT_EQ(ActiveStyleName(), DarkStyle);
+    SetDarkMode(false);
+    EXPECT_EQ(form.imlGlyphs.Size(), form.Scale(24));
+    RECT suggested{0, 0, 960, 705};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form.imlGlyphs.Size(), 36);
+    EXPECT_EQ(ImageList_GetImageCount(form.imlGlyphs.Handle()), 2);
+}
+
+TEST_F(KalvoWindow, ProgramInformationAndNoShortcutForANameThatIsNoFileName) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        Click(form.btInfo);
+        // A quote would end the name's quotes on the shortcut's command line.
+        form.edName.SetText(L"a\" /ini:x");
+        Click(form.btShortcut);
+        form.Close();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+    const std::wstring shown = Messages();
+    EXPECT_NE(shown.find(L"Free software, without warranty"), std::wstring::npos) << test::Narrow(shown);
+    EXPECT_NE(shown.find(L"\"a\" /ini:x\" contains invalid characters"), std::wstring::npos) << test::Narrow(shown);
 }
 
 }  // namespace
