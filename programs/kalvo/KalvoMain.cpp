@@ -19,6 +19,7 @@
 #include "suite/core/WinShell.h"
 #include "suite/core/WinUtils.h"
 #include "suite/fileengine/ExtSysUtils.h"
+#include "suite/scheduling/SchedCombo.h"
 #include "suite/scheduling/TaskQueries.h"
 #include "suite/scheduling/WinExecute.h"
 
@@ -94,7 +95,10 @@ THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFo
                (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) + L")");
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
-    OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };
+    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
+        imlGlyphs.Rescale(newDpi);
+        ScaleComboItemHeights(*this, oldDpi, newDpi);
+    };
 }
 
 THauptForm::~THauptForm() = default;
@@ -115,10 +119,11 @@ void THauptForm::CreateControls() {
     laSteps.Create(gbSchedule, {.bounds = {200, 84, 110, 18}, .caption = L"Steps per cycle:"});
     edSteps.Create(gbSchedule, {.bounds = {315, 80, 60, 22}, .text = L"7", .maxLength = 3});
     laStart.Create(gbSchedule, {.bounds = {10, 114, 110, 18}, .caption = L"Start on:"});
-    cbxStart.Create(gbSchedule, {.bounds = {125, 110, 160, 24},
+    cbxStart.Create(gbSchedule, {.bounds = {125, 110, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
                                  .items = {L"", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday",
                                            L"Saturday", L"Sunday"},
                                  .itemIndex = 1});
+    UseBlankPrefixedItems(cbxStart);
     rgMode.Create(gbSchedule, {.bounds = {300, 104, 314, 44}, .caption = L"Full backup and",
                                .items = {L"differential", L"incremental"}, .itemIndex = 1, .columns = 2});
     cbSilent.Create(gbSchedule, {.bounds = {10, 150, 250, 20}, .caption = L"Silent operation"});

@@ -177,15 +177,27 @@ TEST_F(KalvoWindow, APlaceSavedOffTheScreenIsBroughtBackWithAMargin) {
     }
 }
 
-TEST_F(KalvoWindow, IconsFollowTheMonitorsDensityAndDarkComesFromTheCommandLine) {
+TEST_F(KalvoWindow, IconsAndListsFollowTheMonitorsDensityAndDarkComesFromTheCommandLine) {
     THauptForm form({L"/ini:" + settings, L"/dark"});
     EXPECT_EQ(ActiveStyleName(), DarkStyle);
+    // The start-day list is drawn in the dark style's colours.
+    const COLORREF dark = ColorToRGB(GetStyledSystemColor(clWindow));
+    ASSERT_NE(dark, GetSysColor(COLOR_WINDOW));
+    form.Show();
+    const test::Pixels list = test::RenderWindow(form.cbxStart.Handle());
+    EXPECT_TRUE(list.Contains({2, 2, list.Width() - 24, list.Height() - 2}, dark));
+    form.Hide();
     SetDarkMode(false);
+
+    const auto itemHeight = [&] { return SendMessageW(form.cbxStart.Handle(), CB_GETITEMHEIGHT, 0, 0); };
+    const LRESULT height = itemHeight();
+    const int dpi = form.Dpi();
     EXPECT_EQ(form.imlGlyphs.Size(), form.Scale(24));
     RECT suggested{0, 0, 960, 705};
     SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     EXPECT_EQ(form.imlGlyphs.Size(), 36);
     EXPECT_EQ(ImageList_GetImageCount(form.imlGlyphs.Handle()), 2);
+    EXPECT_EQ(itemHeight(), MulDiv(static_cast<int>(height), 144, dpi));
 }
 
 TEST_F(KalvoWindow, ProgramInformationAndNoShortcutForANameThatIsNoFileName) {
