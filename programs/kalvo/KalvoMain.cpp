@@ -32,6 +32,7 @@ ui::FormParams MainFormParams() {
     p.clientWidth = 640;
     p.clientHeight = 470;
     p.position = ui::Position::ScreenCenter;
+    p.keyPreview = true;
     return p;
 }
 
@@ -95,6 +96,7 @@ THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFo
                (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) + L")");
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
+    OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
     OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
         imlGlyphs.Rescale(newDpi);
         ScaleComboItemHeights(*this, oldDpi, newDpi);
@@ -410,6 +412,24 @@ void THauptForm::CreateTaskClick() {
 void THauptForm::EditSchedTaskClick() {
     const std::wstring name = edName.Text();
     while (TaskScheduleDialog.Execute(0, TCvAction::paSchedule, Planner.JobDir, name, Planner.DefOptions, true) == 4) {
+    }
+}
+
+void THauptForm::FormKeyDown(WORD key, bool& handled) {
+    if (key == VK_F1) {
+        ShowHelpTopic(L"cv-planer.html");
+        handled = true;
+    } else if (key == VK_F11) {
+        // A labelled field without a hint is described by its label.
+        const std::pair<ui::Edit*, ui::Label*> fields[] = {
+            {&edName, &laName}, {&edTask, &laTask}, {&edCycles, &laCycles}, {&edSteps, &laSteps}};
+        HWND focus = GetFocus();
+        std::wstring text;
+        if (ui::Window* focused = ui::Window::FromHandle(focus)) text = focused->Hint();
+        for (const auto& [edit, label] : fields)
+            if (edit->Handle() == focus && text.empty()) text = label->Text();
+        if (!text.empty()) ShowMessageDialog(text, mdtCustom);
+        handled = true;
     }
 }
 

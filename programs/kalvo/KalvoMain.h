@@ -61,6 +61,7 @@ private:
     void CreateControls();
     void FormShow();
     void FormClose();
+    void FormKeyDown(WORD key, bool& handled);
     void ClearScheduleFields();
     void ShowScheduleFields(int index);
     int AddScheduleItem(int index);

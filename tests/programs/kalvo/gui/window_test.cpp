@@ -29,6 +29,7 @@ protected:
         ui::App().Initialize();
         // The message seam reads its journal's name once per process.
         SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", messages.c_str());
+        SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", helpPages.c_str());
         messagesBefore = test::FileExists(messages) ? test::ReadFileBytes(messages).size() : 0;
         test::WriteFileBytes(task, "\xFF\xFE");
         auto ini = TUnicodeIniFile::CreateForWrite(settings, true);
@@ -48,6 +49,7 @@ protected:
     }
     static inline test::TempDir journalDir;
     std::wstring messages = journalDir.File(L"messages.txt");
+    std::wstring helpPages = journalDir.File(L"help.txt");
     std::size_t messagesBefore = 0;
 
     test::TempDir dir;
@@ -200,21 +202,31 @@ TEST_F(KalvoWindow, IconsAndListsFollowTheMonitorsDensityAndDarkComesFromTheComm
     EXPECT_EQ(itemHeight(), MulDiv(static_cast<int>(height), 144, dpi));
 }
 
-TEST_F(KalvoWindow, ProgramInformationAndNoShortcutForANameThatIsNoFileName) {
+TEST_F(KalvoWindow, ProgramInformationHelpFieldDescriptionsAndNoShortcutForANameThatIsNoFileName) {
     THauptForm form({L"/ini:" + settings});
     test::DialogDriver driver;
     driver.Then([&](HWND) {
         Click(form.btInfo);
+        // F11 describes a field by its label; F1 opens the window's help page.
+        form.edCycles.SetFocus();
+        test::PressKey(form.edCycles.Handle(), VK_F11);
+        test::PressKey(form.edCycles.Handle(), VK_F1);
         // A quote would end the name's quotes on the shortcut's command line.
         form.edName.SetText(L"a\" /ini:x");
-        Click(form.btShortcut);
-        form.Close();
+        // Posted like the keys, so that they reach the field first.
+        test::ClickButton(form.btShortcut.Handle());
+        PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
     });
     form.ShowModal();
     EXPECT_TRUE(driver.Done());
     const std::wstring shown = Messages();
     EXPECT_NE(shown.find(L"Free software, without warranty"), std::wstring::npos) << test::Narrow(shown);
     EXPECT_NE(shown.find(L"\"a\" /ini:x\" contains invalid characters"), std::wstring::npos) << test::Narrow(shown);
+    EXPECT_NE(shown.find(L"Number of cycles:"), std::wstring::npos) << test::Narrow(shown);
+    ASSERT_TRUE(test::FileExists(helpPages));
+    const std::string pages = test::ReadFileBytes(helpPages);  // UTF-16 lines
+    EXPECT_NE(std::wstring(reinterpret_cast<const wchar_t*>(pages.data()), pages.size() / 2).find(L"cv-planer.html"),
+              std::wstring::npos);
 }
 
 }  // namespace
