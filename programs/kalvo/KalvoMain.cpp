@@ -8,6 +8,7 @@
 #include "platform/ui/Scale.h"
 #include "platform/win32/Com.h"
 #include "suite/controls/DesktopIconDlg.h"
+#include "suite/controls/FieldDescription.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CommandOptions.h"
@@ -420,15 +421,7 @@ void THauptForm::FormKeyDown(WORD key, bool& handled) {
         ShowHelpTopic(L"cv-planer.html");
         handled = true;
     } else if (key == VK_F11) {
-        // A labelled field without a hint is described by its label.
-        const std::pair<ui::Edit*, ui::Label*> fields[] = {
-            {&edName, &laName}, {&edTask, &laTask}, {&edCycles, &laCycles}, {&edSteps, &laSteps}};
-        HWND focus = GetFocus();
-        std::wstring text;
-        if (ui::Window* focused = ui::Window::FromHandle(focus)) text = focused->Hint();
-        for (const auto& [edit, label] : fields)
-            if (edit->Handle() == focus && text.empty()) text = label->Text();
-        if (!text.empty()) ShowMessageDialog(text, mdtCustom);
+        ShowFocusedFieldDescription({{&edName, &laName}, {&edTask, &laTask}, {&edCycles, &laCycles}, {&edSteps, &laSteps}});
         handled = true;
     }
 }

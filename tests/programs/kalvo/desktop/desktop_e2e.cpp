@@ -7,45 +7,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/StringList.h"
-#include "platform/ui/Application.h"
-#include "platform/win32/Com.h"
 #include "programs/kalvo/KalvoMain.h"
-#include "suite/core/IniFileUtils.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/WinShell.h"
-#include "tests/doubles/FakeTaskScheduler.h"
+#include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-class KalvoDesktop : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::InstallTaskSchedulerDouble();
-        fake::ResetTaskScheduler();
-        ui::App().Initialize();
-        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", messages.c_str());
-        test::WriteFileBytes(task, "\xFF\xFE");
-        auto ini = TUnicodeIniFile::CreateForWrite(settings, true);
-        ini->WriteInteger(L"Config", L"Count", 1);
-        ini->WriteString(L"Sched00", L"Name", L"Daily");
-        ini->WriteString(L"Sched00", L"Task", task);
-        ini->WriteInteger(L"Sched00", L"Cycles", 3);
-        ini->WriteInteger(L"Sched00", L"Steps", 5);
-        ini->Commit();
-    }
-
-    std::wstring Messages() const {
-        return test::FileExists(messages) ? test::Widen(test::ReadFileBytes(messages)) : L"";
-    }
-
-    test::TempDir dir;
-    std::wstring messages = dir.File(L"messages.txt");
-    std::wstring settings = dir.File(L"Kalvo.ini");
-    std::wstring task = dir.File(L"data.buj");
-    w32::ComInit com_;
-};
+using KalvoDesktop = KalvoWindowFixture;
 
 TEST_F(KalvoDesktop, TheShortcutStartsThisProgramWithTheQuotedScheduleInteractively) {
     const std::wstring link = AppendPathDelimiter(GetDesktopFolder()) + L"CvSched-Daily.lnk";
