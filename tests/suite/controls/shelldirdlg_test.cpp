@@ -404,6 +404,21 @@ TEST_F(DirectoryChooser, TheMenuItemsAreDrawnInMenuOrHighlightColoursWithTheCapt
         EXPECT_EQ(canvas.Count({0, 0, 140, 4}, RGB(255, 0, 255)), 140 * 4) << c.selected;
         EXPECT_EQ(canvas.Count({0, 26, 140, 30}, RGB(255, 0, 255)), 140 * 4) << c.selected;
     }
+    // The separator: a line in the active-border colour across the item's middle, an item
+    // height away from either end. (Wine's light colours for both are white: seen in the dark.)
+    ASSERT_TRUE(SetActiveStyle(DarkStyle));
+    const ui::MenuItem& separator = chooser.PopupMenu.Items()[2];
+    ASSERT_EQ(separator.caption, L"-");
+    const COLORREF menu = ColorToRGB(GetStyledSystemColor(clMenu));
+    const COLORREF border = ColorToRGB(GetStyledSystemColor(clSystemColor | COLOR_ACTIVEBORDER));
+    ASSERT_NE(menu, border);
+    PixelCanvas canvas(140, 30);
+    chooser.pmiDrawItem(separator, canvas.Dc(), {0, 10, 140, 20}, false);
+    EXPECT_EQ(canvas.Count({10, 15, 130, 16}, border), 120);
+    EXPECT_EQ(canvas.Count({0, 15, 10, 16}, border), 0);
+    EXPECT_EQ(canvas.Count({130, 15, 140, 16}, border), 0);
+    EXPECT_EQ(canvas.Count({0, 10, 140, 15}, menu), 140 * 5);
+    SetActiveStyle(NativeStyleName);
     int width = 120, height = 20;
     chooser.pmiMeasureItem(update, nullptr, width, height);  // same monitor density as at creation
     EXPECT_EQ(width, 120);
