@@ -129,22 +129,12 @@ protected:
 };
 
 // The list of rows: virtual, its texts and check marks asked from the model when shown.
-class FileRows : public ui::Control {
+class FileRows : public ui::ListView {
 public:
-    void Create(ui::Window& parent, const ui::ListViewParams& params) {
-        CreateControl(parent, WC_LISTVIEWW, LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA, WS_EX_CLIENTEDGE, L"",
-                      ui::PlacementOf(params), false);
-        const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
-        SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, ex, ex);
+    void Create(ui::Window& parent, ui::ListViewParams params) {
+        params.ownerData = params.checkBoxes = params.multiSelect = true;
+        ui::ListView::Create(parent, params);
         SendMessageW(Handle(), LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
-        for (size_t i = 0; i < params.columns.size(); ++i) {
-            const std::wstring caption = Translate(params.columns[i].caption);
-            LVCOLUMNW column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH;
-            column.pszText = const_cast<wchar_t*>(caption.c_str());
-            column.cx = Scale(params.columns[i].width);
-            SendMessageW(Handle(), LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
-        }
     }
     void SetRowCount(int count) { SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0); }
     void Repaint() { InvalidateRect(Handle(), nullptr, TRUE); }
@@ -176,10 +166,10 @@ protected:
             result = 0;
             return true;
         }
-        return ui::Control::HandleMessage(msg, wp, lp, result);
+        return ui::ListView::HandleMessage(msg, wp, lp, result);
     }
     bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
-        if (msg != WM_NOTIFY) return false;
+        if (msg != WM_NOTIFY) return ui::ListView::HandleReflected(msg, wp, lp, result);
         const auto* header = reinterpret_cast<const NMHDR*>(lp);
         if (header->code == LVN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
@@ -198,8 +188,7 @@ protected:
             OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
             return true;
         }
-        (void)wp;
-        return false;
+        return ui::ListView::HandleReflected(msg, wp, lp, result);
     }
 
 private:

@@ -84,6 +84,17 @@ void TFilePreview::Error(const std::wstring& message) {
     if (ShowError) ShowError(message);
 }
 
+void TFilePreview::ReportUnpackError(std::uint32_t code, const std::wstring& source) {
+    code &= 0xFFF;
+    if (ResultNumber(code) == errDecrypt) {
+        // A wrong password and changed data fail the same check: the password is asked again.
+        Error(_(L"The password entered for file:") + L"\r\n" + source + L"\r\n" + _(L"is invalid!"));
+        CryptPwd.clear();
+    } else {
+        Error(GetCopyErrorText(code) + L":\r\n" + source);
+    }
+}
+
 bool TFilePreview::EnsurePassword(const std::wstring& source) {
     if (!CryptPwd.empty()) return true;
     std::string password;
@@ -111,13 +122,7 @@ bool TFilePreview::UnpackZipEntry(const TFileTransferList& list, int index, cons
         reader.ExtractToFile(info.DirIndex, target, false);
         return true;
     } catch (const EZipError& e) {
-        const std::uint32_t code = e.ZipError() & 0xFFF;
-        if (ResultNumber(code) == errDecrypt) {
-            Error(_(L"The password entered for file:") + L"\r\n" + info.FSource + L"\r\n" + _(L"is invalid!"));
-            CryptPwd.clear();
-        } else {
-            Error(GetCopyErrorText(code) + L":\r\n" + info.FSource);
-        }
+        ReportUnpackError(e.ZipError(), info.FSource);
         return false;
     }
 }
@@ -142,14 +147,9 @@ bool TFilePreview::UnpackCopy(const TFileTransferInfo& info, const std::wstring&
     thread->SetCopyAttr(false);
     thread->Start();
     rtl::PollUntilDone(*thread, 10);
-    const std::uint32_t code = static_cast<std::uint32_t>(thread->ErrorCode()) & 0xFFF;
+    const std::uint32_t code = static_cast<std::uint32_t>(thread->ErrorCode());
     if (ResultNumber(code) == 0) return true;
-    if (ResultNumber(code) == errDecrypt) {
-        Error(_(L"The password entered for file:") + L"\r\n" + info.FSource + L"\r\n" + _(L"is invalid!"));
-        CryptPwd.clear();
-    } else {
-        Error(GetCopyErrorText(code) + L":\r\n" + info.FSource);
-    }
+    ReportUnpackError(code, info.FSource);
     return false;
 }
 

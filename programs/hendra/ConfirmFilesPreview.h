@@ -2,6 +2,7 @@
 // Showing and comparing an entry of a file transfer list: a plain file as it is; a gzip, zip or
 // encrypted backup copy and an entry of a zip archive unpacked first into a private folder of
 // this run under the user's temporary folder, which is deleted with all it holds at the end.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,7 @@ private:
     bool EnsurePassword(const std::wstring& source);
     void Register(const std::wstring& file);
     void Error(const std::wstring& message);
+    void ReportUnpackError(std::uint32_t code, const std::wstring& source);
 
     std::unique_ptr<TEncryption> decryption_;
     std::string decryptionPwd_;
