@@ -96,6 +96,45 @@ TEST(Synchronize, MarksDeletesAndRemovesWhatTheDeviceNoLongerHas) {
     EXPECT_TRUE(skipped);
 }
 
+// The Recycle Bin is the desktop's trash under XDG_DATA_HOME, which the test's environment points
+// at a folder of the build tree: a recycled file is found there, not deleted.
+TEST(Synchronize, RecycledFilesGoToTheTrash) {
+    const wchar_t* xdg = _wgetenv(L"XDG_DATA_HOME");
+    if (!xdg || !*xdg) GTEST_SKIP() << "XDG_DATA_HOME is not set";
+    const std::wstring data = test::WindowsPathOf(test::Narrow(xdg));
+    for (const wchar_t* dir : {L"", L"\\Trash", L"\\Trash\\files", L"\\Trash\\info"})
+        CreateDirectoryW((data + dir).c_str(), nullptr);
+    const std::wstring trash = data + L"\\Trash\\files";
+    Fixture f;
+    const std::wstring marker = L"recycled-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    test::WriteFileBytes(f.backup + L"\\DCIM\\" + marker, "backup");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Phone");
+    ASSERT_NE(device, nullptr);
+    device->Content().Refresh(nullptr);
+    TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); });
+    sync.MarkOrphanedFiles(device->Content().GetObjectIndexByPath(L"Card\\DCIM"), f.backup + L"\\DCIM", L"");
+    int deleted = 0, errors = 0;
+    sync.DeleteMarkedFiles(f.backup, true, deleted, errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(deleted, 4);  // old.txt.gz, g.txt, h.txt and the marker
+    EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\" + marker));
+    EXPECT_TRUE(test::FileExists(trash + L"\\" + marker)) << test::Narrow(trash);
+    bool line = false;
+    for (const std::wstring& l : f.lines) line |= l.find(L"File was moved to Recycle Bin: ") != std::wstring::npos;
+    EXPECT_TRUE(line);
+    // Emptied again, so the next run finds no twins there.
+    for (const wchar_t* dir : {L"\\Trash\\files\\", L"\\Trash\\info\\"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((data + dir + L"*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            DeleteFileW((data + dir + found.cFileName).c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+}
+
 // The whole run as the main window starts it, answered by script: the start dialog through the
 // recorded questions (answer 0: "Synchronize", Recycle Bin not ticked), the confirmation from a
 // script file.
