@@ -54,7 +54,8 @@ TMailDialog::TMailDialog() : ui::Form(MailFormParams()) {
     laServer.Create(*this, {.bounds = {10, 8, 300, 16}, .caption = L"SMTP server:"});
     cbServer.Create(*this, {.bounds = {10, 25, 330, 21}, .style = history, .dropDownCount = kHistoryLines});
     laPort.Create(*this, {.bounds = {355, 8, 100, 16}, .caption = L"Port:"});
-    edPort.Create(*this, {.bounds = {355, 25, 105, 21}, .value = 25, .minValue = 1, .maxValue = 32767});
+    // The whole range of TCP ports: a server may listen above 32767.
+    edPort.Create(*this, {.bounds = {355, 25, 105, 21}, .value = 25, .minValue = 1, .maxValue = 65535});
     laUser.Create(*this, {.bounds = {10, 52, 200, 16}, .caption = L"User name:"});
     cbUser.Create(*this, {.bounds = {10, 69, 220, 21}, .style = history, .dropDownCount = kHistoryLines});
     laPwd.Create(*this, {.bounds = {240, 52, 200, 16}, .caption = L"Password:"});

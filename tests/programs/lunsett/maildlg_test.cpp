@@ -150,6 +150,25 @@ TEST_F(MailDialog, SecureModeSetsThePortOnlyWhenTheModeChanges) {
     EXPECT_EQ(data.Port, 465);
 }
 
+// Servers may listen on any TCP port, above 32767 too.
+TEST_F(MailDialog, PortTakesTheWholeTcpRange) {
+    TMailDialog dialog;
+    TMailData data = SampleData();
+    data.Port = 50000;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_EQ(dialog.edPort.Text(), L"50000");
+        dialog.edPort.SetValue(70000);
+        EXPECT_EQ(dialog.edPort.Value(), 65535);
+        dialog.edPort.SetValue(0);
+        EXPECT_EQ(dialog.edPort.Value(), 1);
+        dialog.edPort.SetValue(40000);
+        test::ClickButton(dialog.OKBtn.Handle());
+    });
+    ASSERT_TRUE(dialog.Execute(L"x", false, data));
+    EXPECT_EQ(data.Port, 40000);
+}
+
 TEST_F(MailDialog, OkNeedsAServerAndAtLeastOneRecipient) {
     TMailDialog dialog;
     TMailData data = SampleData();
