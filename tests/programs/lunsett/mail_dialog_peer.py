@@ -43,6 +43,11 @@ class MailDialogPeerTest(unittest.TestCase):
                 self.assertIn("Enabled=1\r\n", text)
                 self.assertIn("Description=Daily\r\n", text)
 
+                histories = os.path.join(settings, "Corvex.ini")
+                with open(histories, "rb") as f:
+                    kept = f.read()
+                self.assertIn("Address0=admin@example.org\r\n", kept[2:].decode("utf-16-le"))
+
                 env = {"SUITE_MSG_JOURNAL": os.path.join(folder, "messages.txt"),
                        "SUITE_POWER_JOURNAL": os.path.join(folder, "power.txt"),
                        "LUNSETT_LOGON_JOURNAL": os.path.join(folder, "logon.txt")}
@@ -50,6 +55,11 @@ class MailDialogPeerTest(unittest.TestCase):
                                   "/ini:" + win_path(settings) + "\\", env=env)
                 self.assertEqual(rc, 0, out)
                 messages = peer.messages()
+            # The unattended run neither saves the settings nor touches the dialog's histories.
+            with open(ini, "rb") as f:
+                self.assertEqual(f.read(), saved)
+            with open(histories, "rb") as f:
+                self.assertEqual(f.read(), kept)
             self.assertEqual(len(messages), 1)
             raw, msg, event = messages[0]
             self.assertEqual(sorted(event["recipients"]), ["ann@example.org", "bob@example.org"])
