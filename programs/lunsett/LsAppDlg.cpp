@@ -5,6 +5,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/FileStream.h"
 #include "platform/runtime/MemIniFile.h"
 #include "programs/lunsett/LsLauncher.h"
 #include "programs/lunsett/LsRun.h"
@@ -17,6 +18,7 @@
 #include "suite/core/ListUtils.h"
 #include "suite/core/StringUtils.h"
 #include "suite/core/WinUtils.h"
+#include "suite/fileengine/XlFileUtils.h"
 
 namespace lunsett {
 namespace {
@@ -34,16 +36,7 @@ ui::FormParams AppFormParams() {
     return params;
 }
 
-bool FileExists(const std::wstring& path) {
-    DWORD attr = GetFileAttributesW(path.c_str());
-    return !path.empty() && attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::wstring FullPathOf(const std::wstring& path) {
-    wchar_t buffer[32768];
-    DWORD n = GetFullPathNameW(path.c_str(), 32768, buffer, nullptr);
-    return n && n < 32768 ? std::wstring(buffer, n) : path;
-}
+bool IsProgramFile(const std::wstring& path) { return !path.empty() && FileExistsXL(path, true); }
 
 }  // namespace
 
@@ -137,10 +130,10 @@ void TAppDialog::SaveToIni() {
 }
 
 std::wstring TAppDialog::CheckedProgram() const {
-    if (Mode == TAppMode::amFileMgr) return FileExists(edFileMgr.Text()) ? FullPathOf(edFileMgr.Text()) : L"";
+    if (Mode == TAppMode::amFileMgr) return IsProgramFile(edFileMgr.Text()) ? rtl::ExpandFileName(edFileMgr.Text()) : L"";
     std::wstring rest = cbApp.Text();
     const std::wstring first = ReadNextQuotedItem(rest, L' ', L'"');
-    return FileExists(first) ? FullPathOf(first) : L"";
+    return IsProgramFile(first) ? rtl::ExpandFileName(first) : L"";
 }
 
 void TAppDialog::FormCloseQuery(bool& canClose) {

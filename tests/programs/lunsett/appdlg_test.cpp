@@ -9,7 +9,7 @@
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsAppDlg.h"
-#include "tests/programs/lunsett/LaunchJournals.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -201,7 +201,7 @@ TEST_F(AppDialog, SettingsSectionIsReadAndWrittenBack) {
     const std::wstring text = L"[Config]\r\nTaskCount=0\r\n[Applications]\r\nFileManager=C:\\fm.exe\r\n"
                               L"Application=C:\\tool.exe /a\r\nApp0=C:\\tool.exe /a\r\nApp1=C:\\other.exe\r\n"
                               L"Height=5\r\nWidth=700\r\n";
-    test::WriteFileBytes(ini, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    test::WriteUtf16File(ini, text);
     int height = 0;
     {
         TAppDialog dialog;

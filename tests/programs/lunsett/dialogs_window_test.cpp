@@ -8,7 +8,7 @@
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMainForm.h"
 #include "suite/core/IniFileUtils.h"
-#include "tests/programs/lunsett/LaunchJournals.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,6 +7,7 @@
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMailDlg.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -263,7 +264,7 @@ TEST_F(MailDialog, HistoriesComeFromAndGoBackToCorvexIni) {
     const std::wstring text = L"[Config]\r\nJobDir=C:\\Jobs\r\n[SmtpServer]\r\nHistory0=smtp1.example.org\r\n"
                               L"History1=smtp2.example.org\r\n[MailUser]\r\nHistory0=night\r\n[MailTo]\r\n"
                               L"Address0=old@example.org\r\n";
-    test::WriteFileBytes(ini, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    test::WriteUtf16File(ini, text);
     TMailData data = SampleData();
     data.SMTP = L"smtp2.example.org";
     {

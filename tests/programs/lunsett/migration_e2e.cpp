@@ -6,6 +6,7 @@
 #include "platform/runtime/MemIniFile.h"
 #include "programs/lunsett/LsStarter.h"
 #include "suite/core/InitProg.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -13,7 +14,7 @@ namespace {
 void WriteSettings(const std::wstring& path, const std::wstring& group) {
     CreateDirectoryW(path.substr(0, path.rfind(L'\\')).c_str(), nullptr);
     const std::wstring text = L"[Config]\r\nTaskCount=1\r\n[Task00]\r\nDescription=" + group + L"\r\nUsername=backup\r\n";
-    test::WriteFileBytes(path, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    test::WriteUtf16File(path, text);
 }
 
 void SetIniPath(const std::wstring& folder) {

@@ -5,19 +5,16 @@
 
 #include "programs/lunsett/LsStarter.h"
 #include "suite/core/BuConsts.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-void WriteUtf16(const std::wstring& path, const std::wstring& text) {
-    test::WriteFileBytes(path, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
-}
 
 TEST(LunsettSettingsFiles, IniOptionMovesTheSettingsFolderAndCorvexIniWithItsPrinterSettings) {
     test::TempDir dir;
     const std::wstring folder = dir.Path() + L"\\cfg\\";
     CreateDirectoryW(folder.c_str(), nullptr);
-    WriteUtf16(folder + L"Corvex.ini", L"[Printer]\r\nPrinter=Office Laser\r\nTopMargin=300\r\nFontName=Consolas\r\n"
+    test::WriteUtf16File(folder + L"Corvex.ini", L"[Printer]\r\nPrinter=Office Laser\r\nTopMargin=300\r\nFontName=Consolas\r\n"
                                        L"FontSize=12\r\nOrientation=1\r\n");
     struct Case {
         std::wstring option, iniName;

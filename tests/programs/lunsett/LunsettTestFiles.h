@@ -1,5 +1,6 @@
 #pragma once
-// For tests that start programs through the logon launcher's double inside the test process: the
+// Files the tests of Lunsett's dialogs share: settings files in UTF-16 as Lunsett writes them, and,
+// for tests that start programs through the logon launcher's double inside the test process: the
 // double is chosen once per process, so its journal, the stand-in's journal and scenario are set
 // up once (on first use) in a folder of their own, with the stand-in copied to a path with blanks.
 #include <string>
@@ -17,6 +18,8 @@ struct LaunchJournals {
 };
 
 LaunchJournals& SharedLaunchJournals();
+// `text` as UTF-16 LE with byte-order mark.
+void WriteUtf16File(const std::wstring& path, const std::wstring& text);
 // The launcher's records, one line each.
 std::vector<std::string> LogonRecords();
 // The stand-in's starts once `count` of them are recorded (each start is its own process).

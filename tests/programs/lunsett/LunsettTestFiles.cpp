@@ -1,4 +1,4 @@
-#include "tests/programs/lunsett/LaunchJournals.h"
+#include "tests/programs/lunsett/LunsettTestFiles.h"
 
 #include <windows.h>
 
@@ -21,6 +21,10 @@ LaunchJournals::LaunchJournals()
 LaunchJournals& SharedLaunchJournals() {
     static LaunchJournals journals;
     return journals;
+}
+
+void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
+    WriteFileBytes(path, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
 }
 
 std::vector<std::string> LogonRecords() {
