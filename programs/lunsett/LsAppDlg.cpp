@@ -69,7 +69,6 @@ TAppDialog::TAppDialog() : ui::Form(AppFormParams()) {
                             .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
                             .images = &imlGlyphs, .imageIndex = 2});
     SetCancelButton(&CloseBtn);
-    designHeight_ = Height();
 
     bbStartFileMgr.OnClick = [this] { Mode = TAppMode::amFileMgr; };
     bbStartApp.OnClick = [this] { Mode = TAppMode::amApp; };
@@ -83,7 +82,10 @@ TAppDialog::TAppDialog() : ui::Form(AppFormParams()) {
         if (focused && !focused->Hint().empty()) InfoDialog(PlainTextHint(mdtInformation, focused->Hint()));
         handled = true;
     };
-    OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
+    OnShow = [this] {
+        FitFormIntoMonitorWorkArea(*this);
+        placed_ = true;
+    };
     OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };
 }
 
@@ -96,31 +98,36 @@ TAppDialog::~TAppDialog() {
 }
 
 void TAppDialog::LoadFromIni(const std::wstring& iniName, const std::wstring& section) {
-    FIniName = iniName;
-    FSection = section;
-    if (FIniName.empty() || FSection.empty()) return;
+    if (iniName.empty() || section.empty()) return;
     std::vector<std::wstring> history;
-    LoadHistoryList(FIniName, FSection, kHistoryPrefix, history, false);
+    LoadHistoryList(iniName, section, kHistoryPrefix, history, false);
     cbApp.Clear();
     for (const std::wstring& item : history) cbApp.Add(item);
-    rtl::MemIniFile ini(FIniName);
-    if (ini.ValueExists(FSection, L"Top") || ini.ValueExists(FSection, L"Left")) {
+    rtl::MemIniFile ini(iniName);
+    if (ini.ValueExists(section, L"Top") || ini.ValueExists(section, L"Left")) {
+        placed_ = true;
         SetPosition(ui::Position::Designed);
-        SetLeftTop(ini.ReadInteger(FSection, L"Left", Left()), ini.ReadInteger(FSection, L"Top", Top()));
+        SetLeftTop(ini.ReadInteger(section, L"Left", Left()), ini.ReadInteger(section, L"Top", Top()));
     }
-    int height = ini.ReadInteger(FSection, L"Height", Height());
+    int height = ini.ReadInteger(section, L"Height", Height());
     if (height <= Height()) height = Height();
-    SetBounds(Left(), Top(), ini.ReadInteger(FSection, L"Width", Width()), height);
-    edFileMgr.SetText(ini.ReadString(FSection, L"FileManager", L""));
-    cbApp.SetText(ini.ReadString(FSection, L"Application", L""));
+    SetBounds(Left(), Top(), ini.ReadInteger(section, L"Width", Width()), height);
+    edFileMgr.SetText(ini.ReadString(section, L"FileManager", L""));
+    cbApp.SetText(ini.ReadString(section, L"Application", L""));
+    // Only a file that could be read gets the section back.
+    FIniName = iniName;
+    FSection = section;
 }
 
 void TAppDialog::SaveToIni() {
     if (FIniName.empty() || FSection.empty()) return;
     rtl::MemIniFile ini(FIniName);
     KeepUnicodeEncoding(ini);
-    ini.WriteInteger(FSection, L"Top", Top());
-    ini.WriteInteger(FSection, L"Left", Left());
+    // A dialog never shown has no position of its own yet: it opens centred next time too.
+    if (placed_) {
+        ini.WriteInteger(FSection, L"Top", Top());
+        ini.WriteInteger(FSection, L"Left", Left());
+    }
     ini.WriteInteger(FSection, L"Height", Height());
     ini.WriteInteger(FSection, L"Width", Width());
     ini.WriteString(FSection, L"FileManager", edFileMgr.Text());

@@ -32,6 +32,7 @@ public:
     // button fills `start` and returns true. The password is asked for when none is given or
     // the account was changed (case aside).
     bool Execute(TAppStart& start);
+    // Raises rtl::Exception when the file cannot be read; the section is then not written back.
     void LoadFromIni(const std::wstring& iniName, const std::wstring& section);
     // Raises rtl::Exception when the file cannot be written.
     void SaveToIni();
@@ -54,7 +55,7 @@ private:
     std::wstring CheckedProgram() const;
 
     std::wstring FIniName, FSection;
-    int designHeight_ = 0;
+    bool placed_ = false;  // shown, or its position read from the file
 };
 
 // Starts `start` under its account (domain before the first backslash) without waiting; an

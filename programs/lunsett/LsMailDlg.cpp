@@ -106,10 +106,11 @@ TMailDialog::~TMailDialog() {
 
 void TMailDialog::LoadFromIni(const std::wstring& iniName) {
     if (!FIniName.empty() || iniName.empty()) return;
+    LoadComboHistory(iniName, L"SmtpServer", cbServer, -1, false);
+    LoadComboHistory(iniName, L"MailUser", cbUser, -1, false);
+    LoadHistoryList(iniName, L"MailTo", L"Address", hl, false);
+    // Only a file that could be read gets the histories back.
     FIniName = iniName;
-    LoadComboHistory(FIniName, L"SmtpServer", cbServer, -1, false);
-    LoadComboHistory(FIniName, L"MailUser", cbUser, -1, false);
-    LoadHistoryList(FIniName, L"MailTo", L"Address", hl, false);
 }
 
 void TMailDialog::SaveHistories() {

@@ -24,7 +24,8 @@ public:
     // `prompt`: the caption of the enable box, which is hidden when empty. On OK the record
     // gets the entries and the result is true; on Cancel it stays as it was.
     bool Execute(const std::wstring& prompt, bool showPwd, TMailData& data);
-    // Only the first call with a non-empty name counts.
+    // Only the first call with a non-empty name counts. Raises rtl::Exception when the file
+    // cannot be read; the histories are then not written back to it.
     void LoadFromIni(const std::wstring& iniName);
     static TMailData DefaultValues() { return DefaultMailData(); }
     // Writes the histories to the file given to LoadFromIni; raises rtl::Exception when it

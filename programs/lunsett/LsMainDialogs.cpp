@@ -1,5 +1,6 @@
 // The main window's mail settings and application commands.
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/Exceptions.h"
 #include "programs/lunsett/LsMainForm.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
@@ -18,14 +19,19 @@ void TMainForm::CreateDialogControls() {
 }
 
 void TMainForm::ShowDialogs() {
-    if (!MailDialog) {
-        MailDialog = std::make_unique<TMailDialog>();
-        MailDialog->LoadFromIni(BackupIniName);
-    }
-    if (!AppDialog) {
-        AppDialog = std::make_unique<TAppDialog>();
-        AppDialog->ProgPath = starter_.ProgPath;
-        AppDialog->LoadFromIni(starter_.IniName, L"Applications");
+    // An unreadable history or settings file is reported; the dialogs then start empty.
+    try {
+        if (!MailDialog) {
+            MailDialog = std::make_unique<TMailDialog>();
+            MailDialog->LoadFromIni(BackupIniName);
+        }
+        if (!AppDialog) {
+            AppDialog = std::make_unique<TAppDialog>();
+            AppDialog->ProgPath = starter_.ProgPath;
+            AppDialog->LoadFromIni(starter_.IniName, L"Applications");
+        }
+    } catch (const rtl::Exception& e) {
+        ErrorDialog(PlainTextHint(mdtError, e.Message()));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsAppDlg.h"
@@ -200,7 +201,7 @@ TEST_F(AppDialog, SettingsSectionIsReadAndWrittenBack) {
     const std::wstring ini = dir.File(L"Lunsett.ini");
     const std::wstring text = L"[Config]\r\nTaskCount=0\r\n[Applications]\r\nFileManager=C:\\fm.exe\r\n"
                               L"Application=C:\\tool.exe /a\r\nApp0=C:\\tool.exe /a\r\nApp1=C:\\other.exe\r\n"
-                              L"Height=5\r\nWidth=700\r\n";
+                              L"Height=5\r\nWidth=700\r\nLeft=120\r\nTop=80\r\n";
     test::WriteUtf16File(ini, text);
     int height = 0;
     {
@@ -213,6 +214,8 @@ TEST_F(AppDialog, SettingsSectionIsReadAndWrittenBack) {
         // A stored height below the design height is not applied; the width is.
         EXPECT_EQ(dialog.Height(), height);
         EXPECT_EQ(dialog.Width(), 700);
+        EXPECT_EQ(dialog.Left(), 120);
+        EXPECT_EQ(dialog.Top(), 80);
         Type(dialog.edFileMgr, L"D:\\Tools\\fm2.exe");
     }
     const std::string bytes = test::ReadFileBytes(ini);
@@ -225,7 +228,23 @@ TEST_F(AppDialog, SettingsSectionIsReadAndWrittenBack) {
     EXPECT_EQ(back.ReadString(L"Applications", L"App1", L""), L"C:\\other.exe");
     EXPECT_EQ(back.ReadInteger(L"Applications", L"Height", 0), height);
     EXPECT_EQ(back.ReadInteger(L"Applications", L"Width", 0), 700);
-    EXPECT_TRUE(back.ValueExists(L"Applications", L"Top"));
+    EXPECT_EQ(back.ReadInteger(L"Applications", L"Left", 0), 120);
+    EXPECT_EQ(back.ReadInteger(L"Applications", L"Top", 0), 80);
+}
+
+TEST_F(AppDialog, UnreadableSettingsFileIsReportedAndKept) {
+    test::TempDir dir;
+    const std::wstring ini = dir.File(L"Lunsett.ini");
+    test::WriteUtf16File(ini, L"[Applications]\r\nApp0=C:\\tool.exe\r\n");
+    const std::string before = test::ReadFileBytes(ini);
+    {
+        TAppDialog dialog;
+        HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_THROW(dialog.LoadFromIni(ini, L"Applications"), rtl::Exception);
+        CloseHandle(held);
+    }
+    EXPECT_EQ(test::ReadFileBytes(ini), before);
 }
 
 }  // namespace

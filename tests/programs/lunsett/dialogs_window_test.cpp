@@ -108,6 +108,7 @@ TEST(LunsettDialogsWindow, MailBoxMailButtonAndApplicationButton) {
     EXPECT_EQ(settings.ReadString(L"Mail", L"Recipients", L""), L"ops@example.org");
     EXPECT_TRUE(settings.ReadBool(L"Mail", L"Enabled", false));
     EXPECT_EQ(settings.ReadString(L"Applications", L"FileManager", L""), journals.program);
+    EXPECT_TRUE(settings.ValueExists(L"Applications", L"Top"));  // shown once: its place is kept
     EXPECT_EQ(settings.ReadString(L"Task00", L"Username", L""), L"OFFICE\\backup");
     rtl::MemIniFile corvex(dir.File(L"Corvex.ini"));
     EXPECT_EQ(corvex.ReadString(L"MailTo", L"Address0", L""), L"ops@example.org");

@@ -42,6 +42,8 @@ class MailDialogPeerTest(unittest.TestCase):
                 self.assertIn("Recipients=ann@example.org,bob@example.org\r\n", text)
                 self.assertIn("Enabled=1\r\n", text)
                 self.assertIn("Description=Daily\r\n", text)
+                # The application dialog was never shown: it keeps no position of its own.
+                self.assertNotIn("Top=", text.split("[Applications]")[-1])
 
                 histories = os.path.join(settings, "Corvex.ini")
                 with open(histories, "rb") as f:

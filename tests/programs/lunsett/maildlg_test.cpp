@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMailDlg.h"
@@ -293,6 +294,23 @@ TEST_F(MailDialog, HistoriesComeFromAndGoBackToCorvexIni) {
     EXPECT_EQ(back.ReadString(L"MailTo", L"Address0", L""), L"admin@example.org");
     EXPECT_EQ(back.ReadString(L"MailTo", L"Address1", L""), L"Night backup");
     EXPECT_EQ(back.ReadString(L"MailTo", L"Address2", L""), L"old@example.org");
+}
+
+// A history file that cannot be read (held open by another program) is reported and never
+// written over with empty histories.
+TEST_F(MailDialog, UnreadableHistoryFileIsReportedAndKept) {
+    test::TempDir dir;
+    const std::wstring ini = dir.File(L"Corvex.ini");
+    test::WriteUtf16File(ini, L"[MailTo]\r\nAddress0=old@example.org\r\n");
+    const std::string before = test::ReadFileBytes(ini);
+    {
+        TMailDialog dialog;
+        HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_THROW(dialog.LoadFromIni(ini), rtl::Exception);
+        CloseHandle(held);
+    }
+    EXPECT_EQ(test::ReadFileBytes(ini), before);
 }
 
 }  // namespace
