@@ -63,11 +63,10 @@ TMailDialog::TMailDialog() : ui::Form(MailFormParams()) {
                              .readOnly = true});
     bbPassword.Create(*this, {.bounds = {430, 66, 30, 26}, .hint = L"Enter password", .caption = L"..."});
     cbShowPwd.Create(*this, {.bounds = {240, 96, 220, 19}, .caption = L"Show password"});
-    gbSecure.Create(*this, {.bounds = {10, 96, 220, 50}, .caption = L"Use secure data connection"});
-    // Beside the frame rather than inside it, so the list paints over the form's own background.
-    cbSecure.Create(*this, {.bounds = {20, 116, 200, 21},
-                               .items = {L"None", L"If available (explicit)", L"Require (explicit)", L"Always (implicit)"},
-                               .itemIndex = 0});
+    laSecure.Create(*this, {.bounds = {10, 100, 220, 16}, .caption = L"Use secure data connection"});
+    cbSecure.Create(*this, {.bounds = {10, 117, 220, 21},
+                            .items = {L"None", L"If available (explicit)", L"Require (explicit)", L"Always (implicit)"},
+                            .itemIndex = 0});
     laSender.Create(*this, {.bounds = {10, 152, 220, 16}, .caption = L"Sender:"});
     cbSender.Create(*this, {.bounds = {10, 169, 220, 21}, .style = history, .dropDownCount = kHistoryLines});
     laReply.Create(*this, {.bounds = {240, 152, 220, 16}, .caption = L"Reply-To:"});

@@ -33,13 +33,12 @@ public:
     void SaveHistories();
 
     ui::ImageList imlGlyphs{24};
-    ui::Label laServer, laPort, laUser, laPwd, laSender, laReply, laRecipients, laSubject;
+    ui::Label laServer, laPort, laUser, laPwd, laSecure, laSender, laReply, laRecipients, laSubject;
     ui::ComboBox cbServer, cbUser, cbSender, cbReply;
     TRangeEdit edPort;
     ui::Edit edSmtpPwd, edSubject;
     TNxButton bbPassword;
     ui::CheckBox cbShowPwd, cbMail, cbMailLog;
-    ui::GroupBox gbSecure;
     ui::ComboBox cbSecure;
     ui::ListBox lbRecipients;
     TNxButton btnAdd, btnRemove, btnEdit, OKBtn, CancelBtn;
