@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/runtime/Exceptions.h"
+
 namespace test {
 
 LaunchJournals::LaunchJournals()
@@ -25,6 +27,19 @@ LaunchJournals& SharedLaunchJournals() {
 
 void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
     WriteFileBytes(path, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+}
+
+bool RaisesWhileHeld(const std::wstring& path, const std::function<void()>& load) {
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (held == INVALID_HANDLE_VALUE) return false;
+    bool raised = false;
+    try {
+        load();
+    } catch (const rtl::Exception&) {
+        raised = true;
+    }
+    CloseHandle(held);
+    return raised;
 }
 
 std::vector<std::string> LogonRecords() {

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 
-#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsAppDlg.h"
@@ -239,10 +238,7 @@ TEST_F(AppDialog, UnreadableSettingsFileIsReportedAndKept) {
     const std::string before = test::ReadFileBytes(ini);
     {
         TAppDialog dialog;
-        HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_THROW(dialog.LoadFromIni(ini, L"Applications"), rtl::Exception);
-        CloseHandle(held);
+        EXPECT_TRUE(test::RaisesWhileHeld(ini, [&] { dialog.LoadFromIni(ini, L"Applications"); }));
     }
     EXPECT_EQ(test::ReadFileBytes(ini), before);
 }

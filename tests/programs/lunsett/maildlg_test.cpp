@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/runtime/Exceptions.h"
 #include "platform/runtime/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMailDlg.h"
@@ -305,10 +304,7 @@ TEST_F(MailDialog, UnreadableHistoryFileIsReportedAndKept) {
     const std::string before = test::ReadFileBytes(ini);
     {
         TMailDialog dialog;
-        HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(held, INVALID_HANDLE_VALUE);
-        EXPECT_THROW(dialog.LoadFromIni(ini), rtl::Exception);
-        CloseHandle(held);
+        EXPECT_TRUE(test::RaisesWhileHeld(ini, [&] { dialog.LoadFromIni(ini); }));
     }
     EXPECT_EQ(test::ReadFileBytes(ini), before);
 }
