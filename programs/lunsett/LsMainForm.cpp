@@ -98,12 +98,14 @@ void TMainForm::CreateControls() {
     rbPwdPrompt.OnClick = [this] {
         if (rbPwdPrompt.Checked()) UserPwd.clear();
     };
+    CreateDialogControls();
     btnStart.OnClick = [this] { StartClick(); };
     btnQuit.OnClick = [this] { Close(); };
 }
 
 void TMainForm::FormShow() {
     laVersion.SetText(starter_.ProgVersName);
+    ShowDialogs();
     auto& groups = starter_.Settings.groups;
     if (groups.empty()) {
         TTaskProperties group(L"");

@@ -7,6 +7,8 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "programs/lunsett/LsAppDlg.h"
+#include "programs/lunsett/LsMailDlg.h"
 #include "programs/lunsett/LsStarter.h"
 
 namespace lunsett {
@@ -34,12 +36,22 @@ public:
     ui::CheckBox cbRunAs, cbSplash, cbSound, cbParallel, cbDelay, cbMail;
     ui::RadioGroup rgStatus;
     ui::Button btnStart, btnQuit;
+    ui::Button MailBtn, bbStartApp;
+    // Made when the window is shown; they keep their histories until the program ends.
+    std::unique_ptr<TMailDialog> MailDialog;
+    std::unique_ptr<TAppDialog> AppDialog;
 
 private:
     void CreateControls();
     void FormShow();
     void StartClick();
     void SetRunning(bool running);
+    // The mail and application dialogs and their commands (LsMainDialogs.cpp).
+    void CreateDialogControls();
+    void ShowDialogs();
+    void cbMailClick();
+    void MailBtnClick();
+    void bbStartAppClick();
 
     TStarter& starter_;
     bool running_ = false;

@@ -10,9 +10,11 @@
 #include "programs/lunsett/LsRun.h"
 #include "programs/lunsett/LsTerminate.h"
 #include "platform/ui/Font.h"
+#include "suite/controls/PrinterSettingsIni.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/SelectDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/BuConsts.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/EndActions.h"
 #include "suite/core/IniFileUtils.h"
@@ -75,6 +77,8 @@ void TStarter::ResolveFiles() {
     std::wstring settingsDir = AppendPathDelimiter(GetBackupProgramIniPath(AppPath));
     if (!ForceDirectories(settingsDir)) settingsDir = AppendPathDelimiter(AppPath);
     IniName = settingsDir + kSettingsFile;
+    BackupSettingsDir = settingsDir;
+    if (!Options.IniGiven && !MigrateUserSettingsFile(IniName)) MigrateOldSettingsFile(GetAppDataFolder(), IniName);
     if (Options.IniGiven) {
         std::wstring value = ReplaceFolderPlaceholders(Options.IniName);
         if (IsAbsolute(value)) {
@@ -82,11 +86,14 @@ void TStarter::ResolveFiles() {
             if (value.back() == L'\\' || ExtractExt(value).empty()) value = AppendPathDelimiter(value) + kSettingsFile;
             IniName = value;
             AIniPath = AppendPathDelimiter(rtl::ExtractFilePath(value));
+            BackupSettingsDir = AIniPath;
         } else {
             IniName = AppendPathDelimiter(AppPath) + value + (value.find(L'.') == std::wstring::npos ? L".ini" : L"");
         }
     }
     LogName = rtl::ExtractFilePath(IniName) + kRunLogFile;
+    BackupIniName = BackupSettingsDir + L"Corvex.ini";
+    SuiteSettings.PrinterSettings = LoadPrinterSettings(BackupIniName, L"Printer");
 }
 
 bool TStarter::AskPassword(const TTaskProperties& g, std::wstring& password) {
