@@ -54,9 +54,8 @@ std::wstring NowText() { return rtl::DateTimeToStr(rtl::Now()); }
 }  // namespace
 
 TStarter::TStarter(const std::vector<std::wstring>& args) {
-    std::wstring date;
     GetBackupProgramFolders(AppPath, UserPath, ProgPath);
-    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, ProgVersName, date);
+    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, ProgVersName, ProgVersDate);
     CvPath = GetBackupProgramExePath();
     // Only a full path may be started under another account; a bare name would be looked up
     // in whatever folder is current.
@@ -87,6 +86,8 @@ void TStarter::ResolveFiles() {
         }
     }
     LogName = rtl::ExtractFilePath(IniName) + kRunLogFile;
+    BackupSettingsDir = AIniPath.empty() ? settingsDir : AIniPath;
+    BackupIniName = BackupSettingsDir + L"Corvex.ini";
 }
 
 bool TStarter::AskPassword(const TTaskProperties& g, std::wstring& password) {

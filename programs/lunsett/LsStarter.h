@@ -21,7 +21,7 @@ public:
     bool CheckForce();
 
     TLsOptions Options;
-    std::wstring ProgVersName, AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
+    std::wstring ProgVersName, ProgVersDate, AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
     TStarterSettings Settings;
     std::vector<std::wstring> LogList;
     int ErrCount = 0;
