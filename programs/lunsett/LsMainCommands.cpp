@@ -33,9 +33,9 @@ bool IsUsableGroupName(const std::wstring& name) {
 }
 
 std::wstring UnusableGroupNameText(const std::wstring& name) {
-    return SafeFormat(_(L"The group name \"%s\" cannot be used: it must not begin with \"/\" or \"-\" "
+    return PlainTextHint(mdtError, SafeFormat(_(L"The group name \"%s\" cannot be used: it must not begin with \"/\" or \"-\" "
                         L"nor hold a comma or a double quote!"),
-                      {name});
+                      {name}));
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void TShortcutDialog::rgActionClick() {
 void TShortcutDialog::FormCloseQuery(bool& canClose) {
     if (GetModalResult() != ui::mrOk) return;
     auto refuse = [&](const std::wstring& text, ui::Window& control) {
-        ErrorDialog(text);
+        ErrorDialog(PlainTextHint(mdtError, text));
         control.SetFocus();
         canClose = false;
     };
