@@ -9,6 +9,7 @@
 
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMainForm.h"
+#include "suite/controls/EditHistListDlg.h"
 #include "suite/core/IniFileUtils.h"
 #include "tests/programs/lunsett/InProcessMessages.h"
 #include "tests/support/Gui.h"
@@ -230,6 +231,39 @@ TEST_F(LunsettMainForm, F11DescribesTheFocusedControlAndF1OpensTheHelpTopic) {
     const std::string help = test::ReadFileBytes(helpJournal);
     const std::wstring page(reinterpret_cast<const wchar_t*>(help.data()), help.size() / 2);
     EXPECT_NE(page.find(L"::/cv-starter.html"), std::wstring::npos);
+}
+
+TEST_F(LunsettMainForm, OwnerDrawnListsFollowTheMonitorsDpi) {
+    const int before = static_cast<int>(SendMessageW(form->lbTasks.Handle(), LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(before, MulDiv(18, form->Dpi(), 96));
+    RECT window{};
+    GetWindowRect(form->Handle(), &window);
+    SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&window));
+    Pump();
+    EXPECT_EQ(SendMessageW(form->lbTasks.Handle(), LB_GETITEMHEIGHT, 0, 0), 27);
+    EXPECT_EQ(SendMessageW(form->cbTasks.Handle(), CB_GETITEMHEIGHT, 0, 0), 27);
+}
+
+// Deleting the shown group in the list editor shows the group at the editor's selection; with
+// every group deleted a new one takes their place.
+TEST_F(LunsettMainForm, TheGroupListEditorDeletesGroups) {
+    for (int round = 0; round < 2; ++round) {
+        test::DialogDriver driver;
+        driver.Then([](HWND dialog) {
+            auto* editor = dynamic_cast<TEditHistListDialog*>(ui::Window::FromHandle(dialog));
+            ASSERT_NE(editor, nullptr);
+            SendMessageW(editor->lbxStringList.Handle(), LB_SETSEL, TRUE, 0);
+            SendMessageW(editor->btnDelete.Handle(), BM_CLICK, 0, 0);
+            SendMessageW(editor->OKBtn.Handle(), BM_CLICK, 0, 0);
+        });
+        Click(form->bbEditGroups);
+        ASSERT_TRUE(driver.Done());
+        ASSERT_EQ(form->cbTasks.Count(), 1);
+        EXPECT_EQ(form->cbTasks.Item(0), round == 0 ? L"Weekly" : L"New group");
+        EXPECT_EQ(form->TaskIndex, 0);
+        EXPECT_EQ(form->edAccount.Text(), L"");
+        EXPECT_EQ(form->lbTasks.Count(), 0);
+    }
 }
 
 }  // namespace
