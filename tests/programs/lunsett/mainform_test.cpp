@@ -10,7 +10,9 @@
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMainForm.h"
 #include "suite/controls/EditHistListDlg.h"
+#include "platform/ui/Palette.h"
 #include "suite/core/IniFileUtils.h"
+#include "suite/core/StyleUtils.h"
 #include "tests/programs/lunsett/InProcessMessages.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -264,6 +266,24 @@ TEST_F(LunsettMainForm, TheGroupListEditorDeletesGroups) {
         EXPECT_EQ(form->edAccount.Text(), L"");
         EXPECT_EQ(form->lbTasks.Count(), 0);
     }
+}
+
+// The option dark paints the window's lists in the dark style.
+TEST_F(LunsettMainForm, TheOptionDarkPaintsTheListsDark) {
+    form.reset();
+    TStarter dark({L"/ini:" + dir.Path() + L"\\", L"/dark"});
+    form = std::make_unique<TMainForm>(dark);
+    form->Show();
+    Pump();
+    const bool wasDark = ui::IsDarkStyle();
+    form->lbTasks.SetItemIndex(-1);
+    const test::Pixels pixels = test::RenderWindow(form->lbTasks.Handle());
+    RECT item{};
+    SendMessageW(form->lbTasks.Handle(), LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    form.reset();
+    SetDarkMode(false);
+    EXPECT_TRUE(wasDark);
+    EXPECT_TRUE(pixels.Contains(item, ui::DarkPalette().window));
 }
 
 }  // namespace
