@@ -14,20 +14,16 @@
 #include "suite/core/InitProg.h"
 #include "suite/core/WinShell.h"
 #include "suite/scheduling/TaskSchedDlg.h"
-#include "tests/programs/lunsett/InProcessMessages.h"
+#include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 
 namespace {
 
-using lunsett::TMainForm;
-using lunsett::TStarter;
 
-class LunsettDesktop : public testing::Test {
+class LunsettDesktop : public test::InProcessLunsett {
 protected:
-    void SetUp() override { ui::App().Initialize(); }
-
     // Runs "Create Desktop shortcut" choosing group `group` and Shutdown with "terminate".
-    void CreateShortcut(TMainForm& form, int group) {
+    void CreateShortcut(lunsett::TMainForm& form, int group) {
         test::DialogDriver driver;
         driver.Then([&](HWND) {
             lunsett::TShortcutDialog& d = form.ShortcutDialog;
@@ -42,27 +38,16 @@ protected:
         form.bbDesktopClick();
         EXPECT_TRUE(driver.Done());
     }
-
-    test::InProcessMessages messages;
 };
 
 TEST_F(LunsettDesktop, CreatesAShortcutThatStartsTheChosenGroupsUnattended) {
-    test::TempDir dir;
-    lunsett::TStarterSettings s;
-    s.groups.emplace_back(L"Daily");
-    s.groups.emplace_back(L"My Photos");
-    auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
-    lunsett::WriteStarterSettings(*ini, s);
-    ini->Commit();
-    TStarter starter({L"/ini:" + dir.Path() + L"\\"});
-    TMainForm form(starter);
-    form.Show();
+    Open(Groups({L"Daily", L"My Photos"}));
 
     const std::wstring link = GetDesktopFolder() + L"\\Night backup.lnk";
     const std::wstring options = L" /force /ini:" + dir.Path() + L"\\ /logmode:1 /end:shutdown /term";
     w32::ComInit com;
     for (const auto& [group, arguments] : {std::pair{1, L"\"My Photos\"" + options}, std::pair{0, L"Daily" + options}}) {
-        CreateShortcut(form, group);
+        CreateShortcut(*form, group);
         std::wstring target, args, workDir, description;
         bool runAs = true;
         ASSERT_HRESULT_SUCCEEDED(ReadShellLinkEx(link, target, args, workDir, description, runAs));

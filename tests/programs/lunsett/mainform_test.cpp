@@ -13,7 +13,7 @@
 #include "platform/ui/Palette.h"
 #include "suite/core/IniFileUtils.h"
 #include "suite/core/StyleUtils.h"
-#include "tests/programs/lunsett/InProcessMessages.h"
+#include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,17 +23,6 @@ using lunsett::TMainForm;
 using lunsett::TStarter;
 using lunsett::TStarterSettings;
 using lunsett::TTaskProperties;
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 10; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
 
 // Keys reach a form's key preview only through the program's own message loop: it runs until
 // the queue is empty.
@@ -46,7 +35,7 @@ void PumpKeys() {
 
 void Click(ui::Window& control) {
     SendMessageW(control.Handle(), BM_CLICK, 0, 0);
-    Pump();
+    test::PumpMessages();
 }
 
 // Answers the dialog of the step: its edit fields (in order) get `texts`, then Enter or Escape.
@@ -59,30 +48,17 @@ std::function<void(HWND)> Answer(std::vector<std::wstring> texts, bool ok = true
     };
 }
 
-class LunsettMainForm : public testing::Test {
+class LunsettMainForm : public test::InProcessLunsett {
 protected:
     void SetUp() override {
-        ui::App().Initialize();
+        InProcessLunsett::SetUp();
         taskDir = dir.Path() + L"\\Tasks";
         CreateDirectoryW(taskDir.c_str(), nullptr);
-        TStarterSettings s;
-        TTaskProperties daily(L"Daily");
-        daily.User = L"OFFICE\\backup";
-        daily.AddTask(Task(L"a.buj"), true);
-        s.groups.push_back(daily);
-        s.groups.emplace_back(L"Weekly");
+        TStarterSettings s = Groups({L"Daily", L"Weekly"});
+        s.groups[0].User = L"OFFICE\\backup";
+        s.groups[0].AddTask(Task(L"a.buj"), true);
         s.lastDir = taskDir;
-        auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
-        lunsett::WriteStarterSettings(*ini, s);
-        ini->Commit();
-        starter = std::make_unique<TStarter>(std::vector<std::wstring>{L"/ini:" + dir.Path() + L"\\"});
-        form = std::make_unique<TMainForm>(*starter);
-        form->Show();
-        Pump();
-    }
-    void TearDown() override {
-        form.reset();
-        starter.reset();
+        Open(s);
     }
 
     std::wstring Task(const std::wstring& name) {
@@ -94,7 +70,7 @@ protected:
         form->cbTasks.SetItemIndex(index);
         SendMessageW(form->Handle(), WM_COMMAND, MAKEWPARAM(form->cbTasks.Id(), CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(form->cbTasks.Handle()));
-        Pump();
+        test::PumpMessages();
     }
     void AddGroup(const std::wstring& name) {
         test::DialogDriver driver;
@@ -102,11 +78,7 @@ protected:
         form->bbNewGroupClick();
     }
 
-    test::InProcessMessages messages;
-    test::TempDir dir;
     std::wstring taskDir;
-    std::unique_ptr<TStarter> starter;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(LunsettMainForm, AddsGroupsAndShowsAnExistingOneOfAnotherCase) {
@@ -172,7 +144,7 @@ TEST_F(LunsettMainForm, KeepsTheTaskListWithItsChecksInTheSettingsFile) {
     EXPECT_EQ(form->reDelay.Text(), L"0");
 
     form->Close();
-    Pump();
+    test::PumpMessages();
     const TStarterSettings saved = lunsett::ReadStarterSettings(*TUnicodeIniFile::CreateForRead(dir.File(L"Lunsett.ini")));
     ASSERT_EQ(saved.groups.size(), 2u);
     const auto& tasks = saved.groups[0].Tasks;
@@ -241,7 +213,7 @@ TEST_F(LunsettMainForm, OwnerDrawnListsFollowTheMonitorsDpi) {
     RECT window{};
     GetWindowRect(form->Handle(), &window);
     SendMessageW(form->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&window));
-    Pump();
+    test::PumpMessages();
     EXPECT_EQ(SendMessageW(form->lbTasks.Handle(), LB_GETITEMHEIGHT, 0, 0), 27);
     EXPECT_EQ(SendMessageW(form->cbTasks.Handle(), CB_GETITEMHEIGHT, 0, 0), 27);
 }
@@ -270,11 +242,7 @@ TEST_F(LunsettMainForm, TheGroupListEditorDeletesGroups) {
 
 // The option dark paints the window's lists in the dark style.
 TEST_F(LunsettMainForm, TheOptionDarkPaintsTheListsDark) {
-    form.reset();
-    TStarter dark({L"/ini:" + dir.Path() + L"\\", L"/dark"});
-    form = std::make_unique<TMainForm>(dark);
-    form->Show();
-    Pump();
+    Open(Groups({L"Daily"}), {L"/dark"});
     const bool wasDark = ui::IsDarkStyle();
     form->lbTasks.SetItemIndex(-1);
     const test::Pixels pixels = test::RenderWindow(form->lbTasks.Handle());

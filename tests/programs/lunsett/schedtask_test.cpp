@@ -12,35 +12,22 @@
 #include "programs/lunsett/LsMainForm.h"
 #include "suite/core/IniFileUtils.h"
 #include "tests/doubles/FakeTaskScheduler.h"
-#include "tests/programs/lunsett/InProcessMessages.h"
+#include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 
 namespace {
 
-using lunsett::TMainForm;
-using lunsett::TStarter;
 
 void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
 
-class LunsettSchedule : public testing::Test {
+class LunsettSchedule : public test::InProcessLunsett {
 protected:
     void SetUp() override {
-        ui::App().Initialize();
+        InProcessLunsett::SetUp();
         fake::InstallTaskSchedulerDouble();
         fake::ResetTaskScheduler();
-        lunsett::TStarterSettings s;
-        s.groups.emplace_back(L"Daily");
-        s.groups.emplace_back(L"My Photos");
-        auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
-        lunsett::WriteStarterSettings(*ini, s);
-        ini->Commit();
-        starter = std::make_unique<TStarter>(std::vector<std::wstring>{L"/ini:" + dir.Path() + L"\\"});
     }
-    void Open() {
-        form = std::make_unique<TMainForm>(*starter);
-        form->Show();
-    }
-    void TearDown() override { form.reset(); }
+    void Open() { InProcessLunsett::Open(Groups({L"Daily", L"My Photos"})); }
 
     // The group dialog: group 1, the name and Shutdown, then the wizard through to Done.
     void AnswerNewTask(test::DialogDriver& driver) {
@@ -63,10 +50,6 @@ protected:
     }
 
     w32::ComInit com;
-    test::InProcessMessages messages;
-    test::TempDir dir;
-    std::unique_ptr<TStarter> starter;
-    std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(LunsettSchedule, ANewTaskStartsLunsettWithTheChosenGroupsUnattended) {

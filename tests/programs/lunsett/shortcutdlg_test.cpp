@@ -8,7 +8,7 @@
 
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsShortcutDlg.h"
-#include "tests/programs/lunsett/InProcessMessages.h"
+#include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 
 namespace {

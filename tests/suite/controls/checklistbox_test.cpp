@@ -28,20 +28,10 @@ protected:
         for (const wchar_t* name : {L"C:\\Tasks\\a.buj", L"C:\\Tasks\\b.buj", L"C:\\Tasks\\c.buj"})
             list.AddChecked(name, name[9] != L'b');
         form->Show();
-        Pump();
+        test::PumpMessages();
     }
     void TearDown() override { form.reset(); }
 
-    static void Pump() {
-        MSG msg;
-        for (int i = 0; i < 20; ++i) {
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            Sleep(10);
-        }
-    }
     RECT ItemRect(int index) {
         RECT r{};
         SendMessageW(list.Handle(), LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
@@ -52,13 +42,7 @@ protected:
         const RECT box = list.CheckRect(item);
         POINT pt{onBox ? (box.left + box.right) / 2 : box.right + 60, (item.top + item.bottom) / 2};
         ClientToScreen(list.Handle(), &pt);
-        SetCursorPos(pt.x, pt.y);
-        INPUT input[2]{};
-        input[0].type = input[1].type = INPUT_MOUSE;
-        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-        SendInput(2, input, sizeof(INPUT));
-        Pump();
+        test::RealClick(pt);
     }
     std::vector<bool> Checks() {
         std::vector<bool> checks;
@@ -85,7 +69,7 @@ TEST_F(CheckList, TheSpaceBarTogglesTheSelectedEntry) {
     list.SetItemIndex(1);
     list.SetFocus();
     test::PressKey(list.Handle(), VK_SPACE);
-    Pump();
+    test::PumpMessages();
     EXPECT_EQ(Checks(), (std::vector<bool>{true, true, true}));
     EXPECT_EQ(toggled, std::vector<int>{1});
 }
@@ -106,7 +90,7 @@ TEST_F(CheckList, TheSelectedEntryIsPaintedInTheGivenColours) {
     list.SelectedBack = RGB(0xA6, 0xCA, 0xF0);
     list.SelectedText = RGB(0, 0, 0x80);
     list.SetItemIndex(2);
-    Pump();
+    test::PumpMessages();
     const test::Pixels pixels = test::RenderWindow(list.Handle());
     const RECT selected = ItemRect(2), other = ItemRect(0);
     EXPECT_TRUE(pixels.Contains(selected, RGB(0xA6, 0xCA, 0xF0)));
