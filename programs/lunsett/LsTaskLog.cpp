@@ -31,7 +31,8 @@ std::wstring ReadTaskLogName(const std::wstring& taskFile, const std::wstring& c
         auto ini = TUnicodeIniFile::CreateForRead(taskFile);
         name = ini->ReadString(L"Global", L"LogName", L"");
         if (name.empty()) {
-            name = RemoveExt(rtl::ExtractFileName(cvPath)) + L".log";
+            // Without the backup program found, its usual name stands for it.
+            name = RemoveExt(rtl::ExtractFileName(cvPath.empty() ? std::wstring(L"Corvex.exe") : cvPath)) + L".log";
         } else {
             name = rtl::ReplaceTextNoCase(name, L"%taskname%", RemoveExt(rtl::ExtractFileName(taskFile)));
             std::wstring dest = ini->ReadString(L"Global", L"Destination", L"");

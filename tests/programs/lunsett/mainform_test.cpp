@@ -57,6 +57,8 @@ protected:
         TStarterSettings s = Groups({L"Daily", L"Weekly"});
         s.groups[0].User = L"OFFICE\\backup";
         s.groups[0].AddTask(Task(L"a.buj"), true);
+        s.groups[0].AltLogDir = dir.Path() + L"\\Logs";
+        CreateDirectoryW(s.groups[0].AltLogDir.c_str(), nullptr);
         s.lastDir = taskDir;
         Open(s);
     }
@@ -252,6 +254,38 @@ TEST_F(LunsettMainForm, TheOptionDarkPaintsTheListsDark) {
     SetDarkMode(false);
     EXPECT_TRUE(wasDark);
     EXPECT_TRUE(pixels.Contains(item, ui::DarkPalette().window));
+}
+
+// The backup program's log of the selected task: shown in the viewer when it exists, else looked
+// for with the file dialog in its folder; a task file gone meanwhile names no log.
+TEST_F(LunsettMainForm, ShowsTheBackupLogOfTheSelectedTask) {
+    const std::wstring logDir = dir.Path() + L"\\Logs";
+    ASSERT_TRUE(form->bbShowCvLog.Enabled());
+    test::WriteFileBytes(logDir + L"\\Corvex.log", "Corvane - run\r\n  *** Source not found\r\n");
+    std::wstring caption;
+    test::DialogDriver driver;
+    driver.Then([&](HWND viewer) {
+        caption = test::WindowText(viewer);
+        PostMessageW(viewer, WM_CLOSE, 0, 0);
+    });
+    Click(form->bbShowCvLog);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(caption, starter->ProgVersName + L" [" + logDir + L"\\Corvex.log]");
+
+    DeleteFileW((logDir + L"\\Corvex.log").c_str());
+    TOpenFileRequest asked;
+    form->OpenFiles = [&](HWND, const TOpenFileRequest& request, std::vector<std::wstring>&) {
+        asked = request;
+        return false;
+    };
+    Click(form->bbShowCvLog);
+    EXPECT_EQ(asked.title, L"Select log file");
+    EXPECT_EQ(asked.initialDir, logDir + L"\\");
+    EXPECT_FALSE(asked.multiSelect);
+
+    DeleteFileW((taskDir + L"\\a.buj").c_str());
+    Click(form->bbShowCvLog);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Log not available"});
 }
 
 }  // namespace
