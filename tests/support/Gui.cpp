@@ -192,7 +192,7 @@ void ClickButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
 void PumpMessages() {
     MSG msg;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 20; ++i) {
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -41,7 +41,7 @@ private:
 void PressKey(HWND target, UINT vk);
 // Posts a click to a button (BM_CLICK).
 void ClickButton(HWND button);
-// Handles the thread's pending messages for about 100 ms.
+// Handles the thread's pending messages for about 200 ms.
 void PumpMessages();
 // A real left click of the mouse at a screen point (SendInput), then PumpMessages.
 void RealClick(POINT screen);
