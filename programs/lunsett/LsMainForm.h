@@ -1,15 +1,24 @@
 #pragma once
-// Lunsett's main window: the groups with their accounts and options, and the interactive run
-// of the shown group. While a run waits, the group and run commands are disabled and a close
-// is deferred until the run has ended.
+// Lunsett's main window: the groups with their task files, accounts and options, the
+// interactive run of the shown group, the backup program's editor under the group's account,
+// desktop shortcuts and scheduled tasks for unattended runs, and the logs. While a run or an
+// edit waits, the group and run commands are disabled and a close is deferred until it ends.
 #include <windows.h>
+
+#include <memory>
+#include <vector>
 
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "programs/lunsett/LsAppDlg.h"
 #include "programs/lunsett/LsMailDlg.h"
+#include "programs/lunsett/LsShortcutDlg.h"
 #include "programs/lunsett/LsStarter.h"
+#include "suite/controls/CheckListBox.h"
+#include "suite/controls/EditFileListDlg.h"
+#include "suite/scheduling/TaskSchedDlg.h"
+#include "suite/scheduling/WinTask.h"
 
 namespace lunsett {
 
@@ -18,33 +27,69 @@ public:
     static constexpr const wchar_t* kClassName = L"TLunsettMainForm";
 
     explicit TMainForm(TStarter& starter);
+    ~TMainForm() override;
 
     void ShowGroup(int index);
     void StoreGroup();
     void UpdateDelayControls();
     void SaveStarterSettings();
 
-    int TaskIndex = -1;
-    std::wstring UserPwd;
+    // Commands (LsMainCommands.cpp).
+    void bbNewGroupClick();
+    void bbEditGroupsClick();
+    void bbAddTaskClick();
+    void bbRemTaskClick();
+    void UpBtnClick();
+    void DownBtnClick();
+    void btnUserPwdClick();
+    void rbPwdFixedClick();
+    void rgStatusClick();
+    void cbDelayClick();
+    void bbLogDirClick();
 
-    ui::Label laTasks, laGroups, laWait, laVersion;
+    // Runs, unattended starts and logs (LsMainTools.cpp).
+    void bbStartClick();
+    void lbTasksDblClick();
+    void bbNewWinTaskClick();
+    void bbEditWinTaskClick();
+    void bbDesktopClick();
+    void bbShowCvLogClick();
+    void bbShowLogClick();
+    void bbInfoClick();
+    // The F11 description of a control.
+    std::wstring ControlDescription(HWND control);
+
+    int TaskIndex = -1;
+    std::wstring UserPwd, JobDir;
+    // The file dialog of "Add backup task"; tests answer it in its place.
+    TOpenFiles OpenFiles = OpenFilesWithDialog;
+
+    ui::Label laGroups, laTasks, laAccount, laWait, laWaitUnit, laDelayUnit, laLogDir, laVersion;
     ui::ComboBox cbTasks;
-    ui::ListBox lbTasks;
+    ui::Button bbNewGroup, bbEditGroups;
+    TCheckListBox lbTasks;
+    ui::Button bbAddTask, bbRemTask, UpBtn, DownBtn, bbEditTask, bbShowCvLog;
     ui::Edit edAccount, edLogDir, reWait, reDelay;
     ui::GroupBox gbPassword;
     ui::RadioButton rbPwdPrompt, rbPwdFixed;
+    ui::Button btnUserPwd, bbLogDir;
     ui::CheckBox cbRunAs, cbSplash, cbSound, cbParallel, cbDelay, cbMail;
     ui::RadioGroup rgStatus;
-    ui::Button btnStart, btnQuit;
     ui::Button MailBtn, bbStartApp;
     // Made when the window is shown; they keep their histories until the program ends.
     std::unique_ptr<TMailDialog> MailDialog;
     std::unique_ptr<TAppDialog> AppDialog;
+    ui::Button btnStart, bbNewWinTask, bbEditWinTask, bbDesktop, bbShowLog, bbInfo, bbHelp, btnQuit;
+
+    TShortcutDialog ShortcutDialog;
+    TTaskScheduleDialog TaskScheduleDialog;
 
 private:
     void CreateControls();
+    void ConnectHandlers();
     void FormShow();
-    void StartClick();
+    void FormKeyDown(WORD key, bool& handled);
+    void DrawGroupItem(const DRAWITEMSTRUCT& item);
     void SetRunning(bool running);
     // The mail and application dialogs and their commands (LsMainDialogs.cpp).
     void CreateDialogControls();
@@ -52,8 +97,14 @@ private:
     void cbMailClick();
     void MailBtnClick();
     void bbStartAppClick();
+    bool AskUserPassword();
+    std::wstring GroupCommaText() const;
+    std::wstring UnattendedOptions() const;
+    TTaskProperties& CurrentGroup();
 
     TStarter& starter_;
+    std::unique_ptr<TWinTaskScheduler> TaskScheduler;
+    HRESULT TaskSchedStatus = E_FAIL;
     bool running_ = false;
     bool closeWhenDone_ = false;
 };

@@ -56,9 +56,8 @@ std::wstring NowText() { return rtl::DateTimeToStr(rtl::Now()); }
 }  // namespace
 
 TStarter::TStarter(const std::vector<std::wstring>& args) {
-    std::wstring date;
     GetBackupProgramFolders(AppPath, UserPath, ProgPath);
-    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, ProgVersName, date);
+    InitProgramInfo(L"Lunsett", L" - Vers. 4.5", GetCopyrightText(), 0, 3, ProgVersName, ProgVersDate);
     CvPath = GetBackupProgramExePath();
     // Only a full path may be started under another account; a bare name would be looked up
     // in whatever folder is current.
@@ -146,12 +145,13 @@ void TStarter::AddEndLines() {
         LogList.push_back(L"  ==> " + _(L"The system will enter the hibernate state!"));
 }
 
-bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>& lines, DWORD retryMs) {
+bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>& lines,
+                  const std::function<void()>& pause) {
     w32::Handle file;
     for (int attempt = 0; attempt < 2 && !file; ++attempt) {
         file.Reset(CreateFileW(fileName.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) Sleep(retryMs);
+        if (!file && pause) pause();
     }
     if (!file) return false;
     std::wstring text;
@@ -164,7 +164,7 @@ bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>&
 }
 
 void TStarter::WriteRunLog() const {
-    if (Options.WriteLog) AppendRunLog(LogName, LogList, kLogRetryMs);
+    if (Options.WriteLog) AppendRunLog(LogName, LogList, [] { Sleep(kLogRetryMs); });
 }
 
 void TStarter::SendMailOnErrors() const {

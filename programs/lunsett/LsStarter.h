@@ -3,6 +3,7 @@
 // after the other, the run log "Lunsett.log" appended, then the end or suspend action.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     bool CheckForce();
 
     TLsOptions Options;
-    std::wstring ProgVersName, AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
+    std::wstring ProgVersName, ProgVersDate, AppPath, UserPath, ProgPath, IniName, AIniPath, LogName, CvPath, ConfigList;
     TStarterSettings Settings;
     std::vector<std::wstring> LogList;
     int ErrCount = 0;
@@ -39,8 +40,9 @@ private:
     bool AskPassword(const TTaskProperties& group, std::wstring& password);
 };
 
-// Appends `lines` and an empty line to `fileName` in the ANSI code page with CRLF; two tries
-// with `retryMs` between them. False when the file could not be opened.
-bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>& lines, DWORD retryMs);
+// Appends `lines` and an empty line to `fileName` in the ANSI code page with CRLF; two tries,
+// each failed one followed by `pause` (2 s in a run). False when the file could not be opened.
+bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>& lines,
+                  const std::function<void()>& pause);
 
 }  // namespace lunsett

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "programs/lunsett/LsMainForm.h"
 #include "programs/lunsett/LsStarter.h"
+#include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/ImageLoader.h"
 #include "suite/core/InitProg.h"
@@ -15,6 +16,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
     LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
     ui::App().Initialize();
+    InstallHintDescriptions();
     lunsett::TStarter starter(rtl::ProgramArguments());
     // The unattended run does its whole job here; the window is never shown then.
     if (starter.CheckForce()) return 0;

@@ -41,6 +41,10 @@ private:
 void PressKey(HWND target, UINT vk);
 // Posts a click to a button (BM_CLICK).
 void ClickButton(HWND button);
+// Handles the thread's pending messages for about 200 ms.
+void PumpMessages();
+// A real left click of the mouse at a screen point (SendInput), then PumpMessages.
+void RealClick(POINT screen);
 // The first descendant of `parent` whose text is `text` (and whose class is `cls`, when given).
 HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullptr);
 // Every visible descendant of `parent` of class `cls` (any class when null), in z-order.

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "suite/core/IniFileUtils.h"
-#include "tests/programs/quilmar/ChildProcess.h"
 
 namespace test {
 namespace {
@@ -62,14 +61,58 @@ void LunsettFixture::WriteScenario(const std::string& text) { WriteFileBytes(cor
 void LunsettFixture::RemoveBackupProgram() { DeleteFileW((programDir + L"\\Corvex.exe").c_str()); }
 
 long long LunsettFixture::Run(const std::wstring& args, const std::map<std::wstring, std::wstring>& extraEnv) {
+    return Start(args, extraEnv)->Wait(120000);
+}
+
+std::unique_ptr<ChildProcess> LunsettFixture::Start(const std::wstring& args,
+                                                    const std::map<std::wstring, std::wstring>& extraEnv) {
     std::map<std::wstring, std::wstring> env = {{L"CORVEX_JOURNAL", corvexJournal},
                                                 {L"CORVEX_SCENARIO", corvexScenario},
                                                 {L"LUNSETT_LOGON_JOURNAL", launcherJournal},
                                                 {L"SUITE_MSG_JOURNAL", messageJournal},
                                                 {L"SUITE_POWER_JOURNAL", powerJournal}};
     for (const auto& [k, v] : extraEnv) env[k] = v;
-    ChildProcess p(L"\"" + programDir + L"\\lunsett.exe\" " + args + L" \"/ini:" + settingsDir + L"\\\"", env, dir.Path());
-    return p.Wait(120000);
+    return std::make_unique<ChildProcess>(L"\"" + programDir + L"\\lunsett.exe\" " + args + L" \"/ini:" + settingsDir + L"\\\"",
+                                          env, dir.Path());
+}
+
+HWND FindTopWindow(DWORD pid, const std::function<bool(HWND)>& match) {
+    struct Search {
+        DWORD pid;
+        const std::function<bool(HWND)>& match;
+        HWND found = nullptr;
+    } search{pid, match};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner != s->pid || !IsWindowVisible(w) || !s->match(w)) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindTopWindowOfClass(DWORD pid, const std::wstring& className) {
+    return FindTopWindow(pid, [&](HWND w) {
+        wchar_t cls[128];
+        return GetClassNameW(w, cls, 128) && className == cls;
+    });
+}
+
+bool WaitFor(const std::function<bool()>& pred, DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (pred()) return true;
+        Sleep(50);
+    }
+    return pred();
+}
+
+void Flush(HWND wnd) {
+    DWORD_PTR r;
+    for (int i = 0; i < 2; ++i) SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
 }
 
 std::string LunsettFixture::LogBytes() const { return FileExists(logFile) ? ReadFileBytes(logFile) : std::string(); }

@@ -76,7 +76,9 @@ TEST(LunsettUnattended, RunsAGroupSequentiallyUnderItsAccountAndRestarts) {
 
 TEST(LunsettUnattended, RunsParallelTasksAtOnceWithDelaysAndInstances) {
     LunsettFixture f;
-    f.WriteScenario("work=0\nsleep=2500\n");
+    // Each instance waits until all three have started, however slow the machine is.
+    const std::wstring release = f.dir.File(L"release");
+    f.WriteScenario("work=0\nwaitfor=" + Narrow(release) + "\n");
     std::wstring a = f.AddTaskFile(L"a.buj"), b = f.AddTaskFile(L"b.buj"), c = f.AddTaskFile(L"c.buj");
     TStarterSettings s;
     s.groups.push_back(Group(L"Nightly", L"backup", {a, b, c}));
@@ -84,7 +86,10 @@ TEST(LunsettUnattended, RunsParallelTasksAtOnceWithDelaysAndInstances) {
     s.groups[0].StartDelay = 30;
     s.groups[0].Status = 2;
     f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force Nightly /logmode:1"), 0);
+    auto run = f.Start(L"/force Nightly /logmode:1");
+    test::WaitFor([&] { return StartsAndResults(f.CorvexLines()) == "SSS"; }, 60000);
+    test::WriteFileBytes(release, "");
+    ASSERT_EQ(run->Wait(120000), 0);
 
     EXPECT_EQ(StartsAndResults(f.CorvexLines()), "SSSRRR");
     std::vector<std::string> launches = f.LauncherLines();

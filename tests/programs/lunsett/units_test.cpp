@@ -10,6 +10,7 @@
 #include "programs/lunsett/LsGroups.h"
 #include "programs/lunsett/LsOptions.h"
 #include "programs/lunsett/LsRun.h"
+#include "programs/lunsett/LsStarter.h"
 #include "programs/lunsett/LsTerminate.h"
 #include "suite/core/IniFileUtils.h"
 #include "suite/scheduling/WinExecute.h"
@@ -211,6 +212,30 @@ TEST(LunsettTerminate, CountsOnlyVisibleUnownedAppWindows) {
     EXPECT_TRUE(IsVisibleTopWindow(toolApp));
     EXPECT_FALSE(IsVisibleTopWindow(owned));
     for (HWND w : {owned, toolApp, tool, hidden, plain}) DestroyWindow(w);
+}
+
+// The run log held open by another program without write sharing: the first failed try is
+// followed by a pause and a second try; when both fail the log is left as it was.
+TEST(LunsettRunLog, TriesTwiceWithAPauseAfterEachFailure) {
+    test::TempDir dir;
+    const std::wstring log = dir.File(L"Lunsett.log");
+    test::WriteFileBytes(log, "earlier\r\n");
+    for (bool releasedInPause : {true, false}) {
+        HANDLE holder = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        int pauses = 0;
+        const bool written = AppendRunLog(log, {L"Lunsett run", L"  *** Task not found!"}, [&] {
+            ++pauses;
+            if (releasedInPause && holder != INVALID_HANDLE_VALUE) {
+                CloseHandle(holder);
+                holder = INVALID_HANDLE_VALUE;
+            }
+        });
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        EXPECT_EQ(written, releasedInPause);
+        EXPECT_EQ(pauses, releasedInPause ? 1 : 2);
+    }
+    EXPECT_EQ(test::ReadFileBytes(log), "earlier\r\nLunsett run\r\n  *** Task not found!\r\n\r\n");
 }
 
 }  // namespace

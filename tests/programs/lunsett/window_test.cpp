@@ -15,44 +15,6 @@ namespace {
 using lunsett::TStarterSettings;
 using lunsett::TTaskProperties;
 
-struct Found {
-    DWORD pid;
-    HWND wnd;
-};
-
-HWND MainWindowOf(DWORD pid) {
-    Found f{pid, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            wchar_t cls[64];
-            if (owner == f->pid && IsWindowVisible(w) && GetClassNameW(w, cls, 64) && std::wstring(cls) == L"TLunsettMainForm") {
-                f->wnd = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.wnd;
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs) {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return pred();
-}
-
-// Two round trips: the second is handled only after every message posted before the first.
-void Flush(HWND wnd) {
-    DWORD_PTR r;
-    for (int i = 0; i < 2; ++i) SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-}
-
 TEST(LunsettWindow, DefersCloseAndRefusesGroupChangeWhileARunWaits) {
     test::LunsettFixture f;
     const std::wstring release = f.dir.File(L"release");
@@ -74,22 +36,22 @@ TEST(LunsettWindow, DefersCloseAndRefusesGroupChangeWhileARunWaits) {
                           {L"SUITE_MSG_JOURNAL", f.messageJournal}},
                          f.dir.Path());
     HWND main = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 30000));
+    ASSERT_TRUE(test::WaitFor([&] { return (main = test::FindTopWindowOfClass(p.Id(), L"TLunsettMainForm")) != nullptr; }, 30000));
     HWND start = FindWindowExW(main, nullptr, L"Button", L"Start backup");
     HWND combo = FindWindowExW(main, nullptr, L"ComboBox", nullptr);
     ASSERT_TRUE(start && combo);
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
 
     PostMessageW(start, BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitFor([&] { return !f.CorvexLines().empty(); }, 30000));
-    Flush(main);
+    ASSERT_TRUE(test::WaitFor([&] { return !f.CorvexLines().empty(); }, 30000));
+    test::Flush(main);
     EXPECT_FALSE(IsWindowEnabled(start));
     EXPECT_FALSE(IsWindowEnabled(combo));
 
     PostMessageW(combo, CB_SETCURSEL, 1, 0);
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     PostMessageW(main, WM_CLOSE, 0, 0);
-    Flush(main);
+    test::Flush(main);
     EXPECT_TRUE(IsWindow(main));
     EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
 

@@ -34,27 +34,6 @@ void AddDays(TCheckComboBox& combo) {
     for (const wchar_t* day : kDays) combo.AddChecked(day, false);
 }
 
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 20; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(10);
-    }
-}
-
-void RealClick(POINT screen) {
-    SetCursorPos(screen.x, screen.y);
-    INPUT input[2]{};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, input, sizeof(INPUT));
-    Pump();
-}
-
 TEST_F(CheckControls, ClosedComboShowsShortFormsAndHintShowsLongForms) {
     ui::Form form(Params());
     TCheckComboBox combo;
@@ -103,17 +82,17 @@ TEST_F(CheckControls, OpenListTogglesWithClicksAndSpaceAndStaysOpen) {
     form.Show();
     combo.SetFocus();
     SendMessageW(combo.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
-    Pump();
+    test::PumpMessages();
     ASSERT_TRUE(combo.ListHandle());
     ASSERT_TRUE(SendMessageW(combo.Handle(), CB_GETDROPPEDSTATE, 0, 0));
     RECT item{};
     SendMessageW(combo.ListHandle(), LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
     POINT at{item.left + 30, (item.top + item.bottom) / 2};
     ClientToScreen(combo.ListHandle(), &at);
-    RealClick(at);
+    test::RealClick(at);
     EXPECT_TRUE(combo.IsChecked(2));
     EXPECT_TRUE(SendMessageW(combo.Handle(), CB_GETDROPPEDSTATE, 0, 0)) << "the list stays open";
-    RealClick(at);
+    test::RealClick(at);
     EXPECT_FALSE(combo.IsChecked(2));
     EXPECT_TRUE(SendMessageW(combo.Handle(), CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(clicks, 2);
@@ -130,10 +109,10 @@ TEST_F(CheckControls, OpenListTogglesWithClicksAndSpaceAndStaysOpen) {
     combo.Init();
     combo.Init();
     const bool before = combo.IsChecked(2);
-    RealClick(at);
+    test::RealClick(at);
     EXPECT_NE(combo.IsChecked(2), before);
     SendMessageW(combo.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
-    Pump();
+    test::PumpMessages();
     form.Hide();
 }
 
