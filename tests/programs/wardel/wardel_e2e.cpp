@@ -1,0 +1,342 @@
+// Wardel end to end: the real program watches a temporary tree with task files in the backup
+// program's format and copies what changes there; driven by files, by "WardelForce" and by Fenrik.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/programs/helpers/HelperProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using helpers_test::Process;
+using helpers_test::Quoted;
+
+std::string Utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::wstring AppDataDir() {
+    wchar_t path[MAX_PATH]{};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path);
+    return path;
+}
+
+struct TaskSpec {
+    std::wstring destination{};
+    bool compress = false;
+    bool zip = false;
+    int retain = 0;
+    int interval = 2;  // seconds; -1: on demand
+    bool writeLog = true;
+};
+
+class Wardel : public testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryW(src_.c_str(), nullptr);
+        CreateDirectoryW(dest_.c_str(), nullptr);
+        CreateDirectoryW(logs_.c_str(), nullptr);
+        config_ = AppDataDir() + L"\\Corvex6";
+        SHCreateDirectoryExW(nullptr, config_.c_str(), nullptr);
+    }
+    void TearDown() override {
+        if (wardel_) {
+            Quit();
+        }
+    }
+
+    void WriteTask(const TaskSpec& spec) {
+        spec_ = spec;
+        std::wstring dest = spec.destination.empty() ? dest_ : spec.destination;
+        test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest + L"\r\nDestMode=1\r\nDirCount=1\r\n"
+                                              L"Compress=" + (spec.compress ? L"1" : L"0") + L"\r\nCompressAsZip=" +
+                                              (spec.zip ? L"1" : L"0") + L"\r\n[Dir000]\r\nSource=" + src_ +
+                                              L"\r\nBackupMode=1\r\nIncludeDirs=0\r\n"));
+        test::WriteFileBytes(config_ + L"\\Corvex.ini", Utf16File(L"[Config]\r\nProtDir=" + logs_ +
+                                                                 L"\r\nShowNotifications=0\r\n"));
+        test::WriteFileBytes(config_ + L"\\Wardel.ini",
+                             Utf16File(L"[Config]\r\nInterval=" + std::to_wstring(spec.interval) + L"\r\nWriteLog=" +
+                                       (spec.writeLog ? L"1" : L"0") + L"\r\nSysTray=0\r\nCount=1\r\n[Monitor00]\r\nBackupTask=" +
+                                       task_ + L"\r\nDirectory=" + src_ + L"\r\nRetainBak=" + std::to_wstring(spec.retain) +
+                                       L"\r\nEnabled=1\r\n"));
+    }
+
+    void Start(const std::wstring& options = L" /force") {
+        wardel_ = std::make_unique<Process>(Quoted(test::BinaryDir() + L"\\bin\\wardel.exe") + options);
+        ASSERT_TRUE(wardel_->Started());
+        // The window is shown once monitoring runs. Sub-folders are made afterwards: Wine's
+        // watch may miss folders that existed before it started.
+        ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel", true); }, 30000));
+        CreateDirectoryW((src_ + L"\\sub").c_str(), nullptr);
+    }
+    HWND Window() { return helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel"); }
+    // What a poke program does: the registered message, sent, with its result.
+    LRESULT Force(WPARAM wp = 1) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(FindWindowW(L"TfrmWardel", nullptr), RegisterWindowMessageW(L"WardelForce"), wp, 0,
+                            SMTO_ABORTIFHUNG, 5000, &result);
+        return static_cast<LRESULT>(result);
+    }
+    void Quit() {
+        if (HWND w = Window()) PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(wardel_->Wait(30000), 0);
+        wardel_.reset();
+    }
+
+    // Where a file of the watched tree lands (full original structure below the destination).
+    std::wstring Target(const std::wstring& rel, const std::wstring& suffix = L"") {
+        return dest_ + L"\\" + (src_ + L"\\" + rel).substr(3) + suffix;
+    }
+    // On demand: asks for a run until `done` holds (a run takes only what is pending by then).
+    template <typename Done>
+    bool ForceUntil(Done done, DWORD ms = 30000) {
+        return helpers_test::WaitUntil(
+            [&] {
+                if (done()) return true;
+                Force();
+                return false;
+            },
+            ms);
+    }
+    bool WaitFor(const std::wstring& path, DWORD ms = 30000) {
+        return helpers_test::WaitUntil([&] { return test::FileExists(path); }, ms);
+    }
+    // A target Wardel still holds open (times being set after the rename) is not there yet.
+    static std::string Content(const std::wstring& path) {
+        try {
+            return helpers_test::ReadText(path);
+        } catch (const std::runtime_error&) {
+            return {};
+        }
+    }
+    bool WaitForContent(const std::wstring& path, const std::string& content, DWORD ms = 30000) {
+        return helpers_test::WaitUntil([&] { return Content(path) == content; }, ms);
+    }
+    std::string Log() {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        wchar_t name[64];
+        swprintf(name, 64, L"\\Wardel %04u-%02u-%02u.log", now.wYear, now.wMonth, now.wDay);
+        return helpers_test::ReadText(logs_ + name);
+    }
+    // Wardel's log memo, for failure messages.
+    std::string Memo() {
+        std::string text;
+        EnumChildWindows(
+            Window(),
+            [](HWND child, LPARAM out) -> BOOL {
+                wchar_t cls[32]{};
+                GetClassNameW(child, cls, 32);
+                if (std::wstring(cls) == L"Edit") {
+                    std::wstring buffer(65536, L'\0');
+                    DWORD_PTR got = 0;
+                    SendMessageTimeoutW(child, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                                        5000, &got);
+                    buffer.resize(static_cast<std::size_t>(got));
+                    *reinterpret_cast<std::string*>(out) += test::Narrow(buffer);
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&text));
+        return text;
+    }
+    std::string Settings() { return helpers_test::ReadText(config_ + L"\\Wardel.ini"); }
+
+    test::TempDir dir_;
+    std::wstring src_ = dir_.File(L"src");
+    std::wstring dest_ = dir_.File(L"dest");
+    std::wstring logs_ = dir_.File(L"logs");
+    std::wstring task_ = dir_.File(L"watch.buj");
+    std::wstring config_;
+    TaskSpec spec_;
+    std::unique_ptr<Process> wardel_;
+};
+
+TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions) {
+    WriteTask({.retain = 2});
+    Start();
+    test::WriteFileBytes(src_ + L"\\a.txt", "one");
+    test::WriteFileBytes(src_ + L"\\sub\\b.txt", "bee");
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "one"));
+    ASSERT_TRUE(WaitForContent(Target(L"sub\\b.txt"), "bee"));
+    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+
+    test::WriteFileBytes(src_ + L"\\a.txt", "two");
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "two"));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "one");
+    // Saved the way editors save, a new file renamed over the old: one notice, one version.
+    test::WriteFileBytes(dir_.File(L"a.new"), "three");
+    ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "three"));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-2.txt")), "one");
+
+    ASSERT_TRUE(MoveFileW((src_ + L"\\sub\\b.txt").c_str(), (src_ + L"\\sub\\c.txt").c_str()));
+    ASSERT_TRUE(WaitForContent(Target(L"sub\\c.txt"), "bee"));
+
+    // A file deleted before its run leaves the list without an error.
+    test::WriteFileBytes(src_ + L"\\gone.txt", "x");
+    DeleteFileW((src_ + L"\\gone.txt").c_str());
+    test::WriteFileBytes(src_ + L"\\last.txt", "end");
+    ASSERT_TRUE(WaitFor(Target(L"last.txt")));
+    Quit();
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(log.find("  ==> "), std::string::npos) << log;
+    EXPECT_NE(log.find("   => 01: " + test::Narrow(src_) + "\\a.txt => " + test::Narrow(dest_) + "\\ (+1) (watch.buj)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" (+2) (watch.buj)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("  *** "), std::string::npos) << log;
+}
+
+TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
+    WriteTask({.retain = 1, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\a.txt", "one");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "one"; })) << Memo();
+
+    // A reader holds the current version (no sharing of deletion) for longer than Wardel waits.
+    HANDLE reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    test::WriteFileBytes(src_ + L"\\a.txt", "two");
+    const bool failed = ForceUntil([&] { return Log().find("  *** ") != std::string::npos; });
+    const std::string held = helpers_test::ReadText(Target(L"a.txt"));
+    const bool tempLeft = test::FileExists(Target(L"a.txt.tmp"));
+    CloseHandle(reader);
+    ASSERT_TRUE(failed) << Memo();
+    EXPECT_EQ(held, "one");
+    EXPECT_FALSE(tempLeft);
+
+    // The name stayed pending: once the reader is gone the next run keeps "one" as a version.
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "two"; })) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "one");
+
+    // A reader that lets go within a moment costs neither a version nor an error.
+    reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    test::WriteFileBytes(dir_.File(L"a.new"), "three");
+    ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    Sleep(500);
+    Force();
+    Sleep(1000);
+    CloseHandle(reader);
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "three"; })) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("  *** ", log.find("  *** ") + 1), std::string::npos) << log;
+}
+
+TEST_F(Wardel, ForceMessageBacksUpAtOnceCompressedAsTheTaskSays) {
+    WriteTask({.compress = true, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\note.txt", "compress me please, compress me please");
+    test::WriteFileBytes(src_ + L"\\photo.jpg", "jpeg bytes");
+    // On demand: nothing happens without the message.
+    Sleep(3000);
+    EXPECT_FALSE(test::FileExists(Target(L"note.txt.gz")));
+    EXPECT_EQ(Force(), 1);
+    ASSERT_TRUE(WaitFor(Target(L"note.txt.gz"), 15000)) << Memo() << test::Narrow(Target(L"note.txt.gz"));
+    ASSERT_TRUE(WaitForContent(Target(L"photo.jpg"), "jpeg bytes", 15000));
+    const std::string gz = helpers_test::ReadText(Target(L"note.txt.gz"));
+    ASSERT_GE(gz.size(), 2u);
+    EXPECT_EQ(gz.substr(0, 2), "\x1F\x8B");
+}
+
+TEST_F(Wardel, FenrikStartsTheBackup) {
+    WriteTask({.compress = true, .zip = true, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\f.txt", "fenrik");
+    Sleep(1500);
+    std::wstring fenrik = helpers_test::CopyProgram(L"bin\\fenrik.exe", dir_.Path(), L"fenrik.exe");
+    Process run(Quoted(fenrik) + L" /quiet");
+    EXPECT_EQ(run.Wait(20000), 0);
+    ASSERT_TRUE(WaitFor(Target(L"f.txt", L".zip"), 15000));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"f.txt", L".zip")).substr(0, 2), "PK");
+}
+
+TEST_F(Wardel, AStormOfChangesLosesNoFile) {
+    WriteTask({.interval = -1, .writeLog = false});
+    Start();
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i) test::WriteFileBytes(src_ + L"\\sub\\s" + std::to_wstring(i) + L".txt", std::to_string(i));
+    Sleep(2000);
+    EXPECT_EQ(Force(), 1);
+    EXPECT_TRUE(helpers_test::WaitUntil(
+        [&] {
+            for (int i = kFiles - 1; i >= 0; --i)
+                if (!test::FileExists(Target(L"sub\\s" + std::to_wstring(i) + L".txt"))) return false;
+            return true;
+        },
+        120000))
+        << Memo().substr(0, 3000);
+}
+
+TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
+    WriteTask({.interval = -1});
+    Start();
+    const std::wstring locked = src_ + L"\\locked.txt";
+    test::WriteFileBytes(locked, "held");
+    HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000)) << Memo();
+    EXPECT_FALSE(test::FileExists(Target(L"locked.txt")));
+    EXPECT_FALSE(test::FileExists(Target(L"locked.txt.tmp")));
+    CloseHandle(hold);
+    // The name went back to the pending list: the next run copies it without a new change.
+    EXPECT_TRUE(helpers_test::WaitUntil(
+        [&] {
+            Force();
+            return helpers_test::ReadText(Target(L"locked.txt")) == "held";
+        },
+        20000));
+}
+
+TEST_F(Wardel, AMissingTaskFileKeepsTheFolderAndItsPendingFiles) {
+    WriteTask({.interval = -1});
+    const std::string ini = Settings();
+    std::wstring text(reinterpret_cast<const wchar_t*>(ini.data() + 2), (ini.size() - 2) / 2);
+    test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(text + L"Count=1\r\nFile000=kept.txt\r\n"));
+    DeleteFileW(task_.c_str());
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("Task not found") != std::string::npos; }, 15000)) << Memo();
+    Quit();
+    const std::string after = Settings();
+    std::wstring saved(reinterpret_cast<const wchar_t*>(after.data() + 2), (after.size() - 2) / 2);
+    EXPECT_NE(saved.find(L"BackupTask=" + task_), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"File000=kept.txt"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, ATaskFileThatIsNoUsableTaskIsReported) {
+    WriteTask({.interval = -1});
+    test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=2\r\nDirCount=1\r\n"));
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("has invalid settings!") != std::string::npos; }, 15000))
+        << Memo();
+}
+
+TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
+    WriteTask({.interval = -1});
+    Start();
+    const std::string big(64 << 20, 'w');
+    test::WriteFileBytes(src_ + L"\\big.bin", big);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    helpers_test::WaitUntil([&] { return test::FileExists(Target(L"big.bin.tmp")); }, 5000);
+    Quit();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
+    EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
+}
+
+}  // namespace
