@@ -1,7 +1,6 @@
 #include "programs/wardel/BackupThread.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <utility>
 
@@ -40,12 +39,6 @@ std::wstring TwoDigits(int n) {
     wchar_t text[8];
     swprintf(text, 8, L"%02d", n);
     return text;
-}
-
-void ForceFolder(const std::wstring& dir) {
-    std::wstring d = dir;
-    while (d.size() > 3 && d.back() == L'\\') d.pop_back();
-    if (!Exists(d)) SHCreateDirectoryExW(nullptr, d.c_str(), nullptr);
 }
 
 }  // namespace
@@ -105,7 +98,7 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         options |= compressible ? CopyOptions({coCompress, coZipCompress}) : CopyOptions({coZipCompress});
         suffix = L".zip";
     }
-    ForceFolder(rtl::ExtractFilePath(target));
+    ForceDirectories(rtl::ExtractFilePath(target));  // a failure shows in the copy's result
 
     // Always through ".tmp": a failed or broken copy never looks like a finished backup.
     const std::wstring dest = target + suffix;

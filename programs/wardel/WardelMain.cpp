@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kMaxFolders = 25;
 const wchar_t kBuiltinNoCompress[] =
     L"7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,ods,odt,otp,ots,ott,pdf,png,pptx,"
     L"rar,webm,webp,xlsm,xlsx,xpi,zip,zipx";
@@ -51,15 +50,6 @@ std::wstring FileKey(int i) {
 
 bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-bool ForceFolderExists(const std::wstring& dir) {
-    std::wstring d = dir;
-    while (d.size() > 3 && d.back() == L'\\') d.pop_back();
-    DWORD attr = GetFileAttributesW(d.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    int rc = SHCreateDirectoryExW(nullptr, d.c_str(), nullptr);
-    return rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS;
-}
-
 }  // namespace
 
 TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFormParams()) {
@@ -68,7 +58,7 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     CreateControls();
     std::wstring appPath = GetAppDataSubFolder(L"Corvex6", false);
     ConfigDir = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
-    if (!ForceFolderExists(ConfigDir)) ConfigDir = AppendPathDelimiter(appPath);
+    if (!ForceDirectories(ConfigDir)) ConfigDir = AppendPathDelimiter(appPath);
     IniName = ConfigDir + L"Wardel.ini";
     JobDir = AppendPathDelimiter(GetDocumentsFolder()) + L"Corvex\\";
     ReadBackupProgramIni();
@@ -97,7 +87,9 @@ TfrmWardel::~TfrmWardel() {
 }
 
 void TfrmWardel::CreateControls() {
-    lbDirs.Create(*this, {.bounds = {8, 8, 544, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
+    bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
     cbPeriodic.Create(*this, {.bounds = {8, 124, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
     laInterval.Create(*this, {.bounds = {212, 127, 120, 20}, .translate = false});
     cbSysTray.Create(*this, {.bounds = {340, 124, 212, 22}, .caption = _(L"Keep running in background")});
@@ -107,6 +99,7 @@ void TfrmWardel::CreateControls() {
     bbStop.Create(*this, {.bounds = {146, 178, 130, 30}, .enabled = false, .caption = _(L"Stop")});
     bbQuit.Create(*this, {.bounds = {422, 178, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
     cbWriteLog.Create(*this, {.bounds = {8, 214, 300, 22}, .caption = _(L"Write log to file")});
+    bbShowLog.Create(*this, {.bounds = {422, 210, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
     mmLog.Create(*this, {.bounds = {8, 240, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});
@@ -127,6 +120,9 @@ void TfrmWardel::CreateControls() {
         FormClose();
     };
     cbPeriodic.OnClick = [this] { UpdateButtons(); };
+    bbAdd.OnClick = [this] { AddDirectory(); };
+    bbRemove.OnClick = [this] { RemoveDirectory(); };
+    bbShowLog.OnClick = [this] { ShowLogFile(); };
 }
 
 void TfrmWardel::ReadCommandLine(const std::vector<std::wstring>& args) {
@@ -294,6 +290,7 @@ void TfrmWardel::UpdateButtons() {
     bbStart.SetEnabled(!Monitoring || FileCount > 0);
     bbStop.SetEnabled(Monitoring);
     cbPeriodic.SetEnabled(!Monitoring);
+    bbRemove.SetEnabled(!Monitoring);
 }
 
 bool TfrmWardel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

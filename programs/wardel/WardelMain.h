@@ -63,6 +63,12 @@ private:
     void ValidateFolders();
     TMonTaskStatus LoadTask(TMonTask& task);
 
+    // Folder commands (WardelFolders.cpp).
+    bool FolderListed(const std::wstring& task, const std::wstring& dir) const;
+    void AddDirectory();
+    void RemoveDirectory();
+    void ShowLogFile();
+
     // Notification area (WardelTray.cpp).
     void TrayAdd();
     void TrayDelete();
@@ -72,6 +78,8 @@ private:
     void ShowHint(const std::wstring& title, const std::wstring& text);
 
 public:
+    // Only this many folders are written to the settings.
+    static constexpr int kMaxFolders = 25;
     std::wstring ProgVersName;
     std::wstring ConfigDir;
     std::wstring IniName;
@@ -95,7 +103,7 @@ public:
 private:
     TDailyLog log_;
     ui::ListBox lbDirs;
-    ui::Button bbStart, bbStop, bbQuit;
+    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
     ui::Label laFiles, laCountdown, laInterval;
     ui::Memo mmLog;

@@ -2,10 +2,12 @@
 // program's format and copies what changes there; driven by files, by "WardelForce" and by Fenrik.
 #include <windows.h>
 #include <shlobj.h>
+#include <dlgs.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/programs/helpers/HelperProcess.h"
 #include "tests/support/TestSupport.h"
@@ -121,13 +123,14 @@ protected:
     bool WaitForContent(const std::wstring& path, const std::string& content, DWORD ms = 30000) {
         return helpers_test::WaitUntil([&] { return Content(path) == content; }, ms);
     }
-    std::string Log() {
+    std::wstring LogName() {
         SYSTEMTIME now;
         GetLocalTime(&now);
         wchar_t name[64];
         swprintf(name, 64, L"\\Wardel %04u-%02u-%02u.log", now.wYear, now.wMonth, now.wDay);
-        return helpers_test::ReadText(logs_ + name);
+        return logs_ + name;
     }
+    std::string Log() { return helpers_test::ReadText(LogName()); }
     // Wardel's log memo, for failure messages.
     std::string Memo() {
         std::string text;
@@ -150,12 +153,73 @@ protected:
         return text;
     }
     std::string Settings() { return helpers_test::ReadText(config_ + L"\\Wardel.ini"); }
+    std::wstring SettingsText() {
+        const std::string bytes = Settings();
+        return bytes.size() < 2 ? std::wstring() : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    }
+
+    // A task file in the backup program's format with these source folders.
+    void WriteTaskWithSources(const std::wstring& file, const std::vector<std::wstring>& sources) {
+        std::wstring text = L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=1\r\nDirCount=" + std::to_wstring(sources.size()) + L"\r\n";
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            wchar_t section[16];
+            swprintf(section, 16, L"[Dir%03u]", static_cast<unsigned>(i));
+            text += section + std::wstring(L"\r\nSource=") + sources[i] + L"\r\nBackupMode=1\r\n";
+        }
+        test::WriteFileBytes(file, Utf16File(text));
+    }
+    // Questions and error boxes go to a journal instead of the screen.
+    void StartWithJournal() {
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", journal_.c_str());
+        Start(L"");
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", nullptr);
+    }
+    std::string Journal() { return Content(journal_); }
+    void Click(const std::wstring& caption) {
+        HWND button = helpers_test::ChildWithText(Window(), caption);
+        ASSERT_NE(button, nullptr) << test::Narrow(caption);
+        PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    // A visible top-level window of Wardel with this caption.
+    HWND WardelWindow(const std::wstring& caption, DWORD timeoutMs = 20000) {
+        HWND found = nullptr;
+        helpers_test::WaitUntil(
+            [&] {
+                wchar_t text[256]{};
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid != wardel_->Id() || !IsWindowVisible(w)) continue;
+                    GetWindowTextW(w, text, 256);
+                    if (caption == text) {
+                        found = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    // "Add directory" with `task` typed into the file dialog.
+    void AddThroughFileDialog(const std::wstring& task) {
+        Click(L"Add directory");
+        HWND dialog = WardelWindow(L"Select a backup task with the settings to be used");
+        ASSERT_NE(dialog, nullptr);
+        HWND name = GetDlgItem(dialog, cmb13);
+        if (!name) name = GetDlgItem(dialog, edt1);
+        ASSERT_NE(name, nullptr);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(task.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+        PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
 
     test::TempDir dir_;
     std::wstring src_ = dir_.File(L"src");
     std::wstring dest_ = dir_.File(L"dest");
     std::wstring logs_ = dir_.File(L"logs");
     std::wstring task_ = dir_.File(L"watch.buj");
+    std::wstring journal_ = dir_.File(L"journal.txt");
     std::wstring config_;
     TaskSpec spec_;
     std::unique_ptr<Process> wardel_;
@@ -209,13 +273,14 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     HANDLE reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     test::WriteFileBytes(src_ + L"\\a.txt", "two");
-    const bool failed = ForceUntil([&] { return Log().find("  *** ") != std::string::npos; });
-    const std::string held = helpers_test::ReadText(Target(L"a.txt"));
-    const bool tempLeft = test::FileExists(Target(L"a.txt.tmp"));
+    const bool failed = ForceUntil([&] { return Content(LogName()).find("  *** ") != std::string::npos; });
+    // A run asked for meanwhile may still be trying; each one that fails takes its ".tmp" away.
+    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Target(L"a.txt.tmp")); }, 15000);
+    const std::string held = Content(Target(L"a.txt"));
     CloseHandle(reader);
     ASSERT_TRUE(failed) << Memo();
+    EXPECT_TRUE(tempGone);
     EXPECT_EQ(held, "one");
-    EXPECT_FALSE(tempLeft);
 
     // The name stayed pending: once the reader is gone the next run keeps "one" as a version.
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "two"; })) << Memo();
@@ -337,6 +402,78 @@ TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
     Quit();
     EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
     EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
+}
+
+TEST_F(Wardel, AddingAFolderChoosesAmongTheTaskSourcesAndRefusesAFolderListedTwice) {
+    WriteTask({.interval = -1});
+    const std::wstring other = dir_.File(L"other");
+    CreateDirectoryW(other.c_str(), nullptr);
+    const std::wstring two = dir_.File(L"two sources.buj");
+    WriteTaskWithSources(two, {src_, other, dir_.File(L"missing")});
+    StartWithJournal();
+
+    // Two of the three sources exist: the choice between them.
+    AddThroughFileDialog(two);
+    HWND choice = WardelWindow(L"Select directory to be monitored");
+    ASSERT_NE(choice, nullptr);
+    HWND list = FindWindowExW(choice, nullptr, L"ListBox", nullptr);
+    for (HWND panel = nullptr; !list && (panel = FindWindowExW(choice, panel, nullptr, nullptr));)
+        list = FindWindowExW(panel, nullptr, L"ListBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    EXPECT_EQ(count, 2u);
+    SendMessageTimeoutW(list, LB_SETCURSEL, 1, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    HWND ok = helpers_test::ChildWithText(choice, L"OK");
+    ASSERT_NE(ok, nullptr);
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(choice); }, 10000));
+
+    // The folder already listed with the same task (named in other letters) is refused.
+    std::wstring upper = task_;
+    for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+    AddThroughFileDialog(upper);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("already monitored") != std::string::npos; }, 20000))
+        << Journal() << Memo();
+    Quit();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"Count=2"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"[Monitor01]\r\nBackupTask=" + two + L"\r\nDirectory=" + other), std::wstring::npos)
+        << test::Narrow(saved);
+    EXPECT_EQ(saved.find(L"[Monitor02]"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, ATwentySixthFolderIsRefusedAndRemovingOneAsksFirst) {
+    WriteTask({.interval = -1});
+    std::wstring ini = L"[Config]\r\nInterval=-1\r\nCount=25\r\n";
+    for (int i = 0; i < 25; ++i) {
+        wchar_t section[32];
+        swprintf(section, 32, L"[Monitor%02d]\r\n", i);
+        ini += section + std::wstring(L"BackupTask=") + task_ + L"\r\nDirectory=" + src_ + L"\\f" + std::to_wstring(i) +
+               L"\r\nEnabled=0\r\n";
+    }
+    test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(ini));
+    StartWithJournal();
+    Click(L"Add directory");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("No more than 25 directories") != std::string::npos; }, 20000))
+        << Journal();
+    // Refused before any file dialog.
+    EXPECT_EQ(WardelWindow(L"Select a backup task with the settings to be used", 0), nullptr);
+
+    HWND folders = FindWindowExW(Window(), nullptr, L"ListBox", nullptr);
+    ASSERT_NE(folders, nullptr);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(folders, LB_SETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    Click(L"Remove directory");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("Remove selected directory from list?") != std::string::npos; },
+                                        20000))
+        << Journal();
+    Quit();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"Count=24"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_EQ(saved.find(L"\\f0\r\n"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"[Monitor00]\r\nBackupTask=" + task_ + L"\r\nDirectory=" + src_ + L"\\f1\r\n"), std::wstring::npos)
+        << test::Narrow(saved);
 }
 
 }  // namespace
