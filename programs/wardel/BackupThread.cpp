@@ -19,8 +19,8 @@ constexpr std::uint32_t kRenameFailed = MakeResultCode(0, esError, errRenameTemp
 constexpr std::uint32_t kDeleteFailed = MakeResultCode(0, esError, errDeleteFile);
 
 // A reader of the backups (a viewer, a virus scanner, an indexer) may hold a version open for a
-// moment; a rename or deletion refused for that is tried again for about two seconds.
-constexpr int kBusyTries = 100;
+// moment; a rename or deletion refused for that is tried again for about five seconds.
+constexpr int kBusyTries = 250;
 constexpr DWORD kBusyPauseMs = 20;
 
 template <typename Step>

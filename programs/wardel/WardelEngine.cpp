@@ -11,6 +11,7 @@
 #include "platform/runtime/Synchronize.h"
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
+#include "programs/wardel/ShowInfoDialog.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/VolumePaths.h"
@@ -371,6 +372,7 @@ void TfrmWardel::tmBackupTimer() {
     laCountdown.SetText(_(L"Next backup: ") + FormatCountdown());
     TraySetTip(ProgVersName + L"\r\n" + _(L"Next backup: ") + FormatCountdown() + L"\r\n" + CountText() + L" " +
                _(L"recognized as changed"));
+    UpdateInfoDialogStatus(_(L"Next backup: ") + FormatCountdown(), CountText() + L" " + _(L"recognized as changed"));
     FreeFinishedThreads();
     if (log_.IsOpen() && !AnyThreadRunning()) log_.Close();
     // A watch that broke (folder removed, worker ended) is started again once it can be.

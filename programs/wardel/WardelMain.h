@@ -75,6 +75,8 @@ private:
     void TraySetIcon();
     void TraySetTip(const std::wstring& tip);
     void TrayClick(LPARAM what);
+    void ShowTrayInfo();
+    void GetChangedFileList(std::vector<std::wstring>& list) const;
     void ShowHint(const std::wstring& title, const std::wstring& text);
 
 public:

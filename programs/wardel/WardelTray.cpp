@@ -3,7 +3,11 @@
 #include <shellapi.h>
 
 #include "platform/i18n/Translate.h"
+#include "programs/wardel/DirWatch.h"
+#include "programs/wardel/ShowInfoDialog.h"
 #include "programs/wardel/WardelMain.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/PathUtils.h"
 
 namespace {
 
@@ -105,11 +109,53 @@ void TfrmWardel::TraySetTip(const std::wstring& tip) {
 }
 
 void TfrmWardel::TrayClick(LPARAM what) {
-    if (what == WM_LBUTTONUP || what == WM_LBUTTONDBLCLK) {
+    if (LOWORD(what) != WM_LBUTTONDOWN) return;
+    if (IsWindowVisible(Handle())) {
+        if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+        SetForegroundWindow(Handle());
+    } else {
+        ShowTrayInfo();
+    }
+}
+
+// The status dialog beside the taskbar's end, with its bottom-right corner at the anchor.
+void TfrmWardel::ShowTrayInfo() {
+    if (ActivateInfoDialog()) return;
+    APPBARDATA bar{};
+    bar.cbSize = sizeof(bar);
+    const int edge = FindWindowW(L"Shell_TrayWnd", nullptr) && SHAppBarMessage(ABM_GETTASKBARPOS, &bar)
+                         ? static_cast<int>(bar.uEdge)
+                         : -1;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    const int d = Scale(50);
+    POINT anchor = edge == ABE_LEFT  ? POINT{work.left + d, work.bottom - d}
+                   : edge == ABE_TOP ? POINT{work.right + d, work.top + d}
+                                     : POINT{work.right - d, work.bottom - d};
+    std::wstring text = _(L"Directories to be monitored");
+    int watched = 0;
+    for (const auto& mt : Tasks)
+        if (mt->MonStatus == mtEnabled && mt->DirWatch)
+            text += L"\r\n" + OrdinalStr(++watched) + _(L"Directory") + L": " + mt->Dir;
+    if (watched == 0) text = _(L"The monitoring is not active!");
+    const int result = ShowInfoDialog(ProgVersName, text, _(L"Edit monitoring"), anchor, true, true, true,
+                                      [this](std::vector<std::wstring>& list) { GetChangedFileList(list); });
+    if (result == ui::mrCancel) return;
+    if (result == kInfoResultStart) InstantBackup = true;
+    if (!IsWindowVisible(Handle())) {
         TrayDelete();
         Show();
-        SetForegroundWindow(Handle());
     }
+    SetForegroundWindow(Handle());
+}
+
+void TfrmWardel::GetChangedFileList(std::vector<std::wstring>& list) const {
+    for (const auto& mt : Tasks)
+        for (const auto& item : mt->FileList.Items()) list.push_back(JoinPath(mt->Dir, item.text));
 }
 
 void TfrmWardel::ShowHint(const std::wstring& title, const std::wstring& text) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -291,10 +292,11 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     test::WriteFileBytes(dir_.File(L"a.new"), "three");
     ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
-    Sleep(500);
-    Force();
-    Sleep(1000);
+    // Let go once the new copy waits beside the held version for its turn.
+    const bool waiting = ForceUntil([&] { return test::FileExists(Target(L"a.txt.tmp")); });
+    Sleep(200);
     CloseHandle(reader);
+    ASSERT_TRUE(waiting) << Memo();
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "three"; })) << Memo();
     EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
     const std::string log = Log();
@@ -474,6 +476,102 @@ TEST_F(Wardel, ATwentySixthFolderIsRefusedAndRemovingOneAsksFirst) {
     EXPECT_EQ(saved.find(L"\\f0\r\n"), std::wstring::npos) << test::Narrow(saved);
     EXPECT_NE(saved.find(L"[Monitor00]\r\nBackupTask=" + task_ + L"\r\nDirectory=" + src_ + L"\\f1\r\n"), std::wstring::npos)
         << test::Narrow(saved);
+}
+
+TEST_F(Wardel, TheEndOfTheSessionSavesThePendingFiles) {
+    WriteTask({.interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\waiting.txt", "w");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
+        << Memo();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"File000=waiting.txt"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, AnUnreachableDestinationIsReportedAndKeepsTheFilesPending) {
+    std::wstring drive;
+    for (wchar_t letter = L'Q'; letter <= L'Y' && drive.empty(); ++letter)
+        if (GetDriveTypeW((std::wstring(1, letter) + L":\\").c_str()) == DRIVE_NO_ROOT_DIR) drive = std::wstring(1, letter) + L":";
+    ASSERT_FALSE(drive.empty());
+    WriteTask({.destination = drive + L"\\backup", .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\x.txt", "x");
+    ASSERT_TRUE(ForceUntil([&] { return Memo().find("Drive \"" + test::Narrow(drive) + "\" not ready!") != std::string::npos; }))
+        << Memo();
+
+    // A run asked for shows the hint at once.
+    EXPECT_NE(helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint", true), nullptr);
+    // The file stays pending (a Wine session does not see a drive connected while it runs, so
+    // the copy after the drive's return is not shown here).
+    Quit();
+    EXPECT_NE(SettingsText().find(L"File000=x.txt"), std::wstring::npos) << test::Narrow(SettingsText());
+}
+
+// The texts of the visible children of `parent`.
+std::vector<std::wstring> ChildTexts(HWND parent) {
+    std::vector<std::wstring> texts;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM out) -> BOOL {
+            wchar_t text[1024]{};
+            if (IsWindowVisible(child) && GetWindowTextW(child, text, 1024) > 0)
+                reinterpret_cast<std::vector<std::wstring>*>(out)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST_F(Wardel, AClickOnTheIconOpensTheStatusDialogAtTheEndOfTheTaskbar) {
+    WriteTask({.interval = 60});
+    wardel_ = std::make_unique<Process>(Quoted(test::BinaryDir() + L"\\bin\\wardel.exe") + L" /force /hide");
+    ASSERT_TRUE(wardel_->Started());
+    HWND main = nullptr;
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return (main = helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel")) != nullptr; },
+                                        30000));
+    // What the notification area sends for a press of the left button on the icon.
+    PostMessageW(main, WM_USER + 1, 2, WM_LBUTTONDOWN);
+    HWND dialog = WardelWindow(L"Wardel - Vers. 1.1");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowVisible(main));
+
+    const auto texts = ChildTexts(dialog);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Directories to be monitored\r\n1st Directory: " + src_), texts.end())
+        << test::Narrow(texts.empty() ? L"" : texts.front());
+    // The status lines follow the countdown while the dialog is open.
+    auto countdown = [&] {
+        for (const auto& text : ChildTexts(dialog))
+            if (text.rfind(L"Next backup: ", 0) == 0) return text;
+        return std::wstring();
+    };
+    std::wstring first;
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return !(first = countdown()).empty(); }, 10000));
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return countdown() != first; }, 10000)) << test::Narrow(first);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Edit monitoring"), texts.end());
+
+    // Its bottom-right corner sits 50 pixels inside the work area's bottom-right corner.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    EXPECT_EQ(box.right, work.right - 50);
+    EXPECT_EQ(box.bottom, work.bottom - 50);
+
+    // "Edit monitoring" brings the main window back.
+    HWND edit = helpers_test::ChildWithText(dialog, L"Edit monitoring");
+    ASSERT_NE(edit, nullptr);
+    PostMessageW(edit, BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(dialog) && IsWindowVisible(main); }, 10000));
+
+    // Kept running in the background, it closes into the notification area; the session's end quits.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
 }
 
 }  // namespace
