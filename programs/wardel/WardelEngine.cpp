@@ -128,6 +128,7 @@ void TfrmWardel::ValidateFolders() {
         }
     }
     RefreshDirList();
+    if (!Tasks.empty() && lbDirs.ItemIndex() < 0) lbDirs.SetItemIndex(0);
 }
 
 bool TfrmWardel::StartWatch(TMonTask& task, int number) {

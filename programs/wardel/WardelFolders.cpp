@@ -1,11 +1,12 @@
 // The folder commands of the main window: add a monitored folder from a backup task file,
-// remove one, and show a daily log file.
+// remove one, show its selection rules, and show a daily log file.
 #include <windows.h>
 
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/FileNameParts.h"
+#include "programs/wardel/ShowFilterDialog.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/controls/EditFileListDlg.h"
 #include "suite/controls/SelectFromListDlg.h"
@@ -91,6 +92,11 @@ void TfrmWardel::RemoveDirectory() {
     Tasks.erase(Tasks.begin() + index);
     RefreshDirList();
     if (!Tasks.empty()) lbDirs.SetItemIndex(std::min(index, static_cast<int>(Tasks.size()) - 1));
+}
+
+void TfrmWardel::ShowFilter() {
+    const int index = lbDirs.ItemIndex();
+    if (index >= 0 && index < static_cast<int>(Tasks.size())) ShowFilterDialog(Tasks[static_cast<std::size_t>(index)]->MonFilter);
 }
 
 // The daily logs are written to LogDir, so that is where the choice starts.

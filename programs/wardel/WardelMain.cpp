@@ -90,6 +90,7 @@ void TfrmWardel::CreateControls() {
     lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
     bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
     bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
+    bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
     cbPeriodic.Create(*this, {.bounds = {8, 124, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
     laInterval.Create(*this, {.bounds = {212, 127, 120, 20}, .translate = false});
     cbSysTray.Create(*this, {.bounds = {340, 124, 212, 22}, .caption = _(L"Keep running in background")});
@@ -123,6 +124,7 @@ void TfrmWardel::CreateControls() {
     bbAdd.OnClick = [this] { AddDirectory(); };
     bbRemove.OnClick = [this] { RemoveDirectory(); };
     bbShowLog.OnClick = [this] { ShowLogFile(); };
+    bbFilter.OnClick = [this] { ShowFilter(); };
 }
 
 void TfrmWardel::ReadCommandLine(const std::vector<std::wstring>& args) {

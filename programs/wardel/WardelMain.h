@@ -68,6 +68,7 @@ private:
     void AddDirectory();
     void RemoveDirectory();
     void ShowLogFile();
+    void ShowFilter();
 
     // Notification area (WardelTray.cpp).
     void TrayAdd();
@@ -105,7 +106,7 @@ public:
 private:
     TDailyLog log_;
     ui::ListBox lbDirs;
-    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog;
+    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
     ui::Label laFiles, laCountdown, laInterval;
     ui::Memo mmLog;

@@ -207,12 +207,19 @@ protected:
         Click(L"Add directory");
         HWND dialog = WardelWindow(L"Select a backup task with the settings to be used");
         ASSERT_NE(dialog, nullptr);
-        HWND name = GetDlgItem(dialog, cmb13);
-        if (!name) name = GetDlgItem(dialog, edt1);
-        ASSERT_NE(name, nullptr);
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(task.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
-        PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        // Typed and confirmed again while the dialog stays: under load it may still be busy
+        // filling its lists when the first try comes.
+        EXPECT_TRUE(helpers_test::WaitUntil(
+            [&] {
+                if (!IsWindow(dialog)) return true;
+                HWND name = GetDlgItem(dialog, cmb13);
+                if (!name) name = GetDlgItem(dialog, edt1);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(task.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+                PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+                return helpers_test::WaitUntil([&] { return !IsWindow(dialog); }, 3000);
+            },
+            30000));
     }
 
     test::TempDir dir_;
@@ -288,6 +295,7 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "one");
 
     // A reader that lets go within a moment costs neither a version nor an error.
+    const std::size_t before = Log().size();
     reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     test::WriteFileBytes(dir_.File(L"a.new"), "three");
@@ -300,7 +308,7 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "three"; })) << Memo();
     EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
     const std::string log = Log();
-    EXPECT_EQ(log.find("  *** ", log.find("  *** ") + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("  *** ", before), std::string::npos) << log;
 }
 
 TEST_F(Wardel, ForceMessageBacksUpAtOnceCompressedAsTheTaskSays) {
@@ -572,6 +580,51 @@ TEST_F(Wardel, AClickOnTheIconOpensTheStatusDialogAtTheEndOfTheTaskbar) {
     SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
     EXPECT_EQ(wardel_->Wait(30000), 0);
     wardel_.reset();
+}
+
+// The lines of every list box of `parent`.
+std::vector<std::vector<std::wstring>> ListBoxLines(HWND parent) {
+    std::vector<std::vector<std::wstring>> lists;
+    for (HWND list = nullptr; (list = FindWindowExW(parent, list, L"ListBox", nullptr));) {
+        std::vector<std::wstring> lines;
+        DWORD_PTR count = 0;
+        SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+        for (WPARAM i = 0; i < count; ++i) {
+            wchar_t text[512]{};
+            DWORD_PTR got = 0;
+            SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+            lines.emplace_back(text);
+        }
+        lists.push_back(std::move(lines));
+    }
+    return lists;
+}
+
+TEST_F(Wardel, TheFilterSettingsShowTheTaskSelectionRules) {
+    WriteTask({.interval = -1});
+    test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=1\r\nDirCount=1\r\n[Dir000]\r\nSource=" +
+                                          src_ + L"\r\nBackupMode=1\r\nExclude=jpg,png\r\nIncludeDirs=1\r\nSubCount=1\r\n"
+                                          L"SubDir000=\"keep\"\r\nDirFilter=tmp,cache\r\nFilterMode=2\r\nFilter=*.bak\r\n"));
+    Start(L"");
+    Click(L"Show filter settings");
+    HWND dialog = WardelWindow(L"Selection for subdirectories and files");
+    ASSERT_NE(dialog, nullptr);
+    const auto texts = ChildTexts(dialog);
+    const auto lists = ListBoxLines(dialog);
+    auto hasText = [&](const std::wstring& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    auto hasList = [&](const std::vector<std::wstring>& lines) { return std::find(lists.begin(), lists.end(), lines) != lists.end(); };
+    EXPECT_TRUE(hasText(L"included in this list"));
+    EXPECT_TRUE(hasText(L"matching these filter conditions"));
+    EXPECT_TRUE(hasText(L"not matching these file types"));
+    EXPECT_FALSE(hasText(L"Use filter as regular expression"));
+    EXPECT_TRUE(hasList({L"keep"}));
+    EXPECT_TRUE(hasList({L"tmp", L"cache"}));
+    EXPECT_TRUE(hasList({L"jpg", L"png"}));
+    EXPECT_TRUE(hasList({L"all except :", L"*.bak"}));
+    HWND close = helpers_test::ChildWithText(dialog, L"Close");
+    ASSERT_NE(close, nullptr);
+    PostMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(dialog); }, 10000));
 }
 
 }  // namespace
