@@ -9,16 +9,6 @@
 #include "suite/core/PathUtils.h"
 #include "suite/core/WinApiUtils.h"
 
-bool ForceDirectories(const std::wstring& dir) {
-    std::wstring d = dir;
-    while (d.size() > 3 && d.back() == L'\\') d.pop_back();
-    if (d.empty()) return false;
-    DWORD attr = GetFileAttributesW(d.c_str());
-    if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    int rc = SHCreateDirectoryExW(nullptr, d.c_str(), nullptr);
-    return rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS;
-}
-
 std::wstring MailClientAppFolder() {
 #ifdef SUITE_TEST_SEAMS
     if (const wchar_t* dir = _wgetenv(L"SUITE_QM_MAILCLIENT_DIR"); dir && *dir) return AppendPathDelimiter(dir);

@@ -2,8 +2,7 @@
 // Folders Quilmar works with that depend on the system it runs on.
 #include <string>
 
-// Creates `dir` with all its parents; true when it exists afterwards.
-bool ForceDirectories(const std::wstring& dir);
+#include "suite/core/PathUtils.h"  // ForceDirectories
 
 // The mail client's application-data folder (with a trailing backslash): under Wine the Linux
 // home's ".thunderbird", else the roaming application-data folder + "Thunderbird". Test builds

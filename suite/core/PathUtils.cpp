@@ -1,6 +1,7 @@
 #include "suite/core/PathUtils.h"
 
 #include <windows.h>
+#include <shlobj.h>
 
 #include "platform/runtime/TextCase.h"
 
@@ -190,3 +191,13 @@ bool NotSpecialDirEx(std::wstring_view Name, std::wstring_view Chars) {
 }
 
 bool NotSpecialDir(std::wstring_view Name) { return Name != L"." && Name != L".."; }
+
+bool ForceDirectories(std::wstring_view Dir) {
+    std::wstring dir(Dir);
+    while (dir.size() > 3 && EndsWithDelimiter(dir)) dir.pop_back();
+    if (dir.empty()) return false;
+    if (DirectoryExists(dir)) return true;
+    if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // a file of that name
+    const int rc = SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr);
+    return (rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) && DirectoryExists(dir);
+}

@@ -1,8 +1,8 @@
 #pragma once
 // Path names of the whole suite: trailing delimiters, extensions, joining and splitting,
 // relative and absolute forms, the nearest existing folder, shortening for display, and the
-// characters Windows forbids in file names. Only FindExistingDir and ExpandRelativePath look
-// at the file system or the current directory; the rest works on text.
+// characters Windows forbids in file names. Only FindExistingDir, ExpandRelativePath and
+// ForceDirectories look at the file system or the current directory; the rest works on text.
 #include <string>
 #include <string_view>
 
@@ -38,6 +38,8 @@ std::wstring ExpandRelativePath(std::wstring_view Path);
 // `Path` or its nearest existing parent folder; `Default` for an empty, relative or UNC path,
 // or when no parent exists.
 std::wstring FindExistingDir(std::wstring_view Path, std::wstring_view Default);
+// Creates `Dir` with all its parents; true when it is a folder afterwards (also when it was one).
+bool ForceDirectories(std::wstring_view Dir);
 
 // No control character and none of " * / : < > ? \ |.
 bool IsValidFileName(std::wstring_view Name);

@@ -163,6 +163,31 @@ TEST(PathUtils, FindExistingDirWalksUpRealFolders) {
     }
 }
 
+TEST(PathUtils, ForceDirectoriesMakesEveryMissingParent) {
+    test::TempDir dir;
+    const std::wstring file = dir.File(L"plain.txt");
+    test::WriteFileBytes(file, "x");
+    struct Case {
+        std::wstring dir;
+        bool result;
+    };
+    const Case cases[] = {
+        {dir.File(L"a\\b\\c"), true},
+        {dir.File(L"a\\b\\c"), true},  // already there
+        {dir.File(L"d\\e\\"), true},
+        {file, false},                   // a file takes the name
+        {file + L"\\below", false},
+        {L"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ForceDirectories(c.dir), c.result) << Narrow(c.dir);
+        if (c.result) {
+            EXPECT_TRUE(GetFileAttributesW(c.dir.c_str()) & FILE_ATTRIBUTE_DIRECTORY) << Narrow(c.dir);
+        }
+    }
+    EXPECT_EQ(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
 TEST(PathUtils, FileNameCharacters) {
     EXPECT_TRUE(IsValidFileName(L"report 2024-05-01.txt"));
     EXPECT_TRUE(IsValidFileName(L""));

@@ -1,0 +1,167 @@
+#include "programs/wardel/ShowInfoDialog.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/i18n/Translate.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "suite/controls/ListSelectDlg.h"
+#include "suite/core/WinUtils.h"
+
+namespace {
+
+constexpr int kDefaultWidth = 380;  // the designed client width, the least one
+constexpr int kTextLeft = 60;
+constexpr int kTextTop = 16;
+constexpr int kButtonRow = 46;
+
+ui::FormParams InfoFormParams() {
+    ui::FormParams params;
+    params.className = L"TShowInfoDialog";
+    params.clientWidth = kDefaultWidth;
+    params.clientHeight = 160;
+    params.keyPreview = true;
+    return params;
+}
+
+class TShowInfoDialog final : public ui::Form {
+public:
+    TShowInfoDialog() : ui::Form(InfoFormParams()) {
+        laInfo.Create(*this, {.bounds = {kTextLeft, kTextTop, 300, 40}, .wordWrap = false, .showAccelChar = false, .translate = false});
+        laStatus.Create(*this, {.bounds = {kTextLeft, 60, 300, 18}, .visible = false, .showAccelChar = false, .translate = false});
+        laFiles.Create(*this, {.bounds = {kTextLeft, 80, 300, 18}, .visible = false, .showAccelChar = false, .translate = false});
+        btShowList.Create(*this, {.bounds = {10, 0, 110, 28}, .hint = _(L"Show files"), .caption = _(L"Show files")});
+        btStart.Create(*this, {.bounds = {126, 0, 110, 28}, .hint = _(L"Start immediate backup"), .caption = _(L"Start"),
+                               .modalResult = kInfoResultStart});
+        btOpen.Create(*this, {.bounds = {0, 0, 130, 28}, .modalResult = ui::mrYes});
+        btClose.Create(*this, {.bounds = {0, 0, 90, 28}, .caption = _(L"Close"), .modalResult = ui::mrCancel,
+                               .isDefault = true, .isCancel = true});
+        SetCancelButton(&btClose);
+        btShowList.OnClick = [this] { ShowFileList(); };
+    }
+
+    int Execute(const std::wstring& titel, const std::wstring& infoText, const std::wstring& buttonText, POINT pos,
+                bool bottomRight, bool showDesktopBtn, bool showStat, const TGetStrings& getFileList) {
+        SetCaption(titel);
+        getFileList_ = getFileList;
+        // The text decides the size: its widest line and its number of lines.
+        std::vector<std::wstring> lines;
+        for (std::size_t start = 0;;) {
+            std::size_t end = infoText.find(L"\r\n", start);
+            lines.push_back(infoText.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+            if (end == std::wstring::npos) break;
+            start = end + 2;
+        }
+        int widest = 0;
+        int fontHeight = 16;
+        if (HDC dc = GetDC(Handle())) {
+            HGDIOBJ old = SelectObject(dc, FontHandle());
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            fontHeight = tm.tmHeight;
+            for (const auto& line : lines) {
+                SIZE size{};
+                GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+                widest = std::max<int>(widest, size.cx);
+            }
+            SelectObject(dc, old);
+            ReleaseDC(Handle(), dc);
+        }
+        const int m = Scale(10);
+        const int lh = fontHeight * 12 / 10;
+        const int left = Scale(kTextLeft);
+        const int top = Scale(kTextTop);
+        const int textHeight = m + static_cast<int>(lines.size()) * lh;
+        const int width = std::max(widest + left + 2 * m, Scale(kDefaultWidth));
+        const int height = Scale(15) + Scale(kButtonRow) + top + textHeight + (showStat ? 2 * lh + m : 0);
+        SetClientSize(width, height);
+        laInfo.SetBounds(left, top, width - left - m, textHeight);
+        laInfo.SetText(infoText);
+        laStatus.SetBounds(left, top + textHeight, width - left - m, lh);
+        laFiles.SetBounds(left, top + textHeight + lh, width - left - m, lh);
+        laStatus.SetVisible(false);
+        laFiles.SetVisible(false);
+
+        const int buttonTop = height - Scale(kButtonRow) + Scale(9);
+        btClose.SetBounds(width - m - Scale(90), buttonTop, Scale(90), Scale(28));
+        btOpen.SetBounds(width - 2 * m - Scale(90 + 130), buttonTop, Scale(130), Scale(28));
+        btOpen.SetText(buttonText);
+        btOpen.SetVisible(showDesktopBtn);
+        btShowList.SetBounds(m, buttonTop, Scale(110), Scale(28));
+        btStart.SetBounds(m + Scale(116), buttonTop, Scale(110), Scale(28));
+        btShowList.SetVisible(static_cast<bool>(getFileList));
+        btStart.SetVisible(static_cast<bool>(getFileList));
+
+        if (pos.x < 0 && pos.y < 0) {
+            SetPosition(ui::Position::MainFormCenter);
+        } else {
+            RECT outer = BoundsRect();
+            const int w = outer.right - outer.left;
+            const int h = outer.bottom - outer.top;
+            int x = bottomRight ? pos.x - w : pos.x;
+            int y = bottomRight ? pos.y - h : pos.y;
+            FitIntoMonitorWorkArea(x, y, w, h);
+            SetPosition(ui::Position::Designed);
+            SetLeftTop(x, y);
+        }
+        return ShowModal();
+    }
+
+    void ShowStatus(const std::wstring& timeStatus, const std::wstring& fileStatus) {
+        laStatus.SetText(timeStatus);
+        laFiles.SetText(fileStatus);
+        laStatus.SetVisible(true);
+        laFiles.SetVisible(true);
+        InvalidateRect(Handle(), nullptr, TRUE);
+    }
+
+private:
+    void ShowFileList() {
+        if (!getFileList_) return;
+        std::vector<std::wstring> files;
+        getFileList_(files);
+        if (!fileList_) {
+            fileList_ = std::make_unique<TListSelectDialog>();
+            fileList_->SetSorted(false);
+            fileList_->SetBakColor(GetSysColor(COLOR_INFOBK));
+        }
+        fileList_->Clear();
+        fileList_->AddList(files, L"");
+        fileList_->ShowList(GetScreenTopRightOffset(btShowList, POINT{Scale(5), Scale(-15)}), 0);
+    }
+
+    ui::Label laInfo, laStatus, laFiles;
+    ui::Button btClose, btOpen, btShowList, btStart;
+    TGetStrings getFileList_;
+    std::unique_ptr<TListSelectDialog> fileList_;
+};
+
+TShowInfoDialog* openDialog = nullptr;
+
+}  // namespace
+
+int ShowInfoDialog(const std::wstring& titel, const std::wstring& infoText, const std::wstring& buttonText, POINT pos,
+                   bool bottomRight, bool showDesktopBtn, bool showStat, const TGetStrings& getFileList) {
+    TShowInfoDialog dialog;
+    openDialog = &dialog;
+    int result = ui::mrCancel;
+    try {
+        result = dialog.Execute(titel, infoText, buttonText, pos, bottomRight, showDesktopBtn, showStat, getFileList);
+    } catch (...) {
+        openDialog = nullptr;
+        throw;
+    }
+    openDialog = nullptr;
+    return result;
+}
+
+void UpdateInfoDialogStatus(const std::wstring& timeStatus, const std::wstring& fileStatus) {
+    if (openDialog) openDialog->ShowStatus(timeStatus, fileStatus);
+}
+
+bool ActivateInfoDialog() {
+    if (!openDialog || !IsWindowVisible(openDialog->Handle())) return false;
+    SetForegroundWindow(openDialog->Handle());
+    return true;
+}

@@ -1,0 +1,109 @@
+// The folder commands of the main window: add a monitored folder from a backup task file,
+// remove one, show its selection rules, and show a daily log file.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/i18n/Translate.h"
+#include "platform/runtime/FileNameParts.h"
+#include "programs/wardel/ShowFilterDialog.h"
+#include "programs/wardel/WardelMain.h"
+#include "suite/controls/EditFileListDlg.h"
+#include "suite/controls/SelectFromListDlg.h"
+#include "suite/controls/ShowMemo.h"
+#include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/PrinterSettings.h"
+#include "suite/core/WinUtils.h"
+
+namespace {
+
+std::wstring ChooseFile(HWND owner, const std::wstring& title, const std::wstring& dir, const std::wstring& filter) {
+    std::vector<std::wstring> files;
+    if (!OpenFilesWithDialog(owner, {.title = title, .initialDir = dir, .filter = filter}, files) || files.empty())
+        return {};
+    return files.front();
+}
+
+}  // namespace
+
+bool TfrmWardel::FolderListed(const std::wstring& task, const std::wstring& dir) const {
+    return std::any_of(Tasks.begin(), Tasks.end(), [&](const auto& mt) {
+        return SameDirName(mt->Dir, dir) && rtl::SameText(mt->BuTask, task);
+    });
+}
+
+void TfrmWardel::AddDirectory() {
+    // Only this many are written to the settings: a further one would vanish at the next start.
+    if (Tasks.size() >= kMaxFolders) {
+        ErrorDialogAt(GetScreenTopRight(bbAdd),
+                      PlainTextHint(mdtError, SafeFormat(_(L"No more than %u directories can be monitored!"), {kMaxFolders})));
+        return;
+    }
+    const int shown = lbDirs.ItemIndex();
+    const std::wstring startDir = shown >= 0 && shown < static_cast<int>(Tasks.size())
+                                      ? rtl::ExtractFilePath(Tasks[static_cast<std::size_t>(shown)]->BuTask)
+                                      : JobDir;
+    const std::wstring file = ChooseFile(Handle(), _(L"Select a backup task with the settings to be used"), startDir,
+                                         SafeFormat(_(L"Backup tasks|*.%s|all|*.*"), {L"buj"}));
+    if (file.empty()) return;
+    rtl::StringList<int> sources;
+    switch (CheckTaskFile(file, &sources)) {
+    case 0: break;
+    case 1: ErrorDialog(PlainTextHint(mdtError, InvalidTaskMessage(file))); return;
+    case 2: ErrorDialog(PlainTextHint(mdtError, _(L"Task file not found") + L": " + file)); return;
+    default: ErrorDialog(PlainTextHint(mdtError, _(L"Error reading from backup task") + L": " + file)); return;
+    }
+    std::wstring dir;
+    if (sources.Count() == 1) {
+        dir = sources[0];
+    } else {
+        std::vector<std::wstring> list;
+        for (std::size_t i = 0; i < sources.Count(); ++i) list.push_back(sources[i]);
+        std::wstring chosen = list.empty() ? std::wstring() : list.front();
+        if (!SelectFromList(GetScreenTopRight(bbAdd), _(L"Select directory to be monitored"),
+                            SafeFormat(_(L"Source directories found in the backup task \"%s\""), {rtl::ExtractFileName(file)}),
+                            L"", 0, 1, tcNone, L"", list, chosen) ||
+            chosen.empty())
+            return;
+        dir = chosen;
+    }
+    // Two lines for one folder and task would copy the same files to the same targets at once.
+    if (FolderListed(file, dir)) {
+        ErrorDialog(PlainTextHint(mdtError, SafeFormat(_(L"Directory \"%s\" is already monitored with the backup task \"%s\"!"),
+                                                       {dir, file})));
+        return;
+    }
+    auto mt = std::make_unique<TMonTask>(file, dir);
+    if (LoadTask(*mt) != mtEnabled) return;  // its log lines tell why
+    mt->RetainBak = 0;
+    Tasks.push_back(std::move(mt));
+    RefreshDirList();
+    lbDirs.SetItemIndex(static_cast<int>(Tasks.size()) - 1);
+}
+
+void TfrmWardel::RemoveDirectory() {
+    const int index = lbDirs.ItemIndex();
+    if (Monitoring || index < 0 || index >= static_cast<int>(Tasks.size())) return;
+    if (!ConfirmDialogAt(GetScreenBottomLeft(bbRemove), _(L"Remove selected directory from list?"))) return;
+    TMonTask& mt = *Tasks[static_cast<std::size_t>(index)];
+    ReleaseThread(mt);
+    FileCount -= static_cast<int>(mt.FileList.Count());
+    Tasks.erase(Tasks.begin() + index);
+    RefreshDirList();
+    if (!Tasks.empty()) lbDirs.SetItemIndex(std::min(index, static_cast<int>(Tasks.size()) - 1));
+}
+
+void TfrmWardel::ShowFilter() {
+    const int index = lbDirs.ItemIndex();
+    if (index >= 0 && index < static_cast<int>(Tasks.size())) ShowFilterDialog(Tasks[static_cast<std::size_t>(index)]->MonFilter);
+}
+
+// The daily logs are written to LogDir, so that is where the choice starts.
+void TfrmWardel::ShowLogFile() {
+    const std::wstring file = ChooseFile(Handle(), _(L"Select log file"), LogDir, SafeFormat(_(L"Watchdog logs|*.%s|all|*.*"), {L"log"}));
+    if (file.empty()) return;
+    ShowTextFileEx(ProgVersName, file, _(L"Previous section"), _(L"Next section"), L"Corvane -", _(L"Previous error"),
+                   _(L"Next error"), L"  *** ", SafeFormat(_(L"Log files|*.%s|all|*.*"), {L"log"}), CenterOnMainFormPos, 0,
+                   stModal, 253, TPrinterSettings{}, 0);
+}

@@ -1,0 +1,324 @@
+#include "programs/wardel/WardelMain.h"
+
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "platform/i18n/Translate.h"
+#include "platform/ui/Application.h"
+#include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Synchronize.h"
+#include "programs/wardel/BackupThread.h"
+#include "programs/wardel/DirWatch.h"
+#include "suite/core/CommandOptions.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/IniFileUtils.h"
+#include "suite/core/LangUtils.h"
+#include "suite/core/InitProg.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinUtils.h"
+
+namespace {
+
+const wchar_t kBuiltinNoCompress[] =
+    L"7z,ace,arc,arj,bz2,cab,docx,epub,gif,gz,gze,jpeg,jpg,lha,lzh,mp3,mp4,mpg,odg,odp,ods,odt,otp,ots,ott,pdf,png,pptx,"
+    L"rar,webm,webp,xlsm,xlsx,xpi,zip,zipx";
+
+ui::FormParams MainFormParams() {
+    ui::FormParams params;
+    params.className = L"TfrmWardel";
+    params.caption = L"Wardel";
+    params.clientWidth = 560;
+    params.clientHeight = 420;
+    params.border = ui::Border::Sizeable;
+    params.minimizeBox = true;
+    params.position = ui::Position::ScreenCenter;
+    return params;
+}
+
+std::wstring Section(int i) {
+    wchar_t text[16];
+    swprintf(text, 16, L"Monitor%02d", i);
+    return text;
+}
+
+std::wstring FileKey(int i) {
+    wchar_t text[16];
+    swprintf(text, 16, L"File%03d", i);
+    return text;
+}
+
+bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+}  // namespace
+
+TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFormParams()) {
+    ProgVersName = L"Wardel - Vers. 1.1";
+    SetCaption(_(L"File change monitoring with direct backup") + L" (Wardel" + GetBitnessSuffix() + L" 1.1.0)");
+    CreateControls();
+    std::wstring appPath = GetAppDataSubFolder(L"Corvex6", false);
+    ConfigDir = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
+    if (!ForceDirectories(ConfigDir)) ConfigDir = AppendPathDelimiter(appPath);
+    IniName = ConfigDir + L"Wardel.ini";
+    JobDir = AppendPathDelimiter(GetDocumentsFolder()) + L"Corvex\\";
+    ReadBackupProgramIni();
+    LoadSettings();
+    ReadCommandLine(args);
+    msgId = RegisterWindowMessageW(L"WardelForce");
+    tmBackup.OnTimer = [this] {
+        try {
+            tmBackupTimer();
+        } catch (const std::exception&) {
+            // A timer tick must not unwind into the message loop.
+        }
+    };
+    OnCloseQuery = [this](bool& canClose) {
+        canClose = false;
+        FormClose();
+    };
+    OnShow = [this] { ValidateFolders(); };
+}
+
+TfrmWardel::~TfrmWardel() {
+    tmBackup.SetEnabled(false);
+    for (auto& task : Tasks) task->DirWatch.reset();
+    WaitForThreads();
+    TrayDelete();
+}
+
+void TfrmWardel::CreateControls() {
+    lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
+    bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
+    bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
+    cbPeriodic.Create(*this, {.bounds = {8, 124, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
+    laInterval.Create(*this, {.bounds = {212, 127, 120, 20}, .translate = false});
+    cbSysTray.Create(*this, {.bounds = {340, 124, 212, 22}, .caption = _(L"Keep running in background")});
+    laFiles.Create(*this, {.bounds = {8, 152, 200, 20}, .translate = false});
+    laCountdown.Create(*this, {.bounds = {212, 152, 200, 20}, .translate = false});
+    bbStart.Create(*this, {.bounds = {8, 178, 130, 30}, .caption = _(L"Start")});
+    bbStop.Create(*this, {.bounds = {146, 178, 130, 30}, .enabled = false, .caption = _(L"Stop")});
+    bbQuit.Create(*this, {.bounds = {422, 178, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
+    cbWriteLog.Create(*this, {.bounds = {8, 214, 300, 22}, .caption = _(L"Write log to file")});
+    bbShowLog.Create(*this, {.bounds = {422, 210, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
+    mmLog.Create(*this, {.bounds = {8, 240, 544, 172},
+                         .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
+                         .readOnly = true});
+    bbStart.OnClick = [this] {
+        if (Monitoring) {
+            InstantBackup = true;
+            bbStart.SetEnabled(false);
+            return;
+        }
+        StartMonitoring();
+        GoStandby = cbSysTray.Checked();
+        if (GoStandby) FormClose();
+    };
+    bbStop.OnClick = [this] { StopMonitoring(); };
+    bbQuit.OnClick = [this] {
+        GoStandby = cbSysTray.Checked();
+        if (!GoStandby) StopMonitoring();
+        FormClose();
+    };
+    cbPeriodic.OnClick = [this] { UpdateButtons(); };
+    bbAdd.OnClick = [this] { AddDirectory(); };
+    bbRemove.OnClick = [this] { RemoveDirectory(); };
+    bbShowLog.OnClick = [this] { ShowLogFile(); };
+    bbFilter.OnClick = [this] { ShowFilter(); };
+}
+
+void TfrmWardel::ReadCommandLine(const std::vector<std::wstring>& args) {
+    for (const auto& arg : args) {
+        if (arg.empty() || (arg[0] != L'/' && arg[0] != L'-')) continue;
+        std::wstring word = arg.substr(1);
+        if (MatchOption(word, L"hide"))
+            cbSysTray.SetChecked(true);
+        else if (MatchOption(word, L"dark"))
+            UseDarkMode = true;
+        else if (MatchOption(word, L"force"))
+            Force = true;
+    }
+}
+
+void TfrmWardel::ReadBackupProgramIni() {
+    const std::wstring name = ConfigDir + L"Corvex.ini";
+    DriveId = GetUserUILanguageCode().rfind(L"de", 0) == 0 ? L"Lw" : L"Drv";
+    NoCompress = kBuiltinNoCompress;
+    LogDir.clear();
+    if (FileExists(name)) {
+        try {
+            auto ini = TUnicodeIniFile::CreateForRead(name);
+            DriveId = ini->ReadString(L"Config", L"DriveId", DriveId);
+            TMatchList list;
+            list.SetCommaText(ini->ReadString(L"Config", L"NoCompress", L"") + L"," + kBuiltinNoCompress);
+            for (std::size_t i = list.Count(); i-- > 0;)
+                if (list[i].empty()) list.Delete(i);
+            NoCompress = list.CommaText();
+            LogDir = ini->ReadString(L"Config", L"ProtDir", L"");
+            WNotes = ini->ReadBool(L"Config", L"ShowNotifications", true);
+        } catch (const std::exception&) {
+            // An unreadable file leaves the defaults.
+        }
+    }
+    DWORD attr = LogDir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(LogDir.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) LogDir = ConfigDir;
+}
+
+void TfrmWardel::LoadSettings() {
+    std::unique_ptr<TUnicodeIniFile> ini;
+    try {
+        ini = TUnicodeIniFile::CreateForRead(IniName);
+    } catch (const std::exception&) {
+        return;
+    }
+    JobDir = ini->ReadString(L"Config", L"JobDir", JobDir);
+    BuInterval = ini->ReadInteger(L"Config", L"Interval", 1800);
+    cbSysTray.SetChecked(ini->ReadBool(L"Config", L"SysTray", false));
+    cbWriteLog.SetChecked(ini->ReadBool(L"Config", L"WriteLog", false));
+    cbPeriodic.SetChecked(BuInterval > 0);
+    int count = std::min(ini->ReadInteger(L"Config", L"Count", 0), kMaxFolders);
+    for (int i = 0; i < count; ++i) {
+        const std::wstring section = Section(i);
+        std::wstring task = ini->ReadString(section, L"BackupTask", L"");
+        if (task.empty()) continue;
+        auto mt = std::make_unique<TMonTask>(task, ini->ReadString(section, L"Directory", L""));
+        mt->RetainBak = std::clamp(ini->ReadInteger(section, L"RetainBak", 0), 0, 9);
+        // A task file that is missing now (a drive not yet connected) keeps its folder, pending
+        // files included, as invalid until it is there again.
+        mt->MonStatus = !FileExists(task)                             ? mtInvalid
+                        : ini->ReadBool(section, L"Enabled", true) ? mtEnabled
+                                                                   : mtDisabled;
+        int files = ini->ReadInteger(section, L"Count", 0);
+        for (int j = 0; j < files; ++j) {
+            std::wstring name = ini->ReadString(section, FileKey(j), L"");
+            if (!name.empty() && mt->FileList.IndexOf(name) < 0) {
+                mt->FileList.Add(name);
+                ++FileCount;
+            }
+        }
+        Tasks.push_back(std::move(mt));
+    }
+    RefreshDirList();
+}
+
+void TfrmWardel::SaveSettings() {
+    try {
+        auto ini = TUnicodeIniFile::CreateForWrite(IniName, false);
+        ini->EraseSection(L"Global");
+        ini->WriteProgramInfo(L"Program", L"Wardel");
+        ini->WriteProgramInfo(L"Version", L"1.1");
+        ini->WriteString(L"Config", L"JobDir", JobDir);
+        ini->WriteInteger(L"Config", L"Interval", BuInterval);
+        ini->WriteBool(L"Config", L"SysTray", cbSysTray.Checked());
+        ini->WriteBool(L"Config", L"WriteLog", cbWriteLog.Checked());
+        ini->WriteInteger(L"Config", L"Count", static_cast<int>(Tasks.size()));
+        for (int i = 0; i < kMaxFolders; ++i)
+            if (ini->SectionExists(Section(i))) ini->EraseSection(Section(i));
+        for (int i = 0; i < static_cast<int>(Tasks.size()) && i < kMaxFolders; ++i) {
+            const TMonTask& mt = *Tasks[static_cast<std::size_t>(i)];
+            const std::wstring section = Section(i);
+            ini->WriteString(section, L"BackupTask", mt.BuTask);
+            ini->WriteString(section, L"Directory", mt.Dir);
+            ini->WriteInteger(section, L"RetainBak", mt.RetainBak);
+            ini->WriteBool(section, L"Enabled", mt.MonStatus == mtEnabled);
+            // Names a running backup has not finished yet count as pending: they are not safe.
+            TMatchList pending = mt.FileList;
+            for (const auto& item : mt.InFlight.Items()) pending.Add(item.text);
+            ini->WriteInteger(section, L"Count", static_cast<int>(pending.Count()));
+            for (std::size_t j = 0; j < pending.Count(); ++j) ini->WriteString(section, FileKey(static_cast<int>(j)), pending[j]);
+        }
+        ini->Commit();
+    } catch (const std::exception& e) {
+        std::string what = e.what();
+        AddLogLine(std::wstring(what.begin(), what.end()));
+    }
+}
+
+bool TfrmWardel::CheckForce() {
+    if (!Force) {
+        Show();
+        return false;
+    }
+    if (!StartMonitoring()) {
+        Show();
+        return false;
+    }
+    GoStandby = cbSysTray.Checked();
+    if (GoStandby)
+        FormClose();
+    else
+        Show();
+    return false;
+}
+
+void TfrmWardel::FormClose() {
+    SaveSettings();
+    if (!GoStandby) {
+        QuitProgram();
+        return;
+    }
+    TrayDelete();
+    TrayAdd();
+    Hide();
+}
+
+// Every way out stops the watches and waits for the copies, so no copy is cut off and no name
+// taken off a pending list is lost.
+void TfrmWardel::QuitProgram() {
+    if (quitting_) return;
+    quitting_ = true;
+    tmBackup.SetEnabled(false);
+    for (auto& task : Tasks) task->DirWatch.reset();
+    WaitForThreads();
+    SaveSettings();
+    TrayDelete();
+    ui::App().Terminate(0);
+}
+
+void TfrmWardel::RefreshDirList() {
+    int selected = lbDirs.ItemIndex();
+    lbDirs.Clear();
+    for (std::size_t i = 0; i < Tasks.size(); ++i) {
+        wchar_t number[8];
+        swprintf(number, 8, L"%02u", static_cast<unsigned>(i + 1));
+        const TMonTask& mt = *Tasks[i];
+        const wchar_t* mark = mt.MonStatus == mtEnabled ? L"[x] " : mt.MonStatus == mtInvalid ? L"[!] " : L"[ ] ";
+        lbDirs.Add(std::wstring(mark) + number + L": " + mt.Dir);
+    }
+    if (selected >= 0 && selected < lbDirs.Count()) lbDirs.SetItemIndex(selected);
+}
+
+void TfrmWardel::UpdateButtons() {
+    bbStart.SetEnabled(!Monitoring || FileCount > 0);
+    bbStop.SetEnabled(Monitoring);
+    cbPeriodic.SetEnabled(!Monitoring);
+    bbRemove.SetEnabled(!Monitoring);
+}
+
+bool TfrmWardel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msgId != 0 && msg == msgId) {
+        // From any sender, in any state; a request while monitoring is off waits for its start.
+        InstantBackup = wp != 0;
+        result = 1;
+        return true;
+    }
+    if (msg == WM_ENDSESSION) {
+        if (wp != 0) {
+            try {
+                QuitProgram();
+            } catch (...) {
+            }
+        }
+        result = 0;
+        return true;
+    }
+    if (msg == WM_USER + 1) {
+        try {
+            TrayClick(lp);
+        } catch (...) {
+        }
+        result = 0;
+        return true;
+    }
+    return ui::Form::HandleMessage(msg, wp, lp, result);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// Wardel's main window: the control centre of the watchdog. It keeps the monitored folders,
+// collects their changes, backs them up every interval or on request ("WardelForce"), writes
+// the daily log and lives in the notification area when hidden.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timer.h"
+#include "programs/wardel/MonTask.h"
+#include "programs/wardel/WardelLog.h"
+
+enum TTaskBarStatus { tbsOff, tbsWait, tbsRun };
+
+class TfrmWardel final : public ui::Form {
+public:
+    explicit TfrmWardel(const std::vector<std::wstring>& args);
+    ~TfrmWardel() override;
+
+    // Shows the window or starts monitoring at once ("force"); always false.
+    bool CheckForce();
+
+    bool StartMonitoring();
+    void StopMonitoring();
+    void RunPendingBackups(bool wait);
+    void AddLogLine(const std::wstring& text);
+    void SaveSettings();
+
+protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    // Start-up and settings (WardelMain.cpp).
+    void CreateControls();
+    void ReadCommandLine(const std::vector<std::wstring>& args);
+    void LoadSettings();
+    void ReadBackupProgramIni();
+    void FormClose();
+    void QuitProgram();
+    void UpdateButtons();
+    void RefreshDirList();
+
+    // Engine (WardelEngine.cpp).
+    void DirChangeNotify(int id, int action, const std::wstring& fileName);
+    void WatchError(int id, int code, const std::wstring& message);
+    void Rescan(TMonTask& task);
+    void AddPending(TMonTask& task, const std::wstring& name);
+    bool StartWatch(TMonTask& task, int number);
+    void tmBackupTimer();
+    void FreeFinishedThreads();
+    // Log lines and finished names of the folder's thread so far.
+    void TakeResults(TMonTask& task);
+    void ReleaseThread(TMonTask& task);
+    bool AnyThreadRunning() const;
+    void WaitForThreads();
+    void ReportDestinationErrors(int threshold);
+    std::wstring CountText() const;
+    std::wstring FormatCountdown() const;
+    void ValidateFolders();
+    TMonTaskStatus LoadTask(TMonTask& task);
+
+    // Folder commands (WardelFolders.cpp).
+    bool FolderListed(const std::wstring& task, const std::wstring& dir) const;
+    void AddDirectory();
+    void RemoveDirectory();
+    void ShowLogFile();
+    void ShowFilter();
+
+    // Notification area (WardelTray.cpp).
+    void TrayAdd();
+    void TrayDelete();
+    void TraySetIcon();
+    void TraySetTip(const std::wstring& tip);
+    void TrayClick(LPARAM what);
+    void ShowTrayInfo();
+    void GetChangedFileList(std::vector<std::wstring>& list) const;
+    void ShowHint(const std::wstring& title, const std::wstring& text);
+
+public:
+    // Only this many folders are written to the settings.
+    static constexpr int kMaxFolders = 25;
+    std::wstring ProgVersName;
+    std::wstring ConfigDir;
+    std::wstring IniName;
+    std::wstring JobDir;
+    std::wstring LogDir;
+    std::wstring DriveId;
+    std::wstring NoCompress;
+    int BuInterval = 1800;
+    int TimeCount = 0;
+    int FileCount = 0;
+    bool InstantBackup = false;
+    bool UseDarkMode = false;
+    bool Force = false;
+    bool GoStandby = false;
+    bool WNotes = true;
+    bool Monitoring = false;
+    UINT msgId = 0;
+    TTaskBarStatus IconState = tbsOff;
+    std::vector<std::unique_ptr<TMonTask>> Tasks;
+
+private:
+    TDailyLog log_;
+    ui::ListBox lbDirs;
+    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter;
+    ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
+    ui::Label laFiles, laCountdown, laInterval;
+    ui::Memo mmLog;
+    ui::Timer tmBackup{1000, false};
+    std::unique_ptr<ui::Form> hintWindow_;
+    bool trayShown_ = false;
+    bool quitting_ = false;
+    TTaskBarStatus trayIcon_ = tbsOff;
+    std::wstring tip_;
+};

@@ -1,0 +1,174 @@
+// The notification-area icon, its tip and clicks, and the hint window for destination problems.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/i18n/Translate.h"
+#include "programs/wardel/DirWatch.h"
+#include "programs/wardel/ShowInfoDialog.h"
+#include "programs/wardel/WardelMain.h"
+#include "suite/core/CvUtils.h"
+#include "suite/core/PathUtils.h"
+
+namespace {
+
+constexpr UINT kTrayId = 2;
+constexpr UINT kTrayMessage = WM_USER + 1;
+
+HICON StateIcon(TTaskBarStatus state) {
+    switch (state) {
+        case tbsRun: return LoadIconW(nullptr, IDI_WARNING);
+        case tbsWait: return LoadIconW(nullptr, IDI_INFORMATION);
+        default: return LoadIconW(nullptr, IDI_APPLICATION);
+    }
+}
+
+void CopyText(wchar_t* field, std::size_t size, const std::wstring& text) {
+    std::size_t n = std::min(text.size(), size - 1);
+    text.copy(field, n);
+    field[n] = 0;
+}
+
+// A small window with a text and a "Close" button, closed by itself after a while.
+class THintWindow final : public ui::Form {
+public:
+    THintWindow(const std::wstring& title, const std::wstring& text) : ui::Form(Params(title)) {
+        stInfo.Create(*this, {.bounds = {12, 12, 396, 110}, .caption = text, .translate = false});
+        btClose.Create(*this, {.bounds = {318, 128, 90, 28}, .caption = _(L"Close")});
+        btClose.OnClick = [this] { Close(); };
+        SetCancelButton(&btClose);
+    }
+
+private:
+    static ui::FormParams Params(const std::wstring& title) {
+        ui::FormParams params;
+        params.className = L"TfrmShowHint";
+        params.caption = title;
+        params.clientWidth = 420;
+        params.clientHeight = 166;
+        return params;
+    }
+    ui::Label stInfo;
+    ui::Button btClose;
+};
+
+}  // namespace
+
+void TfrmWardel::TrayAdd() {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle();
+    data.uID = kTrayId;
+    data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE;
+    data.uCallbackMessage = kTrayMessage;
+    data.hIcon = StateIcon(IconState);
+    data.dwStateMask = NIS_HIDDEN;
+    CopyText(data.szTip, std::size(data.szTip), tip_.empty() ? ProgVersName : tip_);
+    if (WNotes) {
+        data.uFlags |= NIF_INFO;
+        CopyText(data.szInfoTitle, std::size(data.szInfoTitle), ProgVersName);
+        CopyText(data.szInfo, std::size(data.szInfo),
+                 _(L"monitors selected directories and backs up changed files automatically!"));
+        data.dwInfoFlags = NIIF_INFO | NIIF_NOSOUND;
+    }
+    trayShown_ = Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+    trayIcon_ = IconState;
+}
+
+void TfrmWardel::TrayDelete() {
+    if (!trayShown_) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle();
+    data.uID = kTrayId;
+    Shell_NotifyIconW(NIM_DELETE, &data);
+    trayShown_ = false;
+}
+
+void TfrmWardel::TraySetIcon() {
+    if (!trayShown_ || trayIcon_ == IconState) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle();
+    data.uID = kTrayId;
+    data.uFlags = NIF_ICON;
+    data.hIcon = StateIcon(IconState);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+    trayIcon_ = IconState;
+}
+
+void TfrmWardel::TraySetTip(const std::wstring& tip) {
+    tip_ = tip;
+    if (!trayShown_ || tip.empty()) return;
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = Handle();
+    data.uID = kTrayId;
+    data.uFlags = NIF_TIP;
+    CopyText(data.szTip, std::size(data.szTip), tip);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+void TfrmWardel::TrayClick(LPARAM what) {
+    if (LOWORD(what) != WM_LBUTTONDOWN) return;
+    if (IsWindowVisible(Handle())) {
+        if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+        SetForegroundWindow(Handle());
+    } else {
+        ShowTrayInfo();
+    }
+}
+
+// The status dialog beside the taskbar's end, with its bottom-right corner at the anchor.
+void TfrmWardel::ShowTrayInfo() {
+    if (ActivateInfoDialog()) return;
+    APPBARDATA bar{};
+    bar.cbSize = sizeof(bar);
+    const int edge = FindWindowW(L"Shell_TrayWnd", nullptr) && SHAppBarMessage(ABM_GETTASKBARPOS, &bar)
+                         ? static_cast<int>(bar.uEdge)
+                         : -1;
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
+    const RECT& work = info.rcWork;
+    const int d = Scale(50);
+    POINT anchor = edge == ABE_LEFT  ? POINT{work.left + d, work.bottom - d}
+                   : edge == ABE_TOP ? POINT{work.right + d, work.top + d}
+                                     : POINT{work.right - d, work.bottom - d};
+    std::wstring text = _(L"Directories to be monitored");
+    int watched = 0;
+    for (const auto& mt : Tasks)
+        if (mt->MonStatus == mtEnabled && mt->DirWatch)
+            text += L"\r\n" + OrdinalStr(++watched) + _(L"Directory") + L": " + mt->Dir;
+    if (watched == 0) text = _(L"The monitoring is not active!");
+    const int result = ShowInfoDialog(ProgVersName, text, _(L"Edit monitoring"), anchor, true, true, true,
+                                      [this](std::vector<std::wstring>& list) { GetChangedFileList(list); });
+    if (result == ui::mrCancel) return;
+    if (result == kInfoResultStart) InstantBackup = true;
+    if (!IsWindowVisible(Handle())) {
+        TrayDelete();
+        Show();
+    }
+    SetForegroundWindow(Handle());
+}
+
+void TfrmWardel::GetChangedFileList(std::vector<std::wstring>& list) const {
+    for (const auto& mt : Tasks)
+        for (const auto& item : mt->FileList.Items()) list.push_back(JoinPath(mt->Dir, item.text));
+}
+
+void TfrmWardel::ShowHint(const std::wstring& title, const std::wstring& text) {
+    hintWindow_ = std::make_unique<THintWindow>(title, text);
+    hintWindow_->Show();
+}
+
+// The only writer of log lines: the open daily log first, then the memo.
+void TfrmWardel::AddLogLine(const std::wstring& text) {
+    if (log_.IsOpen()) log_.Write(text);
+    HWND memo = mmLog.Handle();
+    int end = GetWindowTextLengthW(memo);
+    SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(end), static_cast<LPARAM>(end));
+    std::wstring line = (end > 0 ? L"\r\n" : L"") + text;
+    SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
+}

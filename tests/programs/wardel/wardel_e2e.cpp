@@ -1,0 +1,630 @@
+// Wardel end to end: the real program watches a temporary tree with task files in the backup
+// program's format and copies what changes there; driven by files, by "WardelForce" and by Fenrik.
+#include <windows.h>
+#include <shlobj.h>
+#include <dlgs.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/programs/helpers/HelperProcess.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using helpers_test::Process;
+using helpers_test::Quoted;
+
+std::string Utf16File(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+std::wstring AppDataDir() {
+    wchar_t path[MAX_PATH]{};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, 0, path);
+    return path;
+}
+
+struct TaskSpec {
+    std::wstring destination{};
+    bool compress = false;
+    bool zip = false;
+    int retain = 0;
+    int interval = 2;  // seconds; -1: on demand
+    bool writeLog = true;
+};
+
+class Wardel : public testing::Test {
+protected:
+    void SetUp() override {
+        CreateDirectoryW(src_.c_str(), nullptr);
+        CreateDirectoryW(dest_.c_str(), nullptr);
+        CreateDirectoryW(logs_.c_str(), nullptr);
+        config_ = AppDataDir() + L"\\Corvex6";
+        SHCreateDirectoryExW(nullptr, config_.c_str(), nullptr);
+    }
+    void TearDown() override {
+        if (wardel_) {
+            Quit();
+        }
+    }
+
+    void WriteTask(const TaskSpec& spec) {
+        spec_ = spec;
+        std::wstring dest = spec.destination.empty() ? dest_ : spec.destination;
+        test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest + L"\r\nDestMode=1\r\nDirCount=1\r\n"
+                                              L"Compress=" + (spec.compress ? L"1" : L"0") + L"\r\nCompressAsZip=" +
+                                              (spec.zip ? L"1" : L"0") + L"\r\n[Dir000]\r\nSource=" + src_ +
+                                              L"\r\nBackupMode=1\r\nIncludeDirs=0\r\n"));
+        test::WriteFileBytes(config_ + L"\\Corvex.ini", Utf16File(L"[Config]\r\nProtDir=" + logs_ +
+                                                                 L"\r\nShowNotifications=0\r\n"));
+        test::WriteFileBytes(config_ + L"\\Wardel.ini",
+                             Utf16File(L"[Config]\r\nInterval=" + std::to_wstring(spec.interval) + L"\r\nWriteLog=" +
+                                       (spec.writeLog ? L"1" : L"0") + L"\r\nSysTray=0\r\nCount=1\r\n[Monitor00]\r\nBackupTask=" +
+                                       task_ + L"\r\nDirectory=" + src_ + L"\r\nRetainBak=" + std::to_wstring(spec.retain) +
+                                       L"\r\nEnabled=1\r\n"));
+    }
+
+    void Start(const std::wstring& options = L" /force") {
+        wardel_ = std::make_unique<Process>(Quoted(test::BinaryDir() + L"\\bin\\wardel.exe") + options);
+        ASSERT_TRUE(wardel_->Started());
+        // The window is shown once monitoring runs. Sub-folders are made afterwards: Wine's
+        // watch may miss folders that existed before it started.
+        ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel", true); }, 30000));
+        CreateDirectoryW((src_ + L"\\sub").c_str(), nullptr);
+    }
+    HWND Window() { return helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel"); }
+    // What a poke program does: the registered message, sent, with its result.
+    LRESULT Force(WPARAM wp = 1) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(FindWindowW(L"TfrmWardel", nullptr), RegisterWindowMessageW(L"WardelForce"), wp, 0,
+                            SMTO_ABORTIFHUNG, 5000, &result);
+        return static_cast<LRESULT>(result);
+    }
+    void Quit() {
+        if (HWND w = Window()) PostMessageW(w, WM_CLOSE, 0, 0);
+        EXPECT_EQ(wardel_->Wait(30000), 0);
+        wardel_.reset();
+    }
+
+    // Where a file of the watched tree lands (full original structure below the destination).
+    std::wstring Target(const std::wstring& rel, const std::wstring& suffix = L"") {
+        return dest_ + L"\\" + (src_ + L"\\" + rel).substr(3) + suffix;
+    }
+    // On demand: asks for a run until `done` holds (a run takes only what is pending by then).
+    template <typename Done>
+    bool ForceUntil(Done done, DWORD ms = 30000) {
+        return helpers_test::WaitUntil(
+            [&] {
+                if (done()) return true;
+                Force();
+                return false;
+            },
+            ms);
+    }
+    bool WaitFor(const std::wstring& path, DWORD ms = 30000) {
+        return helpers_test::WaitUntil([&] { return test::FileExists(path); }, ms);
+    }
+    // A target Wardel still holds open (times being set after the rename) is not there yet.
+    static std::string Content(const std::wstring& path) {
+        try {
+            return helpers_test::ReadText(path);
+        } catch (const std::runtime_error&) {
+            return {};
+        }
+    }
+    bool WaitForContent(const std::wstring& path, const std::string& content, DWORD ms = 30000) {
+        return helpers_test::WaitUntil([&] { return Content(path) == content; }, ms);
+    }
+    std::wstring LogName() {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        wchar_t name[64];
+        swprintf(name, 64, L"\\Wardel %04u-%02u-%02u.log", now.wYear, now.wMonth, now.wDay);
+        return logs_ + name;
+    }
+    std::string Log() { return helpers_test::ReadText(LogName()); }
+    // Wardel's log memo, for failure messages.
+    std::string Memo() {
+        std::string text;
+        EnumChildWindows(
+            Window(),
+            [](HWND child, LPARAM out) -> BOOL {
+                wchar_t cls[32]{};
+                GetClassNameW(child, cls, 32);
+                if (std::wstring(cls) == L"Edit") {
+                    std::wstring buffer(65536, L'\0');
+                    DWORD_PTR got = 0;
+                    SendMessageTimeoutW(child, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                                        5000, &got);
+                    buffer.resize(static_cast<std::size_t>(got));
+                    *reinterpret_cast<std::string*>(out) += test::Narrow(buffer);
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&text));
+        return text;
+    }
+    std::string Settings() { return helpers_test::ReadText(config_ + L"\\Wardel.ini"); }
+    std::wstring SettingsText() {
+        const std::string bytes = Settings();
+        return bytes.size() < 2 ? std::wstring() : std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    }
+
+    // A task file in the backup program's format with these source folders.
+    void WriteTaskWithSources(const std::wstring& file, const std::vector<std::wstring>& sources) {
+        std::wstring text = L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=1\r\nDirCount=" + std::to_wstring(sources.size()) + L"\r\n";
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            wchar_t section[16];
+            swprintf(section, 16, L"[Dir%03u]", static_cast<unsigned>(i));
+            text += section + std::wstring(L"\r\nSource=") + sources[i] + L"\r\nBackupMode=1\r\n";
+        }
+        test::WriteFileBytes(file, Utf16File(text));
+    }
+    // Questions and error boxes go to a journal instead of the screen.
+    void StartWithJournal() {
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", journal_.c_str());
+        Start(L"");
+        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", nullptr);
+    }
+    std::string Journal() { return Content(journal_); }
+    void Click(const std::wstring& caption) {
+        HWND button = helpers_test::ChildWithText(Window(), caption);
+        ASSERT_NE(button, nullptr) << test::Narrow(caption);
+        PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    // A visible top-level window of Wardel with this caption.
+    HWND WardelWindow(const std::wstring& caption, DWORD timeoutMs = 20000) {
+        HWND found = nullptr;
+        helpers_test::WaitUntil(
+            [&] {
+                wchar_t text[256]{};
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid != wardel_->Id() || !IsWindowVisible(w)) continue;
+                    GetWindowTextW(w, text, 256);
+                    if (caption == text) {
+                        found = w;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            timeoutMs);
+        return found;
+    }
+    // "Add directory" with `task` typed into the file dialog.
+    void AddThroughFileDialog(const std::wstring& task) {
+        Click(L"Add directory");
+        HWND dialog = WardelWindow(L"Select a backup task with the settings to be used");
+        ASSERT_NE(dialog, nullptr);
+        // Typed and confirmed again while the dialog stays: under load it may still be busy
+        // filling its lists when the first try comes.
+        EXPECT_TRUE(helpers_test::WaitUntil(
+            [&] {
+                if (!IsWindow(dialog)) return true;
+                HWND name = GetDlgItem(dialog, cmb13);
+                if (!name) name = GetDlgItem(dialog, edt1);
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(task.c_str()), SMTO_ABORTIFHUNG, 5000, &ignored);
+                PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+                return helpers_test::WaitUntil([&] { return !IsWindow(dialog); }, 3000);
+            },
+            30000));
+    }
+
+    test::TempDir dir_;
+    std::wstring src_ = dir_.File(L"src");
+    std::wstring dest_ = dir_.File(L"dest");
+    std::wstring logs_ = dir_.File(L"logs");
+    std::wstring task_ = dir_.File(L"watch.buj");
+    std::wstring journal_ = dir_.File(L"journal.txt");
+    std::wstring config_;
+    TaskSpec spec_;
+    std::unique_ptr<Process> wardel_;
+};
+
+TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions) {
+    WriteTask({.retain = 2});
+    Start();
+    test::WriteFileBytes(src_ + L"\\a.txt", "one");
+    test::WriteFileBytes(src_ + L"\\sub\\b.txt", "bee");
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "one"));
+    ASSERT_TRUE(WaitForContent(Target(L"sub\\b.txt"), "bee"));
+    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+
+    test::WriteFileBytes(src_ + L"\\a.txt", "two");
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "two"));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "one");
+    // Saved the way editors save, a new file renamed over the old: one notice, one version.
+    test::WriteFileBytes(dir_.File(L"a.new"), "three");
+    ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "three"));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-2.txt")), "one");
+
+    ASSERT_TRUE(MoveFileW((src_ + L"\\sub\\b.txt").c_str(), (src_ + L"\\sub\\c.txt").c_str()));
+    ASSERT_TRUE(WaitForContent(Target(L"sub\\c.txt"), "bee"));
+
+    // A file deleted before its run leaves the list without an error.
+    test::WriteFileBytes(src_ + L"\\gone.txt", "x");
+    DeleteFileW((src_ + L"\\gone.txt").c_str());
+    test::WriteFileBytes(src_ + L"\\last.txt", "end");
+    ASSERT_TRUE(WaitFor(Target(L"last.txt")));
+    Quit();
+    const std::string log = Log();
+    EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(log.find("  ==> "), std::string::npos) << log;
+    EXPECT_NE(log.find("   => 01: " + test::Narrow(src_) + "\\a.txt => " + test::Narrow(dest_) + "\\ (+1) (watch.buj)"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" (+2) (watch.buj)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("  *** "), std::string::npos) << log;
+}
+
+TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
+    WriteTask({.retain = 1, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\a.txt", "one");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "one"; })) << Memo();
+
+    // A reader holds the current version (no sharing of deletion) for longer than Wardel waits.
+    HANDLE reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    test::WriteFileBytes(src_ + L"\\a.txt", "two");
+    const bool failed = ForceUntil([&] { return Content(LogName()).find("  *** ") != std::string::npos; });
+    // A run asked for meanwhile may still be trying; each one that fails takes its ".tmp" away.
+    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Target(L"a.txt.tmp")); }, 15000);
+    const std::string held = Content(Target(L"a.txt"));
+    CloseHandle(reader);
+    ASSERT_TRUE(failed) << Memo();
+    EXPECT_TRUE(tempGone);
+    EXPECT_EQ(held, "one");
+
+    // The name stayed pending: once the reader is gone the next run keeps "one" as a version.
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "two"; })) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "one");
+
+    // A reader that lets go within a moment costs neither a version nor an error.
+    const std::size_t before = Log().size();
+    reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    test::WriteFileBytes(dir_.File(L"a.new"), "three");
+    ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
+    // Let go once the new copy waits beside the held version for its turn.
+    const bool waiting = ForceUntil([&] { return test::FileExists(Target(L"a.txt.tmp")); });
+    Sleep(200);
+    CloseHandle(reader);
+    ASSERT_TRUE(waiting) << Memo();
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "three"; })) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a.bak-1.txt")), "two");
+    const std::string log = Log();
+    EXPECT_EQ(log.find("  *** ", before), std::string::npos) << log;
+}
+
+TEST_F(Wardel, ForceMessageBacksUpAtOnceCompressedAsTheTaskSays) {
+    WriteTask({.compress = true, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\note.txt", "compress me please, compress me please");
+    test::WriteFileBytes(src_ + L"\\photo.jpg", "jpeg bytes");
+    // On demand: nothing happens without the message.
+    Sleep(3000);
+    EXPECT_FALSE(test::FileExists(Target(L"note.txt.gz")));
+    EXPECT_EQ(Force(), 1);
+    ASSERT_TRUE(WaitFor(Target(L"note.txt.gz"), 15000)) << Memo() << test::Narrow(Target(L"note.txt.gz"));
+    ASSERT_TRUE(WaitForContent(Target(L"photo.jpg"), "jpeg bytes", 15000));
+    const std::string gz = helpers_test::ReadText(Target(L"note.txt.gz"));
+    ASSERT_GE(gz.size(), 2u);
+    EXPECT_EQ(gz.substr(0, 2), "\x1F\x8B");
+}
+
+TEST_F(Wardel, FenrikStartsTheBackup) {
+    WriteTask({.compress = true, .zip = true, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\f.txt", "fenrik");
+    Sleep(1500);
+    std::wstring fenrik = helpers_test::CopyProgram(L"bin\\fenrik.exe", dir_.Path(), L"fenrik.exe");
+    Process run(Quoted(fenrik) + L" /quiet");
+    EXPECT_EQ(run.Wait(20000), 0);
+    ASSERT_TRUE(WaitFor(Target(L"f.txt", L".zip"), 15000));
+    EXPECT_EQ(helpers_test::ReadText(Target(L"f.txt", L".zip")).substr(0, 2), "PK");
+}
+
+TEST_F(Wardel, AStormOfChangesLosesNoFile) {
+    WriteTask({.interval = -1, .writeLog = false});
+    Start();
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i) test::WriteFileBytes(src_ + L"\\sub\\s" + std::to_wstring(i) + L".txt", std::to_string(i));
+    Sleep(2000);
+    EXPECT_EQ(Force(), 1);
+    EXPECT_TRUE(helpers_test::WaitUntil(
+        [&] {
+            for (int i = kFiles - 1; i >= 0; --i)
+                if (!test::FileExists(Target(L"sub\\s" + std::to_wstring(i) + L".txt"))) return false;
+            return true;
+        },
+        120000))
+        << Memo().substr(0, 3000);
+}
+
+TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
+    WriteTask({.interval = -1});
+    Start();
+    const std::wstring locked = src_ + L"\\locked.txt";
+    test::WriteFileBytes(locked, "held");
+    HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000)) << Memo();
+    EXPECT_FALSE(test::FileExists(Target(L"locked.txt")));
+    EXPECT_FALSE(test::FileExists(Target(L"locked.txt.tmp")));
+    CloseHandle(hold);
+    // The name went back to the pending list: the next run copies it without a new change.
+    EXPECT_TRUE(helpers_test::WaitUntil(
+        [&] {
+            Force();
+            return helpers_test::ReadText(Target(L"locked.txt")) == "held";
+        },
+        20000));
+}
+
+TEST_F(Wardel, AMissingTaskFileKeepsTheFolderAndItsPendingFiles) {
+    WriteTask({.interval = -1});
+    const std::string ini = Settings();
+    std::wstring text(reinterpret_cast<const wchar_t*>(ini.data() + 2), (ini.size() - 2) / 2);
+    test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(text + L"Count=1\r\nFile000=kept.txt\r\n"));
+    DeleteFileW(task_.c_str());
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("Task not found") != std::string::npos; }, 15000)) << Memo();
+    Quit();
+    const std::string after = Settings();
+    std::wstring saved(reinterpret_cast<const wchar_t*>(after.data() + 2), (after.size() - 2) / 2);
+    EXPECT_NE(saved.find(L"BackupTask=" + task_), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"File000=kept.txt"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, ATaskFileThatIsNoUsableTaskIsReported) {
+    WriteTask({.interval = -1});
+    test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=2\r\nDirCount=1\r\n"));
+    Start(L"");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("has invalid settings!") != std::string::npos; }, 15000))
+        << Memo();
+}
+
+TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
+    WriteTask({.interval = -1});
+    Start();
+    const std::string big(64 << 20, 'w');
+    test::WriteFileBytes(src_ + L"\\big.bin", big);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    helpers_test::WaitUntil([&] { return test::FileExists(Target(L"big.bin.tmp")); }, 5000);
+    Quit();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
+    EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
+}
+
+TEST_F(Wardel, AddingAFolderChoosesAmongTheTaskSourcesAndRefusesAFolderListedTwice) {
+    WriteTask({.interval = -1});
+    const std::wstring other = dir_.File(L"other");
+    CreateDirectoryW(other.c_str(), nullptr);
+    const std::wstring two = dir_.File(L"two sources.buj");
+    WriteTaskWithSources(two, {src_, other, dir_.File(L"missing")});
+    StartWithJournal();
+
+    // Two of the three sources exist: the choice between them.
+    AddThroughFileDialog(two);
+    HWND choice = WardelWindow(L"Select directory to be monitored");
+    ASSERT_NE(choice, nullptr);
+    HWND list = FindWindowExW(choice, nullptr, L"ListBox", nullptr);
+    for (HWND panel = nullptr; !list && (panel = FindWindowExW(choice, panel, nullptr, nullptr));)
+        list = FindWindowExW(panel, nullptr, L"ListBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    DWORD_PTR count = 0;
+    SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    EXPECT_EQ(count, 2u);
+    SendMessageTimeoutW(list, LB_SETCURSEL, 1, 0, SMTO_ABORTIFHUNG, 5000, &count);
+    HWND ok = helpers_test::ChildWithText(choice, L"OK");
+    ASSERT_NE(ok, nullptr);
+    PostMessageW(ok, BM_CLICK, 0, 0);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(choice); }, 10000));
+
+    // The folder already listed with the same task (named in other letters) is refused.
+    std::wstring upper = task_;
+    for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
+    AddThroughFileDialog(upper);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("already monitored") != std::string::npos; }, 20000))
+        << Journal() << Memo();
+    Quit();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"Count=2"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"[Monitor01]\r\nBackupTask=" + two + L"\r\nDirectory=" + other), std::wstring::npos)
+        << test::Narrow(saved);
+    EXPECT_EQ(saved.find(L"[Monitor02]"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, ATwentySixthFolderIsRefusedAndRemovingOneAsksFirst) {
+    WriteTask({.interval = -1});
+    std::wstring ini = L"[Config]\r\nInterval=-1\r\nCount=25\r\n";
+    for (int i = 0; i < 25; ++i) {
+        wchar_t section[32];
+        swprintf(section, 32, L"[Monitor%02d]\r\n", i);
+        ini += section + std::wstring(L"BackupTask=") + task_ + L"\r\nDirectory=" + src_ + L"\\f" + std::to_wstring(i) +
+               L"\r\nEnabled=0\r\n";
+    }
+    test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(ini));
+    StartWithJournal();
+    Click(L"Add directory");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("No more than 25 directories") != std::string::npos; }, 20000))
+        << Journal();
+    // Refused before any file dialog.
+    EXPECT_EQ(WardelWindow(L"Select a backup task with the settings to be used", 0), nullptr);
+
+    HWND folders = FindWindowExW(Window(), nullptr, L"ListBox", nullptr);
+    ASSERT_NE(folders, nullptr);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(folders, LB_SETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    Click(L"Remove directory");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("Remove selected directory from list?") != std::string::npos; },
+                                        20000))
+        << Journal();
+    Quit();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"Count=24"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_EQ(saved.find(L"\\f0\r\n"), std::wstring::npos) << test::Narrow(saved);
+    EXPECT_NE(saved.find(L"[Monitor00]\r\nBackupTask=" + task_ + L"\r\nDirectory=" + src_ + L"\\f1\r\n"), std::wstring::npos)
+        << test::Narrow(saved);
+}
+
+TEST_F(Wardel, TheEndOfTheSessionSavesThePendingFiles) {
+    WriteTask({.interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\waiting.txt", "w");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
+        << Memo();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"File000=waiting.txt"), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(Wardel, AnUnreachableDestinationIsReportedAndKeepsTheFilesPending) {
+    std::wstring drive;
+    for (wchar_t letter = L'Q'; letter <= L'Y' && drive.empty(); ++letter)
+        if (GetDriveTypeW((std::wstring(1, letter) + L":\\").c_str()) == DRIVE_NO_ROOT_DIR) drive = std::wstring(1, letter) + L":";
+    ASSERT_FALSE(drive.empty());
+    WriteTask({.destination = drive + L"\\backup", .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\x.txt", "x");
+    ASSERT_TRUE(ForceUntil([&] { return Memo().find("Drive \"" + test::Narrow(drive) + "\" not ready!") != std::string::npos; }))
+        << Memo();
+
+    // A run asked for shows the hint at once.
+    EXPECT_NE(helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint", true), nullptr);
+    // The file stays pending (a Wine session does not see a drive connected while it runs, so
+    // the copy after the drive's return is not shown here).
+    Quit();
+    EXPECT_NE(SettingsText().find(L"File000=x.txt"), std::wstring::npos) << test::Narrow(SettingsText());
+}
+
+// The texts of the visible children of `parent`.
+std::vector<std::wstring> ChildTexts(HWND parent) {
+    std::vector<std::wstring> texts;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM out) -> BOOL {
+            wchar_t text[1024]{};
+            if (IsWindowVisible(child) && GetWindowTextW(child, text, 1024) > 0)
+                reinterpret_cast<std::vector<std::wstring>*>(out)->push_back(text);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
+TEST_F(Wardel, AClickOnTheIconOpensTheStatusDialogAtTheEndOfTheTaskbar) {
+    WriteTask({.interval = 60});
+    wardel_ = std::make_unique<Process>(Quoted(test::BinaryDir() + L"\\bin\\wardel.exe") + L" /force /hide");
+    ASSERT_TRUE(wardel_->Started());
+    HWND main = nullptr;
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return (main = helpers_test::TopWindowOf(wardel_->Id(), L"TfrmWardel")) != nullptr; },
+                                        30000));
+    // What the notification area sends for a press of the left button on the icon.
+    PostMessageW(main, WM_USER + 1, 2, WM_LBUTTONDOWN);
+    HWND dialog = WardelWindow(L"Wardel - Vers. 1.1");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(IsWindowVisible(main));
+
+    const auto texts = ChildTexts(dialog);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Directories to be monitored\r\n1st Directory: " + src_), texts.end())
+        << test::Narrow(texts.empty() ? L"" : texts.front());
+    // The status lines follow the countdown while the dialog is open.
+    auto countdown = [&] {
+        for (const auto& text : ChildTexts(dialog))
+            if (text.rfind(L"Next backup: ", 0) == 0) return text;
+        return std::wstring();
+    };
+    std::wstring first;
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return !(first = countdown()).empty(); }, 10000));
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return countdown() != first; }, 10000)) << test::Narrow(first);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"Edit monitoring"), texts.end());
+
+    // Its bottom-right corner sits 50 pixels inside the work area's bottom-right corner.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    EXPECT_EQ(box.right, work.right - 50);
+    EXPECT_EQ(box.bottom, work.bottom - 50);
+
+    // "Edit monitoring" brings the main window back.
+    HWND edit = helpers_test::ChildWithText(dialog, L"Edit monitoring");
+    ASSERT_NE(edit, nullptr);
+    PostMessageW(edit, BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(dialog) && IsWindowVisible(main); }, 10000));
+
+    // Kept running in the background, it closes into the notification area; the session's end quits.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
+}
+
+// The lines of every list box of `parent`.
+std::vector<std::vector<std::wstring>> ListBoxLines(HWND parent) {
+    std::vector<std::vector<std::wstring>> lists;
+    for (HWND list = nullptr; (list = FindWindowExW(parent, list, L"ListBox", nullptr));) {
+        std::vector<std::wstring> lines;
+        DWORD_PTR count = 0;
+        SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+        for (WPARAM i = 0; i < count; ++i) {
+            wchar_t text[512]{};
+            DWORD_PTR got = 0;
+            SendMessageTimeoutW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &got);
+            lines.emplace_back(text);
+        }
+        lists.push_back(std::move(lines));
+    }
+    return lists;
+}
+
+TEST_F(Wardel, TheFilterSettingsShowTheTaskSelectionRules) {
+    WriteTask({.interval = -1});
+    test::WriteFileBytes(task_, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\r\nDestMode=1\r\nDirCount=1\r\n[Dir000]\r\nSource=" +
+                                          src_ + L"\r\nBackupMode=1\r\nExclude=jpg,png\r\nIncludeDirs=1\r\nSubCount=1\r\n"
+                                          L"SubDir000=\"keep\"\r\nDirFilter=tmp,cache\r\nFilterMode=2\r\nFilter=*.bak\r\n"));
+    Start(L"");
+    Click(L"Show filter settings");
+    HWND dialog = WardelWindow(L"Selection for subdirectories and files");
+    ASSERT_NE(dialog, nullptr);
+    const auto texts = ChildTexts(dialog);
+    const auto lists = ListBoxLines(dialog);
+    auto hasText = [&](const std::wstring& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    auto hasList = [&](const std::vector<std::wstring>& lines) { return std::find(lists.begin(), lists.end(), lines) != lists.end(); };
+    EXPECT_TRUE(hasText(L"included in this list"));
+    EXPECT_TRUE(hasText(L"matching these filter conditions"));
+    EXPECT_TRUE(hasText(L"not matching these file types"));
+    EXPECT_FALSE(hasText(L"Use filter as regular expression"));
+    EXPECT_TRUE(hasList({L"keep"}));
+    EXPECT_TRUE(hasList({L"tmp", L"cache"}));
+    EXPECT_TRUE(hasList({L"jpg", L"png"}));
+    EXPECT_TRUE(hasList({L"all except :", L"*.bak"}));
+    HWND close = helpers_test::ChildWithText(dialog, L"Close");
+    ASSERT_NE(close, nullptr);
+    PostMessageW(close, BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(dialog); }, 10000));
+}
+
+}  // namespace
