@@ -138,3 +138,7 @@ bool TDeviceSynchronize::RemoveEmptyBackupDirs(const std::wstring& root, const s
     }
     return true;
 }
+
+void SynchronizeDevice(TPortableDeviceContent&, const std::vector<int>&, const std::wstring&, const std::wstring&,
+                       TSyncCompression, const TSynchronizeView&,
+                       const std::function<std::uint8_t(const std::wstring&)>&) {}

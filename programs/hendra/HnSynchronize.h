@@ -1,6 +1,7 @@
 #pragma once
 // Synchronise: the backup files whose device files are gone are marked (the scan), the marked
 // ones deleted (to the Recycle Bin or directly), and backup folders left empty removed.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,3 +49,23 @@ private:
     std::vector<TSyncEntry> entries_;
     int marked_ = 0;
 };
+
+// What the main window shows of a synchronise run: the progress memo (a line with its level of
+// indentation), the current folder and the count of files.
+struct TSynchronizeView {
+    std::function<void()> ClearMemo;
+    std::function<void(const std::wstring& line)> AddLine;
+    std::function<void(const std::wstring& text)> SetLastDir;
+    std::function<void(const std::wstring& text)> SetFileCount;
+    std::function<void()> ProcessMessages;
+};
+
+// The whole synchronise run for the device folders `folders` (object indexes, in selection
+// order) of `content` against the destination text `destination` (placeholders expanded for
+// `deviceName`): the start dialog, the scan, the confirmation, the deletion and the removal of
+// empty folders. FileSystemKindOf reads a path's file-system kind (GetFileSystemKind unless
+// given). Nothing happens when `folders` is empty.
+void SynchronizeDevice(TPortableDeviceContent& content, const std::vector<int>& folders,
+                       const std::wstring& destination, const std::wstring& deviceName, TSyncCompression compression,
+                       const TSynchronizeView& view,
+                       const std::function<std::uint8_t(const std::wstring&)>& FileSystemKindOf = {});
