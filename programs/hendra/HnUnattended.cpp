@@ -241,39 +241,47 @@ void THendra::SaveSettings(int top, int left, const std::vector<std::wstring>& h
     ini->Commit();
 }
 
-void THendra::RunSelectedBackup(const std::function<bool()>& cancel) {
+std::wstring THendra::RunSelectedBackup(const std::function<bool()>& cancel) {
     if (!device_) {
         AddLine(_(L"No directory selected"), 0);
-        return;
+        return L"";
     }
     TDeviceBackupRun run(*device_, options_, filter_, [this](const std::wstring& line) { AddLine(line, 0); });
     run.OnProgress = OnProgress;
     run.Cancel = cancel;
     run.RunSelectedBackup(selected_, destination_);
+    return run.FileCountText();
+}
+
+std::wstring THendra::RunHeader() const {
+    if (!cmd_.ForceTask || !cmd_.CloseProg) return L"";
+    std::wstring version = MakeVersionText(L"", 4);
+    return L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")";
 }
 
 bool THendra::RunTask() {
-    std::wstring header;
-    if (cmd_.ForceTask && cmd_.CloseProg) {
-        std::wstring version = MakeVersionText(L"", 4);
-        header = L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")";
-    }
-    ReloadDeviceList(header);
-    if (taskName_.empty() || GetFileAttributesW(taskName_.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    std::wstring taskFile = taskName_;
-    if (!LoadDeviceTask(taskFile) || !cmd_.ForceTask) return false;
+    ReloadDeviceList(RunHeader());
+    if (!TaskFileExists() || !LoadDeviceTask(taskName_) || !cmd_.ForceTask) return false;
+    RunLoadedTask();
+    return true;
+}
+
+bool THendra::TaskFileExists() const {
+    return !taskName_.empty() && GetFileAttributesW(taskName_.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void THendra::RunLoadedTask(const std::function<bool()>& cancel) {
     AddLine(L"=========================", 0);
     rtl::TDateTime start = rtl::Now();
     AddLine(L"==> " + _(L"Start: ") + rtl::DateTimeToStr(start) + L" - " + _(L"Backup task") + L": " +
-                rtl::ExtractFileName(taskFile),
+                rtl::ExtractFileName(taskName_),
             0);
-    RunSelectedBackup();
+    RunSelectedBackup(cancel);
     rtl::TDateTime now = rtl::Now();
     long long seconds = std::llround((now - start) * 86400.0);
     AddLine(L"==> " + _(L"Backup finished") + L": " + rtl::DateTimeToStr(now) + L" (" + Two(seconds / 3600) + L":" +
                 Two(seconds / 60 % 60) + L":" + Two(seconds % 60) + L")",
             0);
-    return true;
 }
 
 void THendra::SaveDeviceLog() {

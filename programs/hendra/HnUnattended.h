@@ -17,8 +17,13 @@ public:
 
     // Folders, command line and settings; never raises.
     void Start(const std::vector<std::wstring>& args);
-    // The task run of the start timer; true when a task ran.
+    // The task run of the start timer without a window; true when a task ran.
     bool RunTask();
+    // The header line of a logged run ("force" and "close"); empty otherwise.
+    std::wstring RunHeader() const;
+    bool TaskFileExists() const;
+    // The loaded task's run between its start and end lines.
+    void RunLoadedTask(const std::function<bool()>& cancel = {});
     // Writes the progress lines as "hn-<task>.log" (UTF-8 with BOM, CR LF).
     void SaveDeviceLog();
 
@@ -51,8 +56,9 @@ public:
     // raises rtl::Exception when the file cannot be written.
     void SaveDeviceTask(const std::wstring& fileName, const std::wstring& deviceName,
                         const std::vector<std::wstring>& folderPaths);
-    // Copies the selected folders; cancel, when set, is asked between files.
-    void RunSelectedBackup(const std::function<bool()>& cancel = {});
+    // Copies the selected folders; cancel, when set, is asked between files. Returns the count
+    // of the last folder's copies as text ("12 files").
+    std::wstring RunSelectedBackup(const std::function<bool()>& cancel = {});
     // "Hendra.ini": options, window position and the destination history; raises rtl::Exception.
     void SaveSettings(int top, int left, const std::vector<std::wstring>& history);
 
