@@ -54,6 +54,7 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     OnClose = [this] { FormClose(); };
     hendra_.OnLine = [this](const std::wstring& line, bool replaceLast) { AddMemoLine(line, replaceLast); };
     hendra_.OnClearLines = [this] { meProgress.SetText(L""); };
+    hendra_.OnFolder = [this](const std::wstring& text) { edLastDir.SetText(text); };
 }
 
 void TMainForm::CreateControls() {
@@ -318,6 +319,7 @@ void TMainForm::ListFolderFiles(int index) {
                     child->Index());
         ++rows;
     }
+    lvFiles.Sort();
     laFiles.SetText(_(L"Files") + L" (" + std::to_wstring(rows) + L")");
 }
 

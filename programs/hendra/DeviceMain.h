@@ -12,6 +12,7 @@
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "programs/hendra/FileListView.h"
 #include "programs/hendra/HnUnattended.h"
 #include "programs/hendra/MultiSelectTree.h"
 #include "suite/scheduling/DateTimePicker.h"
@@ -45,7 +46,7 @@ public:
     ui::GroupBox gbDevice, paFileProc, gbTimeSlot, gbFilter;
     ui::Label laManu, laDesc, laType, laPower, laFirmware, lbRegular;
     TMultiSelectTree tvObjects;
-    ui::ListView lvFiles;
+    TFileListView lvFiles;
     ui::ComboBox edDestDir, cbTimeSlot;
     ui::CheckBox cbComp, cbZipComp, cbArchive;
     TDateTimePicker FromDate, ToDate;

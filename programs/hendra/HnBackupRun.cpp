@@ -116,7 +116,9 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
             BackupDeviceFolder(child->Index(), root, JoinPath(sub, folderNames.Unique(SafeFileName(child->DisplayName()))),
                                copied, errors);
     }
-    AddLine(_(L"Subdirectory") + L": " + object->Path(), 2);
+    const std::wstring folderText = _(L"Subdirectory") + L": " + object->Path();
+    AddLine(folderText, 2);
+    if (OnFolder) OnFolder(folderText);
     if (OnProgress) OnProgress();
     TNameSet fileNames;
     for (int i = 0; i < object->ChildCount(); ++i) {

@@ -23,6 +23,8 @@ public:
     const std::wstring& FileCountText() const { return fileCount_; }
     // Optional: called once per folder and per copied file, and while a copy runs.
     std::function<void()> OnProgress;
+    // Optional: receives "Subdirectory: <path>" as each folder is entered.
+    std::function<void(const std::wstring&)> OnFolder;
     // Optional: true stops the run; a copy under way is stopped and its file left out.
     std::function<bool()> Cancel;
 

@@ -248,6 +248,7 @@ std::wstring THendra::RunSelectedBackup(const std::function<bool()>& cancel) {
     }
     TDeviceBackupRun run(*device_, options_, filter_, [this](const std::wstring& line) { AddLine(line, 0); });
     run.OnProgress = OnProgress;
+    run.OnFolder = OnFolder;
     run.Cancel = cancel;
     run.RunSelectedBackup(selected_, destination_);
     return run.FileCountText();

@@ -40,6 +40,8 @@ public:
     std::function<bool(const std::wstring& deviceName)> AskConnect;
     // Called while the directory structure is read and while a run copies.
     std::function<void()> OnProgress;
+    // The folder a run has entered ("Subdirectory: <path>").
+    std::function<void(const std::wstring&)> OnFolder;
 
     // Reloads the device list (a non-empty header first); the shown device is closed. Returns
     // the device count.
