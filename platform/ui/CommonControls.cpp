@@ -81,6 +81,7 @@ bool TreeView::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
 void ListView::Create(Window& parent, const ListViewParams& params) {
     DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS;
     if (!params.multiSelect) style |= LVS_SINGLESEL;
+    if (params.ownerData) style |= LVS_OWNERDATA;
     CreateControl(parent, WC_LISTVIEWW, style, WS_EX_CLIENTEDGE, L"", PlacementOf(params), false);
     DWORD ex = LVS_EX_FULLROWSELECT;
     if (params.checkBoxes) ex |= LVS_EX_CHECKBOXES;

@@ -64,6 +64,7 @@ struct ListViewParams {
     std::vector<ListViewColumn> columns{};  // report view with these columns
     bool checkBoxes = false;
     bool multiSelect = false;
+    bool ownerData = false;  // virtual: rows are asked for (LVN_GETDISPINFO) when shown
 };
 
 class ListView : public Control {

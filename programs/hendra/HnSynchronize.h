@@ -6,18 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "programs/hendra/CvFileList.h"
 #include "programs/hendra/PortableDeviceUtils.h"
-
-enum class TSyncKind { Root, Dir, File };
-
-// One entry of the scan's list: a selected folder's backup (Root), a backup folder holding
-// marked files (Dir), a marked file (File; Text is its device-side name, Source its backup).
-struct TSyncEntry {
-    TSyncKind Kind;
-    std::wstring Text;
-    std::wstring Source;
-    bool Selected = true;
-};
 
 struct TSyncCompression {
     bool Compress = false;
@@ -26,17 +16,22 @@ struct TSyncCompression {
 
 class TDeviceSynchronize {
 public:
+    // The list starts with its heading entry (deviceName + " <=>").
     TDeviceSynchronize(TPortableDeviceContent& content, TSyncCompression compression,
-                       std::function<void(const std::wstring&)> addLine);
+                       std::function<void(const std::wstring&)> addLine, const std::wstring& deviceName = L"");
 
     // Scans the backup folder `root` (+ sub) against the device folder at `index` (-1: none).
     void MarkOrphanedFiles(int index, const std::wstring& root, const std::wstring& sub);
-    // Deletes the selected file entries; deleted and errors grow.
-    void DeleteMarkedFiles(const std::wstring& dest, bool recycle, int& deleted, int& errors);
+    // Deletes the selected file entries; deleted and errors grow. onRoot runs at each selected
+    // folder's entry (its backup folder).
+    void DeleteMarkedFiles(const std::wstring& dest, bool recycle, int& deleted, int& errors,
+                           const std::function<void(const std::wstring& folder)>& onRoot = {});
     // Removes the empty folders below (and with) root + sub; true when the folder is gone.
     bool RemoveEmptyBackupDirs(const std::wstring& root, const std::wstring& sub, int& folders, int& errors);
 
-    std::vector<TSyncEntry>& Entries() { return entries_; }
+    // The heading, for each selected folder its root and folder entries, the marked files
+    // (ftFile: text the device-side name, source the backup file) and the folders holding them.
+    TFileTransferList& List() { return list_; }
     int Marked() const { return marked_; }
 
 private:
@@ -46,7 +41,7 @@ private:
     TPortableDeviceContent& content_;
     TSyncCompression compression_;
     std::function<void(const std::wstring&)> addLine_;
-    std::vector<TSyncEntry> entries_;
+    TFileTransferList list_;
     int marked_ = 0;
 };
 

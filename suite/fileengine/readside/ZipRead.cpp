@@ -2,7 +2,10 @@
 
 #include <windows.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <vector>
 
 #include "platform/runtime/FileStream.h"
 #include "platform/runtime/TextCase.h"
@@ -46,6 +49,55 @@ std::wstring DisplayName(const std::string& stored, std::uint16_t flags) {
     std::wstring name = (flags & kFlagUtf8) ? rtl::Utf8ToWide(stored) : rtl::CodePageToWide(ConvertOemToAnsi(stored), CP_ACP);
     return SafeEntryName(StripDriveFromPath(ReplaceSlashes(std::move(name))));
 }
+
+// Inflates the raw deflate data written to it into `dest` as they come, so that decryption and
+// inflating run in one pass. A broken deflate stream makes Write raise and Failed() true.
+class InflateSink final : public rtl::Stream {
+public:
+    InflateSink(rtl::Stream& dest, std::size_t bufSize) : dest_(dest), out_(std::max<std::size_t>(bufSize, 0x10000)) {
+        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
+    }
+    ~InflateSink() override { inflateEnd(&z_); }
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        z_.next_in = static_cast<Bytef*>(const_cast<void*>(buffer));
+        z_.avail_in = static_cast<uInt>(count);
+        // Also after the input is used up while the output was full: zlib may still hold data.
+        while (!ended_ && (z_.avail_in > 0 || z_.avail_out == 0)) {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int result = inflate(&z_, Z_NO_FLUSH);
+            const std::size_t produced = out_.size() - z_.avail_out;
+            if (produced) {
+                dest_.WriteBuffer(out_.data(), produced);
+                total_ += static_cast<std::int64_t>(produced);
+            }
+            if (result == Z_STREAM_END) {
+                ended_ = true;
+            } else if (result != Z_OK && !(result == Z_BUF_ERROR && produced == 0)) {
+                failed_ = true;
+                throw std::runtime_error("broken deflate data");
+            } else if (produced == 0 && z_.avail_in == 0) {
+                break;
+            }
+        }
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, rtl::SeekOrigin) override { return 0; }
+
+    bool Ended() const { return ended_; }
+    bool Failed() const { return failed_; }
+    std::int64_t Total() const { return total_; }
+
+private:
+    rtl::Stream& dest_;
+    std::vector<Bytef> out_;
+    z_stream z_{};
+    bool ended_ = false;
+    bool failed_ = false;
+    std::int64_t total_ = 0;
+};
 
 }  // namespace
 
@@ -91,7 +143,32 @@ std::uint32_t TZipReadThread::ExtractData(rtl::Stream& dest) {
     if (info_.AesMethod != kMethodStored && info_.AesMethod != kMethodDeflate) return kUnsupported;
     Cipher()->SetKeyMode(info_.KeyMode);
     DoProgress(acDecrypt, -info_.CSize, false);
-    err = DecryptAndInflate(source_, info_.CSize, &dest, kMemoryLimit, info_.AesMethod == kMethodDeflate, kDecrypt);
+    // Every destination here is the reader's own (a temporary sibling of the target, a work
+    // file or memory), dropped when the authentication at the end fails: so the data are
+    // decrypted and inflated in one pass.
+    const auto cancel = [this] { return UserBreak(); };
+    // A failing source or destination keeps its own result; anything else is a failed decryption.
+    const auto decrypt = [&](rtl::Stream& out) {
+        const TOpResult result = Cipher()->DecryptStreamEx(source_, &out, info_.CSize, true, cancel);
+        const TEngineError& why = Cipher()->LastError();
+        if (result == orError && why.number != errDecrypt && why.number != 0) return Fail(why);
+        return CipherResult(result, kDecrypt);
+    };
+    if (info_.AesMethod == kMethodStored) {
+        const std::int64_t start = dest.Position();
+        err = decrypt(dest);
+        if (!err) uTotal_ = dest.Position() - start;
+    } else {
+        try {
+            InflateSink sink(dest, 0x80000);
+            err = decrypt(sink);
+            if (sink.Failed()) err = kCorrupt;
+            if (!err && !sink.Ended()) err = kRead;
+            uTotal_ = sink.Total();
+        } catch (const std::bad_alloc&) {
+            return kCreate;
+        }
+    }
     if (!err && uTotal_ != info_.USize) err = kRead;
     return err;
 }

@@ -6,16 +6,29 @@
 #include <vector>
 
 #include "programs/hendra/HnSynchronize.h"
+#include "suite/core/PathUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+// The simulated devices are chosen once per process: every fixture serves the same device tree.
+const std::wstring& DeviceFolder() {
+    static test::TempDir dir;
+    static const std::wstring folder = dir.Path() + L"\\devices";
+    return folder;
+}
 
 struct Fixture {
     test::TempDir root;
     std::wstring devices, backup;
     std::vector<std::wstring> lines;
-    Fixture() : devices(root.Path() + L"\\devices"), backup(root.Path() + L"\\backup") {
+    // sub: folders between "backup" and the backup of Card\DCIM's folder "DCIM".
+    explicit Fixture(const std::wstring& sub = L"")
+        : devices(DeviceFolder()), backup(root.Path() + L"\\backup" + sub) {
         SetEnvironmentVariableW(L"SUITE_PORTABLE_DEVICES", devices.c_str());
+        for (size_t at = backup.find(L'\\', root.Path().size() + 1); at != std::wstring::npos;
+             at = backup.find(L'\\', at + 1))
+            CreateDirectoryW(backup.substr(0, at).c_str(), nullptr);
         for (const wchar_t* dir : {L"", L"\\Phone", L"\\Phone\\Card", L"\\Phone\\Card\\DCIM", L"\\Phone\\Card\\DCIM\\Keep",
                                    L"\\Phone\\Card\\DCIM\\Broken"})
             CreateDirectoryW((devices + dir).c_str(), nullptr);
@@ -40,11 +53,29 @@ TEST(Synchronize, MarksDeletesAndRemovesWhatTheDeviceNoLongerHas) {
     int dcim = device->Content().GetObjectIndexByPath(L"Card\\DCIM");
     ASSERT_GE(dcim, 0);
 
-    TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); });
+    TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); },
+                            L"Phone");
     sync.MarkOrphanedFiles(dcim, f.backup + L"\\DCIM", L"");
     std::vector<std::wstring> marked;
-    for (const TSyncEntry& e : sync.Entries())
-        if (e.Kind == TSyncKind::File) marked.push_back(e.Text);
+    TFileTransferList& list = sync.List();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.GetFileType(i) == ftFile) marked.push_back(list.Strings(i));
+    // The heading, the selected folder's root and folder entries, and a folder entry before the
+    // marked files of each sub-folder; "Keep" and "Broken" hold none and keep no entry.
+    const std::vector<std::pair<TFileType, std::wstring>> entries{
+        {ftTarget, L"Phone <=>"},     {ftRoot, ShortenPathName(f.backup + L"\\DCIM", 50)}, {ftDir, f.backup + L"\\DCIM"},
+        {ftFile, L"old.txt"},         {ftDir, L".\\Gone"},            {ftFile, L"g.txt"},
+        {ftDir, L".\\Gone\\Deeper"}, {ftFile, L"h.txt"}};
+    ASSERT_EQ(list.Count(), static_cast<int>(entries.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+        EXPECT_EQ(list.GetFileType(i), entries[static_cast<size_t>(i)].first) << i;
+        EXPECT_EQ(list.Strings(i), entries[static_cast<size_t>(i)].second) << i;
+    }
+    const TFileTransferInfo& old = list.GetFileTransferInfo(3);
+    EXPECT_EQ(old.FSource, f.backup + L"\\DCIM\\old.txt.gz");
+    EXPECT_TRUE(old.Compressed);
+    EXPECT_TRUE(old.IsSelected);
+    EXPECT_EQ(old.FSize, 6);
     // a.txt.gz and b.jpg and the plain c.gz are present; below "Broken" nothing is marked.
     EXPECT_EQ(marked, (std::vector<std::wstring>{L"old.txt", L"g.txt", L"h.txt"}));
     EXPECT_EQ(sync.Marked(), 3);
@@ -63,6 +94,122 @@ TEST(Synchronize, MarksDeletesAndRemovesWhatTheDeviceNoLongerHas) {
     bool skipped = false;
     for (const std::wstring& l : f.lines) skipped |= l.find(L"could not be read completely") != std::wstring::npos;
     EXPECT_TRUE(skipped);
+}
+
+// The Recycle Bin is the desktop's trash under XDG_DATA_HOME, which the test's environment points
+// at a folder of the build tree: a recycled file is found there, not deleted.
+TEST(Synchronize, RecycledFilesGoToTheTrash) {
+    const wchar_t* xdg = _wgetenv(L"XDG_DATA_HOME");
+    if (!xdg || !*xdg) GTEST_SKIP() << "XDG_DATA_HOME is not set";
+    const std::wstring data = test::WindowsPathOf(test::Narrow(xdg));
+    for (const wchar_t* dir : {L"", L"\\Trash", L"\\Trash\\files", L"\\Trash\\info"})
+        CreateDirectoryW((data + dir).c_str(), nullptr);
+    const std::wstring trash = data + L"\\Trash\\files";
+    Fixture f;
+    const std::wstring marker = L"recycled-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
+    test::WriteFileBytes(f.backup + L"\\DCIM\\" + marker, "backup");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Phone");
+    ASSERT_NE(device, nullptr);
+    device->Content().Refresh(nullptr);
+    TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); });
+    sync.MarkOrphanedFiles(device->Content().GetObjectIndexByPath(L"Card\\DCIM"), f.backup + L"\\DCIM", L"");
+    int deleted = 0, errors = 0;
+    sync.DeleteMarkedFiles(f.backup, true, deleted, errors);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(deleted, 4);  // old.txt.gz, g.txt, h.txt and the marker
+    EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\" + marker));
+    EXPECT_TRUE(test::FileExists(trash + L"\\" + marker)) << test::Narrow(trash);
+    bool line = false;
+    for (const std::wstring& l : f.lines) line |= l.find(L"File was moved to Recycle Bin: ") != std::wstring::npos;
+    EXPECT_TRUE(line);
+    // Emptied again, so the next run finds no twins there.
+    for (const wchar_t* dir : {L"\\Trash\\files\\", L"\\Trash\\info\\"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((data + dir + L"*").c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE) continue;
+        do {
+            DeleteFileW((data + dir + found.cFileName).c_str());
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
+}
+
+// The whole run as the main window starts it, answered by script: the start dialog through the
+// recorded questions (answer 0: "Synchronize", Recycle Bin not ticked), the confirmation from a
+// script file.
+class SynchronizeRun : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static test::TempDir answers;
+        journal_ = answers.File(L"questions.txt");
+        script_ = answers.File(L"confirm.txt");
+        _wputenv_s(L"SUITE_MSG_JOURNAL", journal_.c_str());
+        _wputenv_s(L"SUITE_MSG_ANSWER", L"0");
+        _wputenv_s(L"SUITE_CONFIRM_SCRIPT", script_.c_str());
+    }
+    static std::wstring journal_, script_;
+};
+std::wstring SynchronizeRun::journal_, SynchronizeRun::script_;
+
+TEST_F(SynchronizeRun, ConfirmedSelectionIsDeletedDeclinedChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<const wchar_t*> gone, kept;
+        const wchar_t* lastLine;
+    };
+    const Case cases[] = {
+        {"yes with all", "yes\n", {L"old.txt.gz", L"Gone"}, {L"a.txt.gz", L"Keep\\k.txt.gz", L"Broken\\y.txt"},
+         L"2 directories deleted"},
+        {"yes with a subset", "yes\ng.txt\n", {L"old.txt.gz", L"Gone\\Deeper"}, {L"Gone\\g.txt"},
+         L"1 directory deleted"},
+        {"no", "no\n", {}, {L"old.txt.gz", L"Gone\\g.txt", L"Gone\\Deeper\\h.txt"}, L"Synchronization was canceled!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(L"\\Phone\\Card");
+        test::WriteFileBytes(script_, c.script);
+        TPortableDeviceManager manager;
+        TPortableDevice* device = manager.GetDeviceByName(L"Phone");
+        ASSERT_NE(device, nullptr);
+        device->Content().Refresh(nullptr);
+        const int dcim = device->Content().GetObjectIndexByPath(L"Card\\DCIM");
+        TSynchronizeView view;
+        view.AddLine = [&](const std::wstring& l) { f.lines.push_back(l); };
+        SynchronizeDevice(device->Content(), {dcim}, f.root.Path() + L"\\backup\\%device%", L"Phone", {true, false},
+                          view, [](const std::wstring&) -> std::uint8_t { return 9; });
+        ASSERT_FALSE(f.lines.empty());
+        EXPECT_EQ(f.lines.back(), std::wstring(L"  ") + c.lastLine);
+        for (const wchar_t* name : c.gone)
+            EXPECT_EQ(GetFileAttributesW((f.backup + L"\\DCIM\\" + name).c_str()), INVALID_FILE_ATTRIBUTES)
+                << test::Narrow(name);
+        for (const wchar_t* name : c.kept) EXPECT_TRUE(test::FileExists(f.backup + L"\\DCIM\\" + name)) << test::Narrow(name);
+    }
+}
+
+TEST_F(SynchronizeRun, NothingMarkedOnlyInformsAndCancels) {
+    Fixture f(L"\\Phone\\Card");
+    for (const wchar_t* file : {L"old.txt.gz", L"Gone\\g.txt", L"Gone\\Deeper\\h.txt"})
+        DeleteFileW((f.backup + L"\\DCIM\\" + file).c_str());
+    test::WriteFileBytes(script_, "yes\n");
+    test::WriteFileBytes(journal_, "");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Phone");
+    ASSERT_NE(device, nullptr);
+    device->Content().Refresh(nullptr);
+    TSynchronizeView view;
+    view.AddLine = [&](const std::wstring& l) { f.lines.push_back(l); };
+    SynchronizeDevice(device->Content(), {device->Content().GetObjectIndexByPath(L"Card\\DCIM")},
+                      f.root.Path() + L"\\backup\\%device%", L"Phone", {true, false}, view,
+                      [](const std::wstring&) -> std::uint8_t { return 1; });
+    ASSERT_FALSE(f.lines.empty());
+    EXPECT_EQ(f.lines.back(), L"  Synchronization was canceled!");
+    const std::string asked = test::ReadFileBytes(journal_);
+    // The start dialog offered the Recycle Bin (an NTFS destination), then nothing was found.
+    EXPECT_NE(asked.find("Synchronize backup directory"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("No matching files found!"), std::string::npos) << asked;
+    EXPECT_TRUE(test::FileExists(f.backup + L"\\DCIM\\a.txt.gz"));
 }
 
 }  // namespace
