@@ -14,47 +14,19 @@
 
 #include "suite/core/IniFileUtils.h"
 #include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-struct Found {
-    DWORD pid;
-    HWND wnd;
-};
-
-HWND MainWindowOf(DWORD pid) {
-    Found f{pid, nullptr};
-    EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* f = reinterpret_cast<Found*>(p);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(w, &owner);
-            wchar_t cls[64];
-            if (owner == f->pid && IsWindowVisible(w) && GetClassNameW(w, cls, 64) && std::wstring(cls) == L"THendraMainForm") {
-                f->wnd = w;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&f));
-    return f.wnd;
-}
+HWND MainWindowOf(DWORD pid) { return test::FindProcessWindow(pid, L"THendraMainForm"); }
 
 template <typename Pred>
 bool WaitFor(Pred pred, DWORD timeoutMs) {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-        if (pred()) return true;
-        Sleep(50);
-    }
-    return pred();
+    return test::WaitForCondition(pred, timeoutMs);
 }
 
-// Two round trips: the second is handled only after every message posted before the first.
-void Flush(HWND wnd) {
-    DWORD_PTR r;
-    for (int i = 0; i < 2; ++i) SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r);
-}
+void Flush(HWND wnd) { test::FlushMessages(wnd); }
 
 std::wstring TextOf(HWND wnd) {
     DWORD_PTR length = 0;
@@ -192,7 +164,8 @@ TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
         // No file that was stopped half-way lies under its final name.
         EXPECT_EQ(test::ReadFileBytes(Backup(i)), FileBytes(i)) << i;
     }
-    EXPECT_GE(copied, 3);
+    // The file being copied when the run stopped may have been among those seen above.
+    EXPECT_GE(copied, 2);
     EXPECT_LT(copied, files);
     // The settings went to the program's own folder, the destination at the top of its history.
     auto ini = TUnicodeIniFile::CreateForRead(programDir + L"\\Hendra.ini");
