@@ -82,11 +82,13 @@ function(suite_tool)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# suite_tests(LIBS <libs>... [LABELS ...] [TIMEOUT s] [GUI])
+# suite_tests(LIBS <libs>... [LABELS ...] [TIMEOUT s] [GUI] [SPLIT <stems>...])
 # Each <name>_test.cpp of the current folder becomes one test program and one ctest test.
 # GUI: the tests show windows and rely on focus, so they take the display one at a time.
+# SPLIT: the programs of these stems (long end-to-end runs) become one ctest test per test case,
+# so ctest runs their cases side by side and each case has the whole time limit.
 function(suite_tests)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS;LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS;LABELS;EXTRA_SOURCES;SPLIT" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -105,14 +107,27 @@ function(suite_tests)
     # header they build several times faster; the code under test keeps its own optimisation.
     target_compile_options(${target} PRIVATE -O0)
     target_precompile_headers(${target} REUSE_FROM suite_test_pch)
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
-    set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set(test_names ${target})
+    if(stem IN_LIST ARG_SPLIT)
+      # The cases are read from the source; editing it configures again.
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${test_source}")
+      file(STRINGS "${test_source}" case_lines REGEX "^TEST(_F)?\\(")
+      set(test_names "")
+      foreach(line IN LISTS case_lines)
+        string(REGEX REPLACE "^TEST(_F)?\\( *([A-Za-z0-9_]+) *, *([A-Za-z0-9_]+).*" "\\2.\\3" case "${line}")
+        add_test(NAME ${target}.${case} COMMAND ${target} --gtest_brief=1 --gtest_filter=${case})
+        list(APPEND test_names ${target}.${case})
+      endforeach()
+    else()
+      add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    endif()
+    set_tests_properties(${test_names} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "SUITE_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUITE_BINARY_DIR=${CMAKE_BINARY_DIR}")
     if(ARG_LABELS)
-      set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+      set_tests_properties(${test_names} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
     if(ARG_GUI)
-      set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display)
+      set_tests_properties(${test_names} PROPERTIES RESOURCE_LOCK display)
     endif()
   endforeach()
 endfunction()

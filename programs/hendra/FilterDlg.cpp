@@ -165,7 +165,6 @@ void TFilterDialog::FormShow() {
     cbFilter.SetStyle(cbFilter.Count() > 0 ? ui::ComboStyle::DropDown : ui::ComboStyle::Simple);
     cbFilter.SetEnabled(!NoMaskBtn.Checked());
     NoMaskBtnClick();
-    RegExpCBClick();
     FitFormIntoMonitorWorkArea(*this);
 }
 

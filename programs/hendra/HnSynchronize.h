@@ -35,7 +35,9 @@ public:
     int Marked() const { return marked_; }
 
 private:
-    void AddLine(const std::wstring& text, int level) { addLine_(std::wstring(level, L' ') + text); }
+    void AddLine(const std::wstring& text, int level) {
+        if (addLine_) addLine_(std::wstring(static_cast<size_t>(level), L' ') + text);
+    }
     bool PresentOnDevice(TPortableDeviceObject* folder, const std::wstring& name);
 
     TPortableDeviceContent& content_;

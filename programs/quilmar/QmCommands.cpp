@@ -15,11 +15,6 @@ bool IsUnattendedProfileKey(const std::wstring& profile) {
     return !profile.empty() && profile[0] != L'/' && profile[0] != L'-';
 }
 
-bool IsStorablePassword(const std::wstring& password) {
-    std::string ansi;
-    return password.size() <= 64 && PasswordToAnsi(password, ansi);
-}
-
 long MoveProfileFolder(void* owner, const std::wstring& source, const std::wstring& target) {
     if (!IsDirectoryEmpty(target)) return HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY);
     // The empty target gives way so that the profile folder takes its name, not a place inside it.

@@ -9,10 +9,6 @@ std::wstring UnattendedArguments(const std::wstring& profile, const std::wstring
 // False for a key that the command line would read as an option (it begins with "/" or "-").
 bool IsUnattendedProfileKey(const std::wstring& profile);
 
-// The password as the backup program stores it: false when it is longer than 64 characters or
-// holds a character the ANSI code page has no exact counterpart for.
-bool IsStorablePassword(const std::wstring& password);
-
 // Moves the profile folder `source` into the place of the empty folder `target` (the folder
 // itself becomes `target`, nothing is merged) and creates `source` again, empty. A target that
 // holds anything is refused with HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY) before anything moves;

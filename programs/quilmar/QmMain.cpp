@@ -99,10 +99,6 @@ void TMainForm::CreateControls() {
     bbHelp.Create(*this, {.bounds = {396, 484, 70, 30}, .hint = L"Program help", .caption = L"Help"});
     bbQuit.Create(*this, {.bounds = {472, 484, 80, 30}, .hint = L"Quit program and save settings", .caption = L"Quit"});
 
-    // Commands whose dialogs this program does not have yet stay visible but unavailable.
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&cbMail, &MailBtn})
-        w->SetEnabled(false);
-
     bbProfile.OnClick = [this] { bbProfileClick(); };
     bbBackup.OnClick = [this] { RunBackupTask(BuTaskName, false); };
     bbQuit.OnClick = [this] { bbQuitClick(); };
@@ -118,6 +114,8 @@ void TMainForm::CreateControls() {
     cbCalendar.OnClick = [this] { SetChanged(); };
     rgLog.OnClick = [this] { SetChanged(); };
     cbNoComp.OnClick = [this] { SetChanged(); };
+    cbMail.OnClick = [this] { cbMailClick(); };
+    MailBtn.OnClick = [this] { MailBtnClick(); };
     gbEncrypt.OnClick = [this] { gbEncryptClick(); };
     cbFixPwd.OnClick = [this] { cbFixPwdClick(); };
     btnCryptPassword.OnClick = [this] { btnCryptPasswordClick(); };

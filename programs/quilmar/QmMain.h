@@ -14,6 +14,7 @@
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/WinApiUtils.h"
+#include "suite/mail/Mailer.h"
 #include "suite/scheduling/WinTask.h"
 
 class TTaskScheduleDialog;
@@ -104,6 +105,10 @@ private:
     void cbFixPwdClick();
     void btnCryptPasswordClick();
     void bbMoveClick();
+    // Mail notification (QmMail.cpp).
+    bool EditMail();
+    void cbMailClick();
+    void MailBtnClick();
     // Tools (QmMainTools.cpp).
     void SetDestination(const std::wstring& dir);
     void btDestClick();
@@ -128,6 +133,7 @@ private:
     std::vector<std::pair<ui::Window*, bool>> disabledDuringWait_;
     std::unique_ptr<TWinTaskScheduler> scheduler_;
     std::unique_ptr<TTaskScheduleDialog> taskDialog_;
+    std::unique_ptr<TmMailer> mailer_;
 
 public:
     // Controls (public so that the layout table and tests can reach them by name).

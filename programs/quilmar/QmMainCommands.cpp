@@ -8,7 +8,7 @@
 #include "programs/quilmar/QmMain.h"
 #include "programs/quilmar/QmPaths.h"
 #include "suite/controls/DesktopIconDlg.h"
-#include "suite/controls/NewPwdDlg.h"
+#include "suite/mail/MailDlg.h"
 #include "suite/controls/SelectDlg.h"
 #include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
@@ -124,18 +124,10 @@ void TMainForm::bbWinTaskClick() {
 }
 
 bool TMainForm::AskFixedPassword() {
-    for (;;) {
-        TNewPwdDialog dialog;
-        std::wstring pwd;
-        if (!dialog.Execute(DialogPos, _(L"File encryption"), pwd, true, false, 8)) return false;
-        // The backup program keeps at most 64 ANSI characters: another password would be used.
-        if (IsStorablePassword(pwd)) {
-            CryptPwd = pwd;
-            return true;
-        }
-        ErrorDialogAt(DialogPos, PlainTextHint(mdtError, _(L"The password must not be longer than 64 characters "
-                                                           L"and may only hold characters of the system's code page!")));
-    }
+    std::wstring pwd;
+    if (!AskStorablePassword(DialogPos, _(L"File encryption"), true, 8, pwd)) return false;
+    CryptPwd = pwd;
+    return true;
 }
 
 void TMainForm::gbEncryptClick() {

@@ -11,7 +11,15 @@
 #include "suite/core/InitProg.h"
 #include "suite/core/LangUtils.h"
 
+#ifdef SUITE_TEST_SEAMS
+#include "tests/doubles/FakeTaskScheduler.h"
+#endif
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+#ifdef SUITE_TEST_SEAMS
+    // Test builds: scheduled tasks go to the double a test reads back (SUITE_TASK_SCHEDULER=<folder>).
+    fake::InstallStoredTaskSchedulerDouble();
+#endif
     SetTranslationExclusions();
     InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
     LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));

@@ -1,6 +1,7 @@
 #include "suite/mail/MailSettingsEdit.h"
 
 #include "platform/i18n/Translate.h"
+#include "suite/controls/PwdDlg.h"
 #include "suite/core/WinUtils.h"
 
 #include <algorithm>
@@ -57,4 +58,9 @@ std::size_t AttachmentsThatFit(std::size_t present, std::size_t chosen) {
 
 std::wstring AttachmentLimitMessage() {
     return SafeFormat(_(L"The maximum number of attachments is %u!"), {static_cast<unsigned>(kMaxMailAttachments)});
+}
+
+bool IsStorablePassword(const std::wstring& password) {
+    std::string ansi;
+    return password.size() <= 64 && PasswordToAnsi(password, ansi);
 }

@@ -36,3 +36,7 @@ TMailCheck CheckMailSettings(const TMailData& data);
 std::size_t AttachmentsThatFit(std::size_t present, std::size_t chosen);
 // "The maximum number of attachments is %u!" with the limit.
 std::wstring AttachmentLimitMessage();
+
+// The password as the backup program stores it: false when it is longer than 64 characters or
+// holds a character the ANSI code page has no exact counterpart for.
+bool IsStorablePassword(const std::wstring& password);

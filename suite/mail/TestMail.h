@@ -24,6 +24,8 @@ public:
     virtual ~TTestMailSender() = default;
     // Blocks until the mail was delivered or failed; false with `errors` filled on failure.
     virtual bool SendTestMail(const TMailData& data, TSendErrors& errors) = 0;
+    // The SMTP conversation log the sends append to.
+    virtual std::wstring LogFile() const = 0;
 };
 
 // The real sender over a mailer the caller keeps; the log is on only during the send.
@@ -31,6 +33,7 @@ class TMailerTestSender : public TTestMailSender {
 public:
     TMailerTestSender(TmMailer& mailer, TTestMailInfo info) : mailer_(mailer), info_(std::move(info)) {}
     bool SendTestMail(const TMailData& data, TSendErrors& errors) override;
+    std::wstring LogFile() const override { return info_.LogFile; }
 
 private:
     TmMailer& mailer_;

@@ -22,16 +22,13 @@ std::optional<TaskSchedulerPlatform>& TestPlatform() {
     return platform;
 }
 
-bool MemorySelected() {
-    wchar_t value[16]{};
-    DWORD length = GetEnvironmentVariableW(L"SUITE_TASK_SCHEDULER", value, 16);
-    return length > 0 && length < 16 && std::wstring(value) == L"memory";
-}
+// "memory", or the folder the double keeps its tasks in.
+bool DoubleSelected() { return GetEnvironmentVariableW(L"SUITE_TASK_SCHEDULER", nullptr, 0) > 1; }
 #endif
 
 TaskSchedulerPlatform ChoosePlatform() {
 #ifdef SUITE_TEST_SEAMS
-    if (MemorySelected()) {
+    if (DoubleSelected()) {
         if (TestPlatform()) return *TestPlatform();
         // Selected but not installed: a test setup error, told as a missing class.
         TaskSchedulerPlatform missing = SystemTaskSchedulerPlatform();

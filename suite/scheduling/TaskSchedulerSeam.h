@@ -2,8 +2,9 @@
 // What the Task Scheduler wrapper asks of the system before and when it reaches the service:
 // the service object itself (the root of every COM object the wrapper uses), process-wide COM
 // security, the state of the "schedule" service and the Windows version. Chosen once, at the
-// first use: the real system, or in test builds with SUITE_TASK_SCHEDULER=memory the platform a
-// test installed (tests/doubles' in-memory service).
+// first use: the real system, or in test builds with SUITE_TASK_SCHEDULER=memory (or a folder,
+// where the double keeps its tasks) the platform a test or the program installed
+// (tests/doubles' in-memory service).
 #include <windows.h>
 #include <taskschd.h>
 
@@ -28,6 +29,7 @@ TaskSchedulerPlatform SystemTaskSchedulerPlatform();
 BYTE GetServiceState(const std::wstring& computer, const std::wstring& service);
 
 #ifdef SUITE_TEST_SEAMS
-// Used instead of the system when SUITE_TASK_SCHEDULER=memory; install before the first use.
+// Used instead of the system when SUITE_TASK_SCHEDULER is set ("memory" or a folder); install
+// before the first use.
 void SetTestTaskSchedulerPlatform(TaskSchedulerPlatform platform);
 #endif

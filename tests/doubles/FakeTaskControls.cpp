@@ -10,11 +10,24 @@ namespace {
 using namespace detail;
 
 std::shared_ptr<RegisteredData> Task(const std::wstring& path) { return FindTaskByPath(path); }
+void InstallPlatform();
 
 }  // namespace
 
 void InstallTaskSchedulerDouble() {
     SetEnvironmentVariableW(L"SUITE_TASK_SCHEDULER", L"memory");
+    InstallPlatform();
+}
+
+bool InstallStoredTaskSchedulerDouble() {
+    if (StoreFolder().empty()) return false;
+    InstallPlatform();
+    return true;
+}
+
+namespace {
+
+void InstallPlatform() {
     TaskSchedulerPlatform platform;
     platform.createService = &CreateTaskService;
     platform.initializeSecurity = [] { return GetState().securityResult; };
@@ -23,6 +36,8 @@ void InstallTaskSchedulerDouble() {
     platform.windowsMinorVersion = [] { return DWORD{0}; };
     SetTestTaskSchedulerPlatform(platform);
 }
+
+}  // namespace
 
 void ResetTaskScheduler() { ResetState(); }
 

@@ -183,4 +183,10 @@ std::shared_ptr<DefinitionData> DataOf(ITaskDefinition* definition);  // null fo
 std::wstring DefinitionXml(const std::shared_ptr<DefinitionData>& data);
 std::shared_ptr<DefinitionData> DefinitionFromXml(const std::wstring& xml);
 
+// The folder SUITE_TASK_SCHEDULER names (empty for "memory"): the state is kept in a file there,
+// read when a service connects and written after each change (FakeTaskStore.cpp).
+std::wstring StoreFolder();
+HRESULT LoadStoredState();
+HRESULT SaveStoredState();
+
 }  // namespace fake::detail

@@ -6,7 +6,9 @@
 // settings, principals, run times) and has switches that make single calls fail.
 //
 // Test builds select it with SUITE_TASK_SCHEDULER=memory once InstallTaskSchedulerDouble() has
-// handed its factory to the scheduling library.
+// handed its factory to the scheduling library. SUITE_TASK_SCHEDULER=<folder> selects the same
+// double kept in "tasks.ini" of that folder (read when a service connects, written after each
+// change), so that a program a test starts and the test itself share its tasks.
 #include <windows.h>
 #include <taskschd.h>
 
@@ -17,6 +19,10 @@ namespace fake {
 // Registers the double with the scheduling library's seam and sets SUITE_TASK_SCHEDULER=memory
 // for this process. The state starts empty: a root folder "\" and no accounts.
 void InstallTaskSchedulerDouble();
+
+// For programs of test builds: installs the double when SUITE_TASK_SCHEDULER names a folder;
+// false (nothing installed) otherwise.
+bool InstallStoredTaskSchedulerDouble();
 
 // Forgets every folder, task, account and switch.
 void ResetTaskScheduler();

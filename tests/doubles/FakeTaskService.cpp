@@ -108,7 +108,7 @@ public:
         SYSTEMTIME now;
         GetLocalTime(&now);
         SystemTimeToVariantTime(&now, &d_->lastRun);
-        return S_OK;
+        return SaveStoredState();
     }
     HRESULT STDMETHODCALLTYPE RunEx(VARIANT, LONG, LONG, BSTR, IRunningTask**) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetInstances(LONG, IRunningTaskCollection**) override { return E_NOTIMPL; }
@@ -213,6 +213,7 @@ public:
             }
             folder = next;
         }
+        if (HRESULT hr = SaveStoredState(); FAILED(hr)) return hr;
         return v ? Hand(MakeFolder(folder), v) : S_OK;
     }
     HRESULT STDMETHODCALLTYPE DeleteFolder(BSTR name, LONG) override {
@@ -223,7 +224,7 @@ public:
         auto parent = Resolve(GetState().root, folder->path.substr(0, folder->path.rfind(L'\\')));
         auto& list = parent->folders;
         list.erase(std::remove(list.begin(), list.end(), folder), list.end());
-        return S_OK;
+        return SaveStoredState();
     }
     HRESULT STDMETHODCALLTYPE GetTask(BSTR path, IRegisteredTask** v) override {
         if (!v) return E_POINTER;
@@ -249,7 +250,7 @@ public:
         auto task = FindTask(*d_, TextOf(name));
         if (!task) return Error(kNotFound, L"The system cannot find the file specified.");
         d_->tasks.erase(std::remove(d_->tasks.begin(), d_->tasks.end(), task), d_->tasks.end());
-        return S_OK;
+        return SaveStoredState();
     }
     HRESULT STDMETHODCALLTYPE RegisterTask(BSTR path, BSTR xml, LONG flags, VARIANT user, VARIANT password,
                                            TASK_LOGON_TYPE logon, VARIANT sddl, IRegisteredTask** task) override {
@@ -346,6 +347,7 @@ HRESULT FakeFolder::RegisterTaskDefinition(BSTR path, ITaskDefinition* definitio
     registered->corrupt = false;
     registered->enabled = !(flags & TASK_DISABLE) && data->settings.enabled;
     if (!existing) folder->tasks.push_back(registered);
+    if (HRESULT hr = SaveStoredState(); FAILED(hr)) return hr;
     return task ? Hand(MakeTask(registered), task) : S_OK;
 }
 
@@ -371,6 +373,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Connect(VARIANT, VARIANT, VARIANT, VARIANT) override {
         if (HRESULT hr = CheckFailure(L"Connect"); FAILED(hr)) return hr;
+        if (HRESULT hr = LoadStoredState(); FAILED(hr)) return hr;
         connected_ = true;
         return S_OK;
     }

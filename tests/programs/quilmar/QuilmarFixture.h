@@ -3,6 +3,7 @@
 // quilmar.exe and the backup program's stand-in, a mail client folder with profiles, a task
 // folder, a backup folder, Quilmar's settings file, and the journals of the stand-in, the
 // message seam and the power-action seam.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "platform/win32/Com.h"
 #include "programs/quilmar/ProfileList.h"
 #include "programs/quilmar/QmCommands.h"
+#include "suite/mail/MailSettingsEdit.h"
 #include "programs/quilmar/QmOptions.h"
 #include "programs/quilmar/QmTaskFiles.h"
 #include "suite/core/IniFileUtils.h"

@@ -9,31 +9,15 @@
 
 #include "suite/core/IniFileUtils.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
+#include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"
 
 namespace {
 
 using test::QuilmarFixture;
 
-// Edit controls of another process keep their text themselves: it is read with WM_GETTEXT.
-bool HasEditWithText(HWND parent, const std::wstring& text) {
-    for (HWND edit : test::Children(parent, L"Edit")) {
-        wchar_t buffer[1024]{};
-        DWORD_PTR got = 0;
-        SendMessageTimeoutW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL, 5000, &got);
-        if (text == buffer) return true;
-    }
-    return false;
-}
-
-HWND MainWindowOf(DWORD pid) {
-    for (HWND w : test::VisibleWindowsOf(pid)) {
-        wchar_t cls[64]{};
-        GetClassNameW(w, cls, 64);
-        if (std::wstring(cls) == L"TQmMainForm") return w;
-    }
-    return nullptr;
-}
+using test::HasEditWithText;
+using test::MainWindowOf;
 
 TEST(QuilmarWindow, BackupButtonRunsTheBackupProgramAndWaits) {
     QuilmarFixture f;
@@ -170,17 +154,8 @@ TEST_F(QuilmarRestore, RefusesABackupWithoutProfileData) {
 
 namespace {
 
-HWND WindowTitled(DWORD pid, const std::wstring& title) {
-    for (HWND w : test::VisibleWindowsOf(pid))
-        if (test::WindowText(w) == title) return w;
-    return nullptr;
-}
-
-bool IsChecked(HWND box) {
-    DWORD_PTR state = 0;
-    SendMessageTimeoutW(box, BM_GETCHECK, 0, 0, SMTO_NORMAL, 5000, &state);
-    return state == BST_CHECKED;
-}
+using test::IsChecked;
+using test::WindowTitled;
 
 // Every tick of "Use fixed password" asks for the password: cancelled, the box is unticked
 // again; entered, the backup program gets exactly the typed password.

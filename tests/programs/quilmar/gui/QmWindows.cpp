@@ -1,0 +1,80 @@
+#include "tests/programs/quilmar/gui/QmWindows.h"
+
+#include <cstdlib>
+
+#include "tests/programs/quilmar/QuilmarFixture.h"
+#include "tests/support/Gui.h"
+
+namespace test {
+
+namespace {
+
+LRESULT Send(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(hwnd, msg, wp, lp, SMTO_NORMAL, 5000, &result);
+    return static_cast<LRESULT>(result);
+}
+
+}  // namespace
+
+HWND MainWindowOf(DWORD pid) {
+    for (HWND w : VisibleWindowsOf(pid)) {
+        wchar_t cls[64]{};
+        GetClassNameW(w, cls, 64);
+        if (std::wstring(cls) == L"TQmMainForm") return w;
+    }
+    return nullptr;
+}
+
+HWND WindowTitled(DWORD pid, const std::wstring& title) {
+    for (HWND w : VisibleWindowsOf(pid))
+        if (WindowText(w) == title) return w;
+    return nullptr;
+}
+
+bool IsChecked(HWND box) { return Send(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+// Edit controls of another process keep their text themselves: it is read with WM_GETTEXT.
+std::wstring RemoteText(HWND control) {
+    wchar_t buffer[1024]{};
+    Send(control, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+void SetRemoteText(HWND control, const std::wstring& text) {
+    Send(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool HasEditWithText(HWND parent, const std::wstring& text) {
+    for (HWND edit : Children(parent, L"Edit"))
+        if (RemoteText(edit) == text) return true;
+    return false;
+}
+
+HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls) {
+    HWND caption = FindChild(dialog, label, L"Static");
+    if (!caption) return nullptr;
+    const RECT l = RectIn(caption, dialog);
+    HWND best = nullptr;
+    LONG bestTop = 0;
+    for (HWND c : Children(dialog, cls)) {
+        const RECT r = RectIn(c, dialog);
+        if (r.top < l.bottom || std::abs(r.left - l.left) > 3) continue;
+        if (!best || r.top < bestTop) {
+            best = c;
+            bestTop = r.top;
+        }
+    }
+    return best;
+}
+
+void SelectComboItem(HWND combo, int index) {
+    Send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    // Sent, not posted: handled in order with the other messages the test sends.
+    SendNotifyMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+}
+
+int ComboIndex(HWND combo) { return static_cast<int>(Send(combo, CB_GETCURSEL, 0, 0)); }
+
+}  // namespace test

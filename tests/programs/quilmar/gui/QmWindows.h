@@ -1,0 +1,23 @@
+#pragma once
+// Reading and driving the windows of a running quilmar.exe from a test process: controls of
+// another process answer through messages sent with a time limit.
+#include <windows.h>
+
+#include <string>
+
+namespace test {
+
+HWND MainWindowOf(DWORD pid);
+// The visible top-level window of the process with that title, or null.
+HWND WindowTitled(DWORD pid, const std::wstring& title);
+bool IsChecked(HWND box);
+std::wstring RemoteText(HWND control);
+void SetRemoteText(HWND control, const std::wstring& text);
+bool HasEditWithText(HWND parent, const std::wstring& text);
+// The control of class `cls` just below the label `label` of `dialog` (left edges aligned).
+HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls);
+// Selects a combo-box item as a user would: the selection and the notification to its parent.
+void SelectComboItem(HWND combo, int index);
+int ComboIndex(HWND combo);
+
+}  // namespace test
