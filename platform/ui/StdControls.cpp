@@ -163,6 +163,19 @@ void GroupBox::Create(Window& parent, const GroupBoxParams& params) {
                   PlacementOf(params));
 }
 
+bool GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // The frame draws only its line and caption, and the form clips its children, so the inside
+    // of a group with controls in it would keep whatever was on the screen before.
+    if (msg == WM_ERASEBKGND && OwnerForm()) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        FillRect(reinterpret_cast<HDC>(wp), &client, OwnerForm()->FaceBrush());
+        result = 1;
+        return true;
+    }
+    return Control::HandleMessage(msg, wp, lp, result);
+}
+
 // --- Combo box
 
 void ComboBox::Create(Window& parent, const ComboBoxParams& params) {

@@ -196,6 +196,9 @@ public:
     GroupBox() = default;
     GroupBox(Window& parent, const GroupBoxParams& params) { Create(parent, params); }
     void Create(Window& parent, const GroupBoxParams& params);
+
+protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 };
 
 enum class ComboStyle { DropDown, DropDownList, Simple, OwnerDrawFixed, OwnerDrawVariable };

@@ -1,24 +1,37 @@
 // Hendra: copies the files of portable devices into a dated, optionally compressed backup, by
-// hand or unattended from a task file ("/force", with "/close" also its run log).
+// hand in its window or unattended from a task file ("/force"; with "/close" also its run log,
+// and no window at all).
 #include <windows.h>
 #include <objbase.h>
 
 #include "platform/runtime/CommandLine.h"
+#include "platform/ui/Application.h"
+#include "programs/hendra/DeviceMain.h"
+#include "programs/hendra/FilterDlg.h"
 #include "programs/hendra/HnUnattended.h"
+#include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
+#include "suite/core/CvUtils.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/LangUtils.h"
-#include "suite/core/CvUtils.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
     InitLocaleFormats(LOCALE_USER_DEFAULT);
+    ui::App().Initialize();
     THendra hendra;
     hendra.Start(rtl::ProgramArguments());
-    if (hendra.CommandLine().ForceTask) {
+    if (hendra.CommandLine().ForceTask && hendra.CommandLine().CloseProg) {
         hendra.RunTask();
-        if (hendra.CommandLine().CloseProg) hendra.SaveDeviceLog();
+        hendra.SaveDeviceLog();
+    } else {
+        InstallHintDescriptions();
+        SetFilterDialogIni(hendra.IniName(), L"FileFilter");
+        TMainForm mainForm(hendra);
+        ui::App().SetMainForm(&mainForm);
+        mainForm.Show();
+        ui::App().Run();
     }
     CoUninitialize();
     return 0;

@@ -65,6 +65,14 @@ TDeviceBackupRun::TDeviceBackupRun(TPortableDevice& device, const THendraOptions
 
 void TDeviceBackupRun::AddLine(const std::wstring& text, int level) { addLine_(std::wstring(level, L' ') + text); }
 
+bool TDeviceBackupRun::Cancelled() {
+    if (!cancelled_ && Cancel && Cancel()) {
+        cancelled_ = true;
+        AddLine(_(L"Backup was canceled!"), 0);
+    }
+    return cancelled_;
+}
+
 void TDeviceBackupRun::RunSelectedBackup(const std::vector<int>& selected, const std::wstring& destinationText) {
     if (selected.empty()) {
         AddLine(_(L"No directory selected"), 0);
@@ -74,6 +82,7 @@ void TDeviceBackupRun::RunSelectedBackup(const std::vector<int>& selected, const
     for (int index : selected) {
         TPortableDeviceObject* object = content.GetObject(index);
         if (!object) continue;
+        if (Cancelled()) break;
         int copied = 0, errors = 0;
         copyOptions_ = CopyOptions({coOverwrite, coTimeStamp});
         if (options_.Compress && options_.CompressAsZip) copyOptions_ |= CopyOptions({coZipCompress});
@@ -102,16 +111,20 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
     TNameSet folderNames;
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* child = object->GetChild(i);
+        if (Cancelled()) return;
         if (child && child->ObjectType() == otFolder)
             BackupDeviceFolder(child->Index(), root, JoinPath(sub, folderNames.Unique(SafeFileName(child->DisplayName()))),
                                copied, errors);
     }
-    AddLine(_(L"Subdirectory") + L": " + object->Path(), 2);
+    const std::wstring folderText = _(L"Subdirectory") + L": " + object->Path();
+    AddLine(folderText, 2);
+    if (OnFolder) OnFolder(folderText);
     if (OnProgress) OnProgress();
     TNameSet fileNames;
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* file = object->GetChild(i);
         if (!file || file->ObjectType() != otFile) continue;
+        if (Cancelled()) return;
         std::wstring name = file->DisplayName();
         std::wstring ext = ExtOf(name);
         rtl::TDateTime utc = LocalToUtcDateTime(file->LastWriteTime());
@@ -153,8 +166,14 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, const std::wstring&
     {
         auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
         thread->Start();
-        rtl::PollUntilDone(*thread, 1, [this] {
+        bool stopped = false;
+        rtl::PollUntilDone(*thread, 1, [&] {
             if (OnProgress) OnProgress();
+            // The thread is told once and waited for: its partial file never takes the final name.
+            if (!stopped && Cancelled()) {
+                stopped = true;
+                thread->CancelThread();
+            }
             return false;
         });
         ok = thread->ErrorCode() == 0;

@@ -23,9 +23,14 @@ public:
     const std::wstring& FileCountText() const { return fileCount_; }
     // Optional: called once per folder and per copied file, and while a copy runs.
     std::function<void()> OnProgress;
+    // Optional: receives "Subdirectory: <path>" as each folder is entered.
+    std::function<void(const std::wstring&)> OnFolder;
+    // Optional: true stops the run; a copy under way is stopped and its file left out.
+    std::function<bool()> Cancel;
 
 private:
     void AddLine(const std::wstring& text, int level);
+    bool Cancelled();
     void CopyFile(TPortableDeviceObject& file, const std::wstring& dest, std::uint16_t options, rtl::TDateTime utc,
                   int& copied, int& errors);
 
@@ -35,4 +40,5 @@ private:
     std::function<void(const std::wstring&)> addLine_;
     std::wstring fileCount_;
     std::uint16_t copyOptions_ = 0;
+    bool cancelled_ = false;
 };

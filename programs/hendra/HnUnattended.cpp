@@ -12,6 +12,8 @@
 #include "suite/core/BuConsts.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/IniFileUtils.h"
+#include "suite/core/ListUtils.h"
+#include "suite/core/WinUtils.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/WinDevUtils.h"
@@ -76,9 +78,29 @@ void THendra::Start(const std::vector<std::wstring>& args) {
     }
 }
 
-void THendra::ReloadDeviceList() {
+void THendra::AddLine(const std::wstring& text, int level) {
+    lines_.push_back(std::wstring(level, L' ') + text);
+    if (OnLine) OnLine(lines_.back(), false);
+}
+
+void THendra::ReplaceLastLine(const std::wstring& text) {
+    if (lines_.empty()) lines_.emplace_back();
+    lines_.back() = text;
+    if (OnLine) OnLine(text, true);
+}
+
+void THendra::ClearLines() {
+    lines_.clear();
+    if (OnClearLines) OnClearLines();
+}
+
+int THendra::ReloadDeviceList(const std::wstring& header) {
+    // Nothing may go on using the device shown so far: the reload closes it.
     device_ = nullptr;
     selected_.clear();
+    ClearLines();
+    if (!header.empty()) AddLine(header, 0);
+    AddLine(_(L"Loading device list"), 2);
     if (!manager_) {
         manager_ = std::make_unique<TPortableDeviceManager>();
     } else {
@@ -90,6 +112,51 @@ void THendra::ReloadDeviceList() {
         }
     }
     if (!manager_->LastError().empty()) AddLine(manager_->LastError(), 0);
+    int count = manager_->DeviceCount();
+    AddLine(FormatCountText(_(L"No portable device found"), _(L"1 portable device found"),
+                            _(L"%u portable devices found"), count, true),
+            4);
+    return count;
+}
+
+TPortableDevice* THendra::SelectDevice(int index) {
+    device_ = nullptr;
+    selected_.clear();
+    if (!manager_) return nullptr;
+    try {
+        device_ = manager_->GetDevice(index);
+    } catch (const EOleSysError& e) {
+        AddLine(e.Message(), 0);
+    }
+    if (!manager_->LastError().empty()) AddLine(manager_->LastError(), 0);
+    if (device_) AddLine(_(L"Selected: ") + device_->DeviceName(), 2);
+    return device_;
+}
+
+bool THendra::ReadDeviceContent() {
+    if (!device_) return false;
+    auto countText = [](int n) { return L"    " + SafeFormat(_(L"%u objects found"), {n}); };
+    AddLine(_(L"Reading the directory structure"), 2);
+    AddLine(countText(0), 0);
+    bool complete = device_->Content().Refresh([&](int index, const std::wstring&) {
+        if (index % 10 == 0) ReplaceLastLine(countText(index));
+        if (OnProgress && index % 100 == 0) OnProgress();
+    });
+    TPortableDeviceContent& content = device_->Content();
+    ReplaceLastLine(countText(content.ObjectCount()));
+    AddLine(FormatCountText(_(L"No directories found"), _(L"1 directory found"), _(L"%u directories found"),
+                            content.FolderCount(), true),
+            4);
+    if (!content.ErrorObjects().empty()) {
+        AddLine(L"* " + _(L"Errors occurred when reading the directory structure") + L":", 0);
+        for (const TErrorObject& error : content.ErrorObjects()) {
+            TPortableDeviceObject* object = content.GetObjectByID(error.ObjectID);
+            AddLine(SafeFormat(_(L"Object \"%s\" (%s): %s"),
+                               {error.ObjectID, object ? object->DisplayName() : std::wstring(), WpdErrorText(error.Code)}),
+                    4);
+        }
+    }
+    return complete;
 }
 
 bool THendra::LoadDeviceTask(const std::wstring& fileName) {
@@ -101,27 +168,34 @@ bool THendra::LoadDeviceTask(const std::wstring& fileName) {
         taskName_.clear();
         return false;
     }
+    taskName_ = fileName;
     std::wstring deviceName = task->ReadString(L"Config", L"DeviceName", L"");
-    device_ = nullptr;
-    try {
-        device_ = manager_->GetDeviceByName(deviceName);
-    } catch (const EOleSysError& e) {
-        AddLine(e.Message(), 0);
-    }
-    if (device_) {
+    auto openByName = [&] {
+        device_ = nullptr;
+        selected_.clear();
+        try {
+            device_ = manager_ ? manager_->GetDeviceByName(deviceName) : nullptr;
+        } catch (const EOleSysError& e) {
+            AddLine(e.Message(), 0);
+        }
+        if (!device_) return false;
         AddLine(_(L"Selected: ") + deviceName, 2);
-        AddLine(_(L"Reading the directory structure"), 2);
-        bool complete = device_->Content().Refresh(nullptr);
-        for (const TErrorObject& error : device_->Content().ErrorObjects())
-            AddLine(L"*** " + error.ObjectID + L": " + WpdErrorText(error.Code), 4);
-        (void)complete;
-        AddLine(FormatCountText(_(L"No directories found"), _(L"1 directory found"), _(L"%u directories found"),
-                                device_->Content().FolderCount(), true),
-                4);
+        ReadDeviceContent();
+        return device_->Content().ObjectCount() > 1;
+    };
+    bool ready = openByName();
+    while (!ready) {
+        if (!AskConnect) {
+            // Unattended, nobody can connect the device: the question's "No".
+            AddLine(SafeFormat(_(L"Portable device \"%s\" is not ready!"), {deviceName}), 0);
+            break;
+        }
+        if (!AskConnect(deviceName)) break;
+        ReloadDeviceList();
+        ready = openByName();
     }
-    if (!device_ || device_->Content().ObjectCount() <= 1) {
-        // Unattended, nobody can connect the device: the question's "No".
-        AddLine(L"Portable device \"" + deviceName + L"\" is not ready!", 0);
+    if (!ready) {
+        // A later save must ask for a name rather than overwrite the task without its folders.
         taskName_.clear();
         device_ = nullptr;
         return false;
@@ -139,29 +213,76 @@ bool THendra::LoadDeviceTask(const std::wstring& fileName) {
     return true;
 }
 
-bool THendra::RunTask() {
-    bool logRun = cmd_.ForceTask && cmd_.CloseProg;
-    if (logRun) {
-        std::wstring version = MakeVersionText(L"", 4);
-        AddLine(L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")", 0);
+void THendra::SaveDeviceTask(const std::wstring& fileName, const std::wstring& deviceName,
+                             const std::vector<std::wstring>& folderPaths) {
+    taskName_ = fileName;
+    auto task = TUnicodeIniFile::CreateForWrite(fileName, true);
+    std::wstring version = MakeVersionText(L"", 4);
+    task->WriteString(L"Unicode", L"Program", L"Hendra");
+    task->WriteString(L"Unicode", L"Version", version.empty() ? L"0.0.0.0" : version);
+    task->WriteString(L"Config", L"DeviceName", deviceName);
+    task->WriteString(L"Config", L"Destination", destination_);
+    WriteHendraOptions(*task, options_, filter_);
+    int n = 0;
+    for (const std::wstring& path : folderPaths) task->WriteString(L"Directories", L"Dir" + Two(n++), path);
+    task->WriteInteger(L"Config", L"DirCount", n);
+    task->Commit();
+}
+
+void THendra::SaveSettings(int top, int left, const std::vector<std::wstring>& history) {
+    auto ini = TUnicodeIniFile::CreateForWrite(iniName_, false);
+    std::wstring version = MakeVersionText(L"", 4);
+    ini->WriteString(L"Unicode", L"Program", L"Hendra");
+    ini->WriteString(L"Unicode", L"Version", version.empty() ? L"0.0.0.0" : version);
+    ini->WriteInteger(L"Config", L"Top", top);
+    ini->WriteInteger(L"Config", L"Left", left);
+    WriteHendraOptions(*ini, options_, filter_);
+    SaveHistoryToIni(*ini, L"Destination", L"History", true, history, 15, false);
+    ini->Commit();
+}
+
+std::wstring THendra::RunSelectedBackup(const std::function<bool()>& cancel) {
+    if (!device_) {
+        AddLine(_(L"No directory selected"), 0);
+        return L"";
     }
-    ReloadDeviceList();
-    if (taskName_.empty() || GetFileAttributesW(taskName_.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
-    std::wstring taskFile = taskName_;
-    if (!LoadDeviceTask(taskFile) || !cmd_.ForceTask) return false;
+    TDeviceBackupRun run(*device_, options_, filter_, [this](const std::wstring& line) { AddLine(line, 0); });
+    run.OnProgress = OnProgress;
+    run.OnFolder = OnFolder;
+    run.Cancel = cancel;
+    run.RunSelectedBackup(selected_, destination_);
+    return run.FileCountText();
+}
+
+std::wstring THendra::RunHeader() const {
+    if (!cmd_.ForceTask || !cmd_.CloseProg) return L"";
+    std::wstring version = MakeVersionText(L"", 4);
+    return L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")";
+}
+
+bool THendra::RunTask() {
+    ReloadDeviceList(RunHeader());
+    if (!TaskFileExists() || !LoadDeviceTask(taskName_) || !cmd_.ForceTask) return false;
+    RunLoadedTask();
+    return true;
+}
+
+bool THendra::TaskFileExists() const {
+    return !taskName_.empty() && GetFileAttributesW(taskName_.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void THendra::RunLoadedTask(const std::function<bool()>& cancel) {
     AddLine(L"=========================", 0);
     rtl::TDateTime start = rtl::Now();
     AddLine(L"==> " + _(L"Start: ") + rtl::DateTimeToStr(start) + L" - " + _(L"Backup task") + L": " +
-                rtl::ExtractFileName(taskFile),
+                rtl::ExtractFileName(taskName_),
             0);
-    TDeviceBackupRun run(*device_, options_, filter_, [this](const std::wstring& line) { lines_.push_back(line); });
-    run.RunSelectedBackup(selected_, destination_);
+    RunSelectedBackup(cancel);
     rtl::TDateTime now = rtl::Now();
     long long seconds = std::llround((now - start) * 86400.0);
     AddLine(L"==> " + _(L"Backup finished") + L": " + rtl::DateTimeToStr(now) + L" (" + Two(seconds / 3600) + L":" +
                 Two(seconds / 60 % 60) + L":" + Two(seconds % 60) + L")",
             0);
-    return true;
 }
 
 void THendra::SaveDeviceLog() {

@@ -233,8 +233,21 @@ HRESULT TPortableDeviceObject::GetFileStream(TFileStreamData& data) {
 
 // ---- TPortableDeviceContent ----
 
+namespace {
+
+std::wstring IdKey(const std::wstring& id) {
+    std::wstring key = id;
+    if (!key.empty())
+        LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, id.c_str(), static_cast<int>(id.size()), key.data(),
+                     static_cast<int>(key.size()));
+    return key;
+}
+
+}  // namespace
+
 bool TPortableDeviceContent::Refresh(const TFindObjects& callback) {
     objects_.clear();
+    byId_.clear();
     errors_.clear();
     callback_ = callback;
     bool result = EnumerateObject(L"DEVICE", nullptr);
@@ -253,6 +266,7 @@ bool TPortableDeviceContent::EnumerateObject(const std::wstring& id, TPortableDe
     objects_.push_back(std::make_unique<TPortableDeviceObject>(this, id, parentIndex, level));
     TPortableDeviceObject* object = objects_.back().get();
     int index = ObjectCount() - 1;
+    byId_.emplace(IdKey(id), index);
     if (callback_) callback_(index, id);
     object->SetIndex(index);
     if (parent) parent->AddChild(index);
@@ -288,9 +302,8 @@ TPortableDeviceObject* TPortableDeviceContent::GetObject(int index) const {
 }
 
 TPortableDeviceObject* TPortableDeviceContent::GetObjectByID(const std::wstring& id) const {
-    for (const auto& object : objects_)
-        if (rtl::AnsiSameText(object->ObjectID(), id)) return object.get();
-    return nullptr;
+    auto found = byId_.find(IdKey(id));
+    return found == byId_.end() ? nullptr : objects_[static_cast<size_t>(found->second)].get();
 }
 
 TPortableDeviceObject* TPortableDeviceContent::GetObjectByPath(const std::wstring& path) const {

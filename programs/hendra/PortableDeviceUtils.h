@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -134,6 +135,9 @@ private:
 
     w32::ComPtr<IPortableDeviceContent> content_;
     std::vector<std::unique_ptr<TPortableDeviceObject>> objects_;
+    // List index by identifier (upper case): a device of tens of thousands of objects is looked
+    // up once per object, which a walk through the list would make quadratic.
+    std::unordered_map<std::wstring, int> byId_;
     std::vector<TErrorObject> errors_;
     TFindObjects callback_;
 };

@@ -347,6 +347,41 @@ Pixels RenderWindow(HWND hwnd) {
     return pixels;
 }
 
+HWND FindProcessWindow(DWORD pid, const std::wstring& className) {
+    struct Search {
+        DWORD pid;
+        const std::wstring& cls;
+        HWND found;
+    } search{pid, className, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            wchar_t cls[256];
+            if (owner == s->pid && IsWindowVisible(w) && GetClassNameW(w, cls, 256) && s->cls == cls) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool WaitForCondition(const std::function<bool()>& done, DWORD timeoutMs) {
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        if (done()) return true;
+        Sleep(50);
+    }
+    return done();
+}
+
+void FlushMessages(HWND wnd) {
+    DWORD_PTR r;
+    for (int i = 0; i < 2; ++i) SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r);
+}
+
 bool SaveScreenshot(const std::wstring& path) {
     const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
     const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);

@@ -71,6 +71,14 @@ private:
 };
 Pixels RenderWindow(HWND hwnd);
 
+// The first visible top-level window of process `pid` whose class is `className`, or null.
+HWND FindProcessWindow(DWORD pid, const std::wstring& className);
+// Asks `done` every 50 ms until it is true or `timeoutMs` have passed; its last answer.
+bool WaitForCondition(const std::function<bool()>& done, DWORD timeoutMs);
+// Two round trips to `wnd`'s thread (which may be another process's): the second is handled
+// only after every message posted to it before the first.
+void FlushMessages(HWND wnd);
+
 // Saves the whole display as a 24-bit BMP file; false when it cannot.
 bool SaveScreenshot(const std::wstring& path);
 

@@ -206,7 +206,10 @@ class UnattendedRun(unittest.TestCase):
         self.assertFalse(os.path.exists(self.target(unreadable)))
         self.assertTrue(any(l.startswith("  *** ") and "0x80070005" in l for l in lines), lines)
         self.assertIn("  *** 2 errors", lines)
-        self.assertTrue(any("Screenshots" in l and "***" in l for l in lines), lines)
+        # The folder whose listing failed is named under the heading of the read errors.
+        heading = lines.index("* Errors occurred when reading the directory structure:")
+        self.assertTrue(any(l.startswith('    Object "Card\\DCIM\\Screenshots" (Screenshots): ') for l in lines[heading:]),
+                        lines)
         for rel in files:
             if rel not in (broken, unreadable) and not rel.startswith("Screenshots"):
                 self.assertTrue(os.path.exists(self.target(rel)), rel)

@@ -1,0 +1,239 @@
+// Hendra's main window end to end: the real hendra.exe on the virtual display, with simulated
+// devices (SUITE_PORTABLE_DEVICES) and its settings in its own program folder (a folder on a
+// drive named as USB keeps them there). The window is driven with ordinary messages from this
+// process: the device list, a device chosen, a refresh, a run started and stopped, a close
+// during the run, and a task run from the command line that leaves the window open.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "suite/core/IniFileUtils.h"
+#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+HWND MainWindowOf(DWORD pid) { return test::FindProcessWindow(pid, L"THendraMainForm"); }
+
+template <typename Pred>
+bool WaitFor(Pred pred, DWORD timeoutMs) {
+    return test::WaitForCondition(pred, timeoutMs);
+}
+
+void Flush(HWND wnd) { test::FlushMessages(wnd); }
+
+std::wstring TextOf(HWND wnd) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 30000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 30000, &got);
+    text.resize(got);
+    return text;
+}
+
+LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_NORMAL, 30000, &r);
+    return static_cast<LRESULT>(r);
+}
+
+std::string FileBytes(int i) { return std::string(20000 + i, static_cast<char>('a' + i % 26)); }
+
+class HendraWindow : public ::testing::Test {
+protected:
+    HendraWindow() {
+        programDir = dir.File(L"Hendra");
+        devices = dir.File(L"devices");
+        backup = dir.File(L"backup");
+        for (const std::wstring& d : {programDir, devices}) CreateDirectoryW(d.c_str(), nullptr);
+        CopyFileW((test::BinaryDir() + L"\\bin\\hendra.exe").c_str(), (programDir + L"\\hendra.exe").c_str(), FALSE);
+    }
+
+    // A device with one storage "Card" and the files of `count` below Card\DCIM.
+    void AddDevice(const std::wstring& name, int count, const std::string& control = "") {
+        std::wstring dcim = devices + L"\\" + name + L"\\Card\\DCIM";
+        for (const std::wstring& d : {devices + L"\\" + name, devices + L"\\" + name + L"\\Card", dcim})
+            CreateDirectoryW(d.c_str(), nullptr);
+        for (int i = 0; i < count; ++i)
+            test::WriteFileBytes(dcim + L"\\p" + std::to_wstring(1000 + i) + L".dat", FileBytes(i));
+        if (!control.empty()) test::WriteFileBytes(devices + L"\\" + name + L".ini", control);
+    }
+
+    void Start(const std::wstring& args) {
+        std::wstring drive(1, dir.Path()[0]);
+        process = std::make_unique<test::ChildProcess>(
+            L"\"" + programDir + L"\\hendra.exe\" " + args,
+            std::map<std::wstring, std::wstring>{{L"SUITE_PORTABLE_DEVICES", devices},
+                                                 {L"SUITE_TEST_USB_DRIVES", drive},
+                                                 {L"SUITE_MSG_JOURNAL", dir.File(L"messages.txt")}},
+            dir.Path());
+        ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(process->Id())) != nullptr; }, 60000));
+        devicesList = FindWindowExW(main, nullptr, L"ListBox", nullptr);
+        tree = FindWindowExW(main, nullptr, WC_TREEVIEWW, nullptr);
+        destination = FindWindowExW(main, nullptr, L"ComboBox", nullptr);
+        start = FindWindowExW(main, nullptr, L"Button", L"Start backup");
+        refresh = FindWindowExW(main, nullptr, L"Button", L"\x21BB");
+        for (HWND edit = nullptr; (edit = FindWindowExW(main, edit, L"Edit", nullptr)) != nullptr;)
+            if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) memo = edit;
+        ASSERT_TRUE(devicesList && tree && destination && start && refresh && memo);
+    }
+
+    void ChooseDevice(const std::wstring& name) {
+        int index = -1;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                int count = static_cast<int>(Ask(devicesList, LB_GETCOUNT));
+                for (int i = 0; i < count; ++i) {
+                    wchar_t text[256]{};
+                    if (Ask(devicesList, LB_GETTEXTLEN, i) < 255 &&
+                        Ask(devicesList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text)) > 0 && name == text)
+                        index = i;
+                }
+                return index >= 0;
+            },
+            30000));
+        PostMessageW(devicesList, LB_SETCURSEL, index, 0);
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(devicesList), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(devicesList));
+        ASSERT_TRUE(WaitFor([&] { return Ask(tree, TVM_GETCOUNT) >= 3; }, 30000));
+    }
+
+    HTREEITEM Item(HTREEITEM from, UINT relation) {
+        return reinterpret_cast<HTREEITEM>(Ask(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
+    }
+    bool IsSelected(HTREEITEM item) { return (Ask(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_SELECTED) & TVIS_SELECTED) != 0; }
+
+    std::wstring Backup(int i) {
+        return backup + L"\\Phone\\Card\\DCIM\\p" + std::to_wstring(1000 + i) + L".dat";
+    }
+
+    test::TempDir dir;
+    std::wstring programDir, devices, backup;
+    std::unique_ptr<test::ChildProcess> process;
+    HWND main = nullptr, devicesList = nullptr, tree = nullptr, destination = nullptr, start = nullptr,
+         refresh = nullptr, memo = nullptr;
+};
+
+TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
+    const int files = 150;
+    // Each file arrives in several slow reads, so the run is still going when it is stopped.
+    AddDevice(L"Phone", files, "[Device]\r\nBufferSize=4096\r\nReadDelay=20\r\n");
+    AddDevice(L"Camera", 1);
+    Start(L"");
+    ChooseDevice(L"Phone");
+    EXPECT_EQ(Ask(devicesList, LB_GETCOUNT), 2);
+    // A fresh device is backed up whole: its storage is selected, the device node is not.
+    HTREEITEM top = Item(nullptr, TVGN_ROOT);
+    HTREEITEM storage = Item(top, TVGN_CHILD);
+    ASSERT_TRUE(top && storage);
+    EXPECT_FALSE(IsSelected(top));
+    EXPECT_TRUE(IsSelected(storage));
+    Ask(destination, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((backup + L"\\%device%").c_str()));
+
+    auto copiedCount = [&] {
+        int n = 0;
+        for (int i = 0; i < files; ++i) n += test::FileExists(Backup(i)) ? 1 : 0;
+        return n;
+    };
+    PostMessageW(start, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return copiedCount() >= 3; }, 60000));
+    Flush(main);
+    // Busy: nothing that could free the device works, and the start button stops the run.
+    EXPECT_EQ(TextOf(start), L"Cancel");
+    EXPECT_FALSE(IsWindowEnabled(devicesList));
+    EXPECT_FALSE(IsWindowEnabled(refresh));
+    EXPECT_FALSE(IsWindowEnabled(tree));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    Flush(main);
+    EXPECT_TRUE(IsWindow(main));
+
+    PostMessageW(start, BM_CLICK, 0, 0);
+    // The close asked for during the run happens once it has stopped.
+    EXPECT_EQ(process->Wait(120000), 0);
+    int copied = 0;
+    for (int i = 0; i < files; ++i) {
+        if (!test::FileExists(Backup(i))) continue;
+        ++copied;
+        // No file that was stopped half-way lies under its final name.
+        EXPECT_EQ(test::ReadFileBytes(Backup(i)), FileBytes(i)) << i;
+    }
+    // The file being copied when the run stopped may have been among those seen above.
+    EXPECT_GE(copied, 2);
+    EXPECT_LT(copied, files);
+    // The settings went to the program's own folder, the destination at the top of its history.
+    auto ini = TUnicodeIniFile::CreateForRead(programDir + L"\\Hendra.ini");
+    EXPECT_EQ(ini->ReadString(L"Destination", L"History0", L""), backup + L"\\%device%");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Program", L""), L"Hendra");
+}
+
+TEST_F(HendraWindow, RefreshListsNewDevicesAndForgetsTheShownOne) {
+    AddDevice(L"Phone", 3);
+    Start(L"");
+    ChooseDevice(L"Phone");
+    AddDevice(L"Tablet", 1);
+    PostMessageW(refresh, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return Ask(devicesList, LB_GETCOUNT) == 2; }, 30000));
+    Flush(main);
+    // The reload closed the device shown: its tree is gone.
+    EXPECT_EQ(Ask(tree, TVM_GETCOUNT), 0);
+    EXPECT_NE(TextOf(memo).find(L"2 portable devices found"), std::wstring::npos) << test::Narrow(TextOf(memo));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(process->Wait(60000), 0);
+}
+
+TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
+    AddDevice(L"Phone", 4);
+    for (const wchar_t* sub : {L"\\A", L"\\B"}) {
+        std::wstring folder = devices + L"\\Phone\\Card\\DCIM" + sub;
+        CreateDirectoryW(folder.c_str(), nullptr);
+        test::WriteFileBytes(folder + L"\\x.txt", test::Narrow(sub));
+    }
+    const std::wstring task = dir.File(L"Phone task.hnj");
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(task, true);
+        ini->WriteString(L"Config", L"DeviceName", L"Phone");
+        ini->WriteString(L"Config", L"Destination", backup + L"\\%device%");
+        ini->WriteInteger(L"Config", L"DirCount", 2);
+        ini->WriteString(L"Directories", L"Dir00", L"Card\\DCIM\\B");
+        ini->WriteString(L"Directories", L"Dir01", L"Card\\DCIM\\A");
+        ini->Commit();
+    }
+    Start(L"\"" + task + L"\" /f");
+    ASSERT_TRUE(WaitFor([&] { return TextOf(memo).find(L"==> Backup finished") != std::wstring::npos; }, 60000));
+    Flush(main);
+    EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\B\\x.txt"), "\\B");
+    EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\A\\x.txt"), "\\A");
+    EXPECT_FALSE(test::FileExists(Backup(0)));
+    // Without "close" the window stays and no run log is written.
+    EXPECT_TRUE(IsWindow(main));
+    EXPECT_FALSE(test::FileExists(programDir + L"\\hn-Phone task.log"));
+    EXPECT_NE(TextOf(main).find(L"Phone task"), std::wstring::npos);
+
+    HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
+    HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
+    ASSERT_TRUE(save && archive);
+    EXPECT_FALSE(IsWindowEnabled(save));
+    PostMessageW(archive, BM_CLICK, 0, 0);
+    Flush(main);
+    EXPECT_TRUE(IsWindowEnabled(save));
+    PostMessageW(save, BM_CLICK, 0, 0);
+    Flush(main);
+    auto saved = TUnicodeIniFile::CreateForRead(task);
+    EXPECT_TRUE(saved->ReadBool(L"Config", L"ArchBit", false));
+    EXPECT_EQ(saved->ReadInteger(L"Config", L"DirCount", 0), 2);
+    EXPECT_EQ(saved->ReadString(L"Directories", L"Dir00", L""), L"Card\\DCIM\\B");
+    EXPECT_EQ(saved->ReadString(L"Directories", L"Dir01", L""), L"Card\\DCIM\\A");
+    EXPECT_EQ(saved->ReadString(L"Config", L"DeviceName", L""), L"Phone");
+    EXPECT_FALSE(IsWindowEnabled(save));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(process->Wait(60000), 0);
+}
+
+}  // namespace
