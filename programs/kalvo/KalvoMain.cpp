@@ -10,6 +10,7 @@
 #include "suite/controls/DesktopIconDlg.h"
 #include "suite/controls/FieldDescription.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/BuConsts.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/CvUtils.h"
@@ -80,6 +81,7 @@ THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFo
     InitProgramInfo(L"Kalvo", L" - Vers. 3.11", GetCopyrightText(), 0, 3, ProgVersName, ProgVersDate);
     Planner.Init(words);
     CreateControls();
+    SetReadOnlyTabStops(*this, ScreenReaderActive);
     if (Planner.Top != CW_USEDEFAULT && Planner.Left != CW_USEDEFAULT) {
         SetPosition(ui::Position::Designed);
         SetLeftTop(Planner.Left, Planner.Top);
