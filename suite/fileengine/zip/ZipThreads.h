@@ -22,10 +22,8 @@
 
 class TEncryption;
 
-// Entries up to this size are written on the calling thread: handing them to the worker costs
-// more than the work (a few round trips of the system's wait and wake-up, milliseconds under
-// Wine), and the work takes a blink. They cannot be paused and need no time-out.
-constexpr std::int64_t kInlineEntrySize = 0x10000;
+// Entries up to this size are written on the calling thread.
+constexpr std::int64_t kInlineEntrySize = kInlineJobSize;
 
 class TZipThread : protected TDataSteps {
 public:
