@@ -34,7 +34,13 @@ HMENU Build(const std::vector<MenuItem>& items, bool ownerDraw, int topIndex, Sh
         const MenuItem& item = items[i];
         const int top = topIndex < 0 ? static_cast<int>(i) : topIndex;
         if (item.caption == L"-") {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            if (ownerDraw && item.onDrawItem) {
+                // Drawn by its handler like the other items, still skipped by the keyboard.
+                shown.ownerDrawn.push_back(&item);
+                AppendMenuW(menu, MF_SEPARATOR | MF_OWNERDRAW, 0, reinterpret_cast<const wchar_t*>(&item));
+            } else {
+                AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            }
             continue;
         }
         UINT flags = (item.enabled ? MF_ENABLED : MF_GRAYED) | (item.checked ? MF_CHECKED : 0);
@@ -69,8 +75,10 @@ void Measure(const MenuItem& item, MEASUREITEMSTRUCT& mis) {
     const std::wstring caption = _(item.caption);
     SIZE size{};
     GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
-    int width = size.cx + 2 * GetSystemMetrics(SM_CXMENUCHECK);
-    int height = std::max<int>(size.cy, GetSystemMetrics(SM_CYMENU));
+    const bool separator = item.caption == L"-";
+    int width = separator ? 2 * GetSystemMetrics(SM_CXMENUCHECK) : size.cx + 2 * GetSystemMetrics(SM_CXMENUCHECK);
+    // A separator is half as high as an item, as Windows draws its own.
+    int height = separator ? GetSystemMetrics(SM_CYMENU) / 2 : std::max<int>(size.cy, GetSystemMetrics(SM_CYMENU));
     if (item.onMeasureItem) Guard(L"MeasureItem", [&] { item.onMeasureItem(item, dc, width, height); });
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);

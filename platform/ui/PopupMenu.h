@@ -17,7 +17,7 @@ using MenuDrawItemEvent = std::function<void(const MenuItem& item, HDC dc, const
 using MenuMeasureItemEvent = std::function<void(const MenuItem& item, HDC dc, int& width, int& height)>;
 
 struct MenuItem {
-    std::wstring caption{};  // "-" is a separator
+    std::wstring caption{};  // "-" is a separator (drawn by its handler when it has one)
     std::function<void()> onClick{};
     bool enabled = true;
     bool checked = false;
@@ -38,7 +38,8 @@ public:
     void Clear() { items_.clear(); }
     std::vector<MenuItem>& Items() noexcept { return items_; }
 
-    // Owner-drawn: items with a draw handler are measured and drawn by their handlers.
+    // Owner-drawn: items with a draw handler, separators included, are measured and drawn by
+    // their handlers; a separator without one is drawn by Windows.
     bool OwnerDraw() const noexcept { return ownerDraw_; }
     void SetOwnerDraw(bool on) noexcept { ownerDraw_ = on; }
 

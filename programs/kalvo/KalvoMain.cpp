@@ -5,12 +5,22 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/FileNameParts.h"
+#include "platform/ui/Scale.h"
+#include "platform/win32/Com.h"
+#include "suite/controls/DesktopIconDlg.h"
+#include "suite/controls/FieldDescription.h"
 #include "suite/controls/ShowMessageDlg.h"
+#include "suite/core/BuiltinIcons.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/CvUtils.h"
+#include "suite/core/ImageLoader.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/PathUtils.h"
+#include "suite/core/StyleUtils.h"
+#include "suite/core/WinShell.h"
 #include "suite/core/WinUtils.h"
+#include "suite/fileengine/ExtSysUtils.h"
+#include "suite/scheduling/SchedCombo.h"
 #include "suite/scheduling/TaskQueries.h"
 #include "suite/scheduling/WinExecute.h"
 
@@ -23,6 +33,7 @@ ui::FormParams MainFormParams() {
     p.clientWidth = 640;
     p.clientHeight = 470;
     p.position = ui::Position::ScreenCenter;
+    p.keyPreview = true;
     return p;
 }
 
@@ -42,19 +53,55 @@ bool TaskFileExists(const std::wstring& path) {
     return !path.empty() && attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+enum Glyph { glDesktop, glInfo };
+
 }  // namespace
 
+POINT KeepRectInWorkArea(const RECT& workArea, int margin, const RECT& rect) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    POINT at{rect.right > workArea.right ? workArea.right - width - margin : rect.left,
+             rect.bottom > workArea.bottom ? workArea.bottom - height - margin : rect.top};
+    if (at.x <= workArea.left) at.x = workArea.left + margin;
+    if (at.y <= workArea.top) at.y = workArea.top + margin;
+    return at;
+}
+
+POINT KeepRectOnMonitor(HMONITOR monitor, const RECT& rect) {
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetMonitorInfoW(monitor, &info)) return {rect.left, rect.top};
+    return KeepRectInWorkArea(info.rcWork, ui::ScaleValue(50, ui::DpiOfMonitor(monitor)), rect);
+}
+
 THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFormParams()) {
+    AddBuiltinIcons(imlGlyphs, {L"desktop", L"info-blue"});
+    LoadZipIcons(L"dialogs", {&imlGlyphs});
+    imlGlyphs.Rescale(Dpi());
+    InitProgramInfo(L"Kalvo", L" - Vers. 3.11", GetCopyrightText(), 0, 3, ProgVersName, ProgVersDate);
     Planner.Init(words);
     CreateControls();
     if (Planner.Top != CW_USEDEFAULT && Planner.Left != CW_USEDEFAULT) {
         SetPosition(ui::Position::Designed);
         SetLeftTop(Planner.Left, Planner.Top);
+        // A place saved on another monitor arrangement would put the window out of reach.
+        if (GetSystemMetrics(SM_CMONITORS) == 1) {
+            RECT r{};
+            GetWindowRect(Handle(), &r);
+            const POINT at = KeepRectOnMonitor(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), r);
+            SetLeftTop(at.x, at.y);
+        }
     }
+    SetDarkStyleName(L"Windows10 Dark");
+    if (WantDarkMode(Planner.UseDarkMode, CfgFileName)) SetDarkMode(true);
     SetCaption(_(L"Configure backup schedules") + GetBitnessSuffix() + L" (" +
                (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) + L")");
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
+    OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
+    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
+        imlGlyphs.Rescale(newDpi);
+        ScaleComboItemHeights(*this, oldDpi, newDpi);
+    };
 }
 
 THauptForm::~THauptForm() = default;
@@ -75,10 +122,11 @@ void THauptForm::CreateControls() {
     laSteps.Create(gbSchedule, {.bounds = {200, 84, 110, 18}, .caption = L"Steps per cycle:"});
     edSteps.Create(gbSchedule, {.bounds = {315, 80, 60, 22}, .text = L"7", .maxLength = 3});
     laStart.Create(gbSchedule, {.bounds = {10, 114, 110, 18}, .caption = L"Start on:"});
-    cbxStart.Create(gbSchedule, {.bounds = {125, 110, 160, 24},
+    cbxStart.Create(gbSchedule, {.bounds = {125, 110, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
                                  .items = {L"", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday",
                                            L"Saturday", L"Sunday"},
                                  .itemIndex = 1});
+    UseBlankPrefixedItems(cbxStart);
     rgMode.Create(gbSchedule, {.bounds = {300, 104, 314, 44}, .caption = L"Full backup and",
                                .items = {L"differential", L"incremental"}, .itemIndex = 1, .columns = 2});
     cbSilent.Create(gbSchedule, {.bounds = {10, 150, 250, 20}, .caption = L"Silent operation"});
@@ -86,10 +134,14 @@ void THauptForm::CreateControls() {
     btAdd.Create(gbSchedule, {.bounds = {230, 190, 100, 27}, .caption = L"Add"});
     btReplace.Create(gbSchedule, {.bounds = {335, 190, 100, 27}, .caption = L"Replace"});
     btNew.Create(gbSchedule, {.bounds = {440, 190, 100, 27}, .caption = L"New"});
-    btCreateTask.Create(*this, {.bounds = {8, 428, 190, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
-    btEditSchedTask.Create(*this, {.bounds = {204, 428, 190, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
-    btHelp.Create(*this, {.bounds = {440, 428, 80, 30}, .caption = L"Help"});
-    btQuit.Create(*this, {.bounds = {532, 428, 100, 30}, .caption = L"Quit"});
+    btCreateTask.Create(*this, {.bounds = {8, 428, 180, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
+    btEditSchedTask.Create(*this, {.bounds = {192, 428, 180, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
+    btShortcut.Create(*this, {.bounds = {376, 428, 36, 30}, .hint = L"Create desktop shortcut for alternating backup",
+                              .images = &imlGlyphs, .imageIndex = glDesktop});
+    btInfo.Create(*this, {.bounds = {416, 428, 36, 30}, .hint = L"Program information", .images = &imlGlyphs,
+                          .imageIndex = glInfo});
+    btHelp.Create(*this, {.bounds = {456, 428, 76, 30}, .caption = L"Help"});
+    btQuit.Create(*this, {.bounds = {536, 428, 96, 30}, .caption = L"Quit"});
 
     lvSchedules.OnChange = [this] {
         const int row = lvSchedules.ItemIndex();
@@ -109,6 +161,8 @@ void THauptForm::CreateControls() {
     btEditTask.OnClick = [this] { EditTaskClick(); };
     btCreateTask.OnClick = [this] { CreateTaskClick(); };
     btEditSchedTask.OnClick = [this] { EditSchedTaskClick(); };
+    btShortcut.OnClick = [this] { ShortcutClick(); };
+    btInfo.OnClick = [this] { InfoClick(); };
     btHelp.OnClick = [] { ShowHelpTopic(L"cv-planer.html"); };
     btQuit.OnClick = [this] { Close(); };
 }
@@ -343,13 +397,16 @@ void THauptForm::EditTaskClick() {
     }
 }
 
+bool THauptForm::NameIsFileName(const std::wstring& name) {
+    if (IsValidFileName(name)) return true;
+    ErrorDialog(PlainTextHint(mdtError, SafeFormat(_(L"\"%s\" contains invalid characters (%s)!"),
+                                                   {name, L"* ? < > : \" / \\ |"})));
+    return false;
+}
+
 void THauptForm::CreateTaskClick() {
     const std::wstring name = edName.Text();
-    if (!IsValidFileName(name)) {
-        ErrorDialog(PlainTextHint(mdtError, SafeFormat(_(L"\"%s\" contains invalid characters (%s)!"),
-                                                       {name, L"* ? < > : \" / \\ |"})));
-        return;
-    }
+    if (!NameIsFileName(name)) return;
     TaskScheduleDialog.Execute(-1, TCvAction::paSchedule, Planner.JobDir, name, Planner.DefOptions, false);
 }
 
@@ -357,4 +414,48 @@ void THauptForm::EditSchedTaskClick() {
     const std::wstring name = edName.Text();
     while (TaskScheduleDialog.Execute(0, TCvAction::paSchedule, Planner.JobDir, name, Planner.DefOptions, true) == 4) {
     }
+}
+
+void THauptForm::FormKeyDown(WORD key, bool& handled) {
+    if (key == VK_F1) {
+        ShowHelpTopic(L"cv-planer.html");
+        handled = true;
+    } else if (key == VK_F11) {
+        ShowFocusedFieldDescription({{&edName, &laName}, {&edTask, &laTask}, {&edCycles, &laCycles}, {&edSteps, &laSteps}});
+        handled = true;
+    }
+}
+
+void THauptForm::InfoClick() {
+    RECT r{};
+    GetWindowRect(rgMode.Handle(), &r);
+    InfoDialogAt({r.left + 30, r.top}, GetProgramInfoText(Planner.CvPath, ProgVersDate, 3));
+}
+
+void THauptForm::ShortcutClick() {
+    const std::wstring name = edName.Text();
+    // The name becomes part of a file name and, quoted, of the shortcut's command line: a name
+    // that could end the quotes is refused like for a scheduled task.
+    if (name.empty() || !NameIsFileName(name)) return;
+    std::wstring shortcut = L"CvSched-" + RemoveExt(rtl::ExtractFileName(name));
+    std::wstring description = shortcut, options = Planner.DefOptions;
+    int runAs = 0, autoTask = -1;
+    if (!EditDesktopShortcut(_(L"Create desktop shortcut for alternating backup"), name, L"", shortcut, description,
+                             options, runAs, autoTask))
+        return;
+    const std::wstring link = AppendPathDelimiter(GetDesktopFolder()) + shortcut + L".lnk";
+    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        !ConfirmDialog(PlainTextHint(mdtConfirm, SafeFormat(_(L"Replace existing desktop shortcut: %s?"), {shortcut}))))
+        return;
+    std::wstring arguments = L"\"" + name + L"\"";
+    if (!options.empty() && options.front() != L' ') arguments += L' ';
+    arguments += options + L" /interactive";
+    w32::ComInit com;
+    const HRESULT hr = CreateShellLink(link, RunningProgramPath(), arguments, Planner.JobDir, description, runAs == 1);
+    if (FAILED(hr)) {
+        ErrorDialog(PlainTextHint(mdtError, _(L"Error creating desktop shortcut!") + L"\r\n" +
+                                                SystemErrorMessage(static_cast<std::int32_t>(hr))));
+        return;
+    }
+    RefreshDesktop();
 }

@@ -11,10 +11,18 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/StdControls.h"
 #include "programs/kalvo/KalvoPlanner.h"
+#include "suite/controls/NxButton.h"
 #include "suite/scheduling/TaskSchedDlg.h"
 #include "suite/scheduling/WinTask.h"
+
+// The top-left corner at which `rect` lies inside the work area: a side beyond the area moves
+// in to `margin` pixels from it, and so does a left or top edge on or before the area's.
+POINT KeepRectInWorkArea(const RECT& workArea, int margin, const RECT& rect);
+// KeepRectInWorkArea on the monitor's work area, the margin of 50 pixels scaled to its DPI.
+POINT KeepRectOnMonitor(HMONITOR monitor, const RECT& rect);
 
 class THauptForm : public ui::Form {
 public:
@@ -32,6 +40,9 @@ public:
     std::unique_ptr<TWinTaskScheduler> TaskScheduler;
     HRESULT TaskSchedStatus = S_OK;
     TTaskScheduleDialog TaskScheduleDialog;
+    std::wstring ProgVersName, ProgVersDate;
+
+    ui::ImageList imlGlyphs{24};
 
     ui::ListView lvSchedules;
     ui::GroupBox gbSchedule;
@@ -41,6 +52,7 @@ public:
     ui::ComboBox cbxStart;
     ui::RadioGroup rgMode;
     ui::CheckBox cbSilent;
+    TNxButton btInfo, btShortcut;
 
     // Checks the fields: 0 acceptable, else the first failure (an error box was shown).
     int ValidateSchedule(int ownRow);
@@ -49,6 +61,7 @@ private:
     void CreateControls();
     void FormShow();
     void FormClose();
+    void FormKeyDown(WORD key, bool& handled);
     void ClearScheduleFields();
     void ShowScheduleFields(int index);
     int AddScheduleItem(int index);
@@ -64,5 +77,8 @@ private:
     void EditTaskClick();
     void CreateTaskClick();
     void EditSchedTaskClick();
+    void InfoClick();
+    void ShortcutClick();
+    bool NameIsFileName(const std::wstring& name);
     void FocusFailure(int failure);
 };

@@ -1,51 +1,39 @@
 #include "suite/controls/DeleteTree.h"
 
-#include <windows.h>
-
 #include <cstdint>
-#include <vector>
 
 #include "platform/win32/Handles.h"
+#include "suite/core/PathUtils.h"
+#include "suite/core/WinShell.h"
 
 namespace {
 
-std::wstring WithDelimiter(const std::wstring& path) {
-    return !path.empty() && path.back() == L'\\' ? path : path + L'\\';
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
-// The final path of a folder (links resolved), or empty when it cannot be opened.
-std::wstring FinalPathOf(const std::wstring& folder) {
-    w32::FileHandle handle(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return {};
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(handle.Get(), path.data(), static_cast<DWORD>(path.size()), 0);
-    if (length >= path.size()) {
-        path.resize(length + 1);
-        length = GetFinalPathNameByHandleW(handle.Get(), path.data(), static_cast<DWORD>(path.size()), 0);
-    }
-    if (length == 0 || length >= path.size()) return {};
-    path.resize(length);
-    return path;
+// `path` lies below `folder` (both final paths).
+bool IsBelow(const std::wstring& path, const std::wstring& folder) {
+    const std::wstring prefix = AppendPathDelimiter(folder);
+    return path.size() > prefix.size() &&
+           CompareStringOrdinal(path.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The file identity of an open folder (volume and index).
-bool FolderId(HANDLE folder, std::uint64_t& volume, std::uint64_t& index) {
+w32::FileHandle OpenForQuery(const std::wstring& path, DWORD access) {
+    return w32::FileHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// The file index of an open file or folder, 0 when it cannot be read.
+std::uint64_t FileIndexOf(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(folder, &info)) return false;
-    volume = info.dwVolumeSerialNumber;
-    index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return true;
+    if (!GetFileInformationByHandle(handle, &info)) return 0;
+    return (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
 }
 
-w32::FileHandle OpenFolder(const std::wstring& folder) {
-    return w32::FileHandle(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-// The file index of the ".." entry that listing `folder` reports, or 0 when none is reported.
+// The file index of the ".." entry that listing the folder reports, or 0 when none is reported.
 std::uint64_t ParentEntryIndex(HANDLE folder) {
     alignas(8) BYTE buffer[4096];
     if (!GetFileInformationByHandleEx(folder, FileIdBothDirectoryRestartInfo, buffer, sizeof(buffer))) return 0;
@@ -58,112 +46,161 @@ std::uint64_t ParentEntryIndex(HANDLE folder) {
     }
 }
 
-// A sub-folder that is not what it seems: its final path does not lie below the base's, or its
-// ".." entry is not the folder it was found in. Both catch links that are not reported as
-// reparse points (Wine shows a Unix symbolic link as a plain folder).
-bool LeadsOutside(const std::wstring& baseFinal, const std::wstring& parent, const std::wstring& folder) {
-    const std::wstring final = FinalPathOf(folder);
-    if (baseFinal.empty() || final.empty()) return true;
-    const std::wstring prefix = WithDelimiter(baseFinal);
-    if (CompareStringOrdinal(final.c_str(), static_cast<int>(std::min(final.size(), prefix.size())), prefix.c_str(),
-                             static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL)
-        return true;
-    const w32::FileHandle up = OpenFolder(parent), down = OpenFolder(folder);
-    std::uint64_t volume = 0, index = 0;
-    if (!up || !down || !FolderId(up.Get(), volume, index)) return true;
-    const std::uint64_t listed = ParentEntryIndex(down.Get());
-    return listed != 0 && index != 0 && listed != index;
-}
+class SystemFileSystem : public TTreeFileSystem {
+public:
+    DWORD Attributes(const std::wstring& path) override { return GetFileAttributesW(path.c_str()); }
+    std::vector<TTreeEntry> List(const std::wstring& folder) override {
+        std::vector<TTreeEntry> entries;
+        WIN32_FIND_DATAW data{};
+        w32::FindHandle find(FindFirstFileExW((AppendPathDelimiter(folder) + L"*").c_str(), FindExInfoBasic, &data,
+                                              FindExSearchNameMatch, nullptr, 0));
+        if (!find) return entries;
+        do {
+            std::wstring name = data.cFileName;
+            if (name != L"." && name != L"..") entries.push_back({name, data.dwFileAttributes});
+        } while (FindNextFileW(find.Get(), &data));
+        return entries;
+    }
+    std::wstring FinalPath(const std::wstring& path) override {
+        const w32::FileHandle handle = OpenForQuery(path, FILE_READ_ATTRIBUTES);
+        if (!handle) return {};
+        std::wstring final(MAX_PATH, L'\0');
+        DWORD length = GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
+        if (length >= final.size()) {
+            final.resize(length + 1);
+            length = GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
+        }
+        if (length == 0 || length >= final.size()) return {};
+        final.resize(length);
+        return final;
+    }
+    bool ListedIn(const std::wstring& folder, const std::wstring& parent) override {
+        const w32::FileHandle up = OpenForQuery(parent, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
+        const w32::FileHandle down = OpenForQuery(folder, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
+        if (!up || !down) return false;
+        const std::uint64_t index = FileIndexOf(up.Get());
+        const std::uint64_t listed = ParentEntryIndex(down.Get());
+        return listed == 0 || index == 0 || listed == index;
+    }
+    bool SetAttributes(const std::wstring& path, DWORD attributes) override {
+        return SetFileAttributesW(path.c_str(), attributes) != FALSE;
+    }
+    bool RemoveFile(const std::wstring& path) override { return DeleteFileW(path.c_str()) != FALSE; }
+    bool RemoveFolder(const std::wstring& path) override { return RemoveDirectoryW(path.c_str()) != FALSE; }
+};
 
-bool SamePath(const std::wstring& a, const std::wstring& b) {
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
+bool IsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 
-// A plain entry that resolves to another place: a symbolic link to a file that is not reported
-// as a reparse point. Wine deletes the target of such a link, so it is left alone.
-bool IsHiddenFileLink(const std::wstring& dirFinal, const std::wstring& path, const std::wstring& name) {
-    const std::wstring final = FinalPathOf(path);
-    return dirFinal.empty() || final.empty() || !SamePath(final, WithDelimiter(dirFinal) + name);
-}
+void Count(bool ok, int& success, int& errCount) { ++(ok ? success : errCount); }
 
-void RemoveLink(const std::wstring& path, bool folder, int& Dirs, int& Files, int& Errors) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    const bool removed = folder ? RemoveDirectoryW(path.c_str()) || DeleteFileW(path.c_str())
-                                : DeleteFileW(path.c_str()) || RemoveDirectoryW(path.c_str());
-    if (!removed)
-        ++Errors;
-    else if (folder)
-        ++Dirs;
-    else
-        ++Files;
-}
+// One deletion: the tree's root, what its links resolve to, the counters.
+class TreeDeletion {
+public:
+    TreeDeletion(const std::wstring& path, bool delRoot, int& dirCount, int& fileCount, int& errCount,
+                 TTreeFileSystem& fileSystem)
+        : path_(path), delRoot_(delRoot), dirs_(dirCount), files_(fileCount), errors_(errCount), fs_(fileSystem) {}
 
-void DeleteFolder(const std::wstring& Base, const std::wstring& baseFinal, const std::wstring& Sub, bool DeleteBase,
-                  int& Dirs, int& Files, int& Errors) {
-    const std::wstring dir = Sub.empty() ? Base : WithDelimiter(Base) + Sub;
-    const DWORD attributes = GetFileAttributesW(dir.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-    struct Entry {
-        std::wstring name;
-        DWORD attributes;
-    };
-    std::vector<Entry> entries;
-    WIN32_FIND_DATAW data{};
-    {
-        w32::FindHandle find(FindFirstFileW((WithDelimiter(dir) + L"*").c_str(), &data));
-        if (find) {
-            do {
-                const std::wstring name = data.cFileName;
-                if (name != L"." && name != L"..") entries.push_back({name, data.dwFileAttributes});
-            } while (FindNextFileW(find.Get(), &data));
+    void Run(const std::wstring& subDir) {
+        const std::wstring folder = FolderOf(subDir);
+        const DWORD attributes = fs_.Attributes(folder);
+        if (!IsFolder(attributes)) return;
+        if (IsLink(attributes)) {
+            // The folder is itself a link: only the link goes, never what it points to.
+            if (!subDir.empty() || delRoot_) Count(fs_.RemoveFolder(folder), dirs_, errors_);
+            return;
+        }
+        rootFinal_ = fs_.FinalPath(folder);
+        Delete(subDir);
+    }
+
+private:
+    std::wstring FolderOf(const std::wstring& subDir) const {
+        return subDir.empty() ? path_ : AppendPathDelimiter(path_) + subDir;
+    }
+
+    // A sub-folder that is not what it seems: its final path does not lie below the root's, or
+    // its ".." entry is not the folder it was found in. Both catch links that are not marked as
+    // such (Wine shows a Unix symbolic link to a folder as a plain folder).
+    bool LeadsOutside(const std::wstring& parent, const std::wstring& folder) {
+        const std::wstring final = fs_.FinalPath(folder);
+        return rootFinal_.empty() || final.empty() || !IsBelow(final, rootFinal_) || !fs_.ListedIn(folder, parent);
+    }
+
+    // A plain entry that resolves to another place: a symbolic link to a file that is not marked
+    // as one. Wine would delete the link's target, so it is left alone.
+    bool IsHiddenFileLink(const std::wstring& folderFinal, const std::wstring& file, const std::wstring& name) {
+        const std::wstring final = fs_.FinalPath(file);
+        return folderFinal.empty() || final.empty() || !SamePath(final, AppendPathDelimiter(folderFinal) + name);
+    }
+
+    void Delete(const std::wstring& subDir) {
+        const std::wstring folder = FolderOf(subDir);
+        if (!IsFolder(fs_.Attributes(folder))) return;
+        const std::wstring prefix = AppendPathDelimiter(folder);
+        const std::vector<TTreeEntry> entries = fs_.List(folder);
+        for (const TTreeEntry& entry : entries) {
+            if (!IsFolder(entry.Attributes)) continue;
+            const std::wstring sub = prefix + entry.Name;
+            if (IsLink(entry.Attributes) || LeadsOutside(folder, sub)) {
+                // A junction or folder link: the link goes, its target stays untouched. (Wine 8
+                // cannot remove a Unix symbolic link: it is then counted as an error.)
+                Count(fs_.RemoveFolder(sub) || fs_.RemoveFile(sub), dirs_, errors_);
+                continue;
+            }
+            Delete(subDir.empty() ? entry.Name : AppendPathDelimiter(subDir) + entry.Name);
+        }
+        bool allFilesDeleted = true;
+        const std::wstring folderFinal = fs_.FinalPath(folder);
+        for (const TTreeEntry& entry : entries) {
+            if (IsFolder(entry.Attributes)) continue;
+            const std::wstring file = prefix + entry.Name;
+            bool deleted = false;
+            if (IsLink(entry.Attributes)) {
+                // A file link keeps its attributes: setting them could reach the link's target.
+                deleted = fs_.RemoveFile(file);
+            } else if (!IsHiddenFileLink(folderFinal, file, entry.Name)) {
+                fs_.SetAttributes(file, FILE_ATTRIBUTE_ARCHIVE);
+                deleted = fs_.RemoveFile(file);
+            }
+            Count(deleted, files_, errors_);
+            allFilesDeleted = allFilesDeleted && deleted;
+        }
+        if (allFilesDeleted && (!subDir.empty() || delRoot_)) {
+            fs_.SetAttributes(folder, FILE_ATTRIBUTE_NORMAL);
+            Count(fs_.RemoveFolder(folder), dirs_, errors_);
         }
     }
-    const std::wstring prefix = Sub.empty() ? std::wstring() : WithDelimiter(Sub);
-    for (const Entry& e : entries) {
-        if (!(e.attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        const std::wstring path = WithDelimiter(dir) + e.name;
-        if ((e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || LeadsOutside(baseFinal, dir, path))
-            RemoveLink(path, true, Dirs, Files, Errors);
-        else
-            DeleteFolder(Base, baseFinal, prefix + e.name, DeleteBase, Dirs, Files, Errors);
-    }
-    bool allGone = true;
-    const std::wstring dirFinal = FinalPathOf(dir);
-    for (const Entry& e : entries) {
-        if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::wstring path = WithDelimiter(dir) + e.name;
-        if (!(e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) && IsHiddenFileLink(dirFinal, path, e.name)) {
-            ++Errors;
-            allGone = false;
-            continue;
-        }
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-        if (DeleteFileW(path.c_str())) {
-            ++Files;
-        } else {
-            ++Errors;
-            allGone = false;
-        }
-    }
-    if (!allGone || (!DeleteBase && Sub.empty())) return;
-    SetFileAttributesW(dir.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (RemoveDirectoryW(dir.c_str()))
-        ++Dirs;
-    else
-        ++Errors;
-}
+
+    const std::wstring& path_;
+    const bool delRoot_;
+    int& dirs_;
+    int& files_;
+    int& errors_;
+    TTreeFileSystem& fs_;
+    std::wstring rootFinal_;
+};
 
 }  // namespace
 
-void DeleteTree(const std::wstring& Base, const std::wstring& Sub, bool DeleteBase, int& Dirs, int& Files,
-                int& Errors) {
-    const DWORD attributes = GetFileAttributesW(Base.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        // The chosen folder is itself a link: only the link goes, never what it points to.
-        if (DeleteBase && Sub.empty()) RemoveLink(Base, true, Dirs, Files, Errors);
+TTreeFileSystem& SystemTreeFileSystem() {
+    static SystemFileSystem fileSystem;
+    return fileSystem;
+}
+
+void DeleteDirectoryTree(const std::wstring& path, const std::wstring& subDir, bool delRoot, int& dirCount,
+                         int& fileCount, int& errCount, TTreeFileSystem& fileSystem) {
+    if (!IsDeletablePath(path)) {
+        ++errCount;
         return;
     }
-    DeleteFolder(Base, FinalPathOf(Base), Sub, DeleteBase, Dirs, Files, Errors);
+    TreeDeletion(path, delRoot, dirCount, fileCount, errCount, fileSystem).Run(subDir);
+}
+
+bool DeleteDirectoryTreeOk(const std::wstring& path, bool delRoot, TTreeFileSystem& fileSystem) {
+    int dirCount = 0, fileCount = 0, errCount = 0;
+    DeleteDirectoryTree(path, L"", delRoot, dirCount, fileCount, errCount, fileSystem);
+    return errCount == 0;
 }

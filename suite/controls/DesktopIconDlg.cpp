@@ -4,6 +4,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/StringList.h"
+#include "suite/controls/FieldDescription.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
 #include "suite/controls/DialogButtons.h"
@@ -198,15 +199,7 @@ void TDesktopIconDialog::FormKeyDown(WORD key, bool& handled) {
         ShowHelpTopic(L"cv-dlink.html");
         handled = true;
     } else if (key == VK_F11) {
-        // A labelled field without a hint is described by its label.
-        const std::pair<ui::Edit*, ui::Label*> fields[] = {
-            {&edShortcut, &lbShortcut}, {&edDescription, &lbDescription}, {&edTasks, &lbTasks}};
-        HWND focus = GetFocus();
-        std::wstring text;
-        if (ui::Window* focused = ui::Window::FromHandle(focus)) text = focused->Hint();
-        for (const auto& [edit, label] : fields)
-            if (edit->Handle() == focus && text.empty()) text = label->Text();
-        if (!text.empty()) ShowMessageDialog(text, mdtCustom);
+        ShowFocusedFieldDescription({{&edShortcut, &lbShortcut}, {&edDescription, &lbDescription}, {&edTasks, &lbTasks}});
         handled = true;
     }
 }

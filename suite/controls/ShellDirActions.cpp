@@ -114,7 +114,7 @@ void TShellDirDialog::itmDeleteClick() {
             failed = true;
     } else {
         int dirs = 0, files = 0, errors = 0;
-        DeleteTree(path, L"", true, dirs, files, errors);
+        DeleteDirectoryTree(path, L"", true, dirs, files, errors);
         if (errors == 0)
             InfoDialog(SafeFormat(Tr(L"%u directories with %u files deleted!"),
                                   {static_cast<unsigned>(dirs), static_cast<unsigned>(files)}));

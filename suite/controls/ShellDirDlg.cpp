@@ -88,6 +88,8 @@ TShellDirDialog::~TShellDirDialog() { DestroyHandle(); }
 void TShellDirDialog::CreateControls() {
     PanelRight.Create(*this, {.bounds = {411, 0, 390, 444}, .align = ui::Align::Right});
     ShellListView.Create(PanelRight, {.align = ui::Align::Client});
+    Splitter.Create(*this, {.bounds = {408, 0, 3, 444}, .align = ui::Align::Right, .minSize = 1});
+    Splitter.OnMoved = [this] { FormResize(); };
     PanelLeft.Create(*this, {.align = ui::Align::Client});
     panRoot.Create(PanelLeft, {.bounds = {0, 0, 96, 341}, .align = ui::Align::Left, .border = true});
     const auto rootButton = [this](TNxSpeedButton& button, int index, const wchar_t* caption) {
@@ -212,14 +214,16 @@ void TShellDirDialog::NavigateTo(const std::wstring& Dir) {
 
 void TShellDirDialog::ShowFileList(bool Show) {
     if (Show) {
-        const int edge = PanelLeft.Width() + PanelRight.Width();
+        const int edge = PanelLeft.Width() + Splitter.Width() + PanelRight.Width();
         PanelRight.SetVisible(true);
+        Splitter.SetVisible(true);
         if (PCIDLIST_ABSOLUTE folder = ShellTreeView.PidlOf(ShellTreeView.Selected())) ShellListView.SetFolder(folder);
         if (IsFolder(cbxSelectedDir.Text())) ShellTreeView.SetPath(cbxSelectedDir.Text());
         SetClientWidth(edge);
     } else {
         const int width = PanelLeft.Width();
         PanelRight.SetVisible(false);
+        Splitter.SetVisible(false);
         SetClientWidth(width);
     }
     Realign();
@@ -267,6 +271,8 @@ void TShellDirDialog::FormShow() {
     spbHome.SetVisible(!FDefaultDir.empty());
     spbHome.SetHint(Tr(L"Default: ") + FDefaultDir);
     FillHistoryItems();
+    // Without a history there is nothing to drop down: the field shows no button then.
+    cbxSelectedDir.SetStyle(DirList.empty() ? ui::ComboStyle::Simple : ui::ComboStyle::DropDown);
     const std::wstring text = cbxSelectedDir.Text();
     if (IsFolder(text)) ShellTreeView.SetPath(text);
     UpdateOkButton();
@@ -328,7 +334,7 @@ void TShellDirDialog::LoadFromIni(const std::wstring& IniName, const std::wstrin
         const int dirWidth = ini.ReadInteger(Section, L"DirWidth", PanelLeft.Width());
         const int fileWidth = ini.ReadInteger(Section, L"FileWidth", PanelRight.Width());
         PanelRight.SetBounds(PanelRight.Left(), PanelRight.Top(), fileWidth, PanelRight.Height());
-        SetClientWidth(dirWidth + fileWidth);
+        SetClientWidth(dirWidth + Splitter.Width() + fileWidth);
         Realign();
         cbxFiles.SetChecked(ini.ReadBool(Section, L"Fileview", false));
         if (top == 0)

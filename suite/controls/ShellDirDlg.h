@@ -14,6 +14,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/Splitter.h"
 #include "platform/ui/StdControls.h"
 #include "suite/controls/NxButton.h"
 #include "suite/controls/NxSpeedButton.h"
@@ -48,6 +49,8 @@ public:
     ui::ImageList SVGImgLst24{24};
     ui::ImageList SVGImgLst48{48};
     ui::Panel PanelRight, PanelLeft, panRoot, Panel1;
+    // Between the tree and the file list; moving it resizes the list's half.
+    ui::Splitter Splitter;
     TNxSpeedButton spbDesktop, spbMyFiles, spbComputer, spbNetwork, spbHome, spbNew, spbUp;
     TShellTreeView ShellTreeView;
     TShellListView ShellListView;

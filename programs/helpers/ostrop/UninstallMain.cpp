@@ -2,7 +2,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "programs/helpers/ostrop/UninstallSteps.h"
-#include "programs/helpers/shared/DeleteTree.h"
+#include "suite/controls/DeleteTree.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CvUtils.h"

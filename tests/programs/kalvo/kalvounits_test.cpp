@@ -1,5 +1,6 @@
 // Kalvo's units on their own: the command line, the settings file as the window writes it back
-// while unattended steps move counters on, and the logon-session query through a fake table.
+// while unattended steps move counters on, the logon-session query through a fake table, and the
+// window's place kept inside the work area.
 #include <windows.h>
 #include <ntsecapi.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "programs/kalvo/KalvoMain.h"
 #include "programs/kalvo/KalvoPlanner.h"
 #include "programs/kalvo/KalvoReports.h"
 #include "programs/kalvo/KalvoSchedules.h"
@@ -27,6 +29,34 @@ TEST(KalvoOptions, ScheduleNameAndOptions) {
     // A value with a blank stays one word for the backup program.
     EXPECT_EQ(o.OtherOptions, L" \"/prompt:on error\" -nosound");
     EXPECT_EQ(ParseKalvoOptions({L"/delay:soon"}).Wait, 5);
+}
+
+TEST(KalvoPlace, TheWindowIsKeptInsideTheWorkArea) {
+    // A work area right of a taskbar on the left: 100..1900 x 0..1000; the window is 600 x 400.
+    const RECT work{100, 0, 1900, 1000};
+    struct Case {
+        const char* what;
+        int left, top, margin;
+        POINT expected;
+    };
+    const Case cases[] = {
+        {"inside stays", 300, 200, 50, {300, 200}},
+        {"beyond the right edge", 1500, 200, 50, {1900 - 600 - 50, 200}},
+        {"beyond the bottom", 300, 700, 50, {300, 1000 - 400 - 50}},
+        {"beyond both", 5000, 3000, 50, {1250, 550}},
+        {"left of the area", -700, 200, 50, {150, 200}},
+        {"on the left edge", 100, 200, 50, {150, 200}},
+        {"above the area", 300, -50, 50, {300, 50}},
+        {"on the top edge", 300, 0, 50, {300, 50}},
+        {"margin scaled to 144 DPI", 5000, -10, 75, {1900 - 600 - 75, 75}},
+        {"touching right and bottom stays", 1300, 600, 50, {1300, 600}},
+    };
+    for (const Case& c : cases) {
+        const RECT rect{c.left, c.top, c.left + 600, c.top + 400};
+        const POINT at = KeepRectInWorkArea(work, c.margin, rect);
+        EXPECT_EQ(at.x, c.expected.x) << c.what;
+        EXPECT_EQ(at.y, c.expected.y) << c.what;
+    }
 }
 
 struct SettingsCase : ::testing::Test {

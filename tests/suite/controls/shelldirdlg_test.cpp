@@ -5,6 +5,7 @@
 // section holds exactly history and geometry; the file browser climbs no higher than its start.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/MemIniFile.h"
@@ -257,6 +258,92 @@ TEST_F(DirectoryChooser, ZipArchivesAreFilesOfTheListAndTheHomeButtonTakesADrive
     EXPECT_TRUE(driver.Done());
 }
 
+TEST_F(DirectoryChooser, TheSplitterResizesTheFileHalfAndTheIniKeepsTheWidths) {
+    const std::wstring ini = dir_.File(L"Split.ini");
+    test::WriteFileBytes(ini, "[Other]\r\nKeep=1\r\n");
+    TShellDirDialog chooser;
+    chooser.LoadFromIni(ini, L"Directories");
+    chooser.cbxFiles.SetChecked(true);
+    std::wstring dir = root_;
+    int dirWidth = 0, fileWidth = 0;
+    test::DialogDriver driver;
+    driver.Then([&](HWND form) {
+        const auto adjacent = [&] {
+            const RECT left = test::RectIn(chooser.PanelLeft.Handle(), form);
+            const RECT bar = test::RectIn(chooser.Splitter.Handle(), form);
+            const RECT right = test::RectIn(chooser.PanelRight.Handle(), form);
+            return left.right == bar.left && bar.right == right.left && right.right == test::ClientSizeOf(form).cx;
+        };
+        ASSERT_TRUE(chooser.Splitter.Visible());
+        EXPECT_TRUE(adjacent());
+        const int left = chooser.PanelLeft.Width(), right = chooser.PanelRight.Width();
+        const auto nameColumn = [&] { return SendMessageW(chooser.ShellListView.Handle(), LVM_GETCOLUMNWIDTH, 0, 0); };
+        // A drag of 60 pixels to the left with the mouse.
+        HWND bar = chooser.Splitter.Handle();
+        SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
+        SendMessageW(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(static_cast<short>(1 - 60)), 10));
+        SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(static_cast<short>(1 - 60)), 10));
+        EXPECT_EQ(chooser.PanelLeft.Width(), left - 60);
+        EXPECT_EQ(chooser.PanelRight.Width(), right + 60);
+        EXPECT_TRUE(adjacent());
+        // The list's name column follows the width of its half.
+        const LRESULT wide = nameColumn();
+        EXPECT_EQ(chooser.Splitter.MoveBy(40), 40);
+        EXPECT_EQ(chooser.PanelRight.Width(), right + 20);
+        EXPECT_LT(nameColumn(), wide);
+        // Either half keeps at least one pixel.
+        chooser.Splitter.MoveBy(-5000);
+        EXPECT_EQ(chooser.PanelLeft.Width(), 1);
+        chooser.Splitter.MoveBy(5000);
+        EXPECT_EQ(chooser.PanelRight.Width(), 1);
+        EXPECT_TRUE(adjacent());
+        EXPECT_EQ(chooser.Splitter.MoveBy(-(right + 59)), -(right + 59));  // back to the drag's place
+        dirWidth = chooser.PanelLeft.Width();
+        fileWidth = chooser.PanelRight.Width();
+        EXPECT_EQ(fileWidth, right + 60);
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
+    EXPECT_TRUE(driver.Done());
+    const rtl::MemIniFile after(ini);
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), dirWidth);
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"FileWidth", 0), fileWidth);
+    EXPECT_EQ(after.ReadString(L"Other", L"Keep", L""), L"1");
+}
+
+TEST_F(DirectoryChooser, TheFieldDropsDownOnlyOnceThereIsAHistory) {
+    TShellDirDialog chooser;
+    const auto kind = [&] { return GetWindowLongW(chooser.cbxSelectedDir.Handle(), GWL_STYLE) & 3; };
+    std::wstring dir = root_;
+    {
+        test::DialogDriver driver;
+        driver.Then([&](HWND) {
+            EXPECT_EQ(kind(), CBS_SIMPLE);
+            EXPECT_TRUE(SameDirName(chooser.DirectoryText(), root_));
+            chooser.NavigateTo(root_ + L"\\beta");
+            test::ClickButton(chooser.btbOK.Handle());
+        });
+        EXPECT_TRUE(chooser.Execute(L"", false, false, true, L"", dir));
+        EXPECT_TRUE(driver.Done());
+    }
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_EQ(kind(), CBS_DROPDOWN);
+        EXPECT_TRUE(SameDirName(chooser.DirectoryText(), root_ + L"\\beta"));
+        // The field made anew still moves the tree when a folder is typed.
+        HWND combo = chooser.cbxSelectedDir.Handle();
+        chooser.cbxSelectedDir.SetFocus();
+        const std::wstring typed = root_ + L"\\alpha";
+        SetWindowTextW(combo, typed.c_str());
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_EDITCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
+        EXPECT_TRUE(SameDirName(chooser.ShellTreeView.Path(), typed));
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    EXPECT_FALSE(chooser.Execute(L"", false, false, true, L"", dir));
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(DirectoryChooser, TheFileBrowserClimbsNoHigherThanItsStart) {
     TShowFilesDialog dialog;
     test::DialogDriver driver;
@@ -317,6 +404,21 @@ TEST_F(DirectoryChooser, TheMenuItemsAreDrawnInMenuOrHighlightColoursWithTheCapt
         EXPECT_EQ(canvas.Count({0, 0, 140, 4}, RGB(255, 0, 255)), 140 * 4) << c.selected;
         EXPECT_EQ(canvas.Count({0, 26, 140, 30}, RGB(255, 0, 255)), 140 * 4) << c.selected;
     }
+    // The separator: a line in the active-border colour across the item's middle, an item
+    // height away from either end. (Wine's light colours for both are white: seen in the dark.)
+    ASSERT_TRUE(SetActiveStyle(DarkStyle));
+    const ui::MenuItem& separator = chooser.PopupMenu.Items()[2];
+    ASSERT_EQ(separator.caption, L"-");
+    const COLORREF menu = ColorToRGB(GetStyledSystemColor(clMenu));
+    const COLORREF border = ColorToRGB(GetStyledSystemColor(clSystemColor | COLOR_ACTIVEBORDER));
+    ASSERT_NE(menu, border);
+    PixelCanvas canvas(140, 30);
+    chooser.pmiDrawItem(separator, canvas.Dc(), {0, 10, 140, 20}, false);
+    EXPECT_EQ(canvas.Count({10, 15, 130, 16}, border), 120);
+    EXPECT_EQ(canvas.Count({0, 15, 10, 16}, border), 0);
+    EXPECT_EQ(canvas.Count({130, 15, 140, 16}, border), 0);
+    EXPECT_EQ(canvas.Count({0, 10, 140, 15}, menu), 140 * 5);
+    SetActiveStyle(NativeStyleName);
     int width = 120, height = 20;
     chooser.pmiMeasureItem(update, nullptr, width, height);  // same monitor density as at creation
     EXPECT_EQ(width, 120);

@@ -45,7 +45,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"deltree") {
         int dirs = 0, files = 0, errors = 0;
-        DeleteTree(argv[2], L"", true, dirs, files, errors);
+        DeleteDirectoryTree(argv[2], L"", true, dirs, files, errors);
         std::printf("R %d %d %d\n", dirs, files, errors);
         return 0;
     }

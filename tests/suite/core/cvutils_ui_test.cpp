@@ -144,6 +144,27 @@ struct MenuDriver {
     }
 };
 
+// Owner-draw handlers that note the captions of the items measured, drawn and drawn selected.
+struct MenuJournal {
+    std::vector<std::wstring> measured, drawn, selected;
+
+    // `width` and `height`: the size every item is measured at; 0 keeps the one offered.
+    void Attach(ui::PopupMenu& menu, int width = 0, int height = 0) {
+        SetPopupMenuOwnerDraw(
+            menu,
+            [this](const ui::MenuItem& item, HDC dc, const RECT& rect, bool isSelected) {
+                drawn.push_back(item.caption);
+                if (isSelected) selected.push_back(item.caption);
+                FillRect(dc, &rect, GetSysColorBrush(isSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
+            },
+            [this, width, height](const ui::MenuItem& item, HDC, int& w, int& h) {
+                measured.push_back(item.caption);
+                if (width) w = width;
+                if (height) h = height;
+            });
+    }
+};
+
 TEST(PopupMenuOwnerDraw, SubSubItemsAreMeasuredDrawnAndChosenThroughTheHandlers) {
     ui::App().Initialize();
     HintForm form;
@@ -154,19 +175,9 @@ TEST(PopupMenuOwnerDraw, SubSubItemsAreMeasuredDrawnAndChosenThroughTheHandlers)
                                       {.caption = L"Beside"}}},
         {.caption = L"Top"},
     });
-    std::vector<std::wstring> measured, drawn, selected;
-    SetPopupMenuOwnerDraw(
-        menu,
-        [&](const ui::MenuItem& item, HDC dc, const RECT& rect, bool isSelected) {
-            drawn.push_back(item.caption);
-            if (isSelected) selected.push_back(item.caption);
-            FillRect(dc, &rect, GetSysColorBrush(isSelected ? COLOR_HIGHLIGHT : COLOR_MENU));
-        },
-        [&](const ui::MenuItem& item, HDC, int& width, int& height) {
-            measured.push_back(item.caption);
-            width = 120;
-            height = 30;
-        });
+    MenuJournal journal;
+    journal.Attach(menu, 120, 30);
+    const auto& [measured, drawn, selected] = journal;
 
     MenuDriver::keys = {VK_DOWN, VK_RIGHT, VK_RIGHT, VK_RETURN};
     MenuDriver::owner = form.Handle();
@@ -188,3 +199,36 @@ TEST(PopupMenuOwnerDraw, SubSubItemsAreMeasuredDrawnAndChosenThroughTheHandlers)
 }
 
 }  // namespace
+
+TEST(PopupMenuOwnerDraw, ASeparatorIsDrawnByItsHandlerOrByWindowsAndNeverChosen) {
+    ui::App().Initialize();
+    HintForm form;
+    form.Show();
+    for (const bool separatorDrawn : {true, false}) {
+        ui::PopupMenu menu({{.caption = L"First"}, {.caption = L"-"}, {.caption = L"Second"}});
+        MenuJournal journal;
+        journal.Attach(menu);
+        const auto& [measured, drawn, selected] = journal;
+        // A caller that leaves the separator to Windows gives it no handlers.
+        if (!separatorDrawn) menu.Items()[1].onDrawItem = nullptr;
+        MenuDriver::keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+        MenuDriver::next = 0;
+        MenuDriver::ticks = 0;
+        MenuDriver::allOwnerDrawn = true;
+        MenuDriver::owner = form.Handle();
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, MenuDriver::Tick);
+        const int result = menu.Popup(form.Handle(), 50, 50);
+        KillTimer(nullptr, timer);
+
+        EXPECT_LE(MenuDriver::ticks, 100) << "the menu was ended by the watchdog";
+        EXPECT_EQ(MenuDriver::allOwnerDrawn, separatorDrawn);
+        const bool separatorPainted = std::find(drawn.begin(), drawn.end(), L"-") != drawn.end();
+        EXPECT_EQ(separatorPainted, separatorDrawn);
+        EXPECT_EQ(std::find(measured.begin(), measured.end(), L"-") != measured.end(), separatorDrawn);
+        EXPECT_NE(std::find(drawn.begin(), drawn.end(), L"Second"), drawn.end());
+        // The second key went past the separator.
+        EXPECT_EQ(std::find(selected.begin(), selected.end(), L"-"), selected.end());
+        EXPECT_EQ(result, 2) << separatorDrawn;
+    }
+    form.Hide();
+}

@@ -1,15 +1,17 @@
 // Kalvo's window in this process against the in-memory Task Scheduler: schedules edited in the
 // fields and checked, the settings file written at close around counters that an unattended step
-// changed meanwhile, and a scheduled task made through the wizard.
+// changed meanwhile, a scheduled task made through the wizard, the place saved off the screen
+// brought back, the icons following the monitor's density, the dark style, program information.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "platform/ui/Application.h"
-#include "platform/win32/Com.h"
+#include "platform/ui/Scale.h"
 #include "programs/kalvo/KalvoMain.h"
 #include "suite/core/IniFileUtils.h"
-#include "tests/doubles/FakeTaskScheduler.h"
+#include "suite/core/StyleUtils.h"
+#include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,40 +19,7 @@ namespace {
 
 void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
 
-class KalvoWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fake::InstallTaskSchedulerDouble();
-        fake::ResetTaskScheduler();
-        ui::App().Initialize();
-        // The message seam reads its journal's name once per process.
-        SetEnvironmentVariableW(L"SUITE_MSG_JOURNAL", messages.c_str());
-        messagesBefore = test::FileExists(messages) ? test::ReadFileBytes(messages).size() : 0;
-        test::WriteFileBytes(task, "\xFF\xFE");
-        auto ini = TUnicodeIniFile::CreateForWrite(settings, true);
-        ini->WriteString(L"Backup", L"Destination", L"D:\\Kept");
-        ini->WriteInteger(L"Config", L"Count", 1);
-        ini->WriteString(L"Sched00", L"Name", L"Daily");
-        ini->WriteString(L"Sched00", L"Task", task);
-        ini->WriteInteger(L"Sched00", L"Cycles", 3);
-        ini->WriteInteger(L"Sched00", L"Steps", 5);
-        ini->WriteInteger(L"Sched00", L"FirstDay", 0);
-        ini->WriteInteger(L"Sched00", L"NextCycle", 3);
-        ini->Commit();
-    }
-
-    std::wstring Messages() const {
-        return test::FileExists(messages) ? test::Widen(test::ReadFileBytes(messages).substr(messagesBefore)) : L"";
-    }
-    static inline test::TempDir journalDir;
-    std::wstring messages = journalDir.File(L"messages.txt");
-    std::size_t messagesBefore = 0;
-
-    test::TempDir dir;
-    std::wstring settings = dir.File(L"Kalvo.ini");
-    std::wstring task = dir.File(L"data.buj");
-    w32::ComInit com_;
-};
+using KalvoWindow = KalvoWindowFixture;
 
 TEST_F(KalvoWindow, EditsSchedulesAndKeepsCountersOfAStepRunMeanwhile) {
     THauptForm form({L"/ini:" + settings});
@@ -145,6 +114,82 @@ TEST_F(KalvoWindow, CreatesTheScheduledTaskOfASchedule) {
         again.Close();
     });
     again.ShowModal();
+}
+
+TEST_F(KalvoWindow, APlaceSavedOffTheScreenIsBroughtBackWithAMargin) {
+    struct Case {
+        int left, top;
+        bool beyond;  // beyond the right and bottom edges, else before the left and top ones
+    };
+    for (const Case& c : {Case{6000, 5000, true}, Case{-500, -400, false}}) {
+        {
+            auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+            ini->WriteInteger(L"Config", L"Left", c.left);
+            ini->WriteInteger(L"Config", L"Top", c.top);
+            ini->Commit();
+        }
+        THauptForm form({L"/ini:" + settings});
+        RECT r{};
+        GetWindowRect(form.Handle(), &r);
+        HMONITOR monitor = MonitorFromWindow(form.Handle(), MONITOR_DEFAULTTONEAREST);
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        ASSERT_TRUE(GetMonitorInfoW(monitor, &info));
+        const int margin = ui::ScaleValue(50, ui::DpiOfMonitor(monitor));
+        const RECT& work = info.rcWork;
+        EXPECT_EQ(r.left, c.beyond ? work.right - (r.right - r.left) - margin : work.left + margin) << c.left;
+        EXPECT_EQ(r.top, c.beyond ? work.bottom - (r.bottom - r.top) - margin : work.top + margin) << c.top;
+    }
+}
+
+TEST_F(KalvoWindow, IconsAndListsFollowTheMonitorsDensityAndDarkComesFromTheCommandLine) {
+    THauptForm form({L"/ini:" + settings, L"/dark"});
+    EXPECT_EQ(ActiveStyleName(), DarkStyle);
+    // The start-day list is drawn in the dark style's colours.
+    const COLORREF dark = ColorToRGB(GetStyledSystemColor(clWindow));
+    ASSERT_NE(dark, GetSysColor(COLOR_WINDOW));
+    form.Show();
+    const test::Pixels list = test::RenderWindow(form.cbxStart.Handle());
+    EXPECT_TRUE(list.Contains({2, 2, list.Width() - 24, list.Height() - 2}, dark));
+    form.Hide();
+    SetDarkMode(false);
+
+    const auto itemHeight = [&] { return SendMessageW(form.cbxStart.Handle(), CB_GETITEMHEIGHT, 0, 0); };
+    const LRESULT height = itemHeight();
+    const int dpi = form.Dpi();
+    EXPECT_EQ(form.imlGlyphs.Size(), form.Scale(24));
+    RECT suggested{0, 0, 960, 705};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(form.imlGlyphs.Size(), 36);
+    EXPECT_EQ(ImageList_GetImageCount(form.imlGlyphs.Handle()), 2);
+    EXPECT_EQ(itemHeight(), MulDiv(static_cast<int>(height), 144, dpi));
+}
+
+TEST_F(KalvoWindow, ProgramInformationHelpFieldDescriptionsAndNoShortcutForANameThatIsNoFileName) {
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        Click(form.btInfo);
+        // F11 describes a field by its label; F1 opens the window's help page.
+        form.edCycles.SetFocus();
+        test::PressKey(form.edCycles.Handle(), VK_F11);
+        test::PressKey(form.edCycles.Handle(), VK_F1);
+        // A quote would end the name's quotes on the shortcut's command line.
+        form.edName.SetText(L"a\" /ini:x");
+        // Posted like the keys, so that they reach the field first.
+        test::ClickButton(form.btShortcut.Handle());
+        PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+    const std::wstring shown = Messages();
+    EXPECT_NE(shown.find(L"Free software, without warranty"), std::wstring::npos) << test::Narrow(shown);
+    EXPECT_NE(shown.find(L"\"a\" /ini:x\" contains invalid characters"), std::wstring::npos) << test::Narrow(shown);
+    EXPECT_NE(shown.find(L"Number of cycles:"), std::wstring::npos) << test::Narrow(shown);
+    ASSERT_TRUE(test::FileExists(helpPages));
+    const std::string pages = test::ReadFileBytes(helpPages);  // UTF-16 lines
+    EXPECT_NE(std::wstring(reinterpret_cast<const wchar_t*>(pages.data()), pages.size() / 2).find(L"cv-planer.html"),
+              std::wstring::npos);
 }
 
 }  // namespace

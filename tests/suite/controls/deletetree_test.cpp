@@ -1,5 +1,5 @@
-// The folder-tree deletion: links, cycles and failures through a file system in memory, then
-// the real thing on disk.
+// The folder-tree deletion: links (marked as links or not), cycles and failures through a file
+// system in memory, then the real thing on disk.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/helpers/shared/DeleteTree.h"
+#include "suite/controls/DeleteTree.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -24,16 +24,28 @@ public:
         entries_[path] = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     }
     void FileLink(const std::wstring& path) { entries_[path] = FILE_ATTRIBUTE_REPARSE_POINT; }
+    // Links the file system does not mark: a plain entry whose final path is `target`, or a
+    // folder whose ".." entry is not the folder it is listed in.
+    void UnmarkedLink(const std::wstring& path, const std::wstring& target, DWORD attributes) {
+        entries_[path] = attributes;
+        finals_[path] = target;
+    }
+    void StrayParent(const std::wstring& path) { strayParents_.insert(path); }
     void FailDelete(const std::wstring& path) { failing_.insert(path); }
 
     bool Exists(const std::wstring& path) const { return entries_.count(path) != 0; }
     const std::vector<std::wstring>& Listed() const { return listed_; }
     const std::vector<std::wstring>& AttributesSet() const { return attributesSet_; }
 
-    bool FolderExists(const std::wstring& folder) override {
-        auto it = entries_.find(folder);
-        return it != entries_.end() && (it->second & FILE_ATTRIBUTE_DIRECTORY);
+    DWORD Attributes(const std::wstring& path) override {
+        auto it = entries_.find(path);
+        return it == entries_.end() ? INVALID_FILE_ATTRIBUTES : it->second;
     }
+    std::wstring FinalPath(const std::wstring& path) override {
+        if (auto it = finals_.find(path); it != finals_.end()) return it->second;
+        return Exists(path) ? path : std::wstring();
+    }
+    bool ListedIn(const std::wstring& folder, const std::wstring&) override { return !strayParents_.count(folder); }
     std::vector<TTreeEntry> List(const std::wstring& folder) override {
         listed_.push_back(folder);
         return Children(folder);
@@ -65,6 +77,8 @@ private:
     }
 
     std::map<std::wstring, DWORD> entries_;
+    std::map<std::wstring, std::wstring> finals_;
+    std::set<std::wstring> strayParents_;
     std::set<std::wstring> failing_;
     std::vector<std::wstring> listed_;
     std::vector<std::wstring> attributesSet_;
@@ -126,6 +140,54 @@ TEST(DeleteTreeLinks, AFileLinkIsDeletedWithoutTouchingItsAttributes) {
     EXPECT_EQ(c.errors, 0);
     EXPECT_EQ(fs.AttributesSet(), (std::vector<std::wstring>{L"C:\\Tasks\\plain.buj"}));
     EXPECT_TRUE(fs.Exists(L"C:\\Tasks"));  // the root stays without delRoot
+}
+
+TEST(DeleteTreeLinks, LinksTheFileSystemDoesNotMarkAreNeverEntered) {
+    struct Case {
+        const char* what;
+        std::wstring target;  // the link's final path
+        DWORD attributes;
+        bool strayParent;
+        int dirs, files, errors;
+        bool linkStays;
+    };
+    const Case cases[] = {
+        {"folder resolving outside", L"C:\\Outside", FILE_ATTRIBUTE_DIRECTORY, false, 2, 1, 0, false},
+        {"folder whose '..' is elsewhere", L"C:\\Tasks\\other", FILE_ATTRIBUTE_DIRECTORY, true, 2, 1, 0, false},
+        // Deleting it would delete its target: it stays, counted as an error, and so does the root.
+        {"file resolving outside", L"C:\\Outside\\keep.txt", FILE_ATTRIBUTE_NORMAL, false, 0, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        MemoryFileSystem fs;
+        fs.Folder(L"C:\\Outside");
+        fs.File(L"C:\\Outside\\keep.txt");
+        fs.Folder(L"C:\\Tasks");
+        fs.File(L"C:\\Tasks\\a.buj");
+        fs.UnmarkedLink(L"C:\\Tasks\\link", c.target, c.attributes);
+        if (c.strayParent) fs.StrayParent(L"C:\\Tasks\\link");
+        Counts n = Delete(fs, L"C:\\Tasks", true);
+        EXPECT_EQ(n.dirs, c.dirs) << c.what;
+        EXPECT_EQ(n.files, c.files) << c.what;
+        EXPECT_EQ(n.errors, c.errors) << c.what;
+        EXPECT_EQ(fs.Exists(L"C:\\Tasks\\link"), c.linkStays) << c.what;
+        EXPECT_TRUE(fs.Exists(L"C:\\Outside\\keep.txt")) << c.what;
+        EXPECT_EQ(fs.Listed(), (std::vector<std::wstring>{L"C:\\Tasks"})) << c.what;
+    }
+}
+
+TEST(DeleteTreeLinks, ARootThatIsALinkIsRemovedAsALinkOnlyWithDelRoot) {
+    for (const bool delRoot : {false, true}) {
+        MemoryFileSystem fs;
+        fs.Folder(L"C:\\Outside");
+        fs.File(L"C:\\Outside\\keep.txt");
+        fs.FolderLink(L"C:\\Tasks");
+        Counts n = Delete(fs, L"C:\\Tasks", delRoot);
+        EXPECT_EQ(n.dirs, delRoot ? 1 : 0);
+        EXPECT_EQ(n.errors, 0);
+        EXPECT_EQ(fs.Exists(L"C:\\Tasks"), !delRoot);
+        EXPECT_TRUE(fs.Exists(L"C:\\Outside\\keep.txt"));
+        EXPECT_TRUE(fs.Listed().empty());
+    }
 }
 
 TEST(DeleteTreeFailures, AFailedFileKeepsItsFoldersAndTheRestGoes) {
