@@ -1,16 +1,10 @@
 #include "suite/fileengine/streams/PauseGate.h"
 
 void TPauseGate::SetPaused(bool paused) {
-    if (paused == paused_) return;
+    if (paused_.exchange(paused) == paused) return;
     if (paused) {
-        // The event exists before the flag says closed, so a worker that sees it closed can wait.
-        if (event_)
-            event_->ResetEvent();
-        else
-            event_.emplace(true, false);
-        paused_ = true;
+        event_.ResetEvent();
     } else {
-        paused_ = false;
-        event_->SetEvent();
+        event_.SetEvent();
     }
 }
