@@ -13,17 +13,11 @@
 
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/gzip/GZipThread.h"
+#include "tests/bench/BenchClock.h"
 
 namespace {
 
 std::int32_t kBufSize = 1 << 20;
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
 
 // Runs one worker as the programs do: polls with messages flowing, sleeping `sleepMs` between.
 bool Run(TCopyThread& worker, DWORD sleepMs) {

@@ -13,15 +13,9 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "tests/bench/BenchClock.h"
 
 namespace {
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
 
 bool CopyOne(const std::wstring& from, const std::wstring& to, const WIN32_FIND_DATAW& data,
              std::vector<char>& buffer) {

@@ -11,17 +11,7 @@
 
 #include "programs/hendra/HnBackupRun.h"
 #include "programs/hendra/PortableDeviceUtils.h"
-
-namespace {
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
-
-}  // namespace
+#include "tests/bench/BenchClock.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) return 2;

@@ -9,17 +9,7 @@
 
 #include "platform/runtime/Unicode.h"
 #include "suite/fileengine/readside/ZipRead.h"
-
-namespace {
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
-
-}  // namespace
+#include "tests/bench/BenchClock.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) return 2;

@@ -2,6 +2,7 @@
 // Helpers every test may use: a temporary folder that cleans up after itself,
 // whole-file reads and writes, and the location of the source tree.
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -35,5 +36,10 @@ std::wstring WindowsPathOf(const std::string& unixPath);
 // UTF-8 <-> UTF-16 for test texts.
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& utf16);
+
+// The lines of a text (LF or CR LF; the last line may lack its end).
+std::vector<std::string> Lines(const std::string& bytes);
+// The fields of a tab-separated line.
+std::vector<std::wstring> SplitTabs(const std::wstring& line);
 
 }  // namespace test

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -57,7 +58,12 @@ inline std::wstring CopyProgram(const std::wstring& buildPath, const std::wstrin
 }
 
 inline std::string ReadText(const std::wstring& path) {
-    return test::FileExists(path) ? test::ReadFileBytes(path) : std::string();
+    if (!test::FileExists(path)) return {};
+    try {
+        return test::ReadFileBytes(path);
+    } catch (const std::exception&) {
+        return {};  // still held open by the program writing it: not there yet
+    }
 }
 
 // Waits until `done` holds or the time is up; returns `done`'s last answer.

@@ -6,32 +6,10 @@
 #include <sstream>
 
 #include "suite/core/IniFileUtils.h"
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace test {
 namespace {
-
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::wstring> SplitTabs(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    std::size_t start = 0, tab;
-    while ((tab = line.find(L'\t', start)) != std::wstring::npos) {
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 bool AllEnded(const std::vector<corvex::Start>& starts) {
     for (const corvex::Start& s : starts)

@@ -9,17 +9,6 @@
 namespace test {
 namespace {
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> FileLines(const std::wstring& path) {
     return FileExists(path) ? Lines(ReadFileBytes(path)) : std::vector<std::string>{};
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "programs/lunsett/LsGroups.h"
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace test {

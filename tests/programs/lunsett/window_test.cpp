@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/programs/lunsett/LunsettFixture.h"
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -48,12 +48,14 @@ TEST(LunsettWindow, DefersCloseAndRefusesGroupChangeWhileARunWaits) {
     EXPECT_FALSE(IsWindowEnabled(start));
     EXPECT_FALSE(IsWindowEnabled(combo));
 
+    // Messages sent to the window are served before posted ones, so each step waits for its
+    // own effect: the list shows the other group, then the window's answer puts it back.
     PostMessageW(combo, CB_SETCURSEL, 1, 0);
+    ASSERT_TRUE(test::WaitFor([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1; }, 10000));
     PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     PostMessageW(main, WM_CLOSE, 0, 0);
-    test::Flush(main);
-    EXPECT_TRUE(IsWindow(main));
-    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(test::WaitFor([&] { return SendMessageW(combo, CB_GETCURSEL, 0, 0) == 0; }, 10000));
+    EXPECT_FALSE(test::WaitFor([&] { return !IsWindow(main); }, 1500));
 
     test::WriteFileBytes(release, "");
     EXPECT_EQ(p.Wait(60000), 0);

@@ -13,28 +13,6 @@ namespace {
 
 void MakeDirs(const std::wstring& dir) { SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr); }
 
-std::vector<std::string> Lines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::wstring> SplitTabs(const std::wstring& line) {
-    std::vector<std::wstring> fields;
-    std::size_t start = 0, tab;
-    while ((tab = line.find(L'\t', start)) != std::wstring::npos) {
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 void ListInto(const std::wstring& root, const std::wstring& rel, std::vector<std::wstring>& out) {
     WIN32_FIND_DATAW data;
     HANDLE find = FindFirstFileW((root + rel + L"\\*").c_str(), &data);

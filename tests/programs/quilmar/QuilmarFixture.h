@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/doubles/corvex/CorvexJournal.h"
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace test {

@@ -7,17 +7,7 @@
 #include <string>
 
 #include "programs/wardel/BackupThread.h"
-
-namespace {
-
-double Now() {
-    LARGE_INTEGER f, c;
-    QueryPerformanceFrequency(&f);
-    QueryPerformanceCounter(&c);
-    return double(c.QuadPart) / double(f.QuadPart);
-}
-
-}  // namespace
+#include "tests/bench/BenchClock.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;

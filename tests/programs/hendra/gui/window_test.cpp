@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "suite/core/IniFileUtils.h"
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "tests/programs/quilmar/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <vector>
 
