@@ -43,14 +43,6 @@ std::wstring FullPathOf(const std::wstring& path) {
     return n && n < 32768 ? std::wstring(buffer, n) : path;
 }
 
-bool ForceDirectories(const std::wstring& dir) {
-    for (size_t pos = dir.find(L'\\', 3); pos != std::wstring::npos; pos = dir.find(L'\\', pos + 1))
-        CreateDirectoryW(dir.substr(0, pos).c_str(), nullptr);
-    CreateDirectoryW(dir.c_str(), nullptr);
-    DWORD attr = GetFileAttributesW(dir.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring NowText() { return rtl::DateTimeToStr(rtl::Now()); }
 
 }  // namespace
