@@ -37,6 +37,8 @@ std::wstring WindowsPathOf(const std::string& unixPath);
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& utf16);
 
+// The bytes of a UTF-16 LE file with its byte-order mark.
+std::string Utf16File(const std::wstring& text);
 // The lines of a text (LF or CR LF; the last line may lack its end).
 std::vector<std::string> Lines(const std::string& bytes);
 // The fields of a tab-separated line.

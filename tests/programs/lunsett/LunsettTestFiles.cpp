@@ -26,7 +26,7 @@ LaunchJournals& SharedLaunchJournals() {
 }
 
 void WriteUtf16File(const std::wstring& path, const std::wstring& text) {
-    WriteFileBytes(path, "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2));
+    WriteFileBytes(path, Utf16File(text));
 }
 
 bool RaisesWhileHeld(const std::wstring& path, const std::function<void()>& load) {

@@ -15,12 +15,7 @@ namespace {
 
 // The task file's text as the backup program writes it: UTF-16 LE with byte-order mark.
 void WriteTaskFile(const std::wstring& path, const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    test::WriteFileBytes(path, bytes);
+    test::WriteFileBytes(path, test::Utf16File(text));
 }
 
 std::wstring JoinDefault(const std::wstring& name) {

@@ -17,15 +17,7 @@ namespace {
 
 using helpers_test::Process;
 using helpers_test::Quoted;
-
-std::string Utf16File(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
+using test::Utf16File;
 
 std::wstring AppDataDir() {
     wchar_t path[MAX_PATH]{};

@@ -15,15 +15,6 @@
 
 namespace {
 
-std::string Utf16Le(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t c : text) {
-        bytes += static_cast<char>(c & 0xFF);
-        bytes += static_cast<char>(c >> 8);
-    }
-    return bytes;
-}
-
 std::wstring Ascii(const std::string& s) {
     std::wstring out;
     for (char c : s) out += static_cast<wchar_t>(static_cast<unsigned char>(c));
@@ -88,7 +79,7 @@ TMailData ReadFile(const std::wstring& path, bool* passwordsRead = nullptr) {
 TEST(MailData, WrittenAsTheBackupProgramReadsItAndReadBack) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.buj");
-    test::WriteFileBytes(path, Utf16Le(L"[Global]\r\nSendMail=2\r\n\r\n[Mail]\r\nSendLog=1\r\nStale=x\r\n\r\n"));
+    test::WriteFileBytes(path, test::Utf16File(L"[Global]\r\nSendMail=2\r\n\r\n[Mail]\r\nSendLog=1\r\nStale=x\r\n\r\n"));
     const TMailData written = FullRecord();
     WriteFile(path, written);
 
@@ -99,7 +90,7 @@ TEST(MailData, WrittenAsTheBackupProgramReadsItAndReadBack) {
     EXPECT_EQ(Decipher(storedKey), L"zip-key");
     EXPECT_EQ(stored.find(L"PASS"), std::wstring::npos);
     EXPECT_EQ(test::ReadFileBytes(path),
-              Utf16Le(L"[Global]\r\nSendMail=2\r\n\r\n[Mail]\r\nSMTP=mail.example.org\r\nPort=587\r\n"
+              test::Utf16File(L"[Global]\r\nSendMail=2\r\n\r\n[Mail]\r\nSMTP=mail.example.org\r\nPort=587\r\n"
                       L"Username=müller\r\nPassword=" + stored + L"\r\nSender=Backup <backup@example.org>\r\n"
                       L"ReplyTo=admin@example.org\r\nRecipients=a@example.org,#b@example.org,*c@example.org\r\n"
                       L"Subject=Sicherung %task% – %result%\r\nUseTLS=2\r\nAttachLog=2\r\nAsZip=2\r\n"
@@ -115,7 +106,7 @@ TEST(MailData, WrittenAsTheBackupProgramReadsItAndReadBack) {
 TEST(MailData, MissingSectionGivesTheDefaults) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.buj");
-    test::WriteFileBytes(path, Utf16Le(L"[Global]\r\nSendMail=0\r\n"));
+    test::WriteFileBytes(path, test::Utf16File(L"[Global]\r\nSendMail=0\r\n"));
     ExpectSame(ReadFile(path), DefaultMailData());
     EXPECT_EQ(DefaultMailData().Port, 25);
 }
@@ -156,14 +147,14 @@ TEST(MailData, ReadingOlderAndOutOfRangeValues) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.buj");
     for (const Case& c : cases) {
-        test::WriteFileBytes(path, Utf16Le(std::wstring(L"[Mail]\r\n") + c.section));
+        test::WriteFileBytes(path, test::Utf16File(std::wstring(L"[Mail]\r\n") + c.section));
         TMailData data = ReadFile(path);
         EXPECT_EQ(data.SecureMode, c.secure) << test::Narrow(c.section);
         EXPECT_EQ(data.LogMode, c.log) << test::Narrow(c.section);
         EXPECT_EQ(data.ZipMode, c.zip) << test::Narrow(c.section);
     }
     // Written back, an older file holds AttachLog and no SendLog.
-    test::WriteFileBytes(path, Utf16Le(L"[Mail]\r\nSendLog=1\r\n"));
+    test::WriteFileBytes(path, test::Utf16File(L"[Mail]\r\nSendLog=1\r\n"));
     WriteFile(path, ReadFile(path));
     auto ini = TUnicodeIniFile::CreateForRead(path);
     EXPECT_EQ(ini->ReadInteger(kMailSection, L"AttachLog", -1), 1);
@@ -191,7 +182,7 @@ TEST(MailData, OnlyTenAttachmentKeysAreRead) {
         section += L"Attachment" + std::to_wstring(i) + L"=" + (i == 3 ? L"" : L"f" + std::to_wstring(i)) + L"\r\n";
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.buj");
-    test::WriteFileBytes(path, Utf16Le(section));
+    test::WriteFileBytes(path, test::Utf16File(section));
     EXPECT_EQ(ReadFile(path).Attachments, L"f0,f1,f2,f4,f5,f6,f7,f8,f9");
 }
 
@@ -217,7 +208,7 @@ TEST(MailData, PasswordThatDoesNotDecipherIsReported) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.buj");
     const std::string foreign = EncryptSettingString("another key", "secret", 64, false);
-    test::WriteFileBytes(path, Utf16Le(L"[Mail]\r\nSMTP=h\r\nPassword=" + Ascii(foreign) + L"\r\n"));
+    test::WriteFileBytes(path, test::Utf16File(L"[Mail]\r\nSMTP=h\r\nPassword=" + Ascii(foreign) + L"\r\n"));
     bool passwordsRead = true;
     TMailData data = ReadFile(path, &passwordsRead);
     EXPECT_FALSE(passwordsRead);
