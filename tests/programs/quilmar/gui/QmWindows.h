@@ -20,4 +20,10 @@ HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls);
 void SelectComboItem(HWND combo, int index);
 int ComboIndex(HWND combo);
 
+// The suite's directory chooser of process `pid` once it shows with `title`; null after 30 s.
+HWND WaitForChooser(DWORD pid, const std::wstring& title);
+// Types `dir` into the chooser's directory field, as a user would, and presses OK.
+void ChooseFolder(HWND chooser, const std::wstring& dir);
+void CancelChooser(HWND chooser);
+
 }  // namespace test
