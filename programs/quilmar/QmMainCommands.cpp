@@ -108,6 +108,12 @@ void TMainForm::bbWinTaskClick() {
             return;
         }
         if (choice != 1) return;
+        // A task written before profile keys were quoted starts another profile's run.
+        TWinTask& definition = scheduler_->TaskFolder()->GetTask(index - 1)->Definition();
+        if (int exec = definition.IndexOfNextExecAction(0); exec >= 0) {
+            TWinTaskAction* action = definition.GetAction(exec);
+            action->SetExecArguments(RequoteTaskArguments(action->ExecArguments(), MailProfile));
+        }
     } else {
         index = -1;
     }
