@@ -26,6 +26,17 @@ HWND MainWindowOf(DWORD pid) {
     return nullptr;
 }
 
+HWND WaitForMainWindow(DWORD pid, const std::wstring& backupDir, const std::wstring& caption, HWND& button) {
+    HWND main = nullptr;
+    button = nullptr;
+    if (!WaitUntil([&] { return (main = MainWindowOf(pid)) != nullptr; }, 60000)) return nullptr;
+    const bool shown = WaitUntil([&] {
+        button = FindChild(main, caption, L"Button");
+        return button && HasEditWithText(main, backupDir);
+    }, 10000);
+    return shown ? main : nullptr;
+}
+
 HWND WindowTitled(DWORD pid, const std::wstring& title) {
     for (HWND w : VisibleWindowsOf(pid))
         if (WindowText(w) == title) return w;

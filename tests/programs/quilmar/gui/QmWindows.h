@@ -8,6 +8,9 @@
 namespace test {
 
 HWND MainWindowOf(DWORD pid);
+// The main window of process `pid` once it shows the backup folder `backupDir`, with its button
+// `caption` in `button`; null when that does not happen within a minute.
+HWND WaitForMainWindow(DWORD pid, const std::wstring& backupDir, const std::wstring& caption, HWND& button);
 // The visible top-level window of the process with that title, or null.
 HWND WindowTitled(DWORD pid, const std::wstring& title);
 bool IsChecked(HWND box);

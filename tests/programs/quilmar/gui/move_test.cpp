@@ -56,12 +56,9 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     env[L"SUITE_MSG_ANSWER"] = L"6";
     env[L"SUITE_QM_DOCUMENTS_DIR"] = documents;
     test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
-    HWND main = nullptr, move = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        move = test::FindChild(main, L"Move mail data", L"Button");
-        return move && test::HasEditWithText(main, f.backupDir);
-    }, 10000));
+    HWND move = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Move mail data", move);
+    ASSERT_NE(main, nullptr);
     test::ClickButton(move);
     HWND chooser = test::WaitForChooser(p.Id(), L"Select new mail folder");
     ASSERT_NE(chooser, nullptr);

@@ -72,12 +72,9 @@ TEST_P(QuilmarScheduledTask, ChosenCommandActsOnTheProfilesTask) {
     env[L"SUITE_TASK_SCHEDULER"] = store;
     env[L"SUITE_MSG_ANSWER"] = c.answer;
     test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
-    HWND main = nullptr, button = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        button = test::FindChild(main, L"Scheduled task", L"Button");
-        return button && test::HasEditWithText(main, f.backupDir);
-    }, 10000));
+    HWND button = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Scheduled task", button);
+    ASSERT_NE(main, nullptr);
     test::ClickButton(button);
     ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -125,12 +122,9 @@ TEST_P(QuilmarTaskArguments, StoredLineReadsBackToTheProfileKey) {
     env[L"SUITE_TASK_SCHEDULER"] = store;
     env[L"SUITE_MSG_ANSWER"] = L"1";  // "Edit" for an existing task
     test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
-    HWND main = nullptr, button = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        button = test::FindChild(main, L"Scheduled task", L"Button");
-        return button && test::HasEditWithText(main, f.backupDir);
-    }, 10000));
+    HWND button = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Scheduled task", button);
+    ASSERT_NE(main, nullptr);
     test::ClickButton(button);
     if (c.refused) {
         ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
