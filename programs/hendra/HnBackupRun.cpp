@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <memory>
+#include <map>
 #include <set>
 
+#include "platform/runtime/FileNameParts.h"
 #include "platform/runtime/Thread.h"
 #include "platform/runtime/TextCase.h"
 #include "platform/i18n/Translate.h"
@@ -55,6 +57,48 @@ private:
         return text;
     }
     std::set<std::wstring> used_;
+};
+
+// What a destination folder holds, read in one listing when the folder is entered: a look at
+// each file on its own costs more than copying a small one under Wine. A linked entry is asked
+// for by name, so its target counts as before.
+class TFolderListing {
+public:
+    explicit TFolderListing(const std::wstring& folder) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW(MakeXLPath(AppendPathDelimiter(folder) + L"*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return;
+        do {
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+            TEntry& entry = files_[Lower(data.cFileName)];
+            entry.linked = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+            if (!FileTimeToDateTime(data.ftLastWriteTime, entry.written)) entry.written = 0;
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+    }
+    // Whether `path` (a file of this folder) exists, and its last write time (UTC; 0 unknown).
+    bool Find(const std::wstring& path, rtl::TDateTime& written) const {
+        auto found = files_.find(Lower(rtl::ExtractFileName(path)));
+        if (found == files_.end()) return false;
+        if (!found->second.linked) {
+            written = found->second.written;
+            return true;
+        }
+        if (!FileExistsXL(path, true)) return false;
+        written = GetFileWriteDate(path);
+        return true;
+    }
+
+private:
+    struct TEntry {
+        bool linked = false;
+        rtl::TDateTime written = 0;
+    };
+    static std::wstring Lower(std::wstring text) {
+        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+        return text;
+    }
+    std::map<std::wstring, TEntry> files_;
 };
 
 }  // namespace
@@ -121,6 +165,7 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
     if (OnFolder) OnFolder(folderText);
     if (OnProgress) OnProgress();
     TNameSet fileNames;
+    TFolderListing existing(target);
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* file = object->GetChild(i);
         if (!file || file->ObjectType() != otFile) continue;
@@ -135,10 +180,11 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
         else if (compress) dest += L".gz";
         std::uint16_t fileOptions = compress ? copyOptions_ | CopyOptions({coCompress})
                                              : copyOptions_ & ~CopyOptions({coCompress});
-        bool exists = FileExistsXL(dest, true);
+        rtl::TDateTime written = 0;
+        bool exists = existing.Find(dest, written);
         bool copy;
         switch (options_.Overwrite) {
-            case 0: copy = !exists || GetFileWriteDate(dest) < utc; break;
+            case 0: copy = !exists || written < utc; break;
             case 1: copy = true; break;
             default: copy = !exists; break;
         }
@@ -155,13 +201,20 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
 void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, const std::wstring& dest, std::uint16_t options,
                                 rtl::TDateTime utc, int& copied, int& errors) {
     TFileData data;
-    HRESULT hr = file.GetFileData(data, true);
+    HRESULT hr = file.GetFileStream(data.StreamData);
     if (FAILED(hr)) {
         // A file that cannot be read must not vanish from an unattended log.
         AddLine(L"  *** " + WpdErrorText(hr), 0);
         ++errors;
         return;
     }
+    // The copy takes the device time on (UTC already): the time property is read once per file
+    // (a round trip to the device each) and the new file is not opened again to set it.
+    data.FileName = file.DisplayName();
+    data.FileSize = file.Size();
+    data.FileAttr = FILE_ATTRIBUTE_NORMAL;
+    data.TimeStamps.Valid = true;
+    data.TimeStamps.LastWriteTime = data.TimeStamps.LastAccessTime = DateTimeToFileTime(utc);
     bool ok;
     {
         auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
@@ -180,12 +233,11 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, const std::wstring&
         if (!ok) AddLine(L"  *** " + thread->SysErrorMsg(), 0);
     }
     if (!ok) {
-        // The old backup stays as it was: no device time or archive bit on it.
+        // The old backup stays as it was: no archive bit on it.
         ++errors;
         return;
     }
     ++copied;
-    SetFileWriteDate(dest, utc);
     if (options_.ArchBit) SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     fileCount_ = FormatCountText(_(L"No files"), _(L"1 file"), _(L"%u files"), copied, true);
 }

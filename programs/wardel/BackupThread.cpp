@@ -35,6 +35,15 @@ bool UnlessBusy(Step step) {
 
 bool Exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// The copy's buffer: large for a large file, no larger than a small one needs.
+constexpr std::int32_t kLargeBuffer = 0x80000;
+
+std::int32_t BufferSizeFor(const std::wstring& source) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data)) return kLargeBuffer;
+    return CopyBufferSize((static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, kLargeBuffer);
+}
+
 std::wstring TwoDigits(int n) {
     wchar_t text[8];
     swprintf(text, 8, L"%02d", n);
@@ -103,10 +112,9 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
     // Always through ".tmp": a failed or broken copy never looks like a finished backup.
     const std::wstring dest = target + suffix;
     const std::wstring temp = dest + L".tmp";
-    const bool existed = Exists(dest);
     std::uint32_t result;
     {
-        TWinCopyThread copy(source, temp, nullptr, options, false, 0x80000);
+        TWinCopyThread copy(source, temp, nullptr, options, false, BufferSizeFor(source));
         while (!copy.Done()) Sleep(1);
         result = static_cast<std::uint32_t>(copy.ErrorCode());
     }
@@ -114,9 +122,15 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         ForceDeleteFile(temp);
         return result;
     }
-    if (existed && job_.Retain <= 0) {
+    // The copy has given the new file the source's attributes; a rename keeps them. When no
+    // backup stands under the name yet the rename is the only look at it (under Wine a look for
+    // a missing name reads the whole folder); otherwise the versions move first.
+    if (MoveFileW(temp.c_str(), dest.c_str())) return 0;
+    const DWORD moveError = GetLastError();
+    if (moveError != ERROR_ALREADY_EXISTS && moveError != ERROR_FILE_EXISTS) return kRenameFailed;
+    if (job_.Retain <= 0) {
         if (!UnlessBusy([&] { return ForceDeleteFile(dest); })) result = kDeleteFailed;
-    } else if (existed) {
+    } else {
         // Oldest first, each version moved into a name just freed. A step that cannot be made
         // ends this file's backup with every version still in place (the name stays pending):
         // deleting the current version instead would lose it.
@@ -136,8 +150,6 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         ForceDeleteFile(temp);
         return result;
     }
-    DWORD attr = GetFileAttributesW(source.c_str());
     if (!MoveFileW(temp.c_str(), dest.c_str())) return kRenameFailed;
-    if (attr != INVALID_FILE_ATTRIBUTES && FileSetAttrXL(dest, attr, false) != 0) return kRenameFailed;
     return 0;
 }

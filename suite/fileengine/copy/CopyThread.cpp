@@ -196,8 +196,19 @@ std::uint32_t TCopyThread::OpenStreams() {
     if (std::uint32_t err = OpenSource()) return err;
     if (DestName.empty()) return kCreate;
     writeName_.clear();
+    createdDest_ = false;
     try {
-        if (overwrite_ && IsExistingFile(DestNameXL)) {
+        // Creating the file is the check that none is there yet: under Wine a look for a missing
+        // name reads its whole folder, which costs more than a small file's copy in a large one.
+        bool exists = false;
+        try {
+            sDest = std::make_unique<TWriteFileStream>(DestNameXL, false, writeMode_, 0);
+            createdDest_ = true;
+        } catch (const EWriteFileStreamError& e) {
+            if (!overwrite_ || (e.ErrorCode() != ERROR_FILE_EXISTS && e.ErrorCode() != ERROR_ALREADY_EXISTS)) throw;
+            exists = true;
+        }
+        if (exists && IsExistingFile(DestNameXL)) {
             // The new data go to a name beside the target and replace it only when complete, so
             // a failed copy never leaves a truncated file where a whole one was, and the old
             // file keeps its attributes.
@@ -211,8 +222,9 @@ std::uint32_t TCopyThread::OpenStreams() {
                     if (e.ErrorCode() != ERROR_FILE_EXISTS || attempt == 100) throw;
                 }
             }
-        } else {
-            sDest = std::make_unique<TWriteFileStream>(DestNameXL, overwrite_, writeMode_, 0);
+        } else if (exists) {
+            // Not a file (a folder of that name): the system's own refusal.
+            sDest = std::make_unique<TWriteFileStream>(DestNameXL, true, writeMode_, 0);
         }
     } catch (const rtl::Exception& e) {
         sysErrMsg_ = e.Message();

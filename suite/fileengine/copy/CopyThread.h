@@ -120,6 +120,8 @@ protected:
     std::uint32_t ShellCopyFile();
     // The source (from the file system here) into sSource and SourceFileData, then the destination.
     std::uint32_t OpenStreams();
+    // The last OpenStreams made the destination file itself (none stood under its name).
+    bool CreatedDestination() const { return createdDest_; }
     // 270 missing, 257 no destination name, 258 not opened. A worker with another kind of source
     // (a device's stream) opens it here instead.
     virtual std::uint32_t OpenSource();
@@ -155,6 +157,7 @@ protected:
     bool copyAcl_ = false;
 
 private:
+    bool createdDest_ = false;
     TFileProgressEvent onProgress_;
     TShellCopyModes shellCopy_ = 0;
     std::atomic<bool> userBreak_{false};

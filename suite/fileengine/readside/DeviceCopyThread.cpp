@@ -24,7 +24,14 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t cou
 
 bool FileExistsPlain(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+constexpr std::int64_t kBufferStep = 0x10000;
+
 }  // namespace
+
+std::int32_t CopyBufferSize(std::int64_t fileSize, std::int32_t largest) {
+    if (fileSize < 0 || fileSize >= largest) return largest;
+    return static_cast<std::int32_t>(std::min<std::int64_t>((fileSize / kBufferStep + 1) * kBufferStep, largest));
+}
 
 TDeviceCopyThread::TDeviceCopyThread(const std::wstring& sourceName, const std::wstring& destName,
                                      TEncryption* encryption, std::int32_t bufSize, int priority)
@@ -32,7 +39,8 @@ TDeviceCopyThread::TDeviceCopyThread(const std::wstring& sourceName, const std::
 
 TDeviceCopyThread::TDeviceCopyThread(const TFileData& source, const std::wstring& destName, TEncryption* encryption,
                                      int priority)
-    : TGZipThread(source.FullPath, destName, encryption, DeviceBufferSize(source.StreamData.BufferSize), priority),
+    : TGZipThread(source.FullPath, destName, encryption, CopyBufferSize(source.FileSize, DeviceBufferSize(source.StreamData.BufferSize)),
+                  priority),
       deviceSource_(true), device_(source) {
     // The path of a device object is no file name: it is used as it stands.
     SourceNameXL = SourceName;
@@ -48,7 +56,9 @@ TDeviceCopyThread::~TDeviceCopyThread() {
 }
 
 std::uint32_t TDeviceCopyThread::RunJob() {
-    const bool existed = FileExistsPlain(DestNameXL);
+    // A shell copy writes the destination itself: whether one stood there is known only before.
+    const bool shell = (ShellCopy() & scmCopy) != 0;
+    const bool existed = shell && FileExistsPlain(DestNameXL);
     written_ = false;
     std::uint32_t code;
     try {
@@ -64,7 +74,7 @@ std::uint32_t TDeviceCopyThread::RunJob() {
     if (code && !written_) {
         DiscardDestination();
         // An incomplete file must not stand under the final name, where it would pass for a copy.
-        if (!existed && !DestName.empty()) DeleteFileW(DestNameXL.c_str());
+        if (!DestName.empty() && (shell ? !existed : CreatedDestination())) DeleteFileW(DestNameXL.c_str());
     }
     return code;
 }

@@ -31,6 +31,11 @@ struct TSingleEntry {
 TSingleEntry SingleFileZipEntry(const std::wstring& name, std::int64_t size, std::uint32_t dosTime, std::uint16_t attr,
                                 int keyMode, bool compress);
 
+// The read buffer of one file's copy: `largest`, or for a smaller file the multiple of 64 KiB
+// just above its size (never above `largest`). A large buffer is mapped and cleared again for
+// every file, which costs more than copying a small one.
+std::int32_t CopyBufferSize(std::int64_t fileSize, std::int32_t largest);
+
 class TDeviceCopyThread : public TGZipThread {
 public:
     ~TDeviceCopyThread() override;
@@ -44,7 +49,7 @@ protected:
     TDeviceCopyThread(const std::wstring& sourceName, const std::wstring& destName, TEncryption* encryption,
                       std::int32_t bufSize, int priority);
     // A device source: its full path names it, its stream is read in the block size the device
-    // prefers (DeviceBufferSize), its name part is the stored name.
+    // prefers (DeviceBufferSize; CopyBufferSize for a smaller file), its name part is the stored name.
     TDeviceCopyThread(const TFileData& source, const std::wstring& destName, TEncryption* encryption, int priority);
 
     // An unpacking job: no compression, the operation part of its results.

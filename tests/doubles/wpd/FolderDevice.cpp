@@ -3,8 +3,12 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cwchar>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,16 +57,21 @@ std::vector<std::wstring> SubEntries(const std::wstring& folder, bool foldersOnl
     return names;
 }
 
-// The control file of one device (see the header); every read goes to the file itself.
+// The control file of one device (see the header). A test may rewrite it between two calls, so
+// every read looks at the file's size and time; its values are read again only when they
+// changed (a profile read per property made the double cost more than the copies it serves).
 class DeviceControl {
 public:
     DeviceControl(const std::wstring& root, const std::wstring& device)
         : file_(root + L"\\" + device + L".ini"), device_(device) {}
 
     std::wstring Text(const std::wstring& section, const std::wstring& key, const std::wstring& def = L"") const {
-        wchar_t buffer[1024];
-        GetPrivateProfileStringW(section.c_str(), key.c_str(), def.c_str(), buffer, 1024, file_.c_str());
-        return buffer;
+        std::lock_guard<std::mutex> guard(lock_);
+        Load();
+        auto s = values_.find(Upper(section));
+        if (s == values_.end()) return def;
+        auto k = s->second.find(Upper(key));
+        return k == s->second.end() ? def : k->second;
     }
     bool Has(const std::wstring& section, const std::wstring& key) const {
         return Text(section, key, L"\x1") != L"\x1";
@@ -74,8 +83,60 @@ public:
     std::wstring FriendlyName() const { return Text(L"Device", L"Name", device_); }
 
 private:
+    using Section = std::map<std::wstring, std::wstring>;
+
+    static std::wstring Upper(std::wstring text) {
+        if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+        return text;
+    }
+    // A double-null-terminated list as the profile calls return it.
+    static std::vector<std::wstring> Strings(const std::vector<wchar_t>& buffer) {
+        std::vector<std::wstring> items;
+        for (const wchar_t* p = buffer.data(); *p; p += std::wcslen(p) + 1) items.emplace_back(p);
+        return items;
+    }
+    static std::vector<wchar_t> ProfileList(const std::function<DWORD(wchar_t*, DWORD)>& read) {
+        std::vector<wchar_t> buffer(4096);
+        while (read(buffer.data(), static_cast<DWORD>(buffer.size())) + 2 >= buffer.size()) buffer.resize(buffer.size() * 4);
+        return buffer;
+    }
+    void Load() const {
+        WIN32_FILE_ATTRIBUTE_DATA stamp{};
+        if (!GetFileAttributesExW(file_.c_str(), GetFileExInfoStandard, &stamp)) stamp = {};
+        if (loaded_ && std::memcmp(&stamp, &stamp_, sizeof stamp) == 0) return;
+        values_.clear();
+        if (stamp.dwFileAttributes) {
+            // The system's reader: UTF-16 or ANSI, comments and blanks as a real profile.
+            auto names = ProfileList([&](wchar_t* b, DWORD n) { return GetPrivateProfileSectionNamesW(b, n, file_.c_str()); });
+            for (const std::wstring& section : Strings(names)) {
+                auto lines = ProfileList(
+                    [&](wchar_t* b, DWORD n) { return GetPrivateProfileSectionW(section.c_str(), b, n, file_.c_str()); });
+                Section& values = values_[Upper(section)];
+                for (const std::wstring& line : Strings(lines)) {
+                    const std::size_t eq = line.find(L'=');
+                    if (eq == std::wstring::npos) continue;
+                    values.emplace(Upper(Trim(line.substr(0, eq))), Trim(line.substr(eq + 1)));
+                }
+            }
+        }
+        stamp_ = stamp;
+        loaded_ = true;
+    }
+    static std::wstring Trim(const std::wstring& text) {
+        const std::size_t first = text.find_first_not_of(L" \t");
+        if (first == std::wstring::npos) return L"";
+        std::wstring value = text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+        // As the system's reader: one pair of enclosing double quotes goes.
+        if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') value = value.substr(1, value.size() - 2);
+        return value;
+    }
+
     std::wstring file_;
     std::wstring device_;
+    mutable std::mutex lock_;
+    mutable bool loaded_ = false;
+    mutable WIN32_FILE_ATTRIBUTE_DATA stamp_{};
+    mutable std::map<std::wstring, Section> values_;
 };
 
 // One device: its folder and control file.

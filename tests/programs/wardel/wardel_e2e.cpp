@@ -370,6 +370,45 @@ TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
         20000));
 }
 
+// A file that cannot be read fails alone: the files before and after it in the same run are
+// backed up and logged in order; a read-only file's backup stays read-only and still makes way
+// for its next version.
+TEST_F(Wardel, AFailureInTheMiddleOfARunLeavesTheOtherFilesBackedUpInOrder) {
+    WriteTask({.retain = 1, .interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\a_first.txt", "1");
+    const std::wstring locked = src_ + L"\\b_locked.txt";
+    test::WriteFileBytes(locked, "held");
+    const std::wstring readOnly = src_ + L"\\c_last.txt";
+    test::WriteFileBytes(readOnly, "3");
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Sleep(1500);
+    EXPECT_EQ(Force(), 1);
+    const bool logged = helpers_test::WaitUntil([&] { return Log().find("c_last.txt =>") != std::string::npos; }, 20000);
+    CloseHandle(hold);
+    ASSERT_TRUE(logged) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"a_first.txt")), "1");
+    EXPECT_EQ(helpers_test::ReadText(Target(L"c_last.txt")), "3");
+    EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt")));
+    EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt.tmp")));
+    const DWORD attr = GetFileAttributesW(Target(L"c_last.txt").c_str());
+    EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) << attr;
+    const std::string log = Log();
+    const std::size_t first = log.find("a_first.txt =>"), failed = log.find("b_locked.txt =>"),
+                      error = log.find("  *** "), last = log.find("c_last.txt =>");
+    EXPECT_LT(first, failed) << log;
+    EXPECT_LT(failed, error) << log;
+    EXPECT_LT(error, last) << log;
+
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL));
+    test::WriteFileBytes(readOnly, "4");
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"c_last.txt")) == "4"; })) << Memo();
+    EXPECT_EQ(helpers_test::ReadText(Target(L"c_last.bak-1.txt")), "3");
+}
+
 TEST_F(Wardel, AMissingTaskFileKeepsTheFolderAndItsPendingFiles) {
     WriteTask({.interval = -1});
     const std::string ini = Settings();

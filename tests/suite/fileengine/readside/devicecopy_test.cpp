@@ -146,6 +146,14 @@ TEST(DeviceCopy, BlockSizesOfDevices) {
     EXPECT_EQ(DeviceBufferSize(0), 0x80000);
     EXPECT_EQ(DeviceBufferSize(1), 1);
     EXPECT_EQ(DeviceBufferSize(0x7FFFFFFF), static_cast<std::int32_t>(kMaxDeviceBufferSize));
+    // A file smaller than the block gets a buffer just above its size, never above the block.
+    const struct {
+        std::int64_t size;
+        std::int32_t block, buffer;
+    } kBuffers[] = {{0, 0x40000, 0x10000},        {8000, 0x40000, 0x10000},  {0x10000, 0x40000, 0x20000},
+                    {0x3FFFF, 0x40000, 0x40000}, {0x40000, 0x40000, 0x40000}, {1 << 30, 0x80000, 0x80000},
+                    {-1, 0x80000, 0x80000},      {100, 1, 1}};
+    for (const auto& c : kBuffers) EXPECT_EQ(CopyBufferSize(c.size, c.block), c.buffer) << c.size << " " << c.block;
     // A device that names no block size is read in the default one, also when compressing.
     const std::vector<std::uint8_t> data = Sample(70000);
     for (const Kind& kind : kKinds) {
@@ -156,6 +164,15 @@ TEST(DeviceCopy, BlockSizesOfDevices) {
         test::RunWorker(copy);
         EXPECT_EQ(copy.ErrorCode(), 0) << kind.name;
     }
+    // A small file from a device that reads a byte at a time.
+    test::TempDir dir;
+    const std::vector<std::uint8_t> small = Sample(300);
+    DeviceStreamDouble stream(small);
+    TWinCopyThread copy(MakeDeviceFile(stream, L"a.bin", 300, 1), dir.File(L"copy"), nullptr, kKinds[0].options, true);
+    test::RunWorker(copy);
+    EXPECT_EQ(copy.ErrorCode(), 0);
+    EXPECT_GE(stream.reads.load(), 300);
+    EXPECT_EQ(test::ReadFileBytes(dir.File(L"copy")), AsText(small));
 }
 
 TEST(DeviceCopy, OnlyTheDeviceOptionsApply) {
