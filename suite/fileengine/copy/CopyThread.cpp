@@ -130,6 +130,16 @@ void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFo
 
 void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 
+bool TCopyThread::StartsInline() {
+    if (Paused() || (shellCopy_ & scmCopy)) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(SourceNameXL.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const std::int64_t size = FindDataFileSize(data);
+    return size <= kInlineJobSize && size <= static_cast<std::int64_t>(buffer_.size());
+}
+
 void TCopyThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t code;
@@ -181,14 +191,24 @@ std::uint32_t TCopyThread::ShortRead() {
 // ---- streams and completion ----
 
 std::uint32_t TCopyThread::OpenSource() {
-    if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
-    if (DestName.empty()) return kCreate;
+    std::unique_ptr<rtl::FileStream> source;
     try {
-        sSource = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        source = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyNone);
     } catch (const rtl::Exception& e) {
+        // A missing source is told apart from one that cannot be opened only now: the open
+        // itself is the cheapest check that it exists.
+        if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
+        if (DestName.empty()) return kCreate;
         sysErrMsg_ = e.Message();
         return kOpen;
     }
+    // Times, size and attributes from the open file: a search of its folder costs more than
+    // a small file's copy under Wine.
+    if (!GetFileData(source->Handle(), SourceNameXL, SourceFileData) &&
+        !GetFileData(SourceNameXL, SourceFileData))
+        return kNotFound;
+    if (DestName.empty()) return kCreate;
+    sSource = std::move(source);
     return 0;
 }
 
@@ -232,14 +252,39 @@ void TCopyThread::DiscardDestination() {
     writeName_.clear();
 }
 
+namespace {
+
+// The attributes a finished copy gets: the source's, without "archive" when asked; never none.
+DWORD AttributesToSet(std::uint16_t attr, bool resetArchive) {
+    DWORD want = attr;
+    if (resetArchive) want &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+    return want == 0 ? FILE_ATTRIBUTE_NORMAL : want;
+}
+
+}  // namespace
+
 std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl,
                                         const TFileTimestamps& timestamps, std::uint16_t attr) {
-    if (verify_) {
-        auto* file = dynamic_cast<rtl::HandleStream*>(sDest.get());
-        if (file && !FlushFileBuffers(file->Handle())) {
-            sysError_ = GetLastError();
-            DiscardDestination();
-            return kWrite;
+    auto* file = dynamic_cast<rtl::HandleStream*>(sDest.get());
+    if (verify_ && file && !FlushFileBuffers(file->Handle())) {
+        sysError_ = GetLastError();
+        DiscardDestination();
+        return kWrite;
+    }
+    // Times and attributes go on the open file when no later step touches it (writing streams
+    // or a summary changes its times; Wine rewrites the read-only bit with the permissions):
+    // reopening it by name costs more than a small file's copy under Wine. A failure here leaves
+    // them to the steps by name below, which tell which one failed.
+    bool timesAndAttrDone = false;
+    if (file && !copyAltStreams && !copyStorage && !copyAcl && (copyTimeStamp_ || copyAttr_)) {
+        const DWORD want = copyAttr_ ? AttributesToSet(attr, resetArchive_) : 0;
+        if (copyTimeStamp_) {
+            timesAndAttrDone = SetHandleTimestamps(file->Handle(), timestamps, checkTime_, copyCrTm_, want) == 0;
+        } else {
+            FILE_BASIC_INFO info{};
+            info.FileAttributes = want;
+            timesAndAttrDone =
+                SetFileInformationByHandle(file->Handle(), FileBasicInfo, &info, sizeof info) != FALSE;
         }
     }
     ReleaseStreams();
@@ -256,13 +301,12 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
     if (copyAltStreams && SetSysError(CopyAltStreams(SourceNameXL, DestNameXL))) return esError2 | errCopyAltStreams;
     if (copyStorage && CopySummary()) return esError2 | errCopySummary;
     if (copyAcl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL))) return esError2 | errCopyAcl;
+    if (timesAndAttrDone) return 0;
     if (copyTimeStamp_ &&
         SetSysError(SetFileTimestamps(DestNameXL, timestamps, checkTime_, copyCrTm_, false)))
         return esError2 | errSetTimestamp;
     if (copyAttr_) {
-        DWORD want = attr;
-        if (resetArchive_) want &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
-        if (want == 0) want = FILE_ATTRIBUTE_NORMAL;
+        const DWORD want = AttributesToSet(attr, resetArchive_);
         DWORD current = GetFileAttributesW(DestNameXL.c_str());
         if (current == INVALID_FILE_ATTRIBUTES) {
             SetSysError(GetLastError());

@@ -111,6 +111,9 @@ public:
 
 protected:
     void Execute() override;
+    // A plain copy of a file that fits one buffer and kInlineJobSize runs inside Start, unless the
+    // worker is paused already.
+    bool StartsInline() override;
     // The job; its code goes to Finish. The default copies the file by the shell or by streams.
     virtual std::uint32_t RunJob();
     virtual void Finish(std::uint32_t code);

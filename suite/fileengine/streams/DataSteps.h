@@ -15,6 +15,11 @@
 
 class TEncryption;
 
+// Jobs on up to this many bytes run on the calling thread: handing them to a worker costs more
+// than the work (a few round trips of the system's wait and wake-up, milliseconds under Wine),
+// and the work takes a blink. They cannot be paused and need no time-out.
+constexpr std::int64_t kInlineJobSize = 0x10000;
+
 class TDataSteps {
 public:
     virtual ~TDataSteps() = default;

@@ -21,54 +21,14 @@ TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool comp
 
 TZipThread::~TZipThread() { WaitFor(); }
 
-void TZipThread::WaitFor() {
-    if (!started_ || done_) return;
-    if (rtl::IsMainThread()) {
-        rtl::WaitWithMessages(doneEvent_.Handle(), INFINITE);
-    } else {
-        WaitForSingleObject(doneEvent_.Handle(), INFINITE);
-    }
-}
-
-TZipWorker::TZipWorker()
-    : thread_([this](rtl::Thread& self) {
-          while (!self.Terminated()) {
-              WaitForSingleObject(wake_.Handle(), INFINITE);
-              if (TZipThread* job = job_.exchange(nullptr)) job->Run();
-          }
-      }) {
-    thread_.Start();
-}
-
-TZipWorker::~TZipWorker() {
-    thread_.Terminate();
-    wake_.SetEvent();
-    thread_.WaitFor();
-}
-
-void TZipWorker::Start(TZipThread& job) {
-    job.MarkStarted();
-    job_ = &job;
-    wake_.SetEvent();
-}
-
-bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll) {
-    for (;;) {
-        rtl::ProcessMessages();
-        if (job.Done()) return true;
-        if (onPoll && onPoll()) return false;
-        rtl::WaitWithMessages(job.DoneEvent(), sleepMs);
-    }
-}
-
 void TZipThread::SetPaused(bool paused) {
     if (!Done()) gate_.SetPaused(paused);
 }
 
-void TZipThread::Run() {
-    if (!rtl::IsMainThread()) SetThreadPriority(GetCurrentThread(), priority_);
-    // One buffer per worker thread, kept from job to job: a fresh block of this size per entry
-    // costs more than a small entry's whole work.
+void TZipThread::Execute() {
+    if (!inline_) SetThreadPriority(GetCurrentThread(), priority_);
+    // One buffer per thread, kept from job to job: a fresh block of this size per entry costs
+    // more than a small entry's whole work.
     static thread_local std::vector<std::uint8_t> buffer;
     if (buffer.size() != bufSize_) {
         buffer.clear();
@@ -86,8 +46,6 @@ void TZipThread::Run() {
     }
     WaitWhilePaused();  // a paused worker does not end
     if (code != 0) error_ = errFlag_ | code;
-    done_ = true;
-    doneEvent_.SetEvent();
 }
 
 void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {

@@ -53,7 +53,6 @@ TZip::TZip(const std::wstring& ZipName, std::string_view Password, int AKeyMode,
 }
 
 TZip::~TZip() {
-    worker_.reset();
     try {
         stream_.reset();
     } catch (...) {  // closing never raises out of the destructor
@@ -76,11 +75,6 @@ std::int64_t TZip::FilePosition() { return stream_ ? stream_->Position() : -1; }
 
 void TZip::SetFilePosition(std::int64_t position) { Archive().SetPosition(position); }
 
-TZipWorker& TZip::Worker() {
-    if (!worker_) worker_ = std::make_unique<TZipWorker>();
-    return *worker_;
-}
-
 rtl::Stream& TZip::Archive() {
     if (!stream_) throw rtl::EWriteError(FormatEngineText(L"No open archive file: \"%s\"", {zName_}), ERROR_INVALID_HANDLE);
     return *stream_;
@@ -95,8 +89,8 @@ std::uint32_t TZip::CopyWithThread(rtl::Stream& ASource, rtl::Stream& ADest, std
                                    std::wstring& SysErrMsg, std::uint32_t* crc) {
     TZipCopyThread worker(ASource, ADest, ALength, ASpeedLimit, bufferSize_, priority_, onProgress_);
     if (crc) worker.SetStartCrc(*crc);
-    Worker().Start(worker);
-    WaitForJob(worker, 10);
+    worker.Start();
+    rtl::PollUntilDone(worker, 10);
     worker.WaitFor();
     SysErrMsg = worker.SysErrorMsg();
     if (crc) *crc = worker.Crc();

@@ -18,7 +18,6 @@
 #include "suite/fileengine/zip/ZipFormat.h"
 
 class TZipThread;
-class TZipWorker;
 
 class EZipError : public rtl::EInOutError {
 public:
@@ -99,12 +98,6 @@ protected:
     std::int32_t numSeg_ = 1;
     std::int32_t curSeg_ = 0;
     std::vector<TZipEntry> fileList_;
-
-    // The thread that runs this writer's jobs, started with the first.
-    TZipWorker& Worker();
-
-private:
-    std::unique_ptr<TZipWorker> worker_;
 };
 
 class TZipWrite : public TZip {

@@ -25,27 +25,27 @@ std::wstring DriveRoot(const std::wstring& path) {
 
 std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small) {
     if (small) {
-        worker.MarkStarted();
-        worker.Run();
+        worker.SetInline(true);
+        worker.Start();
         sysErrMsg = worker.SysErrorMsg();
         return canceled_ ? errUserBreak : worker.ErrorCode() & 0xFF;
     }
     zipThread_ = &worker;
     std::uint32_t number;
     try {
-        Worker().Start(worker);
+        worker.Start();
     } catch (const std::exception& e) {
         zipThread_ = nullptr;
         sysErrMsg = ExceptionMessage(e);
         return errFileWrite;
     }
-    bool done = WaitForJob(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
+    bool done = rtl::PollUntilDone(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
     if (!done) {
         // Timed out: the worker must end before its streams and this writer go away, and it may
         // be waiting in a synchronised report, so keep the calls flowing while it stops.
         worker.SetPaused(false);
         worker.CancelThread();
-        WaitForJob(worker, 10);
+        rtl::PollUntilDone(worker, 10);
     }
     worker.WaitFor();
     zipThread_ = nullptr;

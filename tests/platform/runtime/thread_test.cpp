@@ -111,6 +111,52 @@ TEST(Thread, DerivedWorkerAndNeverStartedThread) {
     idle.WaitFor();  // returns at once
 }
 
+// System threads are kept for the next body: what one body did to its thread must not reach the
+// next, and bodies started together must still run side by side.
+TEST(Thread, BodiesRunSideBySideAndLeaveNoPriorityBehind) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rtl::Event a(true, false), b(true, false);
+        bool aSawB = false, bSawA = false;
+        int priority = -100;
+        rtl::Thread first([&](rtl::Thread&) {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+            a.SetEvent();
+            aSawB = b.WaitFor(10000) == rtl::WaitResult::Signaled;
+        });
+        rtl::Thread second([&](rtl::Thread&) {
+            b.SetEvent();
+            bSawA = a.WaitFor(10000) == rtl::WaitResult::Signaled;
+        });
+        first.Start();
+        second.Start();
+        first.WaitFor();
+        second.WaitFor();
+        EXPECT_TRUE(aSawB);
+        EXPECT_TRUE(bSawA);
+        rtl::Thread next([&](rtl::Thread&) { priority = GetThreadPriority(GetCurrentThread()); });
+        next.Start();
+        next.WaitFor();
+        EXPECT_EQ(priority, THREAD_PRIORITY_NORMAL);
+    }
+}
+
+TEST(Thread, AnInlineWorkerRunsInsideStartOnTheCallersThread) {
+    struct Small : rtl::Thread {
+        DWORD ranOn = 0;
+        ~Small() override { WaitFor(); }
+        bool StartsInline() override { return true; }
+        void Execute() override { ranOn = GetCurrentThreadId(); }
+    };
+    Small small;
+    small.Start();
+    EXPECT_TRUE(small.Done());
+    EXPECT_EQ(small.ranOn, GetCurrentThreadId());
+    EXPECT_TRUE(rtl::PollUntilDone(small, 10));
+    EXPECT_EQ(WaitForSingleObject(small.DoneEvent(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    small.WaitFor();
+}
+
 TEST(Event, ManualAndAutoResetAndTimeout) {
     rtl::Event pause(true, true);
     EXPECT_EQ(pause.WaitFor(0), rtl::WaitResult::Signaled);

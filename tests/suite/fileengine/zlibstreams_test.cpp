@@ -2,6 +2,7 @@
 // rewinds, and the stream operations each kind refuses. Python's zlib checks the bytes
 // (zlib_interop.py).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/runtime/FileStream.h"
 #include "suite/fileengine/streams/ZlibStreams.h"
@@ -142,6 +143,45 @@ TEST(ZCompressionStream, ContinuesWhereItLeftTheDestination) {
     dest.SetPosition(4);
     TZDecompressionStream back(dest, 0, -15);
     EXPECT_EQ(ReadAll(back), plain);
+}
+
+// Streams in a row on one thread reuse one deflate state: each output must be what a fresh
+// state gives (zlib itself, same settings), whatever the stream before used or left unfinished.
+TEST(ZCompressionStream, StreamsInARowEachGiveAFreshStatesBytes) {
+    struct Step {
+        TZCompressionLevel level;
+        int bits;
+        std::size_t size;
+        bool finish;
+    } steps[] = {
+        {zcDefault, -15, 70000, true}, {zcDefault, -15, 3000, true}, {zcMax, -15, 5000, true},
+        {zcDefault, 15, 4000, true},   {zcDefault, -15, 90000, false}, {zcDefault, -15, 2500, true},
+        {zcFastest, -15, 6000, true},
+    };
+    const int levels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
+    std::size_t seed = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(seed);
+        Data plain = Text(step.size + seed++);
+        rtl::MemoryStream dest;
+        {
+            TZCompressionStream z(dest, step.level, step.bits);
+            z.WriteBuffer(plain.data(), plain.size());
+            if (step.finish) z.Finish();
+        }
+        if (!step.finish) continue;
+        z_stream fresh{};
+        ASSERT_EQ(deflateInit2(&fresh, levels[step.level], Z_DEFLATED, step.bits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        Data expected(deflateBound(&fresh, static_cast<uLong>(plain.size())));
+        fresh.next_in = plain.data();
+        fresh.avail_in = static_cast<uInt>(plain.size());
+        fresh.next_out = expected.data();
+        fresh.avail_out = static_cast<uInt>(expected.size());
+        ASSERT_EQ(deflate(&fresh, Z_FINISH), Z_STREAM_END);
+        expected.resize(fresh.total_out);
+        deflateEnd(&fresh);
+        EXPECT_EQ(dest.Data(), expected);
+    }
 }
 
 // The limit counts the bytes that arrived, and a rewind restores it.
