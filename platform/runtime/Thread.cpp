@@ -136,8 +136,10 @@ void Thread::Run() {
         fatalMessage_ = L"Unknown error";
     }
     done_ = true;
-    // The last touch of this object: a waiter may free it as soon as the event is set. A body
-    // run elsewhere has its event from Start; an inline one needs none.
+    // Under the lock: a waiter that asks for the event now either finds it set here or makes
+    // it set (done_ is already true). WaitFor takes the lock after its wait, so the object is
+    // not freed before this guard lets go.
+    std::lock_guard<std::mutex> guard(eventLock_);
     if (doneEvent_) doneEvent_->SetEvent();
 }
 
@@ -161,6 +163,8 @@ void Thread::WaitFor() {
         WaitWithMessages(done, INFINITE);
     else
         WaitForSingleObject(done, INFINITE);
+    // The body's thread sets the event under this lock: once it is free again, it is done here.
+    std::lock_guard<std::mutex> guard(eventLock_);
 }
 
 void Thread::Synchronize(const std::function<void()>& call) { rtl::Synchronize(call); }

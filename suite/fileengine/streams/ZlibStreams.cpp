@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/FileStream.h"
+#include "platform/runtime/KeptObjects.h"
 #include "suite/fileengine/ExtSysUtils.h"
 
 namespace {
@@ -22,9 +24,9 @@ std::wstring ZlibText(int code) {
 
 const wchar_t kInvalidOperation[] = L"Invalid ZStream operation!";
 
-// The deflate state and output buffer of the thread's last compression stream, kept for its
-// next one with the same settings: deflateReset reuses their memory, where a fresh state per
-// stream costs more than a small zip entry's whole compression.
+// Deflate states and output buffers of finished compression streams, kept for later ones with the
+// same settings: deflateReset reuses their memory, where a fresh state per stream costs more
+// than a small zip entry's whole compression.
 struct KeptDeflate {
     std::unique_ptr<z_stream_s> z;
     std::vector<std::uint8_t> buffer;
@@ -32,8 +34,15 @@ struct KeptDeflate {
     int windowBits = 0;
 
     KeptDeflate() = default;
-    KeptDeflate(const KeptDeflate&) = delete;
-    KeptDeflate& operator=(const KeptDeflate&) = delete;
+    KeptDeflate(KeptDeflate&& other) noexcept = default;
+    KeptDeflate& operator=(KeptDeflate&& other) noexcept {
+        Drop();
+        z = std::move(other.z);
+        buffer = std::move(other.buffer);
+        level = other.level;
+        windowBits = other.windowBits;
+        return *this;
+    }
     ~KeptDeflate() { Drop(); }
     void Drop() {
         if (z) deflateEnd(z.get());
@@ -41,8 +50,9 @@ struct KeptDeflate {
     }
 };
 
-KeptDeflate& Kept() {
-    thread_local KeptDeflate kept;
+// One per thread that compresses at the same time is enough.
+rtl::KeptObjects<KeptDeflate>& Kept() {
+    static rtl::KeptObjects<KeptDeflate> kept(8);
     return kept;
 }
 
@@ -70,10 +80,11 @@ TZCompressionStream::TZCompressionStream(rtl::Stream& dest, TZCompressionLevel l
     static const int levels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
     level_ = levels[level];
     windowBits_ = windowBits;
-    KeptDeflate& kept = Kept();
-    if (kept.z && kept.level == level_ && kept.windowBits == windowBits_ && deflateReset(kept.z.get()) == Z_OK) {
-        z_ = std::move(kept.z);
-        buffer_ = std::move(kept.buffer);
+    std::optional<KeptDeflate> kept =
+        Kept().Take([&](const KeptDeflate& k) { return k.level == level_ && k.windowBits == windowBits_; });
+    if (kept && deflateReset(kept->z.get()) == Z_OK) {
+        z_ = std::move(kept->z);
+        buffer_ = std::move(kept->buffer);
     } else {
         buffer_.resize(kBufferSize);
         int result = deflateInit2(z_.get(), level_, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
@@ -84,12 +95,16 @@ TZCompressionStream::TZCompressionStream(rtl::Stream& dest, TZCompressionLevel l
 }
 
 TZCompressionStream::~TZCompressionStream() {
-    KeptDeflate& kept = Kept();
-    kept.Drop();
+    KeptDeflate kept;
     kept.z = std::move(z_);
     kept.buffer = std::move(buffer_);
     kept.level = level_;
     kept.windowBits = windowBits_;
+    try {
+        Kept().Give(std::move(kept));
+    } catch (...) {
+        // Not kept: the state is freed here.
+    }
 }
 
 // Handle destinations are written through the handle itself, so that a failure comes with its

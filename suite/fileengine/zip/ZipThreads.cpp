@@ -1,6 +1,7 @@
 #include "suite/fileengine/zip/ZipThreads.h"
 
 #include "platform/runtime/FileStream.h"
+#include "platform/runtime/KeptObjects.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
@@ -27,22 +28,27 @@ void TZipThread::SetPaused(bool paused) {
 
 void TZipThread::Execute() {
     if (!inline_) SetThreadPriority(GetCurrentThread(), priority_);
-    // One buffer per thread, kept from job to job: a fresh block of this size per entry costs
-    // more than a small entry's whole work.
-    static thread_local std::vector<std::uint8_t> buffer;
-    if (buffer.size() != bufSize_) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(bufSize_);
-    }
-    buffer_ = buffer.data();
-    SetDataBuffer(buffer_, bufSize_);
+    // Buffers are kept from job to job: a fresh block of this size per entry costs more than a
+    // small entry's whole work.
+    static rtl::KeptObjects<std::vector<std::uint8_t>> kept(8);
+    std::vector<std::uint8_t> buffer;
     std::uint32_t code;
     try {
+        buffer = kept.Take([&](const std::vector<std::uint8_t>& b) { return b.size() == bufSize_; })
+                     .value_or(std::vector<std::uint8_t>());
+        if (buffer.size() != bufSize_) buffer.resize(bufSize_);
+        buffer_ = buffer.data();
+        SetDataBuffer(buffer_, bufSize_);
         code = Work();
     } catch (const std::exception& e) {
         // Every job ends with a code: callers wait for Done and read it.
         code = Fail(kWriteFailed, ExceptionMessage(e));
+    }
+    buffer_ = nullptr;
+    try {
+        kept.Give(std::move(buffer));
+    } catch (...) {
+        // Not kept: freed with this frame.
     }
     WaitWhilePaused();  // a paused worker does not end
     if (code != 0) error_ = errFlag_ | code;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Synchronize.h"
 #include "platform/runtime/Thread.h"
 
 namespace {
@@ -155,6 +158,73 @@ TEST(Thread, AnInlineWorkerRunsInsideStartOnTheCallersThread) {
     EXPECT_TRUE(rtl::PollUntilDone(small, 10));
     EXPECT_EQ(WaitForSingleObject(small.DoneEvent(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
     small.WaitFor();
+}
+
+// Many short jobs on the pooled threads, more at once than the pool keeps idle (so threads
+// also leave), each waited for in one of the ways callers wait: its done signal asked for
+// before or after it ended, on the main thread with messages or on another thread without,
+// polling or not. None may be missed: every wait has a limit and must end signalled.
+TEST(Thread, EveryShortJobIsSeenToEndHoweverItIsWaitedFor) {
+    constexpr int kJobs = 24;
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ran{0};
+        std::vector<std::unique_ptr<rtl::Thread>> jobs;
+        for (int i = 0; i < kJobs; ++i) {
+            jobs.push_back(std::make_unique<rtl::Thread>([&ran, i](rtl::Thread&) {
+                if (i % 3 == 0) Sleep(1);
+                ++ran;
+            }));
+        }
+        // A plain thread asks for half of the done signals while the jobs start and end.
+        std::atomic<int> seenElsewhere{0};
+        rtl::Thread watcher([&](rtl::Thread&) {
+            for (int i = 0; i < kJobs; i += 2) {
+                while (!jobs[i]->ThreadId() && !jobs[i]->Done()) Sleep(0);
+                if (WaitForSingleObject(jobs[i]->DoneEvent(), 30000) == WAIT_OBJECT_0) ++seenElsewhere;
+            }
+        });
+        for (auto& job : jobs) job->Start();
+        watcher.Start();
+        for (int i = 0; i < kJobs; ++i) {
+            switch (i % 4) {
+                case 0: EXPECT_TRUE(rtl::PollUntilDone(*jobs[i], 10)); break;
+                case 1: EXPECT_TRUE(rtl::PollUntilDone(*jobs[i], 5, [] { return false; })); break;
+                case 2: EXPECT_EQ(rtl::WaitWithMessages(jobs[i]->DoneEvent(), 30000), static_cast<DWORD>(WAIT_OBJECT_0)); break;
+                default: jobs[i]->WaitFor(); break;
+            }
+            EXPECT_TRUE(jobs[i]->Done()) << i;
+        }
+        EXPECT_EQ(rtl::WaitWithMessages(watcher.DoneEvent(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        watcher.WaitFor();
+        EXPECT_EQ(seenElsewhere.load(), kJobs / 2);
+        EXPECT_EQ(ran.load(), kJobs);
+    }
+}
+
+// An inline job whose done signal another thread asks for while it runs: the signal is set.
+TEST(Thread, AnInlineJobsDoneSignalAskedForWhileItRunsIsSet) {
+    for (int round = 0; round < 200; ++round) {
+        struct Small : rtl::Thread {
+            std::atomic<bool> running{false};
+            ~Small() override { WaitFor(); }
+            bool StartsInline() override { return true; }
+            void Execute() override {
+                running = true;
+                for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+            }
+        };
+        Small small;
+        DWORD waited = WAIT_FAILED;
+        rtl::Thread asker([&](rtl::Thread&) {
+            while (!small.running) YieldProcessor();
+            waited = WaitForSingleObject(small.DoneEvent(), 30000);
+        });
+        asker.Start();
+        small.Start();
+        asker.WaitFor();
+        ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << round;
+    }
 }
 
 TEST(Event, ManualAndAutoResetAndTimeout) {
