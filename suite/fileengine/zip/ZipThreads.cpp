@@ -8,13 +8,6 @@
 #include "suite/fileengine/zip/ZipFormat.h"
 #include "suite/fileengine/streams/ZlibStreams.h"
 
-namespace {
-
-constexpr std::uint32_t kWriteFailed = esError | errFileWrite;   // 261
-constexpr std::uint32_t kVerifyFailed = esError | errVerify;     // 268
-
-}  // namespace
-
 TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool compress, bool speedLimit, int bufSize,
                        int priority, TFileProgressEvent onProgress)
     : errFlag_(errFlag), encryption_(encryption), compress_(compress), speedLimit_(speedLimit), priority_(priority),
@@ -41,8 +34,8 @@ void TZipThread::Execute() {
         SetDataBuffer(buffer_, bufSize_);
         code = Work();
     } catch (const std::exception& e) {
-        // Every job ends with a code: callers wait for Done and read it.
-        code = Fail(kWriteFailed, ExceptionMessage(e));
+        // Every job ends with a result: callers wait for Done and read it.
+        code = Fail(UnexpectedErrorOf(e));
     }
     buffer_ = nullptr;
     try {
@@ -51,7 +44,7 @@ void TZipThread::Execute() {
         // Not kept: freed with this frame.
     }
     WaitWhilePaused();  // a paused worker does not end
-    if (code != 0) error_ = errFlag_ | code;
+    result_ = JobResult(errFlag_, code, failure_);
 }
 
 void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
@@ -59,11 +52,6 @@ void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLi
 }
 
 void TZipThread::WaitWhilePaused() { gate_.Wait(); }
-
-std::uint32_t TZipThread::Fail(std::uint32_t code, const std::wstring& message) {
-    sysErrMsg_ = message;
-    return code;
-}
 
 TZipWriteThread::TZipWriteThread(const std::wstring& fileName, TEncryption* encryption, rtl::Stream* zStream,
                                  bool compress, bool speedLimit, int bufSize, int priority,
@@ -82,10 +70,10 @@ std::uint32_t TZipWriteThread::Work() {
         try {
             source_ = std::make_unique<rtl::FileStream>(MakeXLPath(fileName_), rtl::fmOpenRead | rtl::fmShareDenyNone);
         } catch (const std::exception& e) {
-            return Fail(esError | errFileOpen, ExceptionMessage(e));
+            return Fail(FailureOf(errFileOpen, e));
         }
     }
-    if (!source_) return Fail(esError | errUndefinedStream, {});
+    if (!source_) return Fail({errUndefinedStream});
     std::uint32_t code;
     if (dest_) {
         // The entry data: stored, deflated, or deflated and encrypted.
@@ -120,15 +108,14 @@ std::uint32_t TZipVerifyThread::Work() {
             default: {
                 // Data that cannot be read back fail with the read's cause, others as not authentic.
                 const TEngineError& why = encryption_->LastError();
-                if (why.number == errFileRead) return Fail(esError | errFileRead, why.text);
-                return Fail(kVerifyFailed, {});
+                return Fail(why.number == errFileRead ? why : TEngineError{errVerify});
             }
         }
     }
     DoProgress(acVerify, -size_, false);
     std::uint32_t code = compress_ ? DecompressData(source_, nullptr, length_, true) : CopyData(source_, nullptr, length_, true);
     if (code != 0) return code;
-    if (crc_ != expected_ || uTotal_ != size_) return Fail(kVerifyFailed, {});
+    if (crc_ != expected_ || uTotal_ != size_) return Fail({errVerify});
     return 0;
 }
 

@@ -37,9 +37,11 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return gate_.Paused(); }
 
-    // Readable once Done: 0, or the operation bits with severity and number.
-    std::uint32_t ErrorCode() const { return error_; }
-    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    // Readable once Done: the failure (none after success), and the code (the operation bits
+    // with severity and number) and text made from it.
+    const TEngineError& Error() const { return result_; }
+    std::uint32_t ErrorCode() const { return result_.Code(); }
+    const std::wstring& SysErrorMsg() const { return result_.text; }
     std::int64_t UTotal() const { return uTotal_; }
     std::int64_t CTotal() const { return cTotal_; }
     std::uint32_t Crc() const { return crc_; }
@@ -57,7 +59,6 @@ protected:
     void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
     void WaitWhilePaused() override;
     bool UserBreak() const override { return userBreak_; }
-    std::uint32_t Fail(std::uint32_t code, const std::wstring& message);
 
     std::uint32_t errFlag_;
     TEncryption* encryption_;  // not owned
@@ -69,7 +70,7 @@ protected:
     std::uint8_t* buffer_ = nullptr;  // the running thread's buffer, bufSize_ bytes, while the job runs
     TPauseGate gate_;
     std::atomic<bool> userBreak_{false};
-    std::uint32_t error_ = 0;
+    TEngineError result_;
 
 private:
     bool inline_ = false;
