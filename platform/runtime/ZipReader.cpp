@@ -4,13 +4,11 @@
 
 
 #include "platform/runtime/Unicode.h"
+#include "platform/runtime/ZipSignatures.h"
 
 namespace rtl {
 namespace {
 
-constexpr std::uint32_t kEndSignature = 0x06054b50;
-constexpr std::uint32_t kCentralSignature = 0x02014b50;
-constexpr std::uint32_t kLocalSignature = 0x04034b50;
 constexpr std::size_t kEndSize = 22;
 constexpr std::size_t kCentralSize = 46;
 constexpr std::size_t kLocalSize = 30;
@@ -64,7 +62,7 @@ std::size_t FindEndRecord(const std::vector<std::uint8_t>& data) {
     if (data.size() < kEndSize) throw EZipReadError(L"The file is no zip archive.");
     std::size_t lowest = data.size() > kEndSize + 0xFFFF ? data.size() - kEndSize - 0xFFFF : 0;
     for (std::size_t pos = data.size() - kEndSize + 1; pos-- > lowest;) {
-        if (ReadU32At(data, pos) != kEndSignature) continue;
+        if (ReadU32At(data, pos) != kEndOfCentralSig) continue;
         Fields f(data, pos + 20, data.size());
         if (pos + kEndSize + f.U16() == data.size()) return pos;
     }
@@ -111,7 +109,7 @@ ZipReader::ZipReader(std::vector<std::uint8_t> data) : data_(std::move(data)) {
     Fields f(data_, centralOffset, centralOffset + centralSize);
     entries_.reserve(count);
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (f.U32() != kCentralSignature) throw EZipReadError(L"The zip archive's directory is damaged.");
+        if (f.U32() != kCentralHeaderSig) throw EZipReadError(L"The zip archive's directory is damaged.");
         ZipEntryInfo e;
         f.Skip(4);  // versions
         e.flags = f.U16();
@@ -147,7 +145,7 @@ std::vector<std::uint8_t> ZipReader::Extract(std::size_t index, std::uint32_t ma
     if (e.method != 0 && e.method != 8) throw EZipReadError(L"The zip entry's compression method is not supported.");
 
     Fields local(data_, e.localHeaderOffset, data_.size());
-    if (local.U32() != kLocalSignature) throw EZipReadError(L"The zip entry's header is damaged.");
+    if (local.U32() != kLocalHeaderSig) throw EZipReadError(L"The zip entry's header is damaged.");
     local.Skip(22);
     const std::uint16_t nameLength = local.U16();
     const std::uint16_t extraLength = local.U16();

@@ -20,8 +20,6 @@ std::uint32_t LangId = 0;
 
 namespace {
 
-const bool vistaOrLater = IsVistaOrLater();
-
 constexpr std::array<TLangEntry, 82> kLanguages{{
     {L"af", 0x0436}, {L"ar", 0x0401}, {L"be", 0x0423}, {L"bg", 0x0402}, {L"bo", 0x0451}, {L"ca", 0x0403},
     {L"co", 0x0483}, {L"cs", 0x0405}, {L"cy", 0x0452}, {L"da", 0x0406}, {L"de", 0x0407}, {L"el", 0x0408},
@@ -66,19 +64,12 @@ std::wstring ReadConfiguredLanguage(const std::wstring& fileName) {
 }  // namespace
 
 std::wstring GetLanguageCode(std::uint16_t id) {
-    if (vistaOrLater) {
-        std::array<wchar_t, LOCALE_NAME_MAX_LENGTH> name{};
-        int n = LCIDToLocaleName(MAKELCID(id, SORT_DEFAULT), name.data(), static_cast<int>(name.size()), 0);
-        return n > 1 ? std::wstring(name.data()) : std::wstring();
-    }
-    std::array<wchar_t, 16> name{};
-    int n = GetLocaleInfoW(MAKELCID(id, SORT_DEFAULT), LOCALE_SISO639LANGNAME, name.data(),
-                           static_cast<int>(name.size()));
-    return n > 1 ? std::wstring(name.data()).substr(0, 2) : std::wstring();
+    std::array<wchar_t, LOCALE_NAME_MAX_LENGTH> name{};
+    int n = LCIDToLocaleName(MAKELCID(id, SORT_DEFAULT), name.data(), static_cast<int>(name.size()), 0);
+    return n > 1 ? std::wstring(name.data()) : std::wstring();
 }
 
 std::uint16_t GetLangIdFromCode(const std::wstring& code) {
-    if (!vistaOrLater) return code.size() >= 2 ? LangIdFromTable(code) : 0;
     if (code.empty()) return 0;
     DWORD value = 0;
     if (!GetLocaleInfoEx(code.c_str(), LOCALE_ILANGUAGE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&value),

@@ -6,6 +6,7 @@
 #include <security.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/win32/Handles.h"
@@ -26,6 +27,35 @@ F Entry(HMODULE module, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// Where the optional functions come from, chosen once: the system's modules, or (in test
+// builds with SUITE_TEST_NO_OPTIONAL_API set) nowhere, as on a Windows that lacks them all.
+class FunctionLookup {
+public:
+    virtual ~FunctionLookup() = default;
+    // The named function of the module, or null.
+    virtual void* Find(HMODULE module, const char* name) const = 0;
+};
+
+class ModuleFunctionLookup : public FunctionLookup {
+public:
+    void* Find(HMODULE module, const char* name) const override { return Entry<void*>(module, name); }
+};
+
+#ifdef SUITE_TEST_SEAMS
+class MissingFunctionLookup : public FunctionLookup {
+public:
+    void* Find(HMODULE, const char*) const override { return nullptr; }
+};
+#endif
+
+std::unique_ptr<FunctionLookup> ChooseFunctionLookup() {
+#ifdef SUITE_TEST_SEAMS
+    if (GetEnvironmentVariableW(L"SUITE_TEST_NO_OPTIONAL_API", nullptr, 0) > 0)
+        return std::make_unique<MissingFunctionLookup>();
+#endif
+    return std::make_unique<ModuleFunctionLookup>();
+}
+
 // Resolved once when the unit initialises, read-only afterwards.
 struct OptionalApi {
     CreateProcessWithLogonWFunc createProcessWithLogon = nullptr;
@@ -34,25 +64,24 @@ struct OptionalApi {
     FindNextStreamWFunc findNextStream = nullptr;
     QueryFullProcessImageNameWFunc queryFullProcessImageName = nullptr;
 
-    OptionalApi() {
-#ifdef SUITE_TEST_SEAMS
-        // Tests of an older Windows: every optional entry missing.
-        if (GetEnvironmentVariableW(L"SUITE_TEST_NO_OPTIONAL_API", nullptr, 0) > 0) return;
-#endif
+    explicit OptionalApi(const FunctionLookup& lookup) {
+        auto find = [&lookup]<typename F>(F& entry, HMODULE module, const char* name) {
+            entry = reinterpret_cast<F>(lookup.Find(module, name));
+        };
         HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
-        createProcessWithLogon = Entry<CreateProcessWithLogonWFunc>(advapi, "CreateProcessWithLogonW");
+        find(createProcessWithLogon, advapi, "CreateProcessWithLogonW");
         // Kept loaded for the life of the program.
         HMODULE powrprof = LoadLibrarySafe(L"powrprof.dll", SEM_NOOPENFILEERRORBOX);
-        setSuspendState = Entry<SetSuspendStateFunc>(powrprof, "SetSuspendState");
+        find(setSuspendState, powrprof, "SetSuspendState");
         HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        findFirstStream = Entry<FindFirstStreamWFunc>(kernel, "FindFirstStreamW");
-        findNextStream = Entry<FindNextStreamWFunc>(kernel, "FindNextStreamW");
-        queryFullProcessImageName = Entry<QueryFullProcessImageNameWFunc>(kernel, "QueryFullProcessImageNameW");
+        find(findFirstStream, kernel, "FindFirstStreamW");
+        find(findNextStream, kernel, "FindNextStreamW");
+        find(queryFullProcessImageName, kernel, "QueryFullProcessImageNameW");
     }
 };
 
 const OptionalApi& Api() {
-    static const OptionalApi api;
+    static const OptionalApi api(*ChooseFunctionLookup());
     return api;
 }
 // Resolve at start-up, before any thread exists, not at the first call.
@@ -208,7 +237,6 @@ std::wstring GetAllUsersProfileDir() {
 }
 
 std::wstring GetPublicDir() {
-    if (!IsNT4OrLater()) return {};
     bool ok = false;
     return ExpandEnvironment(L"%PUBLIC%", ok);
 }
@@ -241,7 +269,6 @@ bool IsRunningOnWine() {
 }
 
 bool ReadFileVersionInfo(const std::wstring& fileName, TFileVersionInfo& info) {
-    if (!IsWin2000OrLater()) return false;
     info = TFileVersionInfo{};
     DWORD ignored = 0;
     DWORD size = GetFileVersionInfoSizeW(fileName.c_str(), &ignored);

@@ -18,13 +18,6 @@
 
 namespace {
 
-// Known folders on Vista or later, special folders before; fixed when the unit initialises.
-const bool vistaOrLater = IsVistaOrLater();
-
-std::wstring FolderOf(const GUID& known, int csidl) {
-    return vistaOrLater ? GetKnownFolder(known) : GetShellFolderByCsidl(csidl);
-}
-
 std::wstring EnvironmentValue(const wchar_t* name) {
     std::array<wchar_t, 1024> buffer{};
     DWORD n = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -189,7 +182,6 @@ std::wstring GetShellFolderByCsidl(int csidl) {
 }
 
 std::wstring GetKnownFolder(const GUID& folderId) {
-    if (!vistaOrLater) return {};
     PWSTR path = nullptr;
     HRESULT hr = SHGetKnownFolderPath(folderId, 0, nullptr, &path);
     std::wstring result = SUCCEEDED(hr) && path ? std::wstring(path) : std::wstring();
@@ -200,34 +192,34 @@ std::wstring GetKnownFolder(const GUID& folderId) {
 std::wstring GetProgramFilesFolder(std::uint8_t kind) {
     switch (kind) {
     case 1:
-        return FolderOf(FOLDERID_ProgramFilesCommon, CSIDL_PROGRAM_FILES_COMMON);
+        return GetKnownFolder(FOLDERID_ProgramFilesCommon);
     case 2: {
         std::wstring value = EnvironmentValue(L"ProgramFiles(x86)");
-        return value.empty() ? FolderOf(FOLDERID_ProgramFilesX86, CSIDL_PROGRAM_FILESX86) : value;
+        return value.empty() ? GetKnownFolder(FOLDERID_ProgramFilesX86) : value;
     }
     case 3: {
         std::wstring value = EnvironmentValue(L"CommonProgramFiles(x86)");
-        return value.empty() ? FolderOf(FOLDERID_ProgramFilesCommonX86, CSIDL_PROGRAM_FILES_COMMONX86) : value;
+        return value.empty() ? GetKnownFolder(FOLDERID_ProgramFilesCommonX86) : value;
     }
     case 4: {
         std::wstring value = EnvironmentValue(L"ProgramW6432");
-        return value.empty() ? FolderOf(FOLDERID_ProgramFiles, CSIDL_PROGRAM_FILES) : value;
+        return value.empty() ? GetKnownFolder(FOLDERID_ProgramFiles) : value;
     }
     case 5: {
         std::wstring value = EnvironmentValue(L"CommonProgramW6432");
         if (!value.empty()) return value;
-        value = FolderOf(FOLDERID_ProgramFilesCommon, CSIDL_PROGRAM_FILES_COMMON);
+        value = GetKnownFolder(FOLDERID_ProgramFilesCommon);
         return value.empty() ? GetShellFolderByCsidl(CSIDL_PROGRAM_FILES_COMMON) : value;
     }
     default:
-        return FolderOf(FOLDERID_ProgramFiles, CSIDL_PROGRAM_FILES);
+        return GetKnownFolder(FOLDERID_ProgramFiles);
     }
 }
 
-std::wstring GetProfileFolder() { return FolderOf(FOLDERID_Profile, CSIDL_PROFILE); }
-std::wstring GetShellDocumentsFolder() { return FolderOf(FOLDERID_Documents, CSIDL_PERSONAL); }
-std::wstring GetUserAppDataFolder() { return FolderOf(FOLDERID_RoamingAppData, CSIDL_APPDATA); }
-std::wstring GetDesktopFolder() { return FolderOf(FOLDERID_Desktop, CSIDL_DESKTOP); }
+std::wstring GetProfileFolder() { return GetKnownFolder(FOLDERID_Profile); }
+std::wstring GetShellDocumentsFolder() { return GetKnownFolder(FOLDERID_Documents); }
+std::wstring GetUserAppDataFolder() { return GetKnownFolder(FOLDERID_RoamingAppData); }
+std::wstring GetDesktopFolder() { return GetKnownFolder(FOLDERID_Desktop); }
 
 void RefreshDesktop() {
     PIDLIST_ABSOLUTE desktop = nullptr;

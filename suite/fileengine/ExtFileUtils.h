@@ -31,3 +31,5 @@ struct TFileData {
 // Resets the record, sets FileName from the argument, and fills times, size and attributes from
 // the first entry found for it (a folder finds itself, a pattern its first match).
 bool GetFileData(const std::wstring& fileName, TFileData& fileData);
+// The same from a file already open (no search of its folder); FileName from `fileName`.
+bool GetFileData(HANDLE file, const std::wstring& fileName, TFileData& fileData);

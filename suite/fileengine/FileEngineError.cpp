@@ -1,7 +1,6 @@
 #include "suite/fileengine/FileEngineError.h"
 
 #include "platform/runtime/Exceptions.h"
-#include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/zip/ZipFormat.h"
 
 namespace {
@@ -14,11 +13,26 @@ DWORD WindowsCodeOf(const std::exception& e) {
 
 }  // namespace
 
+TEngineError SystemFailure(std::uint32_t number, DWORD winCode, std::uint32_t severity) {
+    return {number, winCode, FormatSystemError(static_cast<std::int32_t>(winCode)), severity};
+}
+
+TEngineError DiskFull() { return SystemFailure(errLowDiskSpace, ERROR_DISK_FULL); }
+
 TEngineError WriteErrorOf(const std::exception& e) {
     DWORD code = dynamic_cast<const EZipShortWrite*>(&e) ? ERROR_DISK_FULL : WindowsCodeOf(e);
-    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL)
-        return {errLowDiskSpace, code, FormatSystemError(static_cast<std::int32_t>(code))};
+    if (code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) return SystemFailure(errLowDiskSpace, code);
     return {errFileWrite, code, ExceptionMessage(e)};
 }
 
-TEngineError ReadErrorOf(const std::exception& e) { return {errFileRead, WindowsCodeOf(e), ExceptionMessage(e)}; }
+TEngineError FailureOf(std::uint32_t number, const std::exception& e) {
+    return {number, WindowsCodeOf(e), ExceptionMessage(e)};
+}
+
+TEngineError JobResult(std::uint32_t operation, std::uint32_t stepCode, TEngineError cause) {
+    if (stepCode == 0) return {};
+    cause.number = stepCode & 0xFF;
+    cause.severity = ResultSeverity(stepCode);
+    cause.operation = operation;
+    return cause;
+}

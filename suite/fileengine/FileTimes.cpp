@@ -268,26 +268,54 @@ FILETIME Checked(const FILETIME& ft, const FILETIME& now) {
 
 }  // namespace
 
+namespace {
+
+// The times to set: the record's (checked when asked) or, for an invalid record, the current time.
+void TimesToSet(const TFileTimestamps& timestamps, bool checkTime, FILETIME& c, FILETIME& a, FILETIME& w) {
+    const FILETIME now = NowUtc();
+    c = a = w = now;
+    if (!timestamps.Valid) return;
+    c = timestamps.CreationTime;
+    a = timestamps.LastAccessTime;
+    w = timestamps.LastWriteTime;
+    if (checkTime) {
+        c = Checked(c, now);
+        a = Checked(a, now);
+        w = Checked(w, now);
+    }
+}
+
+LARGE_INTEGER AsLarge(const FILETIME& ft) {
+    LARGE_INTEGER value;
+    value.QuadPart = static_cast<LONGLONG>(Ticks(ft));
+    return value;
+}
+
+}  // namespace
+
 DWORD SetFileTimestamps(const std::wstring& fileName, const TFileTimestamps& timestamps, bool checkTime, bool setAll,
                         bool followLink) {
-    const FILETIME now = NowUtc();
-    FILETIME c = now, a = now, w = now;
-    if (timestamps.Valid) {
-        c = timestamps.CreationTime;
-        a = timestamps.LastAccessTime;
-        w = timestamps.LastWriteTime;
-        if (checkTime) {
-            c = Checked(c, now);
-            a = Checked(a, now);
-            w = Checked(w, now);
-        }
-    }
+    FILETIME c, a, w;
+    TimesToSet(timestamps, checkTime, c, a, w);
     std::wstring name = ResolveLinkTarget(fileName, followLink);
     w32::FileHandle h(CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!h) return GetLastError();
     BOOL ok = setAll ? SetFileTime(h.Get(), &c, &a, &w) : SetFileTime(h.Get(), nullptr, nullptr, &w);
     return ok ? 0 : GetLastError();
+}
+
+DWORD SetHandleTimestamps(HANDLE file, const TFileTimestamps& timestamps, bool checkTime, bool setAll, DWORD attr) {
+    FILETIME c, a, w;
+    TimesToSet(timestamps, checkTime, c, a, w);
+    FILE_BASIC_INFO info{};  // a zero field stays as it is
+    if (setAll) {
+        info.CreationTime = AsLarge(c);
+        info.LastAccessTime = AsLarge(a);
+    }
+    info.LastWriteTime = AsLarge(w);
+    info.FileAttributes = attr;
+    return SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info) ? 0 : GetLastError();
 }
 
 DWORD SetFileWriteTime(const std::wstring& fileName, const FILETIME& writeTime, bool checkTime) {

@@ -58,6 +58,9 @@ bool GetFileNameFromHandle(HANDLE handle, std::wstring& fileName);
 // converted) by the current time; an invalid record sets all three times to the current time.
 DWORD SetFileTimestamps(const std::wstring& fileName, const TFileTimestamps& timestamps, bool checkTime, bool setAll,
                         bool followLink);
+// The same times, and with `attr` other than 0 the attributes, on a file open for writing (one
+// call, no second open by name).
+DWORD SetHandleTimestamps(HANDLE file, const TFileTimestamps& timestamps, bool checkTime, bool setAll, DWORD attr);
 DWORD SetFileWriteTime(const std::wstring& fileName, const FILETIME& writeTime, bool checkTime);
 // Adds (or with `clear` removes) the bits of `attr`; 2 when the attributes cannot be read.
 DWORD ModifyFileAttr(const std::wstring& fileName, DWORD attr, bool clear, bool followLink);

@@ -34,7 +34,7 @@ std::wstring FindUninstaller(const std::wstring& folder) {
 }
 
 void RemoveLogonLink() {
-    const std::wstring startup = IsVistaOrLater() ? GetKnownFolder(FOLDERID_Startup) : std::wstring();
+    const std::wstring startup = GetKnownFolder(FOLDERID_Startup);
     if (startup.empty()) return;
     const std::wstring link = AppendPathDelimiter(startup) + ChangeExt(L"Corvex.exe", L"lnk");
     if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(link.c_str());

@@ -16,20 +16,7 @@
 namespace {
 
 constexpr std::uint32_t kCreate = esError | errFileCreate;        // 257
-constexpr std::uint32_t kOpen = esError | errFileOpen;            // 258
-constexpr std::uint32_t kRead = esError | errFileRead;            // 260
-constexpr std::uint32_t kWrite = esError | errFileWrite;          // 261
-constexpr std::uint32_t kSetAttr = esError | errSetAttr;          // 262
-constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;     // 263
 constexpr std::uint32_t kNotFound = esError | errFileNotFound;    // 270
-constexpr std::uint32_t kRename = esError | errRenameTemp;
-
-// The thread's last error after a short read; a read that simply met the end reports none, so
-// the end of the file stands in for it.
-DWORD ShortReadError() {
-    DWORD error = GetLastError();
-    return error ? error : ERROR_HANDLE_EOF;
-}
 
 // Moves the complete new file over the old target; 0 or the Windows code, with `attrStep` true
 // when clearing the target's attributes failed. A read-only, hidden or system target can be
@@ -79,24 +66,18 @@ void TCopyStreamThread::DoProgress(TFileAction action, std::int64_t count, bool 
     if (onProgress_) rtl::Synchronize([&] { onProgress_(action, count, speedLimit); });
 }
 
-std::uint32_t TCopyStreamThread::ShortRead() {
-    SetLastError(ShortReadError());
-    return TDataSteps::ShortRead();
-}
-
 void TCopyStreamThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
-    std::uint32_t number;
+    std::uint32_t code;
     try {
-        // Results are bare numbers: the severity goes.
-        number = CopyData(source_, &dest_, length_, speedLimit_) & ~esError;
+        code = CopyData(source_, &dest_, length_, speedLimit_);
     } catch (const std::exception& e) {  // a progress callback that raised
-        sysErrMsg_ = ExceptionMessage(e);
-        number = errFileWrite;
+        code = Fail(UnexpectedErrorOf(e));
     }
     std::vector<std::uint8_t>().swap(buffer_);
     gate_.Wait();
-    if (number) error_ = static_cast<std::int32_t>(eoCopy | number);
+    // Results are bare numbers: the severity goes.
+    result_ = JobResult(eoCopy, code & ~esError, failure_);
 }
 
 // ---- TCopyThread ----
@@ -130,17 +111,25 @@ void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFo
 
 void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 
+bool TCopyThread::StartsInline() {
+    if (Paused() || (shellCopy_ & scmCopy)) return false;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(SourceNameXL.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    const std::int64_t size = FindDataFileSize(data);
+    return size <= kInlineJobSize && size <= static_cast<std::int64_t>(buffer_.size());
+}
+
 void TCopyThread::Execute() {
     SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t code;
     try {
         code = RunJob();
-    } catch (const rtl::Exception& e) {
-        // A failure no step turned into a number (a raising progress callback, a zlib fault).
-        sysErrMsg_ = e.Message();
-        code = kWrite;
+    } catch (const std::exception& e) {
+        code = Fail(UnexpectedErrorOf(e));
     } catch (...) {
-        code = kWrite;
+        code = Fail({errFileWrite});
     }
     if (code) DiscardDestination();
     Finish(code);
@@ -153,13 +142,7 @@ void TCopyThread::Finish(std::uint32_t code) {
     ratio_ = compress_ && uTotal_ > 0
                  ? static_cast<std::int32_t>(std::lround(static_cast<double>(cTotal_) * 1000.0 / static_cast<double>(uTotal_)))
                  : 1000;
-    if (sysError_) {
-        // A plain Windows code carries facility 7 only as our mark; the system has a text for
-        // the code itself, none for the marked value.
-        std::uint32_t code = (sysError_ & 0xFFFF0000) == (7u << 16) ? sysError_ & 0xFFFF : sysError_;
-        sysErrMsg_ = FormatSystemError(static_cast<std::int32_t>(code));
-    }
-    if (code) error_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(errFlag_) | code);
+    result_ = JobResult(static_cast<std::uint32_t>(errFlag_), code, failure_);
 }
 
 void TCopyThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
@@ -169,26 +152,30 @@ void TCopyThread::DoProgress(TFileAction action, std::int64_t count, bool speedL
 
 bool TCopyThread::SetSysError(std::uint32_t code) {
     if (code == 0) return false;
-    sysError_ = (code & 0x7FF0000) ? code : ((7u << 16) | (code & 0xFFFF));
+    failure_ = SystemFailure(0, code);
     return true;
-}
-
-std::uint32_t TCopyThread::ShortRead() {
-    sysError_ = ShortReadError();
-    return kRead;
 }
 
 // ---- streams and completion ----
 
 std::uint32_t TCopyThread::OpenSource() {
-    if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
-    if (DestName.empty()) return kCreate;
+    std::unique_ptr<rtl::FileStream> source;
     try {
-        sSource = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyNone);
+        source = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyNone);
     } catch (const rtl::Exception& e) {
-        sysErrMsg_ = e.Message();
-        return kOpen;
+        // A missing source is told apart from one that cannot be opened only now: the open
+        // itself is the cheapest check that it exists.
+        if (!GetFileData(SourceNameXL, SourceFileData)) return kNotFound;
+        if (DestName.empty()) return kCreate;
+        return Fail(FailureOf(errFileOpen, e));
     }
+    // Times, size and attributes from the open file: a search of its folder costs more than
+    // a small file's copy under Wine.
+    if (!GetFileData(source->Handle(), SourceNameXL, SourceFileData) &&
+        !GetFileData(SourceNameXL, SourceFileData))
+        return kNotFound;
+    if (DestName.empty()) return kCreate;
+    sSource = std::move(source);
     return 0;
 }
 
@@ -226,9 +213,8 @@ std::uint32_t TCopyThread::OpenStreams() {
             // Not a file (a folder of that name): the system's own refusal.
             sDest = std::make_unique<TWriteFileStream>(DestNameXL, true, writeMode_, 0);
         }
-    } catch (const rtl::Exception& e) {
-        sysErrMsg_ = e.Message();
-        return kCreate;
+    } catch (const std::exception& e) {
+        return Fail(FailureOf(errFileCreate, e));
     }
     return 0;
 }
@@ -244,14 +230,39 @@ void TCopyThread::DiscardDestination() {
     writeName_.clear();
 }
 
+namespace {
+
+// The attributes a finished copy gets: the source's, without "archive" when asked; never none.
+DWORD AttributesToSet(std::uint16_t attr, bool resetArchive) {
+    DWORD want = attr;
+    if (resetArchive) want &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+    return want == 0 ? FILE_ATTRIBUTE_NORMAL : want;
+}
+
+}  // namespace
+
 std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl,
                                         const TFileTimestamps& timestamps, std::uint16_t attr) {
-    if (verify_) {
-        auto* file = dynamic_cast<rtl::HandleStream*>(sDest.get());
-        if (file && !FlushFileBuffers(file->Handle())) {
-            sysError_ = GetLastError();
-            DiscardDestination();
-            return kWrite;
+    auto* file = dynamic_cast<rtl::HandleStream*>(sDest.get());
+    if (verify_ && file && !FlushFileBuffers(file->Handle())) {
+        const std::uint32_t code = Fail(SystemFailure(errFileWrite, GetLastError()));
+        DiscardDestination();
+        return code;
+    }
+    // Times and attributes go on the open file when no later step touches it (writing streams
+    // or a summary changes its times; Wine rewrites the read-only bit with the permissions):
+    // reopening it by name costs more than a small file's copy under Wine. A failure here leaves
+    // them to the steps by name below, which tell which one failed.
+    bool timesAndAttrDone = false;
+    if (file && !copyAltStreams && !copyStorage && !copyAcl && (copyTimeStamp_ || copyAttr_)) {
+        const DWORD want = copyAttr_ ? AttributesToSet(attr, resetArchive_) : 0;
+        if (copyTimeStamp_) {
+            timesAndAttrDone = SetHandleTimestamps(file->Handle(), timestamps, checkTime_, copyCrTm_, want) == 0;
+        } else {
+            FILE_BASIC_INFO info{};
+            info.FileAttributes = want;
+            timesAndAttrDone =
+                SetFileInformationByHandle(file->Handle(), FileBasicInfo, &info, sizeof info) != FALSE;
         }
     }
     ReleaseStreams();
@@ -260,21 +271,19 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
         if (DWORD error = ReplaceWithNew(writeName_, DestNameXL, attrStep)) {
             DeleteFileW(writeName_.c_str());
             writeName_.clear();
-            SetSysError(error);
-            return attrStep ? kSetAttr : kRename;
+            return Fail(SystemFailure(attrStep ? errSetAttr : errRenameTemp, error));
         }
         writeName_.clear();
     }
     if (copyAltStreams && SetSysError(CopyAltStreams(SourceNameXL, DestNameXL))) return esError2 | errCopyAltStreams;
     if (copyStorage && CopySummary()) return esError2 | errCopySummary;
     if (copyAcl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL))) return esError2 | errCopyAcl;
+    if (timesAndAttrDone) return 0;
     if (copyTimeStamp_ &&
         SetSysError(SetFileTimestamps(DestNameXL, timestamps, checkTime_, copyCrTm_, false)))
         return esError2 | errSetTimestamp;
     if (copyAttr_) {
-        DWORD want = attr;
-        if (resetArchive_) want &= ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
-        if (want == 0) want = FILE_ATTRIBUTE_NORMAL;
+        const DWORD want = AttributesToSet(attr, resetArchive_);
         DWORD current = GetFileAttributesW(DestNameXL.c_str());
         if (current == INVALID_FILE_ATTRIBUTES) {
             SetSysError(GetLastError());
@@ -295,8 +304,7 @@ std::uint32_t TCopyThread::CompleteCopyFromSource(bool copyStorage, bool copyAlt
 
 std::uint32_t TCopyThread::CopySummary() {
     HRESULT result = ::CopySummary(SourceName, DestName);
-    sysError_ = static_cast<std::uint32_t>(result);
-    return result ? esError2 | errCopySummary : 0;
+    return SetSysError(static_cast<std::uint32_t>(result)) ? esError2 | errCopySummary : 0;
 }
 
 std::uint32_t TCopyThread::StreamCopy() {

@@ -39,8 +39,10 @@ public:
     ~TCopyStreamThread() override;
 
     void SetOnProgress(TFileProgressEvent handler) { onProgress_ = std::move(handler); }
-    std::int32_t ErrorCode() const { return error_; }
-    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    // Readable once Done: the failure (none after success) and the code and text made from it.
+    const TEngineError& Error() const { return result_; }
+    std::int32_t ErrorCode() const { return static_cast<std::int32_t>(result_.Code()); }
+    const std::wstring& SysErrorMsg() const { return result_.text; }
     std::int64_t Total() const { return uTotal_; }
     bool Paused() const { return gate_.Paused(); }
     // Ignored once the thread has ended or when unchanged.
@@ -51,11 +53,10 @@ protected:
     void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
     void WaitWhilePaused() override { gate_.Wait(); }
     bool UserBreak() const override { return false; }
-    std::uint32_t ShortRead() override;
 
 private:
     TFileProgressEvent onProgress_;
-    std::int32_t error_ = 0;
+    TEngineError result_;
     std::int64_t length_;
     bool speedLimit_;
     TPauseGate gate_;
@@ -74,9 +75,11 @@ public:
 
     void SetOnProgress(TFileProgressEvent handler);
 
-    std::int32_t ErrorCode() const { return error_; }
+    // Readable once Done: the failure (none after success) and the code and text made from it.
+    const TEngineError& Error() const { return result_; }
+    std::int32_t ErrorCode() const { return static_cast<std::int32_t>(result_.Code()); }
     std::int32_t ErrorType() const { return errFlag_; }
-    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    const std::wstring& SysErrorMsg() const { return result_.text; }
     // Compressed size per thousand of the uncompressed size; 1000 for a plain copy, -1 before the end.
     std::int32_t Ratio() const { return ratio_; }
     std::uint32_t Crc() const { return crc_; }
@@ -111,6 +114,9 @@ public:
 
 protected:
     void Execute() override;
+    // A plain copy of a file that fits one buffer and kInlineJobSize runs inside Start, unless the
+    // worker is paused already.
+    bool StartsInline() override;
     // The job; its code goes to Finish. The default copies the file by the shell or by streams.
     virtual std::uint32_t RunJob();
     virtual void Finish(std::uint32_t code);
@@ -119,7 +125,7 @@ protected:
     std::uint32_t StreamCopy();
     std::uint32_t ShellCopyFile();
     // The source (from the file system here) into sSource and SourceFileData, then the destination.
-    std::uint32_t OpenStreams();
+    virtual std::uint32_t OpenStreams();
     // The last OpenStreams made the destination file itself (none stood under its name).
     bool CreatedDestination() const { return createdDest_; }
     // 270 missing, 257 no destination name, 258 not opened. A worker with another kind of source
@@ -132,11 +138,10 @@ protected:
                                std::uint16_t attr);
     std::uint32_t CompleteCopyFromSource(bool copyStorage, bool copyAltStreams, bool copyAcl);
     std::uint32_t CopySummary();
+    // Keeps a Windows code or HRESULT (not 0) as the cause, with the system's text; false for 0.
     bool SetSysError(std::uint32_t code);
     void WaitWhilePaused() override;
     bool UserBreak() const override { return userBreak_; }
-    // Keeps the system's code of a short read, whose text the end of the job fetches.
-    std::uint32_t ShortRead() override;
     TZCompressionLevel DataCompressionLevel() const override { return compLevel_; }
     // The caller's cipher for the data (nullptr: none); the data steps encrypt through it.
     void AttachCipher(TEncryption* cipher) { crypting_ = cipher; }
@@ -149,7 +154,6 @@ protected:
     bool compress_ = false;
     bool verify_ = false;
     std::int32_t errFlag_ = eoCopy;
-    std::uint32_t sysError_ = 0;
     bool checkTime_ = true;
     bool overwrite_ = false;
     bool copyStorage_ = false;
@@ -162,7 +166,7 @@ private:
     TShellCopyModes shellCopy_ = 0;
     std::atomic<bool> userBreak_{false};
     TPauseGate gate_;
-    std::int32_t error_ = 0;
+    TEngineError result_;
     std::int32_t ratio_ = -1;
     std::wstring tmpDir_;
     std::uint32_t maxWait_ = 5;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::uint32_t kVerify = esError | errVerify;  // 268
-
 // The window the shell's dialogs belong to: the program's main form, none without one.
 HWND ShellOwner() {
     ui::Form* main = ui::App().MainForm();
@@ -21,8 +19,7 @@ HWND ShellOwner() {
 // The shell's copy of one file, quiet or with the shell's own dialogs; 0 or the failure's code.
 // Where the file-operation object is a stub (Wine), FileOperationCopy falls back to the older call.
 std::uint32_t RunShellCopy(const std::wstring& source, const std::wstring& dest, bool quiet) {
-    if (IsVistaOrLater()) return static_cast<std::uint32_t>(FileOperationCopy(ShellOwner(), source, dest, quiet));
-    return static_cast<std::uint32_t>(ShFileOperationCopy(ShellOwner(), source, dest, L"", quiet));
+    return static_cast<std::uint32_t>(FileOperationCopy(ShellOwner(), source, dest, quiet));
 }
 
 }  // namespace
@@ -34,8 +31,7 @@ std::uint32_t TCopyThread::ShellCopyFile() {
     // The quiet shell copy replaces a file without asking: without Overwrite an existing
     // destination ends the job here, as it does in the stream copy.
     if (quiet && !overwrite_ && FileExistsXL(DestNameXL, false)) {
-        sysErrMsg_ = FormatSystemError(ERROR_FILE_EXISTS);
-        return esError | errFileCreate;
+        return Fail(SystemFailure(errFileCreate, ERROR_FILE_EXISTS));
     }
     DoProgress(acCopy, -1, false);
     if (SetSysError(RunShellCopy(SourceName, DestName, quiet))) return esError | errFileWrite;
@@ -45,9 +41,8 @@ std::uint32_t TCopyThread::ShellCopyFile() {
         std::unique_ptr<rtl::FileStream> source;
         try {
             source = std::make_unique<rtl::FileStream>(SourceNameXL, rtl::fmOpenRead | rtl::fmShareDenyWrite);
-        } catch (const rtl::Exception& e) {
-            sysErrMsg_ = e.Message();
-            return kVerify;
+        } catch (const std::exception& e) {
+            return Fail(FailureOf(errVerify, e));
         }
         DoProgress(acVerify, -SourceFileData.FileSize, false);
         std::size_t got = 0;
@@ -55,9 +50,8 @@ std::uint32_t TCopyThread::ShellCopyFile() {
             WaitWhilePaused();
             try {
                 got = source->Read(buffer_.data(), buffer_.size());
-            } catch (const rtl::Exception& e) {
-                sysErrMsg_ = e.Message();
-                return kVerify;
+            } catch (const std::exception& e) {
+                return Fail(FailureOf(errVerify, e));
             }
             uTotal_ += static_cast<std::int64_t>(got);
             DoProgress(acVerify, uTotal_, true);

@@ -28,7 +28,7 @@ int SaltLength(int mode) { return 4 + 4 * mode; }
 bool WriteAll(rtl::Stream& dest, const std::uint8_t* buffer, std::size_t count, TEngineError& why) {
     try {
         if (count == 0 || dest.Write(buffer, count) == count) return true;
-        why = {errLowDiskSpace, ERROR_DISK_FULL, FormatSystemError(ERROR_DISK_FULL)};
+        why = DiskFull();
     } catch (const std::exception& e) {
         why = WriteErrorOf(e);
     }

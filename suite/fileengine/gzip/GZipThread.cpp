@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWrite = esError | errFileWrite;
-
 void PutLE(std::string& out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
@@ -89,9 +87,8 @@ std::uint32_t TGZipThread::WriteGzipTrailer(rtl::Stream& dest, std::uint32_t crc
         dest.SetPosition(16);
         if (std::uint32_t err = WriteAll(dest, sizes.data(), sizes.size())) return err;
         dest.Seek(0, rtl::SeekOrigin::End);
-    } catch (const rtl::Exception& e) {
-        sysErrMsg_ = e.Message();
-        return kWrite;
+    } catch (const std::exception& e) {
+        return Fail(FailureOf(errFileWrite, e));
     }
     return 0;
 }

@@ -29,6 +29,8 @@ public:
     std::uint32_t WriteGzipTrailer(rtl::Stream& dest, std::uint32_t crc);
 
 protected:
+    // Always on the worker: its subclasses read other sources than the named file.
+    bool StartsInline() override { return false; }
     std::uint32_t RunJob() override;
     std::uint32_t GZipFile();
 

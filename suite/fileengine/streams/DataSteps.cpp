@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kRead = esError | errFileRead;         // 260
-constexpr std::uint32_t kWrite = esError | errFileWrite;       // 261
-constexpr std::uint32_t kLowDisk = esError | errLowDiskSpace;  // 263
-
 std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t count) {
     while (count > 0) {
         auto piece = static_cast<uInt>(std::min<std::size_t>(count, 1u << 30));
@@ -28,8 +24,8 @@ std::uint32_t UpdateCrc(std::uint32_t crc, const std::uint8_t* data, std::size_t
 }  // namespace
 
 std::uint32_t TDataSteps::ShortRead() {
-    sysErrMsg_ = FormatLastSystemError();
-    return kRead;
+    const DWORD code = GetLastError();
+    return Fail(SystemFailure(errFileRead, code ? code : ERROR_HANDLE_EOF));
 }
 
 std::uint32_t TDataSteps::ReadBlock(rtl::Stream& source, std::size_t count, std::size_t& got) {
@@ -44,8 +40,8 @@ std::uint32_t TDataSteps::ReadBlock(rtl::Stream& source, std::size_t count, std:
 std::uint32_t TDataSteps::WriteFailure(const std::exception& e) { return Fail(WriteErrorOf(e)); }
 
 std::uint32_t TDataSteps::Fail(const TEngineError& error) {
-    sysErrMsg_ = error.text;
-    return esError | error.number;
+    failure_ = error;
+    return error.severity | error.number;
 }
 
 std::uint32_t TDataSteps::WriteAll(rtl::Stream& dest, const void* data, std::size_t count) {
@@ -95,10 +91,7 @@ std::uint32_t TDataSteps::CompressData(rtl::Stream& source, rtl::Stream& dest, b
         } while (!err && got == dataSize_);
         // The end of the deflate data is written here, where its failure can still fail the job.
         if (!err) zip.Finish();
-        if (!err && read > 0 && dest.Position() <= start) {
-            sysErrMsg_ = FormatSystemError(ERROR_DISK_FULL);
-            err = kLowDisk;
-        }
+        if (!err && read > 0 && dest.Position() <= start) err = Fail(DiskFull());
     } catch (const std::exception& e) {
         return WriteFailure(e);
     }

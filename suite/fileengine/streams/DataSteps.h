@@ -15,6 +15,11 @@
 
 class TEncryption;
 
+// Jobs on up to this many bytes run on the calling thread: handing them to a worker costs more
+// than the work (a few round trips of the system's wait and wake-up, milliseconds under Wine),
+// and the work takes a blink. They cannot be paused and need no time-out.
+constexpr std::int64_t kInlineJobSize = 0x10000;
+
 class TDataSteps {
 public:
     virtual ~TDataSteps() = default;
@@ -27,8 +32,9 @@ protected:
     virtual void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) = 0;
     virtual void WaitWhilePaused() = 0;
     virtual bool UserBreak() const = 0;
-    // A read that returned less than asked before the end: records the reason, returns 260.
-    virtual std::uint32_t ShortRead();
+    // A read that returned less than asked before the end: keeps the thread's last Windows
+    // code (the end of the file when the read set none) as the cause, returns 260.
+    std::uint32_t ShortRead();
     virtual TZCompressionLevel DataCompressionLevel() const { return zcDefault; }
 
     // Reads `length` bytes from source (into dest when given), computing the CRC-32.
@@ -46,7 +52,7 @@ protected:
     std::uint32_t WriteAll(rtl::Stream& dest, const void* data, std::size_t count);
     // Maps a write failure of a stream or of the compression stream: 263 for a full disk, else 261.
     std::uint32_t WriteFailure(const std::exception& e);
-    // Keeps the failure's text and gives its code (severity and number).
+    // Keeps the failure as the cause and gives its step code (severity and number).
     std::uint32_t Fail(const TEngineError& error);
 
     // The worker's buffer while it works.
@@ -55,7 +61,10 @@ protected:
         dataSize_ = size;
     }
 
-    std::wstring sysErrMsg_;
+    // The cause of the failed step; the worker makes its result from it when the job ends.
+    TEngineError failure_;
+    // The cause's text, under the name the read side's steps write it by.
+    std::wstring& sysErrMsg_ = failure_.text;
     std::uint32_t crc_ = 0;
     std::int64_t uTotal_ = 0;
     std::int64_t cTotal_ = 0;

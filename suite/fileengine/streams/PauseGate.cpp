@@ -1,10 +1,16 @@
 #include "suite/fileengine/streams/PauseGate.h"
 
 void TPauseGate::SetPaused(bool paused) {
-    if (paused_.exchange(paused) == paused) return;
+    if (paused == paused_) return;
     if (paused) {
-        event_.ResetEvent();
+        // The event exists before the flag says closed, so a worker that sees it closed can wait.
+        if (event_)
+            event_->ResetEvent();
+        else
+            event_.emplace(true, false);
+        paused_ = true;
     } else {
-        event_.SetEvent();
+        paused_ = false;
+        event_->SetEvent();
     }
 }

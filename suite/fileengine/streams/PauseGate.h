@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 
 #include "platform/runtime/Event.h"
 
@@ -12,10 +13,14 @@ public:
     bool Paused() const { return paused_; }
     // Closes (true) or opens the gate; nothing when unchanged.
     void SetPaused(bool paused);
-    // Returns at once while the gate is open, else when it opens.
-    void Wait() const { WaitForSingleObject(event_.Handle(), INFINITE); }
+    // Returns at once while the gate is open, else when it opens. A gate never closed owns no
+    // event and the open gate costs no system call: each would be a round trip to the Wine
+    // server, per job and per buffer.
+    void Wait() const {
+        if (paused_) WaitForSingleObject(event_->Handle(), INFINITE);
+    }
 
 private:
     std::atomic<bool> paused_{false};
-    rtl::Event event_{true, true};  // set: open
+    std::optional<rtl::Event> event_;  // set: open; made before the gate first closes
 };

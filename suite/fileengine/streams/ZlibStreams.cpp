@@ -4,9 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/FileStream.h"
+#include "platform/runtime/KeptObjects.h"
 #include "suite/fileengine/ExtSysUtils.h"
 
 namespace {
@@ -22,6 +24,38 @@ std::wstring ZlibText(int code) {
 
 const wchar_t kInvalidOperation[] = L"Invalid ZStream operation!";
 
+// Deflate states and output buffers of finished compression streams, kept for later ones with the
+// same settings: deflateReset reuses their memory, where a fresh state per stream costs more
+// than a small zip entry's whole compression.
+struct KeptDeflate {
+    std::unique_ptr<z_stream_s> z;
+    std::vector<std::uint8_t> buffer;
+    int level = 0;
+    int windowBits = 0;
+
+    KeptDeflate() = default;
+    KeptDeflate(KeptDeflate&& other) noexcept = default;
+    KeptDeflate& operator=(KeptDeflate&& other) noexcept {
+        Drop();
+        z = std::move(other.z);
+        buffer = std::move(other.buffer);
+        level = other.level;
+        windowBits = other.windowBits;
+        return *this;
+    }
+    ~KeptDeflate() { Drop(); }
+    void Drop() {
+        if (z) deflateEnd(z.get());
+        z.reset();
+    }
+};
+
+// One per thread that compresses at the same time is enough.
+rtl::KeptObjects<KeptDeflate>& Kept() {
+    static rtl::KeptObjects<KeptDeflate> kept(8);
+    return kept;
+}
+
 }  // namespace
 
 zlibex::EWriteFileStreamError::EWriteFileStreamError(std::uint32_t code)
@@ -29,7 +63,7 @@ zlibex::EWriteFileStreamError::EWriteFileStreamError(std::uint32_t code)
 
 TCustomZStream::TCustomZStream(rtl::Stream& stream)
     : stream_(stream), streamStartPos_(stream.Position()), streamPos_(streamStartPos_),
-      z_(std::make_unique<z_stream_s>()), buffer_(kBufferSize) {}
+      z_(std::make_unique<z_stream_s>()) {}
 
 TCustomZStream::~TCustomZStream() = default;
 
@@ -44,13 +78,34 @@ void TCustomZStream::Reposition() {
 TZCompressionStream::TZCompressionStream(rtl::Stream& dest, TZCompressionLevel level, int windowBits)
     : TCustomZStream(dest) {
     static const int levels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
-    int result = deflateInit2(z_.get(), levels[level], Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    if (result != Z_OK) throw EZCompressionError(ZlibText(result));
+    level_ = levels[level];
+    windowBits_ = windowBits;
+    std::optional<KeptDeflate> kept =
+        Kept().Take([&](const KeptDeflate& k) { return k.level == level_ && k.windowBits == windowBits_; });
+    if (kept && deflateReset(kept->z.get()) == Z_OK) {
+        z_ = std::move(kept->z);
+        buffer_ = std::move(kept->buffer);
+    } else {
+        buffer_.resize(kBufferSize);
+        int result = deflateInit2(z_.get(), level_, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+        if (result != Z_OK) throw EZCompressionError(ZlibText(result));
+    }
     z_->next_out = buffer_.data();
     z_->avail_out = static_cast<uInt>(buffer_.size());
 }
 
-TZCompressionStream::~TZCompressionStream() { deflateEnd(z_.get()); }
+TZCompressionStream::~TZCompressionStream() {
+    KeptDeflate kept;
+    kept.z = std::move(z_);
+    kept.buffer = std::move(buffer_);
+    kept.level = level_;
+    kept.windowBits = windowBits_;
+    try {
+        Kept().Give(std::move(kept));
+    } catch (...) {
+        // Not kept: the state is freed here.
+    }
+}
 
 // Handle destinations are written through the handle itself, so that a failure comes with its
 // Windows code (112 for a full disk) whatever the stream class would make of it; others get
@@ -127,6 +182,7 @@ float TZCompressionStream::CompressionRate() const {
 
 TZDecompressionStream::TZDecompressionStream(rtl::Stream& source, std::int64_t ALength, int windowBits)
     : TCustomZStream(source), limit_(ALength > 0 ? ALength : source.Size()), remaining_(limit_) {
+    buffer_.resize(kBufferSize);
     int result = inflateInit2(z_.get(), windowBits);
     if (result != Z_OK) throw EZDecompressionError(ZlibText(result));
 }

@@ -84,6 +84,8 @@ private:
     std::uint64_t totalIn_ = 0;
     std::uint64_t totalOut_ = 0;
     bool finished_ = false;
+    int level_ = 0;
+    int windowBits_ = 0;
 };
 
 class TZDecompressionStream : public TCustomZStream {

@@ -7,17 +7,12 @@
 #include <vector>
 
 #include "platform/runtime/Stream.h"
+#include "platform/runtime/ZipSignatures.h"
 
 class TEncryption;
 
 using TByteBuffer = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t kLocalHeaderSig = 0x04034b50;
-constexpr std::uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr std::uint32_t kEndOfCentralSig = 0x06054b50;
-constexpr std::uint32_t kZip64EndSig = 0x06064b50;
-constexpr std::uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr std::uint32_t kSplitSig = 0x08074b50;
 constexpr std::uint16_t kZip64FieldId = 0x0001;
 constexpr std::uint16_t kAesFieldId = 0x9901;
 constexpr std::uint16_t kNameFieldId = 0x9909;

@@ -1,18 +1,12 @@
 #include "suite/fileengine/zip/ZipThreads.h"
 
 #include "platform/runtime/FileStream.h"
+#include "platform/runtime/KeptObjects.h"
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/zip/ZipFormat.h"
 #include "suite/fileengine/streams/ZlibStreams.h"
-
-namespace {
-
-constexpr std::uint32_t kWriteFailed = esError | errFileWrite;   // 261
-constexpr std::uint32_t kVerifyFailed = esError | errVerify;     // 268
-
-}  // namespace
 
 TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool compress, bool speedLimit, int bufSize,
                        int priority, TFileProgressEvent onProgress)
@@ -21,73 +15,36 @@ TZipThread::TZipThread(std::uint32_t errFlag, TEncryption* encryption, bool comp
 
 TZipThread::~TZipThread() { WaitFor(); }
 
-void TZipThread::WaitFor() {
-    if (!started_ || done_) return;
-    if (rtl::IsMainThread()) {
-        rtl::WaitWithMessages(doneEvent_.Handle(), INFINITE);
-    } else {
-        WaitForSingleObject(doneEvent_.Handle(), INFINITE);
-    }
-}
-
-TZipWorker::TZipWorker()
-    : thread_([this](rtl::Thread& self) {
-          while (!self.Terminated()) {
-              WaitForSingleObject(wake_.Handle(), INFINITE);
-              if (TZipThread* job = job_.exchange(nullptr)) job->Run();
-          }
-      }) {
-    thread_.Start();
-}
-
-TZipWorker::~TZipWorker() {
-    thread_.Terminate();
-    wake_.SetEvent();
-    thread_.WaitFor();
-}
-
-void TZipWorker::Start(TZipThread& job) {
-    job.MarkStarted();
-    job_ = &job;
-    wake_.SetEvent();
-}
-
-bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll) {
-    for (;;) {
-        rtl::ProcessMessages();
-        if (job.Done()) return true;
-        if (onPoll && onPoll()) return false;
-        rtl::WaitWithMessages(job.DoneEvent(), sleepMs);
-    }
-}
-
 void TZipThread::SetPaused(bool paused) {
     if (!Done()) gate_.SetPaused(paused);
 }
 
-void TZipThread::Run() {
-    if (!rtl::IsMainThread()) SetThreadPriority(GetCurrentThread(), priority_);
-    // One buffer per worker thread, kept from job to job: a fresh block of this size per entry
-    // costs more than a small entry's whole work.
-    static thread_local std::vector<std::uint8_t> buffer;
-    if (buffer.size() != bufSize_) {
-        buffer.clear();
-        buffer.shrink_to_fit();
-        buffer.resize(bufSize_);
-    }
-    buffer_ = buffer.data();
-    SetDataBuffer(buffer_, bufSize_);
+void TZipThread::Execute() {
+    if (!inline_) SetThreadPriority(GetCurrentThread(), priority_);
+    // Buffers are kept from job to job: a fresh block of this size per entry costs more than a
+    // small entry's whole work.
+    static rtl::KeptObjects<std::vector<std::uint8_t>> kept(8);
+    std::vector<std::uint8_t> buffer;
     std::uint32_t code;
     try {
+        buffer = kept.Take([&](const std::vector<std::uint8_t>& b) { return b.size() == bufSize_; })
+                     .value_or(std::vector<std::uint8_t>());
+        if (buffer.size() != bufSize_) buffer.resize(bufSize_);
+        buffer_ = buffer.data();
+        SetDataBuffer(buffer_, bufSize_);
         code = Work();
     } catch (const std::exception& e) {
-        // Every job ends with a code: callers wait for Done and read it.
-        code = Fail(kWriteFailed, ExceptionMessage(e));
+        // Every job ends with a result: callers wait for Done and read it.
+        code = Fail(UnexpectedErrorOf(e));
+    }
+    buffer_ = nullptr;
+    try {
+        kept.Give(std::move(buffer));
+    } catch (...) {
+        // Not kept: freed with this frame.
     }
     WaitWhilePaused();  // a paused worker does not end
-    if (code != 0) error_ = errFlag_ | code;
-    done_ = true;
-    doneEvent_.SetEvent();
+    result_ = JobResult(errFlag_, code, failure_);
 }
 
 void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLimit) {
@@ -95,11 +52,6 @@ void TZipThread::DoProgress(TFileAction action, std::int64_t count, bool speedLi
 }
 
 void TZipThread::WaitWhilePaused() { gate_.Wait(); }
-
-std::uint32_t TZipThread::Fail(std::uint32_t code, const std::wstring& message) {
-    sysErrMsg_ = message;
-    return code;
-}
 
 TZipWriteThread::TZipWriteThread(const std::wstring& fileName, TEncryption* encryption, rtl::Stream* zStream,
                                  bool compress, bool speedLimit, int bufSize, int priority,
@@ -118,10 +70,10 @@ std::uint32_t TZipWriteThread::Work() {
         try {
             source_ = std::make_unique<rtl::FileStream>(MakeXLPath(fileName_), rtl::fmOpenRead | rtl::fmShareDenyNone);
         } catch (const std::exception& e) {
-            return Fail(esError | errFileOpen, ExceptionMessage(e));
+            return Fail(FailureOf(errFileOpen, e));
         }
     }
-    if (!source_) return Fail(esError | errUndefinedStream, {});
+    if (!source_) return Fail({errUndefinedStream});
     std::uint32_t code;
     if (dest_) {
         // The entry data: stored, deflated, or deflated and encrypted.
@@ -156,15 +108,14 @@ std::uint32_t TZipVerifyThread::Work() {
             default: {
                 // Data that cannot be read back fail with the read's cause, others as not authentic.
                 const TEngineError& why = encryption_->LastError();
-                if (why.number == errFileRead) return Fail(esError | errFileRead, why.text);
-                return Fail(kVerifyFailed, {});
+                return Fail(why.number == errFileRead ? why : TEngineError{errVerify});
             }
         }
     }
     DoProgress(acVerify, -size_, false);
     std::uint32_t code = compress_ ? DecompressData(source_, nullptr, length_, true) : CopyData(source_, nullptr, length_, true);
     if (code != 0) return code;
-    if (crc_ != expected_ || uTotal_ != size_) return Fail(kVerifyFailed, {});
+    if (crc_ != expected_ || uTotal_ != size_) return Fail({errVerify});
     return 0;
 }
 

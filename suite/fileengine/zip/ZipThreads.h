@@ -3,8 +3,7 @@
 // thread, reports progress through synchronised calls to the main thread, pauses between
 // buffers while its gate is closed and stops at the next buffer once cancelled. Codes follow the
 // copy engine's scheme (operation | severity | number, a user break without severity).
-// One worker thread runs a writer's jobs one after another: starting a thread per entry costs
-// more than writing a small file (milliseconds under Wine).
+// Jobs are rtl::Thread workers: the caller starts one and waits with rtl::PollUntilDone.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Event.h"
 #include "platform/runtime/Stream.h"
 #include "platform/runtime/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
@@ -22,25 +20,16 @@
 
 class TEncryption;
 
-// Entries up to this size are written on the calling thread: handing them to the worker costs
-// more than the work (a few round trips of the system's wait and wake-up, milliseconds under
-// Wine), and the work takes a blink. They cannot be paused and need no time-out.
-constexpr std::int64_t kInlineEntrySize = 0x10000;
+// Entries up to this size are written on the calling thread.
+constexpr std::int64_t kInlineEntrySize = kInlineJobSize;
 
-class TZipThread : protected TDataSteps {
+class TZipThread : public rtl::Thread, protected TDataSteps {
 public:
     // Waits for a started job that has not ended.
     ~TZipThread() override;
-    TZipThread(const TZipThread&) = delete;
-    TZipThread& operator=(const TZipThread&) = delete;
 
-    // Runs the job on the calling thread (the worker's); never raises.
-    void Run();
-    bool Done() const { return done_; }
-    HANDLE DoneEvent() const { return doneEvent_.Handle(); }
-    void MarkStarted() { started_ = true; }
-    // Waits until a started job has ended; on the main thread calls and messages keep flowing.
-    void WaitFor();
+    // True runs the job inside Start, on the calling thread (a small entry).
+    void SetInline(bool runInline) { inline_ = runInline; }
 
     // Asks the worker to stop after its current buffer (errUserBreak).
     void CancelThread() { userBreak_ = true; }
@@ -48,9 +37,11 @@ public:
     void SetPaused(bool paused);
     bool Paused() const { return gate_.Paused(); }
 
-    // Readable once Done: 0, or the operation bits with severity and number.
-    std::uint32_t ErrorCode() const { return error_; }
-    const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
+    // Readable once Done: the failure (none after success), and the code (the operation bits
+    // with severity and number) and text made from it.
+    const TEngineError& Error() const { return result_; }
+    std::uint32_t ErrorCode() const { return result_.Code(); }
+    const std::wstring& SysErrorMsg() const { return result_.text; }
     std::int64_t UTotal() const { return uTotal_; }
     std::int64_t CTotal() const { return cTotal_; }
     std::uint32_t Crc() const { return crc_; }
@@ -62,10 +53,12 @@ protected:
     // The job: 0 or a code with severity (0x104) or errUserBreak.
     virtual std::uint32_t Work() = 0;
 
+    // Runs the job; never raises.
+    void Execute() override;
+    bool StartsInline() override { return inline_; }
     void DoProgress(TFileAction action, std::int64_t count, bool speedLimit) override;
     void WaitWhilePaused() override;
     bool UserBreak() const override { return userBreak_; }
-    std::uint32_t Fail(std::uint32_t code, const std::wstring& message);
 
     std::uint32_t errFlag_;
     TEncryption* encryption_;  // not owned
@@ -74,38 +67,14 @@ protected:
     int priority_;
     TFileProgressEvent onProgress_;
     std::size_t bufSize_;
-    std::uint8_t* buffer_ = nullptr;  // the worker thread's buffer, bufSize_ bytes, while the job runs
+    std::uint8_t* buffer_ = nullptr;  // the running thread's buffer, bufSize_ bytes, while the job runs
     TPauseGate gate_;
     std::atomic<bool> userBreak_{false};
-    std::uint32_t error_ = 0;
+    TEngineError result_;
 
 private:
-    std::atomic<bool> started_{false};
-    std::atomic<bool> done_{false};
-    rtl::Event doneEvent_{true, false};
+    bool inline_ = false;
 };
-
-// The thread that runs a writer's jobs, one at a time.
-class TZipWorker {
-public:
-    TZipWorker();
-    ~TZipWorker();
-    TZipWorker(const TZipWorker&) = delete;
-    TZipWorker& operator=(const TZipWorker&) = delete;
-
-    // Hands the job to the thread and returns at once; the previous job must have ended.
-    void Start(TZipThread& job);
-
-private:
-    rtl::Event wake_{false, false};
-    std::atomic<TZipThread*> job_{nullptr};
-    rtl::Thread thread_;
-};
-
-// The window thread's loop while a job runs: processes messages and synchronised calls, sleeps
-// up to `sleepMs` between polls; `onPoll`, when set, is asked at each poll and true stops the
-// waiting. True when the job is done.
-bool WaitForJob(const TZipThread& job, DWORD sleepMs, const std::function<bool()>& onPoll = {});
 
 // Writes one entry's data into the archive or a work stream, or with no destination only
 // computes the source's CRC-32 and size.

@@ -37,12 +37,11 @@ std::uint32_t NowDosTime() {
     return static_cast<std::uint32_t>(LocalFileTimeToDosTime(local));
 }
 
-// The number of a failed header write: a short write means the disk is full.
-std::uint32_t HeaderWriteFailure(const std::exception& e) {
-    return dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
-}
-
 }  // namespace
+
+TEngineError HeaderWriteError(const std::exception& e) {
+    return dynamic_cast<const EZipShortWrite*>(&e) ? DiskFull() : FailureOf(errFileWrite, e);
+}
 
 // ---- TZip ----
 
@@ -53,7 +52,6 @@ TZip::TZip(const std::wstring& ZipName, std::string_view Password, int AKeyMode,
 }
 
 TZip::~TZip() {
-    worker_.reset();
     try {
         stream_.reset();
     } catch (...) {  // closing never raises out of the destructor
@@ -76,11 +74,6 @@ std::int64_t TZip::FilePosition() { return stream_ ? stream_->Position() : -1; }
 
 void TZip::SetFilePosition(std::int64_t position) { Archive().SetPosition(position); }
 
-TZipWorker& TZip::Worker() {
-    if (!worker_) worker_ = std::make_unique<TZipWorker>();
-    return *worker_;
-}
-
 rtl::Stream& TZip::Archive() {
     if (!stream_) throw rtl::EWriteError(FormatEngineText(L"No open archive file: \"%s\"", {zName_}), ERROR_INVALID_HANDLE);
     return *stream_;
@@ -91,25 +84,33 @@ void TZip::DoProgress(TFileAction AAction, std::int64_t ACount, bool ASpeedLimit
     rtl::ProcessMessages();
 }
 
-std::uint32_t TZip::CopyWithThread(rtl::Stream& ASource, rtl::Stream& ADest, std::int64_t ALength, bool ASpeedLimit,
-                                   std::wstring& SysErrMsg, std::uint32_t* crc) {
+TEngineError TZip::CopyRange(rtl::Stream& ASource, rtl::Stream& ADest, std::int64_t ALength, bool ASpeedLimit,
+                             std::uint32_t* crc) {
     TZipCopyThread worker(ASource, ADest, ALength, ASpeedLimit, bufferSize_, priority_, onProgress_);
     if (crc) worker.SetStartCrc(*crc);
-    Worker().Start(worker);
-    WaitForJob(worker, 10);
+    worker.Start();
+    rtl::PollUntilDone(worker, 10);
     worker.WaitFor();
-    SysErrMsg = worker.SysErrorMsg();
     if (crc) *crc = worker.Crc();
-    return worker.ErrorCode() & 0xFF;
+    return worker.Error();
+}
+
+std::uint32_t TZip::CopyWithThread(rtl::Stream& ASource, rtl::Stream& ADest, std::int64_t ALength, bool ASpeedLimit,
+                                   std::wstring& SysErrMsg) {
+    TEngineError why = CopyRange(ASource, ADest, ALength, ASpeedLimit);
+    SysErrMsg = why.text;
+    return why.number;
 }
 
 std::uint32_t TZip::CopyToZip(TZip& AZip, std::int64_t SLength, std::wstring& SysErrMsg) {
+    TEngineError why;
     try {
-        return CopyWithThread(Archive(), AZip.Archive(), SLength, false, SysErrMsg);
+        why = CopyRange(Archive(), AZip.Archive(), SLength, false);
     } catch (const std::exception& e) {
-        SysErrMsg = ExceptionMessage(e);
-        return errFileWrite;
+        why = FailureOf(errFileWrite, e);
     }
+    SysErrMsg = why.text;
+    return why.number;
 }
 
 // ---- TZipWrite: creation ----
@@ -211,11 +212,11 @@ void TZipWrite::PlanEntry(EntryPlan& plan, const std::wstring& entryName, std::u
     h.GpFlag = utf8 ? kFlagUtf8 : 0;
     if (encNames_) {
         // A name that cannot be encrypted must not end up in the clear.
-        if (!EncryptEntryName(*encryption_, h.FName, h.EBuffer)) FailEntry(plan, errEncrypt, {});
+        if (!EncryptEntryName(*encryption_, h.FName, h.EBuffer)) FailEntry(plan, {errEncrypt});
         h.FName = HexPosition(fileList_.size());
         h.GpFlag |= kFlagNameEncrypted;
     }
-    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, errPathTooLong, {});
+    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, {errPathTooLong});
     plan.zip64Field = plan.size > kZip64LocalLimit;
     if (encrypt_) {
         // A file's encrypted data are always deflated; a stream keeps the caller's choice.
@@ -271,7 +272,7 @@ void TZipWrite::AddStream(std::unique_ptr<rtl::Stream> ASource, const std::wstri
     try {
         plan.size = ASource ? ASource->Size() - ASource->Position() : 0;
     } catch (const std::exception& e) {
-        FailEntry(plan, errFileRead, ExceptionMessage(e));
+        FailEntry(plan, ReadErrorOf(e));
     }
     plan.stream = std::move(ASource);
     // In a password archive a stream entry is encrypted like a file entry; its size decides
@@ -286,22 +287,20 @@ void TZipWrite::AddEntry(EntryPlan& plan) {
                               (plan.zip64Field ? 20 : 0);
     // Stream entries are written without a size check.
     if (plan.sourceName.size() && CheckSegment(headerSize)) {
-        if (std::uint32_t n = NewSegment()) FailEntry(plan, n, FormatLastSystemError());
+        if (TEngineError why = StartSegment()) FailEntry(plan, why);
     }
-    std::wstring sysErrMsg;
-    std::uint32_t number = 0;
+    TEngineError why;
     try {
         h.Offset = Archive().Position();
         h.Segment = static_cast<std::uint16_t>(curSeg_);
         TByteBuffer bytes = LocalHeaderBytes(h, plan.zip64Field, plan.localExtras);
         plan.headerWritten = true;
         WriteAll(Archive(), bytes);
-        number = maxSize_ > 0 && plan.sourceName.size() ? WriteSplitData(plan, sysErrMsg) : WriteFileData(plan, sysErrMsg);
+        why = maxSize_ > 0 && plan.sourceName.size() ? WriteSplitData(plan) : WriteFileData(plan);
     } catch (const std::exception& e) {
-        number = HeaderWriteFailure(e);
-        sysErrMsg = ExceptionMessage(e);
+        why = HeaderWriteError(e);
     }
-    if (number != 0) FailEntry(plan, number, sysErrMsg);
+    if (why) FailEntry(plan, why);
     fileList_.push_back({plan.listName, TPkHeader::Record({
         .FName = h.FName,
         .EBuffer = h.EBuffer,
@@ -321,7 +320,8 @@ void TZipWrite::AddEntry(EntryPlan& plan) {
     })});
 }
 
-void TZipWrite::FailEntry(EntryPlan& plan, std::uint32_t number, const std::wstring& sysErrMsg) {
+void TZipWrite::FailEntry(EntryPlan& plan, TEngineError why) {
+    const std::uint32_t number = why.number;
     if (plan.headerWritten && number != errLowDiskSpace && stream_ && plan.header.Segment == curSeg_) {
         try {
             CutBack(plan.header);
@@ -329,7 +329,9 @@ void TZipWrite::FailEntry(EntryPlan& plan, std::uint32_t number, const std::wstr
         }
     }
     errorFlag_ = number == errFileWrite || number == errLowDiskSpace;
-    throw EZipError(FormatEngineText(plan.failText, {zName_}), esError | number, sysErrMsg);
+    // The runs pass bare numbers (a user break too); an add fails with an error severity.
+    why.severity = esError;
+    throw EZipError(FormatEngineText(plan.failText, {zName_}), why);
 }
 
 void TZipWrite::CutBack(const TPkHeader& entry) {
@@ -338,7 +340,7 @@ void TZipWrite::CutBack(const TPkHeader& entry) {
 }
 
 // The unsplit form, and every stream entry: the worker writes straight into the archive.
-std::uint32_t TZipWrite::WriteFileData(EntryPlan& plan, std::wstring& sysErrMsg) {
+TEngineError TZipWrite::WriteFileData(EntryPlan& plan) {
     TEncryption* cipher = encrypt_ ? encryption_.get() : nullptr;
     std::unique_ptr<TZipWriteThread> worker;
     if (plan.stream) {
@@ -348,19 +350,18 @@ std::uint32_t TZipWrite::WriteFileData(EntryPlan& plan, std::wstring& sysErrMsg)
         worker = std::make_unique<TZipWriteThread>(plan.sourceName, cipher, &Archive(), plan.compress, !isTemp_,
                                                    bufferSize_, priority_, onProgress_);
     }
-    if (std::uint32_t number = RunWorker(*worker, sysErrMsg, plan.size <= kInlineEntrySize)) return number;
+    if (TEngineError why = RunWorker(*worker, plan.size <= kInlineEntrySize)) return why;
     plan.crc = worker->Crc();
     plan.uTotal = worker->UTotal();
     plan.cTotal = worker->CTotal();
-    // A source that grew past what a header without the zip64 field can hold.
-    if (!plan.zip64Field && (plan.uTotal >= kZip64Value || plan.cTotal >= kZip64Value)) return errFileRead;
+    if (TEngineError why = GrownPastHeader(plan)) return why;
     PatchLocalHeader(plan);
-    return 0;
+    return {};
 }
 
 // Split form: the data go through a work stream (or, stored, come from the source again) and
 // are then copied into as many segments as they need.
-std::uint32_t TZipWrite::WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg) {
+TEngineError TZipWrite::WriteSplitData(EntryPlan& plan) {
     TEncryption* cipher = encrypt_ ? encryption_.get() : nullptr;
     bool viaWork = plan.compress || cipher;
     std::unique_ptr<rtl::Stream> work;
@@ -368,32 +369,30 @@ std::uint32_t TZipWrite::WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg
         try {
             work = MakeWorkStream(plan.size, zipTmpDir_, L"szw");
         } catch (const std::exception& e) {
-            sysErrMsg = ExceptionMessage(e);
-            return errFileCreate;
+            return FailureOf(errFileCreate, e);
         }
     }
     TZipWriteThread worker(plan.sourceName, cipher, work.get(), plan.compress, false, bufferSize_, priority_,
                            onProgress_);
-    if (std::uint32_t number = RunWorker(worker, sysErrMsg)) return number;
+    if (TEngineError why = RunWorker(worker)) return why;
     plan.crc = worker.Crc();
     plan.uTotal = worker.UTotal();
     plan.cTotal = viaWork ? worker.CTotal() : worker.UTotal();
-    if (!plan.zip64Field && (plan.uTotal >= kZip64Value || plan.cTotal >= kZip64Value)) return errFileRead;
+    if (TEngineError why = GrownPastHeader(plan)) return why;
     if (viaWork) {
         work->SetPosition(0);
     } else {
         try {
             work = std::make_unique<rtl::FileStream>(MakeXLPath(plan.sourceName), rtl::fmOpenRead | rtl::fmShareDenyNone);
         } catch (const std::exception& e) {
-            sysErrMsg = ExceptionMessage(e);
-            return errFileOpen;
+            return FailureOf(errFileOpen, e);
         }
     }
     PatchLocalHeader(plan);
-    return CopyIntoSegments(*work, plan, sysErrMsg);
+    return CopyIntoSegments(*work, plan);
 }
 
-std::uint32_t TZipWrite::CopyIntoSegments(rtl::Stream& work, EntryPlan& plan, std::wstring& sysErrMsg) {
+TEngineError TZipWrite::CopyIntoSegments(rtl::Stream& work, EntryPlan& plan) {
     // Stored data are read a second time: copy exactly what the header records and check that
     // it is still what the CRC was computed from.
     bool checkCrc = !(plan.compress || encrypt_);
@@ -401,32 +400,36 @@ std::uint32_t TZipWrite::CopyIntoSegments(rtl::Stream& work, EntryPlan& plan, st
     std::uint32_t* crcOut = checkCrc ? &crc : nullptr;
     std::int64_t total = plan.cTotal;
     std::int64_t room = maxSize_ - Archive().Position();
-    std::uint32_t number = 0;
+    TEngineError why;
     if (!canceled_ && room < total) {
         DoProgress(acZipCopy, -room, false);
-        number = CopyWithThread(work, Archive(), room, !isTemp_, sysErrMsg, crcOut);
-        if (number == 0) number = NewSegment();
+        why = CopyRange(work, Archive(), room, !isTemp_, crcOut);
+        if (!why) why = StartSegment();
         std::int64_t rest = total - room;
-        while (!canceled_ && number == 0 && rest > maxSize_) {
+        while (!canceled_ && !why && rest > maxSize_) {
             DoProgress(acSegmentCopy, -maxSize_, false);
-            number = CopyWithThread(work, Archive(), maxSize_, !isTemp_, sysErrMsg, crcOut);
-            if (number == 0) number = NewSegment();
+            why = CopyRange(work, Archive(), maxSize_, !isTemp_, crcOut);
+            if (!why) why = StartSegment();
             rest -= maxSize_;
         }
-        if (!canceled_ && number == 0) {
+        if (!canceled_ && !why) {
             DoProgress(acSegmentCopy, -rest, false);
-            number = CopyWithThread(work, Archive(), rest, !isTemp_, sysErrMsg, crcOut);
+            why = CopyRange(work, Archive(), rest, !isTemp_, crcOut);
         }
     } else if (!canceled_) {
         DoProgress(acZipCopy, -total, false);
-        number = CopyWithThread(work, Archive(), total, false, sysErrMsg, crcOut);
+        why = CopyRange(work, Archive(), total, false, crcOut);
     }
-    if (canceled_ && number == 0) number = errUserBreak;
-    if (number == 0 && checkCrc && crc != plan.crc) {
-        sysErrMsg = FormatEngineText(L"The file changed while it was added: \"%s\"", {plan.sourceName});
-        number = errFileRead;
-    }
-    return number;
+    if (canceled_ && !why) why = {errUserBreak};
+    if (!why && checkCrc && crc != plan.crc)
+        why = {errFileRead, 0, FormatEngineText(L"The file changed while it was added: \"%s\"", {plan.sourceName})};
+    return why;
+}
+
+// A source that grew past what a header without the zip64 field can hold.
+TEngineError TZipWrite::GrownPastHeader(const EntryPlan& plan) {
+    if (plan.zip64Field || (plan.uTotal < kZip64Value && plan.cTotal < kZip64Value)) return {};
+    return {errFileRead, 0, FormatEngineText(L"The file changed while it was added: \"%s\"", {plan.sourceName})};
 }
 
 void TZipWrite::PatchLocalHeader(const EntryPlan& plan) {
@@ -474,9 +477,9 @@ void TZipWrite::AddDir(const std::wstring& DirName) {
     bool utf8 = ConvertEntryName(entryName, h.FName);
     h.GpFlag = utf8 ? kFlagUtf8 : 0;
     h.PkVersion = encrypt_ ? 51 : 20;
-    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, errPathTooLong, {});
+    if (h.FName.size() > kMaxNameBytes) FailEntry(plan, {errPathTooLong});
     if (encNames_) {
-        if (!EncryptEntryName(*encryption_, h.FName, h.EBuffer)) FailEntry(plan, errEncrypt, {});
+        if (!EncryptEntryName(*encryption_, h.FName, h.EBuffer)) FailEntry(plan, {errEncrypt});
         h.FName = HexPosition(fileList_.size());
         h.GpFlag |= kFlagNameEncrypted;
         TPKExtraEncField field = pkExtraCrypt_;
@@ -488,7 +491,7 @@ void TZipWrite::AddDir(const std::wstring& DirName) {
     }
     std::int64_t headerSize = static_cast<std::int64_t>(kLocalHeaderSize + h.FName.size() + plan.localExtras.size());
     if (CheckSegment(headerSize)) {
-        if (std::uint32_t n = NewSegment()) FailEntry(plan, n, FormatLastSystemError());
+        if (TEngineError why = StartSegment()) FailEntry(plan, why);
     }
     try {
         h.Offset = Archive().Position();
@@ -496,7 +499,7 @@ void TZipWrite::AddDir(const std::wstring& DirName) {
         WriteAll(Archive(), LocalHeaderBytes(h, false, plan.localExtras));
     } catch (const std::exception& e) {
         // The partial header stays: later entries and the directory are written behind it.
-        FailEntry(plan, HeaderWriteFailure(e), ExceptionMessage(e));
+        FailEntry(plan, HeaderWriteError(e));
     }
     std::int32_t attr = FileGetAttrXL(dir, true);
     auto stored = static_cast<std::uint16_t>(attr == -1 ? FILE_ATTRIBUTE_DIRECTORY : static_cast<DWORD>(attr));

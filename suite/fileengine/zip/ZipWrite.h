@@ -15,16 +15,19 @@
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
+#include "suite/fileengine/FileEngineError.h"
 #include "suite/fileengine/zip/ZipFormat.h"
 
 class TZipThread;
-class TZipWorker;
 
 class EZipError : public rtl::EInOutError {
 public:
     // ZipError is ErrCode with the zip operation bits (0x4000).
     EZipError(std::wstring ErrString, std::uint32_t ErrCode, std::wstring ASysErrMsg)
         : rtl::EInOutError(std::move(ErrString), 0), zipError_(ErrCode | eoZip), sysErrMsg_(std::move(ASysErrMsg)) {}
+    // The failure as the engine kept it: its severity and number, and its text.
+    EZipError(std::wstring ErrString, const TEngineError& Cause)
+        : EZipError(std::move(ErrString), Cause.severity | Cause.number, Cause.text) {}
     std::uint32_t ZipError() const { return zipError_; }
     const std::wstring& SysErrorMsg() const { return sysErrMsg_; }
     std::uint32_t SysError() const { return 0; }
@@ -33,6 +36,10 @@ private:
     std::uint32_t zipError_;
     std::wstring sysErrMsg_;
 };
+
+// A header, directory or end record that cannot be written: a short write means the disk is
+// full; a write that raised fails with its own text.
+TEngineError HeaderWriteError(const std::exception& e);
 
 // One entry: the name the caller gave (before conversion) and its record.
 struct TZipEntry {
@@ -72,10 +79,13 @@ public:
     const std::wstring& FileName() const { return fileName_; }
 
 protected:
-    // Runs a stream-range copy on a worker and waits for it; the bare number. With crc, the
-    // copy's CRC-32 continues from *crc and is stored back.
+    // Runs a stream-range copy on a worker and waits for it; its failure (a bare number). With
+    // crc, the copy's CRC-32 continues from *crc and is stored back.
+    TEngineError CopyRange(rtl::Stream& ASource, rtl::Stream& ADest, std::int64_t ALength, bool ASpeedLimit,
+                           std::uint32_t* crc = nullptr);
+    // CopyRange for callers that take the bare number and the text.
     std::uint32_t CopyWithThread(rtl::Stream& ASource, rtl::Stream& ADest, std::int64_t ALength, bool ASpeedLimit,
-                                 std::wstring& SysErrMsg, std::uint32_t* crc = nullptr);
+                                 std::wstring& SysErrMsg);
     // The writer's own reports (window thread), followed by processing pending messages.
     void DoProgress(TFileAction AAction, std::int64_t ACount, bool ASpeedLimit);
     // The open archive stream; raises a write error when the writer holds none.
@@ -99,12 +109,6 @@ protected:
     std::int32_t numSeg_ = 1;
     std::int32_t curSeg_ = 0;
     std::vector<TZipEntry> fileList_;
-
-    // The thread that runs this writer's jobs, started with the first.
-    TZipWorker& Worker();
-
-private:
-    std::unique_ptr<TZipWorker> worker_;
 };
 
 class TZipWrite : public TZip {
@@ -188,19 +192,27 @@ private:
     };
     static constexpr std::size_t kMaxNameBytes = 0xFFFF;
     void PlanEntry(EntryPlan& plan, const std::wstring& entryName, std::uint32_t timeStamp, bool wantCompress);
-    [[noreturn]] void FailEntry(EntryPlan& plan, std::uint32_t number, const std::wstring& sysErrMsg);
+    // Raises the entry's failure: EZipError with the entry's message and an error severity.
+    [[noreturn]] void FailEntry(EntryPlan& plan, TEngineError why);
     void Lookup(const std::wstring& SourceName, WIN32_FIND_DATAW& data);
     std::wstring RelativeName(const std::wstring& path) const;
     void AddEntry(EntryPlan& plan);
-    std::uint32_t WriteFileData(EntryPlan& plan, std::wstring& sysErrMsg);
-    std::uint32_t WriteSplitData(EntryPlan& plan, std::wstring& sysErrMsg);
-    std::uint32_t CopyIntoSegments(rtl::Stream& work, EntryPlan& plan, std::wstring& sysErrMsg);
+    // The steps of an add give the failure with its cause, or none.
+    TEngineError WriteFileData(EntryPlan& plan);
+    TEngineError WriteSplitData(EntryPlan& plan);
+    TEngineError CopyIntoSegments(rtl::Stream& work, EntryPlan& plan);
+    static TEngineError GrownPastHeader(const EntryPlan& plan);
     void PatchLocalHeader(const EntryPlan& plan);
-    std::uint32_t RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small = false);
+    // The worker's failure, a time-out (errCopyTimeout) or, once cancelled, errUserBreak.
+    TEngineError RunWorker(TZipThread& worker, bool small = false);
+    // NewSegment with the cause of a failure.
+    TEngineError StartSegment();
     void CutBack(const TPkHeader& entry);
-    std::uint32_t VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry, std::wstring& SysErrMsg);
-    std::uint32_t VerifyLocalEntry(const TPkHeader& Entry, std::wstring& SysErrMsg);
-    std::uint32_t VerifySegmentedEntry(const TPkHeader& Entry, std::wstring& SysErrMsg);
+    // The verification steps give the failure with the severity callers see (none for the bare
+    // numbers of a segment copy), or none.
+    TEngineError VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry);
+    TEngineError VerifyLocalEntry(const TPkHeader& Entry);
+    TEngineError VerifySegmentedEntry(const TPkHeader& Entry);
     std::uint32_t OpenNextSegment(std::int32_t& Segment, std::unique_ptr<rtl::Stream>& owned, rtl::Stream*& current);
     void SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos);
     void PutInPlace();

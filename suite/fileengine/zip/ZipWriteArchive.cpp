@@ -23,41 +23,32 @@ std::wstring DriveRoot(const std::wstring& path) {
 
 // ---- workers ----
 
-std::uint32_t TZipWrite::RunWorker(TZipThread& worker, std::wstring& sysErrMsg, bool small) {
+TEngineError TZipWrite::RunWorker(TZipThread& worker, bool small) {
     if (small) {
-        worker.MarkStarted();
-        worker.Run();
-        sysErrMsg = worker.SysErrorMsg();
-        return canceled_ ? errUserBreak : worker.ErrorCode() & 0xFF;
+        worker.SetInline(true);
+        worker.Start();
+        return canceled_ ? TEngineError{errUserBreak, 0, {}, 0} : worker.Error();
     }
     zipThread_ = &worker;
-    std::uint32_t number;
     try {
-        Worker().Start(worker);
+        worker.Start();
     } catch (const std::exception& e) {
         zipThread_ = nullptr;
-        sysErrMsg = ExceptionMessage(e);
-        return errFileWrite;
+        return FailureOf(errFileWrite, e);
     }
-    bool done = WaitForJob(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
+    bool done = rtl::PollUntilDone(worker, 10, onTimeout_ ? std::function<bool()>(onTimeout_) : std::function<bool()>{});
     if (!done) {
         // Timed out: the worker must end before its streams and this writer go away, and it may
         // be waiting in a synchronised report, so keep the calls flowing while it stops.
         worker.SetPaused(false);
         worker.CancelThread();
-        WaitForJob(worker, 10);
+        rtl::PollUntilDone(worker, 10);
     }
     worker.WaitFor();
     zipThread_ = nullptr;
-    sysErrMsg = worker.SysErrorMsg();
-    if (!done) {
-        number = errCopyTimeout;
-    } else if (canceled_) {
-        number = errUserBreak;
-    } else {
-        number = worker.ErrorCode() & 0xFF;
-    }
-    return number;
+    if (!done) return {errCopyTimeout, 0, worker.SysErrorMsg()};
+    if (canceled_) return {errUserBreak, 0, worker.SysErrorMsg(), 0};
+    return worker.Error();
 }
 
 void TZipWrite::Cancel() {
@@ -88,26 +79,28 @@ bool TZipWrite::CheckSegment(std::int64_t ASpace) {
     return maxSize_ > 0 && stream_ && stream_->Position() + ASpace > maxSize_;
 }
 
-std::uint32_t TZipWrite::NewSegment() {
-    if (maxSize_ <= 0) return 0;
+std::uint32_t TZipWrite::NewSegment() { return StartSegment().number; }
+
+TEngineError TZipWrite::StartSegment() {
+    if (maxSize_ <= 0) return {};
     stream_.reset();
     std::wstring root = DriveRoot(fileName_);
-    if (!root.empty() && FreeDiskSpace(root) <= maxSize_ && onFullDisk_ && onFullDisk_()) return errLowDiskSpace;
-    std::uint32_t result = 0;
+    if (!root.empty() && FreeDiskSpace(root) <= maxSize_ && onFullDisk_ && onFullDisk_()) return DiskFull();
+    TEngineError why;
     std::wstring segment = GetZipSegmentName(fileName_, curSeg_);
     DeleteExistingFileXL(segment, true);
-    if (MoveFileXL(MakeXLPath(fileName_), segment) != 0) {
-        result = errNewSegment;
+    if (DWORD error = MoveFileXL(MakeXLPath(fileName_), segment)) {
+        why = SystemFailure(errNewSegment, error);
     } else {
         try {
             stream_ = std::make_unique<TZipStream>(MakeXLPath(fileName_), rtl::fmCreate);
             ++curSeg_;
-        } catch (const std::exception&) {
-            result = errNewSegment;
+        } catch (const std::exception& e) {
+            why = FailureOf(errNewSegment, e);
         }
     }
     numSeg_ = curSeg_;
-    return result;
+    return why;
 }
 
 // ---- central directory ----
@@ -125,9 +118,9 @@ void TZipWrite::WriteDirectory() {
         try {
             TByteBuffer bytes = CentralHeaderBytes(entry.Header, pkExtraCrypt_);
             if (CheckSegment(static_cast<std::int64_t>(bytes.size()))) {
-                if (NewSegment() != 0) {
-                    throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}),
-                                    esError | errFileWrite, FormatLastSystemError());
+                if (TEngineError why = StartSegment()) {
+                    why.number = errFileWrite;
+                    throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}), why);
                 }
                 firstOnDisk = i;
                 if (i == 0) {  // nothing of the directory before the new segment
@@ -140,9 +133,8 @@ void TZipWrite::WriteDirectory() {
         } catch (const EZipError&) {
             throw;
         } catch (const std::exception& e) {
-            std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
-            throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}), esError | number,
-                            ExceptionMessage(e));
+            throw EZipError(FormatEngineText(L"Error writing directory entry: \"%s\"", {entry.Name}),
+                            HeaderWriteError(e));
         }
     }
     try {
@@ -153,8 +145,7 @@ void TZipWrite::WriteDirectory() {
         r.EndPosition = static_cast<std::uint64_t>(Archive().Position());
         WriteAll(Archive(), EndRecordBytes(r));
     } catch (const std::exception& e) {
-        std::uint32_t number = dynamic_cast<const EZipShortWrite*>(&e) ? errLowDiskSpace : errFileWrite;
-        throw EZipError(FormatEngineText(L"Error writing end record", {}), esError | number, ExceptionMessage(e));
+        throw EZipError(FormatEngineText(L"Error writing end record", {}), HeaderWriteError(e));
     }
     PutInPlace();
 }
@@ -167,8 +158,8 @@ void TZipWrite::PutInPlace() {
     stream_.reset();
     auto replace = [this](const std::wstring& from, const std::wstring& to) {
         if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
-        std::wstring text = FormatLastSystemError();
-        throw EZipError(FormatEngineText(L"Error creating \"%s\"", {zName_}), esError | errFileCreate, text);
+        throw EZipError(FormatEngineText(L"Error creating \"%s\"", {zName_}),
+                        SystemFailure(errFileCreate, GetLastError()));
     };
     for (std::int32_t k = 0; k < curSeg_; ++k) replace(GetZipSegmentName(fileName_, k), GetZipSegmentName(zName_, k));
     replace(MakeXLPath(fileName_), MakeXLPath(zName_));
@@ -205,22 +196,22 @@ void TZipWrite::SkipLocalHeader(rtl::Stream& Stream, std::int64_t Pos) {
     Stream.Seek(nameLength + extraLength, rtl::SeekOrigin::Current);
 }
 
-std::uint32_t TZipWrite::VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry, std::wstring& SysErrMsg) {
+TEngineError TZipWrite::VerifyEntry(rtl::Stream& ZStream, const TPkHeader& Entry) {
     // Only entries with AES data go through the cipher; the others are checked by their CRC.
     TEncryption* cipher = Entry.EncMode != 0 ? encryption_.get() : nullptr;
     bool inflate = Entry.EncMode != 0 ? Entry.EncMeth == kMethodDeflate : Entry.CompMethod == kMethodDeflate;
     TZipVerifyThread worker(cipher, Entry.CRC, ZStream, Entry.CSize, Entry.USize, inflate, !isTemp_, bufferSize_,
                             priority_, onProgress_);
-    std::uint32_t number = RunWorker(worker, SysErrMsg);
-    if (number == errCopyTimeout) return eoZip | esError | errCopyTimeout;
-    if (canceled_) return eoZip | errUserBreak;
-    return worker.ErrorCode();
+    // The worker's full result; a time-out is an error of the run.
+    TEngineError why = RunWorker(worker);
+    if (why.number == errCopyTimeout) why.severity = esError;
+    return why;
 }
 
-std::uint32_t TZipWrite::VerifyLocalEntry(const TPkHeader& Entry, std::wstring& SysErrMsg) {
-    if (Entry.CSize == 0) return 0;
+TEngineError TZipWrite::VerifyLocalEntry(const TPkHeader& Entry) {
+    if (Entry.CSize == 0) return {};
     SkipLocalHeader(Archive(), Entry.Offset);
-    return VerifyEntry(Archive(), Entry, SysErrMsg);
+    return VerifyEntry(Archive(), Entry);
 }
 
 std::uint32_t TZipWrite::OpenNextSegment(std::int32_t& Segment, std::unique_ptr<rtl::Stream>& owned,
@@ -242,39 +233,42 @@ std::uint32_t TZipWrite::OpenNextSegment(std::int32_t& Segment, std::unique_ptr<
     return 0;
 }
 
-std::uint32_t TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry, std::wstring& SysErrMsg) {
-    if (Entry.Segment == curSeg_) return VerifyLocalEntry(Entry, SysErrMsg);
-    if (Entry.CSize == 0) return 0;
+TEngineError TZipWrite::VerifySegmentedEntry(const TPkHeader& Entry) {
+    if (Entry.Segment == curSeg_) return VerifyLocalEntry(Entry);
+    if (Entry.CSize == 0) return {};
     std::unique_ptr<rtl::Stream> owned;
     std::int32_t segment = Entry.Segment;
+    // A segment that is missing or cannot be read back is a bare number, as a failed copy is.
     try {
         owned = std::make_unique<rtl::FileStream>(GetZipSegmentName(fileName_, segment), rtl::fmOpenRead | rtl::fmShareDenyWrite);
     } catch (const std::exception& e) {
-        SysErrMsg = ExceptionMessage(e);
-        return errNextSegment;
+        TEngineError why = FailureOf(errNextSegment, e);
+        why.severity = 0;
+        return why;
     }
     rtl::Stream* current = owned.get();
     SkipLocalHeader(*current, Entry.Offset);
     std::int64_t here = current->Size() - current->Position();
-    if (Entry.CSize < here) return VerifyEntry(*current, Entry, SysErrMsg);
+    if (Entry.CSize < here) return VerifyEntry(*current, Entry);
     std::unique_ptr<rtl::Stream> work;
     try {
         work = MakeWorkStream(Entry.USize, zipTmpDir_, L"szw");
     } catch (const std::exception& e) {
-        SysErrMsg = ExceptionMessage(e);
-        return errFileCreate;
+        return FailureOf(errFileCreate, e);
     }
     DoProgress(acCopy, -Entry.CSize, false);
-    std::uint32_t number = CopyWithThread(*current, *work, here, false, SysErrMsg);
-    while (number == 0 && work->Size() < Entry.CSize) {
-        number = OpenNextSegment(segment, owned, current);
-        if (number != 0) break;
+    TEngineError why = CopyRange(*current, *work, here, false);
+    while (!why && work->Size() < Entry.CSize) {
+        if (std::uint32_t number = OpenNextSegment(segment, owned, current)) {
+            why = {number, 0, {}, 0};
+            break;
+        }
         std::int64_t part = std::min(Entry.CSize - work->Size(), current->Size());
-        number = CopyWithThread(*current, *work, part, false, SysErrMsg);
+        why = CopyRange(*current, *work, part, false);
     }
-    if (number != 0) return number;
+    if (why) return why;
     work->SetPosition(0);
-    return VerifyEntry(*work, Entry, SysErrMsg);
+    return VerifyEntry(*work, Entry);
 }
 
 void TZipWrite::Verify() {
@@ -285,15 +279,13 @@ void TZipWrite::Verify() {
     for (std::int64_t i = 0; i < count && !canceled_; ++i) {
         const TZipEntry& entry = fileList_[static_cast<std::size_t>(i)];
         if (onVerifyProgress_) onVerifyProgress_(acZipVerify, i, !isTemp_);
-        std::wstring text;
-        std::uint32_t code;
+        TEngineError why;
         try {
-            code = maxSize_ > 0 ? VerifySegmentedEntry(entry.Header, text) : VerifyLocalEntry(entry.Header, text);
+            why = maxSize_ > 0 ? VerifySegmentedEntry(entry.Header) : VerifyLocalEntry(entry.Header);
         } catch (const std::exception& e) {
-            code = esError | errVerify;  // the local header could not be read back
-            text = ExceptionMessage(e);
+            why = FailureOf(errVerify, e);  // the local header could not be read back
         }
-        if (code != 0) throw EZipError(FormatEngineText(L"Error verifying \"%s\"", {entry.Name}), code, text);
+        if (why) throw EZipError(FormatEngineText(L"Error verifying \"%s\"", {entry.Name}), why);
     }
     if (end >= 0) SetFilePosition(end);
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/Synchronize.h"
 #include "platform/runtime/Thread.h"
 
 namespace {
@@ -109,6 +112,119 @@ TEST(Thread, DerivedWorkerAndNeverStartedThread) {
     rtl::Thread idle([](rtl::Thread&) {});
     EXPECT_FALSE(idle.Done());
     idle.WaitFor();  // returns at once
+}
+
+// System threads are kept for the next body: what one body did to its thread must not reach the
+// next, and bodies started together must still run side by side.
+TEST(Thread, BodiesRunSideBySideAndLeaveNoPriorityBehind) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rtl::Event a(true, false), b(true, false);
+        bool aSawB = false, bSawA = false;
+        int priority = -100;
+        rtl::Thread first([&](rtl::Thread&) {
+            SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+            a.SetEvent();
+            aSawB = b.WaitFor(10000) == rtl::WaitResult::Signaled;
+        });
+        rtl::Thread second([&](rtl::Thread&) {
+            b.SetEvent();
+            bSawA = a.WaitFor(10000) == rtl::WaitResult::Signaled;
+        });
+        first.Start();
+        second.Start();
+        first.WaitFor();
+        second.WaitFor();
+        EXPECT_TRUE(aSawB);
+        EXPECT_TRUE(bSawA);
+        rtl::Thread next([&](rtl::Thread&) { priority = GetThreadPriority(GetCurrentThread()); });
+        next.Start();
+        next.WaitFor();
+        EXPECT_EQ(priority, THREAD_PRIORITY_NORMAL);
+    }
+}
+
+TEST(Thread, AnInlineWorkerRunsInsideStartOnTheCallersThread) {
+    struct Small : rtl::Thread {
+        DWORD ranOn = 0;
+        ~Small() override { WaitFor(); }
+        bool StartsInline() override { return true; }
+        void Execute() override { ranOn = GetCurrentThreadId(); }
+    };
+    Small small;
+    small.Start();
+    EXPECT_TRUE(small.Done());
+    EXPECT_EQ(small.ranOn, GetCurrentThreadId());
+    EXPECT_TRUE(rtl::PollUntilDone(small, 10));
+    EXPECT_EQ(WaitForSingleObject(small.DoneEvent(), 0), static_cast<DWORD>(WAIT_OBJECT_0));
+    small.WaitFor();
+}
+
+// Many short jobs on the pooled threads, more at once than the pool keeps idle (so threads
+// also leave), each waited for in one of the ways callers wait: its done signal asked for
+// before or after it ended, on the main thread with messages or on another thread without,
+// polling or not. None may be missed: every wait has a limit and must end signalled.
+TEST(Thread, EveryShortJobIsSeenToEndHoweverItIsWaitedFor) {
+    constexpr int kJobs = 24;
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<int> ran{0};
+        std::vector<std::unique_ptr<rtl::Thread>> jobs;
+        for (int i = 0; i < kJobs; ++i) {
+            jobs.push_back(std::make_unique<rtl::Thread>([&ran, i](rtl::Thread&) {
+                if (i % 3 == 0) Sleep(1);
+                ++ran;
+            }));
+        }
+        // A plain thread asks for half of the done signals while the jobs start and end.
+        std::atomic<int> seenElsewhere{0};
+        rtl::Thread watcher([&](rtl::Thread&) {
+            for (int i = 0; i < kJobs; i += 2) {
+                while (!jobs[i]->ThreadId() && !jobs[i]->Done()) Sleep(0);
+                if (WaitForSingleObject(jobs[i]->DoneEvent(), 30000) == WAIT_OBJECT_0) ++seenElsewhere;
+            }
+        });
+        for (auto& job : jobs) job->Start();
+        watcher.Start();
+        for (int i = 0; i < kJobs; ++i) {
+            switch (i % 4) {
+                case 0: EXPECT_TRUE(rtl::PollUntilDone(*jobs[i], 10)); break;
+                case 1: EXPECT_TRUE(rtl::PollUntilDone(*jobs[i], 5, [] { return false; })); break;
+                case 2: EXPECT_EQ(rtl::WaitWithMessages(jobs[i]->DoneEvent(), 30000), static_cast<DWORD>(WAIT_OBJECT_0)); break;
+                default: jobs[i]->WaitFor(); break;
+            }
+            EXPECT_TRUE(jobs[i]->Done()) << i;
+        }
+        EXPECT_EQ(rtl::WaitWithMessages(watcher.DoneEvent(), 60000), static_cast<DWORD>(WAIT_OBJECT_0));
+        watcher.WaitFor();
+        EXPECT_EQ(seenElsewhere.load(), kJobs / 2);
+        EXPECT_EQ(ran.load(), kJobs);
+    }
+}
+
+// An inline job whose done signal another thread asks for while it runs: the signal is set.
+TEST(Thread, AnInlineJobsDoneSignalAskedForWhileItRunsIsSet) {
+    for (int round = 0; round < 200; ++round) {
+        struct Small : rtl::Thread {
+            std::atomic<bool> running{false};
+            ~Small() override { WaitFor(); }
+            bool StartsInline() override { return true; }
+            void Execute() override {
+                running = true;
+                for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+            }
+        };
+        Small small;
+        DWORD waited = WAIT_FAILED;
+        rtl::Thread asker([&](rtl::Thread&) {
+            while (!small.running) YieldProcessor();
+            waited = WaitForSingleObject(small.DoneEvent(), 30000);
+        });
+        asker.Start();
+        small.Start();
+        asker.WaitFor();
+        ASSERT_EQ(waited, static_cast<DWORD>(WAIT_OBJECT_0)) << round;
+    }
 }
 
 TEST(Event, ManualAndAutoResetAndTimeout) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <future>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Stream.h"
+#include "suite/fileengine/ExtFileTools.h"
 
 namespace test {
 
@@ -63,6 +65,29 @@ public:
         std::size_t room = size >= capacity ? 0 : capacity - size;
         return rtl::MemoryStream::Write(buffer, std::min(count, room));
     }
+};
+
+// A file's stream with a budget: after `budget` bytes, writes store nothing (a full disk) or,
+// with `raise`, fail as a locked or broken target does.
+class BudgetStream : public rtl::Stream {
+public:
+    BudgetStream(std::unique_ptr<rtl::Stream> inner, std::size_t budget, bool raise)
+        : inner_(std::move(inner)), budget_(budget), raise_(raise) {}
+    std::size_t Read(void* b, std::size_t n) override { return inner_->Read(b, n); }
+    std::size_t Write(const void* b, std::size_t n) override {
+        if (raise_ && n > budget_) throw EWriteFileStreamError(ERROR_LOCK_VIOLATION);
+        std::size_t put = inner_->Write(b, std::min(n, budget_));
+        budget_ -= put;
+        return put;
+    }
+    std::int64_t Seek(std::int64_t o, rtl::SeekOrigin w) override { return inner_->Seek(o, w); }
+    std::int64_t Size() override { return inner_->Size(); }
+    void SetSize(std::int64_t s) override { inner_->SetSize(s); }
+
+private:
+    std::unique_ptr<rtl::Stream> inner_;
+    std::size_t budget_;
+    bool raise_;
 };
 
 // Runs `work` and fails the test (ending the program) when it has not returned within

@@ -273,6 +273,24 @@ private:
     rtl::Stream& dest_;
 };
 
+// A file that fits one buffer is copied inside Start, but not past a gate closed before it.
+TEST(CopyThread, ASmallFilePausedBeforeStartWaitsForResume) {
+    test::TempDir dir;
+    const std::string data = PatternText(100);
+    const std::wstring src = dir.File(L"small.txt"), dst = dir.File(L"small-copy.txt");
+    test::WriteFileBytes(src, data);
+    TCopyThread copy(src, dst, 65536);
+    copy.SetPaused(true);
+    copy.Start();
+    int polls = 0;
+    EXPECT_FALSE(rtl::PollUntilDone(copy, 10, [&] { return ++polls == 20; }));
+    EXPECT_FALSE(copy.Done());
+    copy.SetPaused(false);
+    EXPECT_TRUE(rtl::PollUntilDone(copy, 10));
+    EXPECT_EQ(copy.ErrorCode(), 0) << test::Narrow(copy.SysErrorMsg());
+    EXPECT_EQ(test::ReadFileBytes(dst), data);
+}
+
 TEST(CopyThread, WriteFailuresOfTheDataLoops) {
     // 200 KB that deflate cannot shrink: the compressor writes two full 64 KiB buffers while
     // data flow and the rest when it finishes.

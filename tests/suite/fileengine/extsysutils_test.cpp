@@ -39,23 +39,4 @@ TEST(SystemErrorMessage, CodeWithoutSystemText) {
     EXPECT_EQ(SystemErrorMessage(0x12345678), L"Error code = 0x12345678");
 }
 
-TEST(SystemErrorMessage, OlderWindowsNamesTheFacility) {
-    const struct {
-        std::uint32_t code;
-        std::wstring text;
-    } cases[] = {
-        {0x80070005u, SystemText(5)},
-        {0x00000002u, SystemText(2)},
-        {0x80010105u, L"Remote procedure call error"},
-        {0x80020009u, L"Dispatch error"},
-        {0x80030002u, L"Storage error"},
-        {0x80080005u, L"Windows error"},
-        {0x00800002u, L"Error in SHFileOperation"},
-        {0x00810001u, L"ShellExecute error"},
-        {0x800A0001u, L"Unknown system error code"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SystemErrorMessage(static_cast<std::int32_t>(c.code), 5), c.text + L" (" + Hex(c.code) + L")");
-}
-
 }  // namespace

@@ -1,5 +1,6 @@
 // The zip writer on real files: result codes of failed adds and what they leave behind, the
-// worker runs (cancel, pause, time-out), verification, split archives and their segments.
+// worker runs (cancel, pause, time-out), verification, split archives and their segments; and
+// the causes of failures on every data path, the copy's and the gzip writer's beside the zip's.
 // The bytes themselves are checked by outside tools in zip_interop.py.
 #include <windows.h>
 
@@ -10,35 +11,15 @@
 
 #include "platform/runtime/Synchronize.h"
 #include "suite/fileengine/TempWorkFile.h"
+#include "suite/fileengine/copy/CopyThread.h"
+#include "suite/fileengine/gzip/GZipThread.h"
 #include "suite/fileengine/zip/ZipWrite.h"
+#include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-// The archive stream with a budget: after `budget` bytes, writes store nothing (a full disk)
-// or, with `raise`, fail as a locked or broken target does.
-class BudgetStream : public rtl::Stream {
-public:
-    BudgetStream(std::unique_ptr<rtl::Stream> inner, std::size_t budget, bool raise)
-        : inner_(std::move(inner)), budget_(budget), raise_(raise) {}
-    std::size_t Read(void* b, std::size_t n) override { return inner_->Read(b, n); }
-    std::size_t Write(const void* b, std::size_t n) override {
-        if (raise_ && n > budget_) throw EWriteFileStreamError(ERROR_LOCK_VIOLATION);
-        std::size_t put = inner_->Write(b, std::min(n, budget_));
-        budget_ -= put;
-        return put;
-    }
-    std::int64_t Seek(std::int64_t o, rtl::SeekOrigin w) override { return inner_->Seek(o, w); }
-    std::int64_t Size() override { return inner_->Size(); }
-    void SetSize(std::int64_t s) override { inner_->SetSize(s); }
-
-private:
-    std::unique_ptr<rtl::Stream> inner_;
-    std::size_t budget_;
-    bool raise_;
-};
 
 // The archive stream read back through a bad spot: reads from `at` on fail (CRC error 23).
 class BadSpotStream : public rtl::Stream {
@@ -65,7 +46,7 @@ public:
     void FailReadsFrom(std::int64_t at) { stream_ = std::make_unique<BadSpotStream>(std::move(stream_), at); }
 
     void LimitWrites(std::size_t budget, bool raise) {
-        stream_ = std::make_unique<BudgetStream>(std::move(stream_), budget, raise);
+        stream_ = std::make_unique<test::BudgetStream>(std::move(stream_), budget, raise);
     }
     void SetByte(std::int64_t at, std::uint8_t b) {
         stream_->SetPosition(at);
@@ -264,39 +245,100 @@ TEST_F(ZipWriteTest, FailedWritesOfAnEntryEndWithTheirNumbers) {
     }
 }
 
-// A full disk, a failing target and a failing source keep their cause on every data path.
+// A copy or gzip worker whose destination has the same write budget as the archives below and
+// whose source may fail every read.
+template <class Worker>
+class BudgetWorker : public Worker {
+public:
+    template <class... Args>
+    BudgetWorker(std::size_t budget, bool raise, bool failReads, Args&&... args)
+        : Worker(std::forward<Args>(args)...), budget_(budget), raise_(raise), failReads_(failReads) {}
+    ~BudgetWorker() override { this->WaitFor(); }
+
+protected:
+    std::uint32_t OpenSource() override {
+        std::uint32_t code = Worker::OpenSource();
+        if (code == 0 && failReads_) {
+            auto source = std::make_unique<test::FaultyStream>(test::Pattern(10));
+            source->failReads = true;
+            this->sSource = std::move(source);
+        }
+        return code;
+    }
+    std::uint32_t OpenStreams() override {
+        std::uint32_t code = Worker::OpenStreams();
+        if (code == 0) this->sDest = std::make_unique<test::BudgetStream>(std::move(this->sDest), budget_, raise_);
+        return code;
+    }
+
+private:
+    std::size_t budget_;
+    bool raise_;
+    bool failReads_;
+};
+
+// A full disk, a failing target and a failing source keep their cause on every data path of
+// every worker: the zip writer's, the copy's and the gzip writer's.
 TEST_F(ZipWriteTest, FailuresKeepTheirCauseOnEveryDataPath) {
     std::wstring f = File(L"f.bin", test::Pattern(200000));
-    enum Path { Stored, Deflated, Encrypted, Split };
+    enum Path { Stored, Deflated, Encrypted, Split, Copy, GZip, GZipEncrypted };
     enum Fault { ShortWrite, RaisingWrite, FailingRead };
     struct Case {
         Path path;
         Fault fault;
         std::uint32_t code;
         const wchar_t* textEnd;
+        DWORD winCode;  // the worker's record; the zip writer's EZipError carries none
     } cases[] = {
-        {Stored, ShortWrite, 0x4107, L"(0x00000070)"},     {Deflated, ShortWrite, 0x4107, L"(0x00000070)"},
-        {Encrypted, ShortWrite, 0x4107, L"(0x00000070)"},  {Split, ShortWrite, 0x4107, L"(0x00000070)"},
-        {Stored, RaisingWrite, 0x4105, L"(0x00000021)"},   {Deflated, RaisingWrite, 0x4105, L"(0x00000021)"},
-        {Encrypted, RaisingWrite, 0x4105, L"(0x00000021)"}, {Split, RaisingWrite, 0x4105, L"(0x00000021)"},
-        {Stored, FailingRead, 0x4104, L"read failed"},     {Deflated, FailingRead, 0x4104, L"read failed"},
-        {Encrypted, FailingRead, 0x4104, L"read failed"},
+        {Stored, ShortWrite, 0x4107, L"(0x00000070)", 0},     {Deflated, ShortWrite, 0x4107, L"(0x00000070)", 0},
+        {Encrypted, ShortWrite, 0x4107, L"(0x00000070)", 0},  {Split, ShortWrite, 0x4107, L"(0x00000070)", 0},
+        {Stored, RaisingWrite, 0x4105, L"(0x00000021)", 0},   {Deflated, RaisingWrite, 0x4105, L"(0x00000021)", 0},
+        {Encrypted, RaisingWrite, 0x4105, L"(0x00000021)", 0}, {Split, RaisingWrite, 0x4105, L"(0x00000021)", 0},
+        {Stored, FailingRead, 0x4104, L"read failed", 0},     {Deflated, FailingRead, 0x4104, L"read failed", 0},
+        {Encrypted, FailingRead, 0x4104, L"read failed", 0},
+        {Copy, ShortWrite, 0x1107, L"(0x00000070)", 112},     {Copy, RaisingWrite, 0x1105, L"(0x00000021)", 33},
+        {Copy, FailingRead, 0x1104, L"read failed", 23},      {GZip, ShortWrite, 0x2107, L"(0x00000070)", 112},
+        {GZip, RaisingWrite, 0x2105, L"(0x00000021)", 33},    {GZip, FailingRead, 0x2104, L"read failed", 23},
+        {GZipEncrypted, ShortWrite, 0x2107, L"(0x00000070)", 112},
+        {GZipEncrypted, RaisingWrite, 0x2105, L"(0x00000021)", 33},
+        {GZipEncrypted, FailingRead, 0x2104, L"read failed", 23},
     };
+    int run = 0;
     for (const auto& c : cases) {
-        TestZip zip(Zip(), Base(), c.path == Split ? 150000 : 0, c.path == Encrypted ? "pw" : "", 3, 0);
-        const bool compress = c.path != Stored && c.path != Split;
-        Failure fail;
-        if (c.fault == FailingRead) {
-            auto source = std::make_unique<test::FaultyStream>(test::Pattern(200000));
-            source->failReads = true;
-            fail = FailureOf([&] { zip.AddStream(std::move(source), L"s.bin", compress); });
-        } else {
-            zip.LimitWrites(1000, c.fault == RaisingWrite);
-            fail = FailureOf([&] { zip.AddFile(f, compress); });
-        }
         const std::string what = std::to_string(c.path) + "/" + std::to_string(c.fault);
+        // A failed copy keeps what it wrote: each run writes a file of its own.
+        const std::wstring out = dir_.File(L"out" + std::to_wstring(++run) + L".bin");
+        const bool raise = c.fault == RaisingWrite, failReads = c.fault == FailingRead;
+        Failure fail;
+        DWORD winCode = 0;
+        auto runWorker = [&](auto& worker) {
+            test::RunWorker(worker);
+            fail = {static_cast<std::uint32_t>(worker.ErrorCode()), {}, worker.SysErrorMsg()};
+            winCode = worker.Error().winCode;
+        };
+        if (c.path == Copy) {
+            BudgetWorker<TCopyThread> copy(1000, raise, failReads, f, out, 65536);
+            runWorker(copy);
+        } else if (c.path == GZip || c.path == GZipEncrypted) {
+            TEncryption cipher("pw", 3, 65536);
+            BudgetWorker<TGZipThread> gz(1000, raise, failReads, f, out,
+                                         c.path == GZipEncrypted ? &cipher : nullptr, 65536);
+            runWorker(gz);
+        } else {
+            TestZip zip(Zip(), Base(), c.path == Split ? 150000 : 0, c.path == Encrypted ? "pw" : "", 3, 0);
+            const bool compress = c.path != Stored && c.path != Split;
+            if (failReads) {
+                auto source = std::make_unique<test::FaultyStream>(test::Pattern(200000));
+                source->failReads = true;
+                fail = FailureOf([&] { zip.AddStream(std::move(source), L"s.bin", compress); });
+            } else {
+                zip.LimitWrites(1000, raise);
+                fail = FailureOf([&] { zip.AddFile(f, compress); });
+            }
+        }
         EXPECT_EQ(fail.code, c.code) << what;
         EXPECT_TRUE(fail.sysMessage.ends_with(c.textEnd)) << what << ": " << test::Narrow(fail.sysMessage);
+        EXPECT_EQ(winCode, c.winCode) << what;
     }
 }
 

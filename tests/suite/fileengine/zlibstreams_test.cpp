@@ -1,7 +1,11 @@
 // The zlib streams: finishing that reports a failed write, reads that survive short sources and
 // rewinds, and the stream operations each kind refuses. Python's zlib checks the bytes
 // (zlib_interop.py).
+#include <windows.h>
+#include <process.h>
+
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "platform/runtime/FileStream.h"
 #include "suite/fileengine/streams/ZlibStreams.h"
@@ -142,6 +146,94 @@ TEST(ZCompressionStream, ContinuesWhereItLeftTheDestination) {
     dest.SetPosition(4);
     TZDecompressionStream back(dest, 0, -15);
     EXPECT_EQ(ReadAll(back), plain);
+}
+
+// Streams in a row on one thread reuse one deflate state: each output must be what a fresh
+// state gives (zlib itself, same settings), whatever the stream before used or left unfinished.
+TEST(ZCompressionStream, StreamsInARowEachGiveAFreshStatesBytes) {
+    struct Step {
+        TZCompressionLevel level;
+        int bits;
+        std::size_t size;
+        bool finish;
+    } steps[] = {
+        {zcDefault, -15, 70000, true}, {zcDefault, -15, 3000, true}, {zcMax, -15, 5000, true},
+        {zcDefault, 15, 4000, true},   {zcDefault, -15, 90000, false}, {zcDefault, -15, 2500, true},
+        {zcFastest, -15, 6000, true},
+    };
+    const int levels[] = {0, 1, Z_DEFAULT_COMPRESSION, 9};
+    std::size_t seed = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(seed);
+        Data plain = Text(step.size + seed++);
+        rtl::MemoryStream dest;
+        {
+            TZCompressionStream z(dest, step.level, step.bits);
+            z.WriteBuffer(plain.data(), plain.size());
+            if (step.finish) z.Finish();
+        }
+        if (!step.finish) continue;
+        z_stream fresh{};
+        ASSERT_EQ(deflateInit2(&fresh, levels[step.level], Z_DEFLATED, step.bits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        Data expected(deflateBound(&fresh, static_cast<uLong>(plain.size())));
+        fresh.next_in = plain.data();
+        fresh.avail_in = static_cast<uInt>(plain.size());
+        fresh.next_out = expected.data();
+        fresh.avail_out = static_cast<uInt>(expected.size());
+        ASSERT_EQ(deflate(&fresh, Z_FINISH), Z_STREAM_END);
+        expected.resize(fresh.total_out);
+        deflateEnd(&fresh);
+        EXPECT_EQ(dest.Data(), expected);
+    }
+}
+
+// Ends the program with `text` on stderr, without touching the heap (gtest's report would).
+[[noreturn]] void EndWithoutHeap(const char* text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text, static_cast<DWORD>(lstrlenA(text)), &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    ExitProcess(3);
+}
+
+// Compression states outlive their streams and threads come and go (pooled workers leave when
+// idle): threads that compressed side by side and then ended leave the process heap whole, and
+// the states they kept still compress correctly on the main thread. The heap is checked from a
+// plain thread with a time limit, since a heap lock left held by a dead thread blocks for good.
+TEST(ZCompressionStream, ThreadsThatCompressedAndEndedLeaveTheHeapWhole) {
+    const Data plain = Text(20000);
+    const Data expected = Compress(plain);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<HANDLE> threads;
+        for (int k = 0; k < 6; ++k) {
+            auto body = [](void* arg) -> unsigned {
+                const Data& data = *static_cast<const Data*>(arg);
+                for (int i = 0; i < 3; ++i) Compress(data, i == 1 ? 15 : -15);
+                return 0;
+            };
+            auto h = reinterpret_cast<HANDLE>(
+                _beginthreadex(nullptr, 0, body, const_cast<Data*>(&plain), 0, nullptr));
+            ASSERT_NE(h, nullptr);
+            threads.push_back(h);
+        }
+        if (WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, 120000) != WAIT_OBJECT_0)
+            EndWithoutHeap("threads that compressed did not end (the process heap stays locked)\n");
+        for (HANDLE h : threads) CloseHandle(h);
+    }
+    auto check = [](void*) -> DWORD {
+        void* probe = HeapAlloc(GetProcessHeap(), 0, 4096);
+        const BOOL whole = HeapValidate(GetProcessHeap(), 0, nullptr);
+        HeapFree(GetProcessHeap(), 0, probe);
+        return whole ? 1 : 0;
+    };
+    HANDLE checker = CreateThread(nullptr, 0, check, nullptr, 0, nullptr);
+    ASSERT_NE(checker, nullptr);
+    if (WaitForSingleObject(checker, 60000) != WAIT_OBJECT_0)
+        EndWithoutHeap("the process heap stays locked after threads ended\n");
+    DWORD whole = 0;
+    GetExitCodeThread(checker, &whole);
+    CloseHandle(checker);
+    EXPECT_EQ(whole, 1u);
+    EXPECT_EQ(Compress(plain), expected);
 }
 
 // The limit counts the bytes that arrived, and a rewind restores it.
