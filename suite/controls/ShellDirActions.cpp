@@ -5,6 +5,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/win32/Handles.h"
 #include "suite/controls/DeleteTree.h"
+#include "suite/controls/MenuDraw.h"
 #include "suite/controls/MenuUtils.h"
 #include "suite/controls/InpText.h"
 #include "suite/controls/RecycleFolder.h"
@@ -20,8 +21,6 @@ namespace {
 
 const wchar_t* const kDomain = L"dialogs-svg";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
-
-constexpr TColor kActiveBorder = clSystemColor | COLOR_ACTIVEBORDER;
 
 bool IsDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
 
@@ -147,36 +146,13 @@ void TShellDirDialog::PopupMenuPopup(POINT at) {
     PopupMenu.Popup(Handle(), at.x, at.y);
 }
 
-void TShellDirDialog::pmiMeasureItem(const ui::MenuItem&, HDC, int& width, int& height) const {
+void TShellDirDialog::pmiMeasureItem(const ui::MenuItem& item, HDC, int& width, int& height) const {
     // The sizes were measured at the density the form was made with; the monitor may differ.
-    width = ScaleToFormDpiFrom(width, PixelsPerInchOnCreate, *this);
-    height = ScaleToFormDpiFrom(height, PixelsPerInchOnCreate, *this);
+    MeasureStyledMenuItem(item, width, height, *this, PixelsPerInchOnCreate);
 }
 
 void TShellDirDialog::pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const {
-    const int height = rect.bottom - rect.top;
-    w32::Brush brush(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
-    FillRect(dc, &rect, brush.Get());
-    if (item.caption == L"-") {
-        w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(kActiveBorder))));
-        const HGDIOBJ old = SelectObject(dc, pen.Get());
-        const int y = rect.top + height / 2;
-        MoveToEx(dc, rect.left + height, y, nullptr);
-        LineTo(dc, rect.right - height, y);
-        SelectObject(dc, old);
-        return;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    metrics.lfMenuFont.lfHeight = ScaleToFormDpiFrom(metrics.lfMenuFont.lfHeight, PixelsPerInchOnCreate, *this);
-    w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
-    const HGDIOBJ oldFont = SelectObject(dc, font.Get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clMenuText)));
-    ExtTextOutW(dc, rect.left + height, rect.top + height * 3 / 22, ETO_CLIPPED, &rect, item.caption.c_str(),
-                static_cast<UINT>(item.caption.size()), nullptr);
-    SelectObject(dc, oldFont);
+    DrawStyledMenuItem(item, dc, rect, selected, *this, PixelsPerInchOnCreate);
 }
 
 void TShellDirDialog::FormKeyDown(WORD key, bool& handled) {

@@ -7,7 +7,10 @@
 #include <commctrl.h>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/HintWindow.h"
+#include "platform/ui/Palette.h"
 #include "programs/hendra/ConfirmFilesDlg.h"
+#include "suite/core/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -16,7 +19,13 @@ namespace {
 class ConfirmFiles : public testing::Test {
 protected:
     void SetUp() override { ui::App().Initialize(); }
+    void TearDown() override { SetDarkMode(false); }
 };
+
+void UseDarkStyle(bool dark) {
+    if (dark) SetDarkStyleName(DarkStyle);
+    SetDarkMode(dark);
+}
 
 struct Fixture {
     TFileTransferList list;
@@ -40,6 +49,35 @@ bool Confirm(Fixture& f, int count, const std::wstring& task = L"") {
 HWND Tree(HWND d) { return test::Children(d, WC_TREEVIEWW).at(0); }
 HWND Rows(HWND d) { return test::Children(d, WC_LISTVIEWW).at(0); }
 
+// Where a window's client area starts in its rendered pixels.
+POINT ClientOrigin(HWND hwnd) {
+    POINT origin{0, 0};
+    ClientToScreen(hwnd, &origin);
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    return {origin.x - window.left, origin.y - window.top};
+}
+
+RECT RowRect(HWND rows, int row) {
+    RECT rect{};
+    rect.left = LVIR_BOUNDS;
+    SendMessageW(rows, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+    return rect;
+}
+
+int ColumnWidth(HWND rows, int column) {
+    return static_cast<int>(SendMessageW(rows, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+}
+
+bool Greenish(COLORREF c) { return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40; }
+
+bool AnyPixel(const test::Pixels& pixels, const RECT& area, bool (*test)(COLORREF)) {
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (test(pixels.At(x, y))) return true;
+    return false;
+}
+
 std::wstring ItemText(HWND tree, HTREEITEM item) {
     wchar_t text[260] = {};
     TVITEMW tv{};
@@ -51,13 +89,13 @@ std::wstring ItemText(HWND tree, HTREEITEM item) {
     return text;
 }
 
+// A folder's check state is its icon: 0 unchecked, 1 checked, 2 partly checked.
 int ItemState(HWND tree, HTREEITEM item) {
     TVITEMW tv{};
-    tv.mask = TVIF_STATE;
+    tv.mask = TVIF_IMAGE;
     tv.hItem = item;
-    tv.stateMask = TVIS_STATEIMAGEMASK;
     SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-    return static_cast<int>((tv.state & TVIS_STATEIMAGEMASK) >> 12) - 1;
+    return tv.iImage;
 }
 
 HTREEITEM Next(HWND tree, HTREEITEM item, UINT how) {
@@ -76,6 +114,7 @@ void ClickRow(HWND rows, int row) {
     ClickAt(rows, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
 }
 
+// A click on a folder's icon, left of its text.
 void ClickCheckBox(HWND tree, HTREEITEM item) {
     RECT rect{};
     *reinterpret_cast<HTREEITEM*>(&rect) = item;
@@ -207,6 +246,188 @@ TEST_F(ConfirmFiles, SearchShowsTheFoundFile) {
     EXPECT_FALSE(Confirm(f, 3));
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(f.list.GetSelected(f.log));
+}
+
+int HeaderIcon(HWND rows, int column) {
+    HDITEMW item{};
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    SendMessageW(ListView_GetHeader(rows), HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return (item.fmt & HDF_IMAGE) ? item.iImage : -1;
+}
+
+void ClickHeader(HWND rows, int column) {
+    HWND header = ListView_GetHeader(rows);
+    RECT rect{};
+    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rect));
+    ClickAt(header, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+}
+
+void SelectRow(HWND rows, int row) {
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(rows, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+int Width(HWND hwnd) {
+    RECT rect{};
+    GetWindowRect(hwnd, &rect);
+    return rect.right - rect.left;
+}
+
+TEST_F(ConfirmFiles, RowsAreDrawnInTheStyleColoursWithTheirMarkIcons) {
+    for (const bool dark : {false, true}) {
+        UseDarkStyle(dark);
+        const ui::Palette& palette = ui::CurrentPalette();
+        const COLORREF selectedBack = dark ? palette.hot : RGB(166, 203, 240);
+        const COLORREF back = dark ? palette.window : RGB(255, 255, 255);
+        const COLORREF text = dark ? palette.windowText : GetSysColor(COLOR_WINDOWTEXT);
+        Fixture f;
+        f.list.SetSelected(f.b, false);
+        test::DialogDriver driver;
+        driver.Then([&](HWND d) {
+            HWND rows = Rows(d);
+            SelectRow(rows, 0);
+            After(d, [&, d, rows] {
+                const test::Pixels pixels = test::RenderWindow(rows);
+                const POINT origin = ClientOrigin(rows);
+                const int nameEnd = ColumnWidth(rows, 0);
+                for (const int row : {0, 1}) {
+                    RECT r = RowRect(rows, row);
+                    OffsetRect(&r, origin.x, origin.y);
+                    const int middle = (r.top + r.bottom) / 2;
+                    // The end of the name column is kept free of text.
+                    EXPECT_EQ(pixels.At(r.left + nameEnd - 4, middle), row == 0 ? selectedBack : back)
+                        << "dark " << dark << " row " << row;
+                    EXPECT_TRUE(pixels.Contains({r.left + 20, r.top, r.left + nameEnd - 40, r.bottom}, text))
+                        << "dark " << dark << " row " << row;
+                    // The marked file's icon carries the green hook, the unmarked one none.
+                    EXPECT_EQ(AnyPixel(pixels, {r.left, r.top, r.left + 20, r.bottom}, Greenish), row == 0)
+                        << "dark " << dark << " row " << row;
+                }
+                test::ClickButton(test::FindChild(d, L"No"));
+            });
+        });
+        EXPECT_FALSE(Confirm(f, 3));
+        EXPECT_TRUE(driver.Done());
+    }
+}
+
+TEST_F(ConfirmFiles, TheSortedColumnShowsItsDirectionInTheHeader) {
+    Fixture f;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND rows = Rows(d);
+        EXPECT_NE(SendMessageW(ListView_GetHeader(rows), HDM_GETIMAGELIST, 0, 0), 0);
+        EXPECT_EQ(HeaderIcon(rows, 0), 0);
+        EXPECT_EQ(HeaderIcon(rows, 2), -1);
+        ClickHeader(rows, 2);
+        After(d, [=] {
+            EXPECT_EQ(HeaderIcon(rows, 0), -1);
+            EXPECT_EQ(HeaderIcon(rows, 2), 0);
+            EXPECT_EQ(RowText(rows, 0, 0), L"a.jpg");
+            ClickHeader(rows, 2);
+            After(d, [=] {
+                EXPECT_EQ(HeaderIcon(rows, 2), 1);
+                EXPECT_EQ(RowText(rows, 0, 0), L"b.jpg");
+                test::ClickButton(test::FindChild(d, L"No"));
+            });
+        });
+    });
+    EXPECT_FALSE(Confirm(f, 3));
+    EXPECT_TRUE(driver.Done());
+}
+
+TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
+    Fixture f;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND tree = Tree(d), rows = Rows(d);
+        const std::vector<HWND> bars = test::Children(d, L"SuiteSplitter");
+        ASSERT_EQ(bars.size(), 1u);
+        const int treeWidth = Width(tree), rowsWidth = Width(rows);
+        PostMessageW(bars[0], WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 20));
+        PostMessageW(bars[0], WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-59, 20));
+        PostMessageW(bars[0], WM_LBUTTONUP, 0, MAKELPARAM(-59, 20));
+        After(d, [=] {
+            EXPECT_EQ(Width(tree), treeWidth - 60);
+            EXPECT_EQ(Width(rows), rowsWidth + 60);
+            EXPECT_EQ(ColumnWidth(rows, 0), std::max<int>(150, test::ClientSizeOf(rows).cx - 215));
+            EXPECT_EQ(ColumnWidth(rows, 1), 120);
+            EXPECT_EQ(ColumnWidth(rows, 2), 70);
+            test::ClickButton(test::FindChild(d, L"No"));
+        });
+    });
+    EXPECT_FALSE(Confirm(f, 3));
+    EXPECT_TRUE(driver.Done());
+}
+
+// What the probe saw of the shown context menu.
+struct MenuSeen {
+    int count = -1;
+    bool ownerDrawn[2] = {false, false};
+    bool grayed[2] = {false, false};
+    bool itemBack = false, itemText = false, grayText = false;
+};
+MenuSeen menuSeen;
+
+// Runs inside the menu's own message loop: looks at the shown menu, then closes it.
+void CALLBACK MenuProbe(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    HWND popup = FindWindowW(L"#32768", nullptr);
+    if (!popup || !IsWindowVisible(popup)) return;
+    KillTimer(hwnd, id);
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+    menuSeen.count = GetMenuItemCount(menu);
+    for (int i = 0; i < 2 && i < menuSeen.count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STATE;
+        GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+        menuSeen.ownerDrawn[i] = (info.fType & MFT_OWNERDRAW) != 0;
+        menuSeen.grayed[i] = (info.fState & MFS_GRAYED) != 0;
+    }
+    const ui::Palette& palette = ui::DarkPalette();
+    const test::Pixels pixels = test::RenderWindow(popup);
+    RECT window{};
+    GetWindowRect(popup, &window);
+    RECT items[2]{};
+    for (int i = 0; i < 2; ++i) {
+        GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &items[i]);  // on the screen
+        OffsetRect(&items[i], -window.left, -window.top);
+    }
+    menuSeen.itemBack = pixels.At(items[0].left + 2, items[0].top + 2) == palette.face;
+    menuSeen.itemText = pixels.Contains(items[0], palette.faceText);
+    menuSeen.grayText = pixels.Contains(items[1], palette.grayText);
+    EndMenu();
+}
+
+TEST_F(ConfirmFiles, TheContextMenuIsOwnerDrawnInTheStyle) {
+    UseDarkStyle(true);
+    menuSeen = {};
+    Fixture f;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND rows = Rows(d);
+        SelectRow(rows, 0);
+        RECT r = RowRect(rows, 0);
+        POINT at{r.left + 30, (r.top + r.bottom) / 2};
+        ClientToScreen(rows, &at);
+        SetTimer(d, 0x5152, 50, MenuProbe);
+        PostMessageW(rows, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rows), MAKELPARAM(at.x, at.y));
+        After(d, [d] {
+            // The timer of After fires in the menu's loop too: wait for the menu to be gone.
+            After(d, [d] { test::ClickButton(test::FindChild(d, L"No")); });
+        });
+    });
+    EXPECT_FALSE(ExecuteConfirmFiles(cmCleanupFiles, cmView, L"", L"C:\\bk\\", L"", L"", L"", L"", false, 3, f.list));
+    EXPECT_TRUE(driver.Done());
+    ASSERT_EQ(menuSeen.count, 2);
+    EXPECT_TRUE(menuSeen.ownerDrawn[0] && menuSeen.ownerDrawn[1]);
+    // "Show file" with no viewer set opens the file's own program; "Compare file" needs the full menu.
+    EXPECT_FALSE(menuSeen.grayed[0]);
+    EXPECT_TRUE(menuSeen.grayed[1]);
+    EXPECT_TRUE(menuSeen.itemBack);
+    EXPECT_TRUE(menuSeen.itemText);
+    EXPECT_TRUE(menuSeen.grayText);
 }
 
 }  // namespace
