@@ -10,6 +10,7 @@
 #include "platform/ui/HintWindow.h"
 #include "platform/ui/Palette.h"
 #include "programs/hendra/ConfirmFilesDlg.h"
+#include "programs/hendra/ConfirmFilesModel.h"
 #include "suite/core/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -428,6 +429,173 @@ TEST_F(ConfirmFiles, TheContextMenuIsOwnerDrawnInTheStyle) {
     EXPECT_TRUE(menuSeen.itemBack);
     EXPECT_TRUE(menuSeen.itemText);
     EXPECT_TRUE(menuSeen.grayText);
+}
+
+// A restore from a folder: two files with their restore targets and a link.
+struct RestoreFixture {
+    TFileTransferList list;
+    int a, link;
+    RestoreFixture() {
+        const std::wstring root = L"E:\\backup\\photos";
+        list.AddItem(root, ftRoot, root, L"", 0, 0);
+        list.AddItem(root, ftDir, root, L"D:\\photos", 46000.0, 0, 0, 0, 0, false, false, false, true);
+        a = list.AddItem(L"a.jpg", ftFile, root + L"\\a.jpg.gz", L"D:\\photos\\a.jpg", 46000.0, 0, 0, 5000000, 1000,
+                         true, false, false, true);
+        link = list.AddItem(L"b.lnk", ftLink, root + L"\\b.lnk", L"D:\\photos\\b.lnk", 46000.0, 0, 0, 2000, 2000,
+                            false, false, false, true);
+    }
+};
+
+void MoveOver(HWND hwnd, POINT at) { PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y)); }
+
+POINT RowPoint(HWND rows, int row) {
+    const RECT r = RowRect(rows, row);
+    return {r.left + 30, (r.top + r.bottom) / 2};
+}
+
+HWND RestoreTip() { return FindWindowW(ui::HintWindow::kClassName, nullptr); }
+bool TipShown() { return RestoreTip() && IsWindowVisible(RestoreTip()); }
+
+TEST_F(ConfirmFiles, TheRestoreTipShowsWhereAFileGoes) {
+    RestoreFixture f;
+    std::wstring text;
+    POINT tipAt{}, expectedAt{};
+    bool overLink = true, overTree = true, background = false;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND rows = Rows(d);
+        ASSERT_EQ(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0), 2);
+        MoveOver(rows, RowPoint(rows, 0));
+        After(d, [&, d, rows] {
+            ASSERT_TRUE(TipShown());
+            text = test::WindowText(RestoreTip());
+            RECT tip{};
+            GetWindowRect(RestoreTip(), &tip);
+            tipAt = {tip.left, tip.top};
+            expectedAt = RowPoint(rows, 0);
+            ClientToScreen(rows, &expectedAt);
+            expectedAt = {expectedAt.x + 10, expectedAt.y + 10};
+            const POINT inner = ClientOrigin(RestoreTip());
+            background = test::RenderWindow(RestoreTip()).At(inner.x + 1, inner.y + 1) == GetSysColor(COLOR_INFOBK);
+            MoveOver(rows, RowPoint(rows, 1));
+            After(d, [&, d, rows] {
+                overLink = TipShown();
+                MoveOver(rows, RowPoint(rows, 0));
+                After(d, [&, d] {
+                    ASSERT_TRUE(TipShown());
+                    MoveOver(Tree(d), {5, 5});
+                    After(d, [&, d] {
+                        overTree = TipShown();
+                        test::ClickButton(test::FindChild(d, L"Yes"));
+                    });
+                });
+            });
+        });
+    });
+    EXPECT_TRUE(ExecuteConfirmFiles(cmRestore, cmNone, L"", L"E:\\backup\\photos", L"D:\\photos", L"", L"", L"", false,
+                                    2, f.list));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(text, L"Restore to: D:\\photos\\a.jpg");
+    EXPECT_EQ(tipAt.x, expectedAt.x);
+    EXPECT_EQ(tipAt.y, expectedAt.y);
+    EXPECT_TRUE(background);
+    EXPECT_FALSE(overLink);
+    EXPECT_FALSE(overTree);
+    EXPECT_FALSE(TipShown());  // the dialog's end takes it away
+}
+
+TEST_F(ConfirmFiles, CleanUpShowsNoRestoreTip) {
+    Fixture f;
+    bool shown = true;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND rows = Rows(d);
+        MoveOver(rows, RowPoint(rows, 0));
+        After(d, [&, d] {
+            shown = TipShown();
+            test::ClickButton(test::FindChild(d, L"No"));
+        });
+    });
+    EXPECT_FALSE(Confirm(f, 3));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(shown);
+}
+
+std::wstring HeaderCaption(HWND rows, int column) {
+    wchar_t text[64] = {};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(ListView_GetHeader(rows), HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+TEST_F(ConfirmFiles, RestoreAndFolderLayouts) {
+    struct Case {
+        TConfMode mode;
+        const wchar_t* caption;
+        const wchar_t* from;
+        const wchar_t* question;
+        const wchar_t* count;
+        bool tree;
+    };
+    const Case cases[] = {
+        {cmRestore, L"Restore files [job ]", L"From directory:", L"Should all selected files be restored?",
+         L"1 file selected", true},
+        {cmRestoreZip, L"Restore files [job ]", L"From zip archive:", L"Should all selected files be restored?",
+         L"1 file selected", true},
+        {cmCleanUpDirs, L"Delete directories [job ]", L"Root directory:",
+         L"Should all selected directories be deleted?", L"1 directory selected", false},
+    };
+    for (const Case& c : cases) {
+        RestoreFixture f;
+        f.list.SetSelected(f.link, false);
+        std::wstring caption, labels, firstRow, sizeText, sizeCaption;
+        bool treeShown = !c.tree, listFills = false, answerInside = false;
+        int clientWidth = 0;
+        test::DialogDriver driver;
+        driver.Then([&](HWND d) {
+            caption = test::WindowText(d);
+            labels = StaticTexts(d);
+            treeShown = !test::Children(d, WC_TREEVIEWW).empty();
+            HWND rows = Rows(d);
+            firstRow = RowText(rows, 0, 0);
+            sizeText = RowText(rows, 0, 2);
+            sizeCaption = HeaderCaption(rows, 2);
+            clientWidth = test::ClientSizeOf(d).cx;
+            const RECT list = test::RectIn(rows, d);
+            listFills = list.left == 0 && list.right == clientWidth;
+            const RECT yes = test::RectIn(test::FindChild(d, L"Yes"), d);
+            const RECT no = test::RectIn(test::FindChild(d, L"No"), d);
+            answerInside = yes.left >= 0 && no.right <= clientWidth && yes.right <= no.left;
+            test::ClickButton(test::FindChild(d, L"Yes"));
+        });
+        EXPECT_TRUE(ExecuteConfirmFiles(c.mode, cmNone, L"job", L"E:\\backup\\photos\\", L"D:\\photos", L"", L"", L"",
+                                        false, 2, f.list));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_NE(labels.find(std::wstring(c.from) + L"\n"), std::wstring::npos) << test::Narrow(labels);
+        EXPECT_NE(labels.find(L"E:\\backup\\photos\n"), std::wstring::npos) << test::Narrow(labels);
+        EXPECT_NE(labels.find(c.question), std::wstring::npos) << test::Narrow(labels);
+        EXPECT_NE(labels.find(c.count), std::wstring::npos) << test::Narrow(labels);
+        EXPECT_EQ(treeShown, c.tree);
+        EXPECT_TRUE(answerInside) << c.mode;
+        if (c.tree) {
+            // Restores show what a file will take up again: its size before packing.
+            EXPECT_EQ(firstRow, L"a.jpg");
+            EXPECT_EQ(sizeText, TConfirmFilesModel::FormatSize(5000000));
+            EXPECT_EQ(sizeCaption, L"Size");
+        } else {
+            // The folders themselves, with the list over the whole narrow form.
+            EXPECT_EQ(firstRow, L"E:\\backup\\photos");
+            EXPECT_EQ(sizeText, L"");
+            EXPECT_EQ(sizeCaption, L"");
+            EXPECT_EQ(clientWidth, 381);
+            EXPECT_TRUE(listFills);
+            EXPECT_EQ(labels.find(L"Total:"), std::wstring::npos) << test::Narrow(labels);
+        }
+    }
 }
 
 }  // namespace
