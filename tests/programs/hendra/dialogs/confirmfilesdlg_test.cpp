@@ -362,6 +362,27 @@ TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
     EXPECT_TRUE(driver.Done());
 }
 
+// A visible top-level window of this thread with that class (other tests' programs share the
+// display and may show menus of their own).
+HWND ThreadWindow(const wchar_t* cls) {
+    struct Search {
+        const wchar_t* cls;
+        HWND found = nullptr;
+    } search{cls};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            wchar_t name[64] = {};
+            GetClassNameW(hwnd, name, 64);
+            if (std::wstring(name) != s.cls) return TRUE;
+            s.found = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // What the probe saw of the shown context menu.
 struct MenuSeen {
     int count = -1;
@@ -373,7 +394,7 @@ MenuSeen menuSeen;
 
 // Runs inside the menu's own message loop: looks at the shown menu, then closes it.
 void CALLBACK MenuProbe(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    HWND popup = FindWindowW(L"#32768", nullptr);
+    HWND popup = ThreadWindow(L"#32768");
     if (!popup || !IsWindowVisible(popup)) return;
     KillTimer(hwnd, id);
     HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
@@ -453,7 +474,7 @@ POINT RowPoint(HWND rows, int row) {
     return {r.left + 30, (r.top + r.bottom) / 2};
 }
 
-HWND RestoreTip() { return FindWindowW(ui::HintWindow::kClassName, nullptr); }
+HWND RestoreTip() { return ThreadWindow(ui::HintWindow::kClassName); }
 bool TipShown() { return RestoreTip() && IsWindowVisible(RestoreTip()); }
 
 TEST_F(ConfirmFiles, TheRestoreTipShowsWhereAFileGoes) {
