@@ -41,7 +41,8 @@
 namespace {
 
 constexpr wchar_t kUtilities[] = L"Utilities";
-constexpr int kButtonPanelWidth = 300;  // the answer panel at the bottom right (at 96 DPI)
+constexpr int kButtonPanelWidth = 300;
+constexpr COLORREF kGreen = RGB(0, 128, 0), kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);  // the answer panel at the bottom right (at 96 DPI)
 
 // What lives as long as the program: the settings of the external programs and the password.
 struct TConfirmSession {
@@ -101,7 +102,9 @@ public:
 
     TConfirmIcons icons;
     ui::Panel paTop;
-    ui::Label lblDir, lblBase, lblDest;
+    ui::Label lblDir;
+    ui::Panel pnBase;
+    TColorLabel lblBase, lblDest;
     ui::Panel paBottom, pnRight, pnLeft;
     TFolderTree tvFiles;
     ui::Splitter VSplitter;
@@ -111,7 +114,8 @@ public:
     ui::RadioButton rbDir, rbFile;
     ui::Edit edSearch;
     TNxButton btSearch, btSearchNext;
-    ui::Label lbCount, lbSize, lblHinweis, lblConfirm;
+    ui::Label lbCount, lbSize, lblHinweis;
+    TColorLabel lblConfirm;
     TNxButton btSettings, OKBtn, CancelBtn;
     ui::HintWindow HintWin;
 
@@ -221,8 +225,10 @@ void TConfirmFiles::CreateControls() {
     const unsigned top = ui::akLeft | ui::akTop | ui::akRight, bottomRight = ui::akRight | ui::akBottom;
     paTop.Create(*this, {.bounds = {0, 0, 741, 62}, .align = ui::Align::Top});
     lblDir.Create(paTop, {.bounds = {8, 4, 725, 16}, .anchors = top, .caption = L"Root directory:"});
-    lblBase.Create(paTop, {.bounds = {8, 22, 725, 16}, .anchors = top, .translate = false});
-    lblDest.Create(paTop, {.bounds = {8, 40, 725, 16}, .anchors = top, .translate = false});
+    pnBase.Create(paTop, {.bounds = {4, 21, 733, 38}, .anchors = top});
+    MakeWhitePanel(pnBase);
+    lblBase.Create(pnBase, {.bounds = {4, 2, 725, 16}, .anchors = top, .translate = false}, kGreen, WhitePanelColor());
+    lblDest.Create(pnBase, {.bounds = {4, 19, 725, 16}, .anchors = top, .translate = false}, kBlue, WhitePanelColor());
     paBottom.Create(*this, {.bounds = {0, 402, 741, 118}, .align = ui::Align::Bottom});
     pnRight.Create(paBottom, {.bounds = {441, 0, kButtonPanelWidth, 118}, .align = ui::Align::Right});
     pnLeft.Create(paBottom, {.bounds = {0, 0, 441, 118}, .align = ui::Align::Client});
@@ -257,7 +263,7 @@ void TConfirmFiles::CreateControls() {
     lbCount.Create(pnRight, {.bounds = {8, 2, 284, 16}, .anchors = wide, .translate = false});
     lbSize.Create(pnRight, {.bounds = {8, 18, 284, 16}, .anchors = wide, .translate = false});
     lblHinweis.Create(pnRight, {.bounds = {8, 34, 284, 30}, .anchors = wide, .translate = false});
-    lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false});
+    lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false}, kRed);
     button(btSettings, pnRight, {8, 84, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
     btSettings.SetHint(L"Settings for file preview and comparison");
     NxButtonParams ok = glyph(cgOk);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Form.h"
+#include "platform/ui/Palette.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/ImageLoader.h"
@@ -35,6 +37,37 @@ TConfirmIcons::TConfirmIcons(int dpi) {
 
 void TConfirmIcons::Rescale(int dpi) {
     for (ui::ImageList* list : {&imlGlyphs, &imlTree, &imlHeader, &imlFileView}) list->Rescale(dpi);
+}
+
+// --- Labels
+
+void TColorLabel::Create(ui::Window& parent, const ui::LabelParams& params, COLORREF color, COLORREF back) {
+    ui::Label::Create(parent, params);
+    ui::FontSpec font = Font();
+    font.style |= ui::fsBold;
+    SetFont(font);
+    color_ = color;
+    back_ = back;
+    if (back_ != CLR_INVALID) brush_ = w32::Brush(CreateSolidBrush(back_));
+}
+
+bool TColorLabel::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg != WM_CTLCOLORSTATIC) return ui::Label::HandleReflected(msg, wp, lp, result);
+    ui::Form* form = OwnerForm();
+    HDC dc = reinterpret_cast<HDC>(wp);
+    SetTextColor(dc, color_);
+    SetBkColor(dc, back_ != CLR_INVALID ? back_ : ui::CurrentPalette().face);
+    result = reinterpret_cast<LRESULT>(back_ != CLR_INVALID ? brush_.Get() : form ? form->FaceBrush() : nullptr);
+    return result != 0;
+}
+
+COLORREF WhitePanelColor() { return ColorToRGB(GetStyleColorDef(scListView, clWhite)); }
+
+void MakeWhitePanel(ui::Panel& panel) {
+    panel.OnPaint = [](HDC dc, const RECT& client) {
+        w32::Brush brush(CreateSolidBrush(WhitePanelColor()));
+        FillRect(dc, &client, brush.Get());
+    };
 }
 
 // --- Folder tree

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "platform/ui/CommonControls.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/StdControls.h"
+#include "platform/win32/Handles.h"
 
 // Shortens `text` to fit `width` pixels as `measure` counts them: characters are removed from
 // the end until the rest + "..." fits, but the first three always stay. A text that fits, and
@@ -28,6 +31,23 @@ struct TConfirmIcons {
     explicit TConfirmIcons(int dpi);
     void Rescale(int dpi);
 };
+
+// A bold label in its own colour, on `back` (CLR_INVALID: the form's face).
+class TColorLabel : public ui::Label {
+public:
+    void Create(ui::Window& parent, const ui::LabelParams& params, COLORREF color, COLORREF back = CLR_INVALID);
+
+protected:
+    bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
+
+private:
+    COLORREF color_ = 0, back_ = CLR_INVALID;
+    w32::Brush brush_;
+};
+
+// Paints `panel` in the colour of lists (white in the light style): the panel of the names.
+void MakeWhitePanel(ui::Panel& panel);
+COLORREF WhitePanelColor();
 
 // The folder tree: each node's icon is its check state; a click on the icon reports the node.
 class TFolderTree : public ui::TreeView {

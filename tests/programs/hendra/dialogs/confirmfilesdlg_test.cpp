@@ -362,6 +362,31 @@ TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
     EXPECT_TRUE(driver.Done());
 }
 
+TEST_F(ConfirmFiles, TheNamesAndTheQuestionStandOutInColour) {
+    Fixture f;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        struct Case {
+            const wchar_t* text;
+            COLORREF color, back;
+        };
+        const COLORREF face = ui::CurrentPalette().face;
+        const Case cases[] = {{L"C:\\bk", RGB(0, 128, 0), RGB(255, 255, 255)},
+                              {L"Select files:", RGB(0, 0, 255), RGB(255, 255, 255)},
+                              {L"Should all selected files be deleted?", RGB(255, 0, 0), face}};
+        for (const Case& c : cases) {
+            HWND label = test::FindChild(d, c.text, L"Static");
+            ASSERT_NE(label, nullptr) << test::Narrow(c.text);
+            const test::Pixels pixels = test::RenderWindow(label);
+            EXPECT_TRUE(pixels.Contains({0, 0, pixels.Width(), pixels.Height()}, c.color)) << test::Narrow(c.text);
+            EXPECT_EQ(pixels.At(pixels.Width() - 2, 1), c.back) << test::Narrow(c.text);
+        }
+        test::ClickButton(test::FindChild(d, L"No"));
+    });
+    EXPECT_FALSE(Confirm(f, 3));
+    EXPECT_TRUE(driver.Done());
+}
+
 // A visible top-level window of this thread with that class (other tests' programs share the
 // display and may show menus of their own).
 HWND ThreadWindow(const wchar_t* cls) {
