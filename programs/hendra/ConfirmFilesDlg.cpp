@@ -236,17 +236,13 @@ void TConfirmFiles::CreateControls() {
     VSplitter.Create(*this, {.bounds = {366, 62, 4, 340}, .align = ui::Align::Left, .minSize = 100});
     lvFiles.Create(*this, {.align = ui::Align::Client, .columns = {{L"Name", 150}, {L"Date", 120}, {L"Size", 70}}});
 
-    const auto glyph = [this](TConfirmGlyph index) {
-        return NxButtonParams{.images = &icons.imlGlyphs, .imageIndex = index};
+    const auto glyphed = [this](ui::Bounds bounds, const wchar_t* caption, TConfirmGlyph index, unsigned anchors) {
+        return NxButtonParams{.bounds = bounds, .anchors = anchors, .caption = caption, .layout = blGlyphLeft,
+                              .images = &icons.imlGlyphs, .imageIndex = index};
     };
     const auto button = [&](TNxButton& b, ui::Window& parent, ui::Bounds bounds, const wchar_t* caption,
                             TConfirmGlyph index, unsigned anchors = ui::akLeft | ui::akTop) {
-        NxButtonParams params = glyph(index);
-        params.bounds = bounds;
-        params.anchors = anchors;
-        params.caption = caption;
-        params.layout = blGlyphLeft;
-        b.Create(parent, params);
+        b.Create(parent, glyphed(bounds, caption, index, anchors));
     };
     button(bbExpand, pnLeft, {8, 6, 190, 25}, L"Show all directories", cgExpand);
     button(bbCollaps, pnLeft, {8, 36, 190, 25}, L"Show only root directories", cgCollapse);
@@ -266,21 +262,13 @@ void TConfirmFiles::CreateControls() {
     lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false}, kRed);
     button(btSettings, pnRight, {8, 84, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
     btSettings.SetHint(L"Settings for file preview and comparison");
-    NxButtonParams ok = glyph(cgOk);
-    ok.bounds = {118, 84, 84, 28};
-    ok.anchors = bottomRight;
-    ok.caption = L"Yes";
+    NxButtonParams ok = glyphed({118, 84, 84, 28}, L"Yes", cgOk, bottomRight);
     ok.modalResult = ui::mrOk;
     ok.isDefault = true;
-    ok.layout = blGlyphLeft;
     OKBtn.Create(pnRight, ok);
-    NxButtonParams cancel = glyph(cgCancel);
-    cancel.bounds = {208, 84, 84, 28};
-    cancel.anchors = bottomRight;
-    cancel.caption = L"No";
+    NxButtonParams cancel = glyphed({208, 84, 84, 28}, L"No", cgCancel, bottomRight);
     cancel.modalResult = ui::mrCancel;
     cancel.isCancel = true;
-    cancel.layout = blGlyphLeft;
     CancelBtn.Create(pnRight, cancel);
     SetDefaultButton(&OKBtn);
     SetCancelButton(&CancelBtn);

@@ -47,6 +47,14 @@ bool Confirm(Fixture& f, int count, const std::wstring& task = L"") {
     return ExecuteConfirmFiles(cmCleanupFiles, cmNone, task, L"C:\\bk\\", L"", L"", L"", L"", false, count, f.list);
 }
 
+// Shows the dialog for the fixture, runs `step` in it; the step ends with "No".
+void WhenShown(Fixture& f, std::function<void(HWND dialog)> step) {
+    test::DialogDriver driver;
+    driver.Then(std::move(step));
+    EXPECT_FALSE(Confirm(f, 3));
+    EXPECT_TRUE(driver.Done());
+}
+
 HWND Tree(HWND d) { return test::Children(d, WC_TREEVIEWW).at(0); }
 HWND Rows(HWND d) { return test::Children(d, WC_LISTVIEWW).at(0); }
 
@@ -226,8 +234,7 @@ TEST_F(ConfirmFiles, YesWithNothingSelectedIsRefused) {
 
 TEST_F(ConfirmFiles, SearchShowsTheFoundFile) {
     Fixture f;
-    test::DialogDriver driver;
-    driver.Then([&](HWND d) {
+    WhenShown(f, [&](HWND d) {
         HWND edit = nullptr;
         for (HWND e : test::Children(d, L"Edit")) edit = e;
         ASSERT_NE(edit, nullptr);
@@ -244,8 +251,6 @@ TEST_F(ConfirmFiles, SearchShowsTheFoundFile) {
             test::ClickButton(test::FindChild(d, L"No"));
         });
     });
-    EXPECT_FALSE(Confirm(f, 3));
-    EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(f.list.GetSelected(f.log));
 }
 
@@ -284,8 +289,7 @@ TEST_F(ConfirmFiles, RowsAreDrawnInTheStyleColoursWithTheirMarkIcons) {
         const COLORREF text = dark ? palette.windowText : GetSysColor(COLOR_WINDOWTEXT);
         Fixture f;
         f.list.SetSelected(f.b, false);
-        test::DialogDriver driver;
-        driver.Then([&](HWND d) {
+        WhenShown(f, [&](HWND d) {
             HWND rows = Rows(d);
             SelectRow(rows, 0);
             After(d, [&, d, rows] {
@@ -308,15 +312,12 @@ TEST_F(ConfirmFiles, RowsAreDrawnInTheStyleColoursWithTheirMarkIcons) {
                 test::ClickButton(test::FindChild(d, L"No"));
             });
         });
-        EXPECT_FALSE(Confirm(f, 3));
-        EXPECT_TRUE(driver.Done());
     }
 }
 
 TEST_F(ConfirmFiles, TheSortedColumnShowsItsDirectionInTheHeader) {
     Fixture f;
-    test::DialogDriver driver;
-    driver.Then([&](HWND d) {
+    WhenShown(f, [&](HWND d) {
         HWND rows = Rows(d);
         EXPECT_NE(SendMessageW(ListView_GetHeader(rows), HDM_GETIMAGELIST, 0, 0), 0);
         EXPECT_EQ(HeaderIcon(rows, 0), 0);
@@ -334,14 +335,11 @@ TEST_F(ConfirmFiles, TheSortedColumnShowsItsDirectionInTheHeader) {
             });
         });
     });
-    EXPECT_FALSE(Confirm(f, 3));
-    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
     Fixture f;
-    test::DialogDriver driver;
-    driver.Then([&](HWND d) {
+    WhenShown(f, [&](HWND d) {
         HWND tree = Tree(d), rows = Rows(d);
         const std::vector<HWND> bars = test::Children(d, L"SuiteSplitter");
         ASSERT_EQ(bars.size(), 1u);
@@ -358,14 +356,11 @@ TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
             test::ClickButton(test::FindChild(d, L"No"));
         });
     });
-    EXPECT_FALSE(Confirm(f, 3));
-    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(ConfirmFiles, TheNamesAndTheQuestionStandOutInColour) {
     Fixture f;
-    test::DialogDriver driver;
-    driver.Then([&](HWND d) {
+    WhenShown(f, [&](HWND d) {
         struct Case {
             const wchar_t* text;
             COLORREF color, back;
@@ -383,8 +378,6 @@ TEST_F(ConfirmFiles, TheNamesAndTheQuestionStandOutInColour) {
         }
         test::ClickButton(test::FindChild(d, L"No"));
     });
-    EXPECT_FALSE(Confirm(f, 3));
-    EXPECT_TRUE(driver.Done());
 }
 
 // A visible top-level window of this thread with that class (other tests' programs share the
@@ -553,8 +546,7 @@ TEST_F(ConfirmFiles, TheRestoreTipShowsWhereAFileGoes) {
 TEST_F(ConfirmFiles, CleanUpShowsNoRestoreTip) {
     Fixture f;
     bool shown = true;
-    test::DialogDriver driver;
-    driver.Then([&](HWND d) {
+    WhenShown(f, [&](HWND d) {
         HWND rows = Rows(d);
         MoveOver(rows, RowPoint(rows, 0));
         After(d, [&, d] {
@@ -562,8 +554,6 @@ TEST_F(ConfirmFiles, CleanUpShowsNoRestoreTip) {
             test::ClickButton(test::FindChild(d, L"No"));
         });
     });
-    EXPECT_FALSE(Confirm(f, 3));
-    EXPECT_TRUE(driver.Done());
     EXPECT_FALSE(shown);
 }
 
