@@ -26,7 +26,7 @@
 #include "programs/hendra/ConfirmFilesPreview.h"
 #include "programs/hendra/ConfirmFilesView.h"
 #include "programs/hendra/ExtViewDlg.h"
-#include "suite/controls/MenuDraw.h"
+#include "suite/controls/MenuUtils.h"
 #include "suite/controls/NxButton.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
@@ -404,7 +404,7 @@ void TConfirmFiles::ContextMenu(int x, int y) {
     menu.Add({.caption = _(L"Compare file"),
               .onClick = [this, index] { Session().Preview.CompareFile(*FileList, index); },
               .enabled = index >= 0 && CtxMd == cmAll && FileExistsXL(preview.CompProg, true)});
-    SetStyledPopupMenu(menu, *this, PixelsPerInchOnCreate);
+    UseStyledPopupMenu(menu, *this, PixelsPerInchOnCreate);
     if (x == -1 && y == -1) {
         POINT cursor;
         GetCursorPos(&cursor);

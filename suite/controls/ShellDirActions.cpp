@@ -5,7 +5,6 @@
 #include "platform/ui/Guard.h"
 #include "platform/win32/Handles.h"
 #include "suite/controls/DeleteTree.h"
-#include "suite/controls/MenuDraw.h"
 #include "suite/controls/MenuUtils.h"
 #include "suite/controls/InpText.h"
 #include "suite/controls/RecycleFolder.h"
@@ -146,13 +145,12 @@ void TShellDirDialog::PopupMenuPopup(POINT at) {
     PopupMenu.Popup(Handle(), at.x, at.y);
 }
 
-void TShellDirDialog::pmiMeasureItem(const ui::MenuItem& item, HDC, int& width, int& height) const {
-    // The sizes were measured at the density the form was made with; the monitor may differ.
-    MeasureStyledMenuItem(item, width, height, *this, PixelsPerInchOnCreate);
+void TShellDirDialog::pmiMeasureItem(const ui::MenuItem&, HDC, int& width, int& height) const {
+    MeasureStyledMenuItem(*this, PixelsPerInchOnCreate, width, height);
 }
 
 void TShellDirDialog::pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const {
-    DrawStyledMenuItem(item, dc, rect, selected, *this, PixelsPerInchOnCreate);
+    DrawStyledMenuItem(*this, PixelsPerInchOnCreate, item, dc, rect, selected);
 }
 
 void TShellDirDialog::FormKeyDown(WORD key, bool& handled) {
