@@ -82,6 +82,7 @@ void ListView::Create(Window& parent, const ListViewParams& params) {
     DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS;
     if (!params.multiSelect) style |= LVS_SINGLESEL;
     if (params.ownerData) style |= LVS_OWNERDATA;
+    if (params.ownerDraw) style |= LVS_OWNERDRAWFIXED;
     CreateControl(parent, WC_LISTVIEWW, style, WS_EX_CLIENTEDGE, L"", PlacementOf(params), false);
     DWORD ex = LVS_EX_FULLROWSELECT;
     if (params.checkBoxes) ex |= LVS_EX_CHECKBOXES;

@@ -65,6 +65,7 @@ struct ListViewParams {
     bool checkBoxes = false;
     bool multiSelect = false;
     bool ownerData = false;  // virtual: rows are asked for (LVN_GETDISPINFO) when shown
+    bool ownerDraw = false;  // rows drawn by the control's own handler (WM_DRAWITEM reflected)
 };
 
 class ListView : public Control {

@@ -17,24 +17,32 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/HintWindow.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/Splitter.h"
 #include "platform/ui/StdControls.h"
 #include "programs/hendra/ConfirmFilesModel.h"
 #include "programs/hendra/ConfirmFilesPreview.h"
+#include "programs/hendra/ConfirmFilesView.h"
 #include "programs/hendra/ExtViewDlg.h"
+#include "suite/controls/MenuUtils.h"
+#include "suite/controls/NxButton.h"
 #include "suite/controls/PwdDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/ListUtils.h"
 #include "suite/core/PathUtils.h"
 #include "suite/core/StringUtils.h"
+#include "suite/core/StyleUtils.h"
 #include "suite/core/WinUtils.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 namespace {
 
 constexpr wchar_t kUtilities[] = L"Utilities";
+constexpr int kButtonPanelWidth = 300;
+constexpr COLORREF kGreen = RGB(0, 128, 0), kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);  // the answer panel at the bottom right (at 96 DPI)
 
 // What lives as long as the program: the settings of the external programs and the password.
 struct TConfirmSession {
@@ -84,139 +92,38 @@ ui::FormParams ConfirmFormParams() {
     return params;
 }
 
-// Check boxes for the tree's three states (unchecked, checked, partly), drawn by the system.
-HIMAGELIST MakeStateImages(int size) {
-    HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR32, 4, 0);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    const UINT kinds[] = {DFCS_BUTTONCHECK, DFCS_BUTTONCHECK, DFCS_BUTTONCHECK | DFCS_CHECKED,
-                          DFCS_BUTTONCHECK | DFCS_CHECKED | DFCS_INACTIVE};
-    for (UINT kind : kinds) {
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, size, size);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        RECT all{0, 0, size, size};
-        FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
-        RECT box{1, 1, size - 1, size - 1};
-        DrawFrameControl(dc, &box, DFC_BUTTON, kind);
-        SelectObject(dc, old);
-        ImageList_Add(images, bitmap, nullptr);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return images;
-}
-
-// The folder tree: a click on a node's check box reports the node.
-class FolderTree : public ui::TreeView {
-public:
-    std::function<void(HTREEITEM item)> OnStateClick;
-
-protected:
-    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
-        if (msg == WM_LBUTTONDOWN && OnStateClick) {
-            TVHITTESTINFO hit{};
-            hit.pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            SendMessageW(Handle(), TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
-            if (hit.hItem && (hit.flags & TVHT_ONITEMSTATEICON)) {
-                OnStateClick(hit.hItem);
-                result = 0;
-                return true;
-            }
-        }
-        return ui::TreeView::HandleMessage(msg, wp, lp, result);
-    }
-};
-
-// The list of rows: virtual, its texts and check marks asked from the model when shown.
-class FileRows : public ui::ListView {
-public:
-    void Create(ui::Window& parent, ui::ListViewParams params) {
-        params.ownerData = params.checkBoxes = params.multiSelect = true;
-        ui::ListView::Create(parent, params);
-        SendMessageW(Handle(), LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
-    }
-    void SetRowCount(int count) { SendMessageW(Handle(), LVM_SETITEMCOUNT, static_cast<WPARAM>(count), 0); }
-    void Repaint() { InvalidateRect(Handle(), nullptr, TRUE); }
-    void SetColumnCaption(int column, const std::wstring& caption) {
-        LVCOLUMNW c{};
-        c.mask = LVCF_TEXT;
-        c.pszText = const_cast<wchar_t*>(caption.c_str());
-        SendMessageW(Handle(), LVM_SETCOLUMNW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&c));
-    }
-    void SetColumnWidth(int column, int width) {
-        SendMessageW(Handle(), LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), width);
-    }
-
-    std::function<std::wstring(int row, int column)> OnText;
-    std::function<bool(int row)> OnChecked;
-    std::function<void(int row)> OnClickRow;
-    std::function<void(int column)> OnColumnClick;
-    std::function<void(int x, int y)> OnContextMenu;
-
-protected:
-    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
-        if (msg == WM_LBUTTONDOWN && OnClickRow) {
-            LVHITTESTINFO hit{};
-            hit.pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-            const int row = static_cast<int>(SendMessageW(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-            if (row >= 0 && (hit.flags & LVHT_ONITEM)) OnClickRow(row);
-        } else if (msg == WM_CONTEXTMENU && OnContextMenu) {
-            OnContextMenu(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-            result = 0;
-            return true;
-        }
-        return ui::ListView::HandleMessage(msg, wp, lp, result);
-    }
-    bool HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
-        if (msg != WM_NOTIFY) return ui::ListView::HandleReflected(msg, wp, lp, result);
-        const auto* header = reinterpret_cast<const NMHDR*>(lp);
-        if (header->code == LVN_GETDISPINFOW) {
-            auto* info = reinterpret_cast<NMLVDISPINFOW*>(lp);
-            if ((info->item.mask & LVIF_TEXT) && OnText && info->item.pszText && info->item.cchTextMax > 0) {
-                text_ = OnText(info->item.iItem, info->item.iSubItem);
-                lstrcpynW(info->item.pszText, text_.c_str(), info->item.cchTextMax);
-            }
-            if ((info->item.mask & LVIF_STATE) && OnChecked) {
-                info->item.stateMask |= LVIS_STATEIMAGEMASK;
-                info->item.state |= INDEXTOSTATEIMAGEMASK(OnChecked(info->item.iItem) ? 2 : 1);
-            }
-            result = 0;
-            return true;
-        }
-        if (header->code == LVN_COLUMNCLICK && OnColumnClick) {
-            OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lp)->iSubItem);
-            return true;
-        }
-        return ui::ListView::HandleReflected(msg, wp, lp, result);
-    }
-
-private:
-    std::wstring text_;
-};
-
 class TConfirmFiles : public ui::Form {
 public:
     TConfirmFiles();
-    ~TConfirmFiles() override;
 
     bool Execute(TConfMode CMode, TContextMode ContextMode, const std::wstring& Taskname, const std::wstring& Source,
                  const std::wstring& sDest, const std::wstring& sAlter, const std::wstring& sTypen,
                  const std::wstring& sFilter, bool ShowEmpty, TFileTransferList& AFileList);
 
+    TConfirmIcons icons;
     ui::Panel paTop;
-    ui::Label lblDir, lblBase, lblDest;
-    FolderTree tvFiles;
-    FileRows lvFiles;
-    ui::Button bbExpand, bbCollaps, btSelNone, btSelAll;
+    ui::Label lblDir;
+    ui::Panel pnBase;
+    TColorLabel lblBase, lblDest;
+    ui::Panel paBottom, pnRight, pnLeft;
+    TFolderTree tvFiles;
+    ui::Splitter VSplitter;
+    TFileRows lvFiles;
+    TNxButton bbExpand, bbCollaps, btSelNone, btSelAll;
     ui::GroupBox gbSearch;
     ui::RadioButton rbDir, rbFile;
     ui::Edit edSearch;
-    ui::Button btSearch, btSearchNext;
-    ui::Label lbCount, lbSize, lblHinweis, lblConfirm;
-    ui::Button btSettings, OKBtn, CancelBtn;
+    TNxButton btSearch, btSearchNext;
+    ui::Label lbCount, lbSize, lblHinweis;
+    TColorLabel lblConfirm;
+    TNxButton btSettings, OKBtn, CancelBtn;
+    ui::HintWindow HintWin;
+
+protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
+    void CreateControls();
     void BuildTree();
     HTREEITEM AddNodeItem(HTREEITEM parent, int node);
     void UpdateNodeItems();
@@ -226,53 +133,24 @@ private:
     void ShowSort();
     void Search(bool next);
     void ContextMenu(int x, int y);
+    void ShowRestoreTip(int row, POINT screen);
     void ExpandAll(bool expand);
     void FormCloseQuery(bool& canClose);
 
     std::unique_ptr<TConfirmFilesModel> model_;
     TFileTransferList* FileList = nullptr;
     std::vector<HTREEITEM> items_;  // tree item of each model node
-    HIMAGELIST stateImages_ = nullptr;
+    int PixelsPerInchOnCreate = 96;
     TContextMode CtxMd = cmNone;
     bool DirMode = false;
+    bool RestoreMode = false;
 };
 
-TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()) {
-    const unsigned top = ui::akLeft | ui::akTop | ui::akRight, bottomLeft = ui::akLeft | ui::akBottom,
-                   bottomRight = ui::akRight | ui::akBottom;
-    paTop.Create(*this, {.bounds = {0, 0, 741, 62}, .anchors = top});
-    lblDir.Create(paTop, {.bounds = {8, 4, 725, 16}, .anchors = top, .caption = L"Root directory:"});
-    lblBase.Create(paTop, {.bounds = {8, 22, 725, 16}, .anchors = top, .translate = false});
-    lblDest.Create(paTop, {.bounds = {8, 40, 725, 16}, .anchors = top, .translate = false});
-    tvFiles.Create(*this, {.bounds = {0, 62, 366, 338}, .anchors = ui::akLeft | ui::akTop | ui::akBottom});
-    lvFiles.Create(*this, {.bounds = {370, 62, 371, 338}, .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
-                           .columns = {{L"Name", 150}, {L"Date", 120}, {L"Size", 70}}});
-    bbExpand.Create(*this, {.bounds = {8, 408, 170, 25}, .anchors = bottomLeft, .caption = L"Show all directories"});
-    bbCollaps.Create(*this, {.bounds = {8, 438, 170, 25}, .anchors = bottomLeft,
-                             .caption = L"Show only root directories"});
-    btSelNone.Create(*this, {.bounds = {8, 468, 82, 25}, .anchors = bottomLeft, .caption = L"Deselect all"});
-    btSelAll.Create(*this, {.bounds = {96, 468, 82, 25}, .anchors = bottomLeft, .caption = L"Select all"});
-    gbSearch.Create(*this, {.bounds = {186, 404, 250, 110}, .anchors = bottomLeft, .caption = L"Search"});
-    rbDir.Create(*this, {.bounds = {196, 422, 100, 20}, .anchors = bottomLeft, .caption = L"Directory",
-                         .firstOfGroup = true});
-    rbFile.Create(*this, {.bounds = {300, 422, 100, 20}, .anchors = bottomLeft, .caption = L"File", .checked = true});
-    edSearch.Create(*this, {.bounds = {196, 448, 230, 23}, .anchors = bottomLeft});
-    btSearch.Create(*this, {.bounds = {196, 478, 110, 25}, .anchors = bottomLeft, .caption = L"Find"});
-    btSearchNext.Create(*this, {.bounds = {316, 478, 110, 25}, .anchors = bottomLeft, .caption = L"Find next"});
-    lbCount.Create(*this, {.bounds = {446, 404, 287, 16}, .anchors = bottomRight, .translate = false});
-    lbSize.Create(*this, {.bounds = {446, 420, 287, 16}, .anchors = bottomRight, .translate = false});
-    lblHinweis.Create(*this, {.bounds = {446, 436, 287, 30}, .anchors = bottomRight, .translate = false});
-    lblConfirm.Create(*this, {.bounds = {446, 466, 287, 16}, .anchors = bottomRight, .translate = false});
-    btSettings.Create(*this, {.bounds = {446, 486, 40, 28}, .anchors = bottomRight,
-                              .hint = L"Settings for file preview and comparison", .caption = L"..."});
-    OKBtn.Create(*this, {.bounds = {560, 486, 80, 28}, .anchors = bottomRight, .caption = L"Yes",
-                         .modalResult = ui::mrOk, .isDefault = true});
-    CancelBtn.Create(*this, {.bounds = {650, 486, 80, 28}, .anchors = bottomRight, .caption = L"No",
-                             .modalResult = ui::mrCancel, .isCancel = true});
-    SetDefaultButton(&OKBtn);
-    SetCancelButton(&CancelBtn);
-    stateImages_ = MakeStateImages(Scale(16));
-    SendMessageW(tvFiles.Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(stateImages_));
+TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
+    PixelsPerInchOnCreate = Dpi();
+    CreateControls();
+    tvFiles.SetImages(icons.imlTree);
+    lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
 
     tvFiles.OnChange = [this] { FillFileList(); };
     tvFiles.OnStateClick = [this](HTREEITEM item) {
@@ -284,11 +162,9 @@ TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()) {
         UpdateNodeItems();
         FillFileList();
     };
+    tvFiles.OnMouseMove = [this] { HintWin.Hide(); };
     lvFiles.OnText = [this](int row, int column) { return model_ ? model_->RowText(row, column) : L""; };
-    lvFiles.OnChecked = [this](int row) {
-        return model_ && row < static_cast<int>(model_->Rows().size()) &&
-               FileList->GetSelected(model_->Rows()[static_cast<size_t>(row)]);
-    };
+    lvFiles.OnIcon = [this](int row) { return model_ ? model_->RowIcon(row) : 0; };
     lvFiles.OnClickRow = [this](int row) {
         model_->ClickRow(row);
         UpdateNodeItems();
@@ -301,6 +177,8 @@ TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()) {
         lvFiles.Repaint();
     };
     lvFiles.OnContextMenu = [this](int x, int y) { ContextMenu(x, y); };
+    lvFiles.OnHover = [this](int row, POINT screen) { ShowRestoreTip(row, screen); };
+    VSplitter.OnMoved = [this] { AdjustColumns(); };
     bbExpand.OnClick = [this] { ExpandAll(true); };
     bbCollaps.OnClick = [this] { ExpandAll(false); };
     btSelAll.OnClick = [this] {
@@ -335,10 +213,86 @@ TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()) {
         AdjustColumns();
         CancelBtn.SetFocus();
     };
+    OnAfterMonitorDpiChanged = [this](int, int newDpi) {
+        icons.Rescale(newDpi);
+        tvFiles.SetImages(icons.imlTree);
+        lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
+        AdjustColumns();
+    };
 }
 
-TConfirmFiles::~TConfirmFiles() {
-    if (stateImages_) ImageList_Destroy(stateImages_);
+void TConfirmFiles::CreateControls() {
+    const unsigned top = ui::akLeft | ui::akTop | ui::akRight, bottomRight = ui::akRight | ui::akBottom;
+    paTop.Create(*this, {.bounds = {0, 0, 741, 62}, .align = ui::Align::Top});
+    lblDir.Create(paTop, {.bounds = {8, 4, 725, 16}, .anchors = top, .caption = L"Root directory:"});
+    pnBase.Create(paTop, {.bounds = {4, 21, 733, 38}, .anchors = top});
+    MakeWhitePanel(pnBase);
+    lblBase.Create(pnBase, {.bounds = {4, 2, 725, 16}, .anchors = top, .translate = false}, kGreen, WhitePanelColor());
+    lblDest.Create(pnBase, {.bounds = {4, 19, 725, 16}, .anchors = top, .translate = false}, kBlue, WhitePanelColor());
+    paBottom.Create(*this, {.bounds = {0, 402, 741, 118}, .align = ui::Align::Bottom});
+    pnRight.Create(paBottom, {.bounds = {441, 0, kButtonPanelWidth, 118}, .align = ui::Align::Right});
+    pnLeft.Create(paBottom, {.bounds = {0, 0, 441, 118}, .align = ui::Align::Client});
+    tvFiles.Create(*this, {.bounds = {0, 62, 366, 340}, .align = ui::Align::Left});
+    VSplitter.Create(*this, {.bounds = {366, 62, 4, 340}, .align = ui::Align::Left, .minSize = 100});
+    lvFiles.Create(*this, {.align = ui::Align::Client, .columns = {{L"Name", 150}, {L"Date", 120}, {L"Size", 70}}});
+
+    const auto glyphed = [this](ui::Bounds bounds, const wchar_t* caption, TConfirmGlyph index, unsigned anchors) {
+        return NxButtonParams{.bounds = bounds, .anchors = anchors, .caption = caption, .layout = blGlyphLeft,
+                              .images = &icons.imlGlyphs, .imageIndex = index};
+    };
+    const auto button = [&](TNxButton& b, ui::Window& parent, ui::Bounds bounds, const wchar_t* caption,
+                            TConfirmGlyph index, unsigned anchors = ui::akLeft | ui::akTop) {
+        b.Create(parent, glyphed(bounds, caption, index, anchors));
+    };
+    button(bbExpand, pnLeft, {8, 6, 190, 25}, L"Show all directories", cgExpand);
+    button(bbCollaps, pnLeft, {8, 36, 190, 25}, L"Show only root directories", cgCollapse);
+    button(btSelNone, pnLeft, {8, 66, 94, 25}, L"Deselect all", cgCheckNone);
+    button(btSelAll, pnLeft, {104, 66, 94, 25}, L"Select all", cgCheckAll);
+    gbSearch.Create(pnLeft, {.bounds = {206, 2, 230, 110}, .caption = L"Search"});
+    rbDir.Create(gbSearch, {.bounds = {10, 18, 100, 20}, .caption = L"Directory", .firstOfGroup = true});
+    rbFile.Create(gbSearch, {.bounds = {114, 18, 100, 20}, .caption = L"File", .checked = true});
+    edSearch.Create(gbSearch, {.bounds = {10, 44, 210, 23}});
+    button(btSearch, gbSearch, {10, 74, 102, 25}, L"Find", cgFind);
+    button(btSearchNext, gbSearch, {118, 74, 102, 25}, L"Find next", cgFindNext);
+
+    const unsigned wide = ui::akLeft | ui::akTop | ui::akRight;
+    lbCount.Create(pnRight, {.bounds = {8, 2, 284, 16}, .anchors = wide, .translate = false});
+    lbSize.Create(pnRight, {.bounds = {8, 18, 284, 16}, .anchors = wide, .translate = false});
+    lblHinweis.Create(pnRight, {.bounds = {8, 34, 284, 30}, .anchors = wide, .translate = false});
+    lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false}, kRed);
+    button(btSettings, pnRight, {8, 84, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
+    btSettings.SetHint(L"Settings for file preview and comparison");
+    NxButtonParams ok = glyphed({118, 84, 84, 28}, L"Yes", cgOk, bottomRight);
+    ok.modalResult = ui::mrOk;
+    ok.isDefault = true;
+    OKBtn.Create(pnRight, ok);
+    NxButtonParams cancel = glyphed({208, 84, 84, 28}, L"No", cgCancel, bottomRight);
+    cancel.modalResult = ui::mrCancel;
+    cancel.isCancel = true;
+    CancelBtn.Create(pnRight, cancel);
+    SetDefaultButton(&OKBtn);
+    SetCancelButton(&CancelBtn);
+}
+
+bool TConfirmFiles::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // The restore tip goes when the mouse leaves the rows or the form is left.
+    if (msg == WM_MOUSEMOVE || (msg == WM_ACTIVATE && LOWORD(wp) == WA_INACTIVE)) HintWin.Hide();
+    return ui::Form::HandleMessage(msg, wp, lp, result);
+}
+
+void TConfirmFiles::ShowRestoreTip(int row, POINT screen) {
+    const int index = model_ && row >= 0 && row < static_cast<int>(model_->Rows().size())
+                          ? model_->Rows()[static_cast<size_t>(row)]
+                          : -1;
+    if (!RestoreMode || index < 0 || FileList->GetFileType(index) != ftFile) {
+        HintWin.Hide();
+        return;
+    }
+    const std::wstring text = _(L"Restore to: ") + FileList->GetFileTransferInfo(index).FDest;
+    if (HintWin.Visible() && HintWin.Text() == text) return;
+    const POINT at{screen.x + Scale(10), screen.y + Scale(10)};
+    HintWin.Show(Handle(), at, text, reinterpret_cast<HFONT>(SendMessageW(lvFiles.Handle(), WM_GETFONT, 0, 0)),
+                 ColorToRGB(GetStyledSystemColor(clInfoBk)), ColorToRGB(GetStyledSystemColor(clInfoText)));
 }
 
 HTREEITEM TConfirmFiles::AddNodeItem(HTREEITEM parent, int node) {
@@ -349,14 +303,7 @@ HTREEITEM TConfirmFiles::AddNodeItem(HTREEITEM parent, int node) {
 }
 
 void TConfirmFiles::UpdateNodeItems() {
-    for (size_t node = 0; node < items_.size(); ++node) {
-        TVITEMW item{};
-        item.mask = TVIF_STATE;
-        item.hItem = items_[node];
-        item.stateMask = TVIS_STATEIMAGEMASK;
-        item.state = INDEXTOSTATEIMAGEMASK(model_->Nodes()[node].State + 1);
-        SendMessageW(tvFiles.Handle(), TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    }
+    for (size_t node = 0; node < items_.size(); ++node) tvFiles.SetNodeState(items_[node], model_->Nodes()[node].State);
 }
 
 void TConfirmFiles::BuildTree() {
@@ -387,14 +334,9 @@ void TConfirmFiles::FillFileList() {
 }
 
 void TConfirmFiles::ShowSort() {
-    const std::wstring names[] = {_(L"Name"), _(L"Date"), DirMode ? std::wstring() : _(L"Size")};
-    for (int column = 0; column < 3; ++column) {
-        std::wstring caption = names[column];
-        // The sorted column shows its direction (the name column before any sort).
-        const int sorted = model_->SortColumn() < 0 ? 0 : model_->SortColumn();
-        if (column == sorted) caption += model_->Reverse() ? L" \u25BC" : L" \u25B2";
-        lvFiles.SetColumnCaption(column, caption);
-    }
+    lvFiles.SetColumnCaption(2, DirMode ? std::wstring() : _(L"Size"));
+    // The sorted column shows its direction (the name column before any sort).
+    lvFiles.ShowSortIcon(model_->SortColumn() < 0 ? 0 : model_->SortColumn(), model_->Reverse() ? 1 : 0);
 }
 
 void TConfirmFiles::UpdateCounts() {
@@ -462,6 +404,7 @@ void TConfirmFiles::ContextMenu(int x, int y) {
     menu.Add({.caption = _(L"Compare file"),
               .onClick = [this, index] { Session().Preview.CompareFile(*FileList, index); },
               .enabled = index >= 0 && CtxMd == cmAll && FileExistsXL(preview.CompProg, true)});
+    UseStyledPopupMenu(menu, *this, PixelsPerInchOnCreate);
     if (x == -1 && y == -1) {
         POINT cursor;
         GetCursorPos(&cursor);
@@ -484,14 +427,20 @@ bool TConfirmFiles::Execute(TConfMode CMode, TContextMode ContextMode, const std
                             TFileTransferList& AFileList) {
     DirMode = CMode == cmCleanUpDirs;
     const bool cleanMode = CMode == cmCleanupFiles || CMode == cmCleanUpDirs;
+    RestoreMode = !cleanMode;
     CtxMd = ContextMode;
     FileList = &AFileList;
     model_ = std::make_unique<TConfirmFilesModel>(AFileList, DirMode, cleanMode, ShowEmpty);
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     if (DirMode) {
+        // Only the list of folders and the answer: no tree, no search.
         SetClientWidth(Scale(381));
         tvFiles.SetVisible(false);
-        lvFiles.SetBounds(0, lvFiles.Top(), ClientSize().cx, lvFiles.Height());
+        VSplitter.SetVisible(false);
+        pnLeft.SetVisible(false);
+        pnRight.SetBounds(pnRight.Left(), pnRight.Top(), ClientSize().cx, pnRight.Height());
+        paBottom.Realign();
+        Realign();
         FillFileList();
     } else {
         BuildTree();
@@ -519,7 +468,9 @@ bool TConfirmFiles::Execute(TConfMode CMode, TContextMode ContextMode, const std
     lblBase.SetText(RemoveTrailingChar(Source, L'\\'));
     btSettings.SetVisible(CtxMd != cmNone);
     UpdateCounts();
-    return ShowModal() == ui::mrOk;
+    const bool confirmed = ShowModal() == ui::mrOk;
+    HintWin.Hide();
+    return confirmed;
 }
 
 #ifdef SUITE_TEST_SEAMS

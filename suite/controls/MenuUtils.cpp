@@ -37,7 +37,9 @@ void DrawStyledMenuItem(const ui::Window& form, int dpiOnCreate, const ui::MenuI
     w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
     const HGDIOBJ oldFont = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clMenuText)));
+    // A disabled item shows it: its click does nothing.
+    const TColor text = !item.enabled ? clGrayText : selected ? clHighlightText : clMenuText;
+    SetTextColor(dc, ColorToRGB(GetStyledSystemColor(text)));
     ExtTextOutW(dc, rect.left + height, rect.top + height * 3 / 22, ETO_CLIPPED, &rect, item.caption.c_str(),
                 static_cast<UINT>(item.caption.size()), nullptr);
     SelectObject(dc, oldFont);
