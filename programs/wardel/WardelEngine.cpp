@@ -129,6 +129,7 @@ void TfrmWardel::ValidateFolders() {
     }
     RefreshDirList();
     if (!Tasks.empty() && lbDirs.ItemIndex() < 0) lbDirs.SetItemIndex(0);
+    ShowSelectedTask();
 }
 
 bool TfrmWardel::StartWatch(TMonTask& task, int number) {
@@ -196,6 +197,7 @@ bool TfrmWardel::StartMonitoring() {
     tmBackup.SetEnabled(true);
     UpdateButtons();
     TraySetIcon();
+    ShowSelectedTask();
     return true;
 }
 
@@ -213,6 +215,8 @@ void TfrmWardel::StopMonitoring() {
     TraySetIcon();
     TraySetTip(ProgVersName);
     RefreshDirList();
+    if (!Tasks.empty() && lbDirs.ItemIndex() < 0) lbDirs.SetItemIndex(0);
+    ShowSelectedTask();
 }
 
 void TfrmWardel::AddPending(TMonTask& task, const std::wstring& name) {

@@ -12,6 +12,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
 #include "programs/wardel/MonTask.h"
+#include "suite/controls/NumberEd.h"
 #include "programs/wardel/WardelLog.h"
 
 enum TTaskBarStatus { tbsOff, tbsWait, tbsRun };
@@ -70,6 +71,15 @@ private:
     void ShowLogFile();
     void ShowFilter();
 
+    // The selected folder's task and its edit (WardelTaskInfo.cpp).
+    TMonTask* SelectedTask();
+    void ShowTaskInfo(const TMonTask& task);
+    void ClearTaskInfo();
+    void ShowSelectedTask();
+    void RetainChanged();
+    void EditTask();
+    void CheckEditedTask(TMonTask& task);
+
     // Notification area (WardelTray.cpp).
     void TrayAdd();
     void TrayDelete();
@@ -84,6 +94,7 @@ public:
     // Only this many folders are written to the settings.
     static constexpr int kMaxFolders = 25;
     std::wstring ProgVersName;
+    std::wstring CvPath;
     std::wstring ConfigDir;
     std::wstring IniName;
     std::wstring JobDir;
@@ -106,7 +117,11 @@ public:
 private:
     TDailyLog log_;
     ui::ListBox lbDirs;
-    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter;
+    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter, bbEdit;
+    ui::Edit edTask, edDest;
+    ui::Label laTask, laDest, laMethod, laCompress, laRetain;
+    TRangeEdit reRetain;
+    TNumUpDown udRetain;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
     ui::Label laFiles, laCountdown, laInterval;
     ui::Memo mmLog;
@@ -114,6 +129,8 @@ private:
     std::unique_ptr<ui::Form> hintWindow_;
     bool trayShown_ = false;
     bool quitting_ = false;
+    bool editing_ = false;      // the backup program edits a task
+    bool showingTask_ = false;  // the version counter is set from the task, not by the user
     TTaskBarStatus trayIcon_ = tbsOff;
     std::wstring tip_;
 };
