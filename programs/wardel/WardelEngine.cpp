@@ -193,6 +193,9 @@ bool TfrmWardel::StartMonitoring() {
     }
     Monitoring = true;
     IconState = tbsWait;
+    cpWait.SetInterval(BuInterval);
+    cpWait.SetStatus(psNudge);
+    cpWait.SetVisible(BuInterval > 0);
     laFiles.SetText(CountText());
     tmBackup.SetEnabled(true);
     UpdateButtons();
@@ -211,6 +214,9 @@ void TfrmWardel::StopMonitoring() {
     IconState = tbsOff;
     laFiles.SetText(L"");
     laCountdown.SetText(L"");
+    cpWait.SetStatus(psOff);
+    cpWait.SetVisible(false);
+    cpWait.SetPosition(0);
     UpdateButtons();
     TraySetIcon();
     TraySetTip(ProgVersName);
@@ -370,11 +376,14 @@ void TfrmWardel::ReportDestinationErrors(int threshold) {
 }
 
 void TfrmWardel::tmBackupTimer() {
+    cpWait.SetBackColor(clWhite);
+    cpWait.SetBarColor(FileCount > 0 ? RGB(220, 20, 60) : RGB(0, 128, 0));
     TTaskBarStatus tick = FileCount > 0 ? tbsRun : tbsWait;
     bbStart.SetEnabled(FileCount > 0);
     laFiles.SetText(CountText());
     if (TimeCount > 0) --TimeCount;
     laCountdown.SetText(_(L"Next backup: ") + FormatCountdown());
+    if (cpWait.Visible()) cpWait.SetPosition(BuInterval - TimeCount);
     TraySetTip(ProgVersName + L"\r\n" + _(L"Next backup: ") + FormatCountdown() + L"\r\n" + CountText() + L" " +
                _(L"recognized as changed"));
     UpdateInfoDialogStatus(_(L"Next backup: ") + FormatCountdown(), CountText() + L" " + _(L"recognized as changed"));
@@ -395,6 +404,7 @@ void TfrmWardel::tmBackupTimer() {
     }
     if (TimeCount == 0) {
         TimeCount = BuInterval;
+        cpWait.Reset();
         RunPendingBackups(false);
         IconState = tbsWait;
         InstantBackup = false;

@@ -28,8 +28,8 @@ ui::FormParams MainFormParams() {
     ui::FormParams params;
     params.className = L"TfrmWardel";
     params.caption = L"Wardel";
-    params.clientWidth = 560;
-    params.clientHeight = 520;
+    params.clientWidth = TfrmWardel::kDWidth;
+    params.clientHeight = TfrmWardel::kDHeight;
     params.border = ui::Border::Sizeable;
     params.minimizeBox = true;
     params.position = ui::Position::ScreenCenter;
@@ -55,6 +55,9 @@ bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str
 TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFormParams()) {
     ProgVersName = L"Wardel - Vers. 1.1";
     CvPath = GetBackupProgramExePath();
+    PixelsPerInchOnCreate = Dpi();
+    std::wstring title;
+    InitProgramInfo(L"Wardel", L"1.1", GetCopyrightText(), 0, 3, title, ProgVersDate);
     SetCaption(_(L"File change monitoring with direct backup") + L" (Wardel" + GetBitnessSuffix() + L" 1.1.0)");
     CreateControls();
     std::wstring appPath = GetAppDataSubFolder(L"Corvex6", false);
@@ -65,7 +68,13 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     ReadBackupProgramIni();
     LoadSettings();
     ReadCommandLine(args);
+    FollowStartupLink();
+    CreateMenus();
     msgId = RegisterWindowMessageW(L"WardelForce");
+    tmStart.OnTimer = [this] {
+        tmStart.SetEnabled(false);
+        splash_.reset();
+    };
     tmBackup.OnTimer = [this] {
         try {
             tmBackupTimer();
@@ -114,6 +123,8 @@ void TfrmWardel::CreateControls() {
     bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
     bbStop.Create(*this, {.bounds = {146, 178 + y, 130, 30}, .enabled = false, .caption = _(L"Stop")});
     bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
+    bbMenu.Create(*this, {.bounds = {284, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Settings")});
+    cpWait.Create(*this, {.bounds = {420, 146 + y, 31, 31}, .anchors = ui::akTop | ui::akRight, .visible = false});
     cbWriteLog.Create(*this, {.bounds = {8, 214 + y, 300, 22}, .caption = _(L"Write log to file")});
     bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
     mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
@@ -136,6 +147,7 @@ void TfrmWardel::CreateControls() {
         if (GoStandby) FormClose();
     };
     bbStop.OnClick = [this] { StopMonitoring(); };
+    bbMenu.OnClick = [this] { PopupSettingsMenu(); };
     bbQuit.OnClick = [this] {
         GoStandby = cbSysTray.Checked();
         if (!GoStandby) StopMonitoring();
@@ -265,10 +277,15 @@ bool TfrmWardel::CheckForce() {
         return false;
     }
     GoStandby = cbSysTray.Checked();
-    if (GoStandby)
+    if (GoStandby) {
+        splash_ = std::make_unique<TStartScreen>();
+        splash_->ShowMsg(GetProgramVersionText(3, L"1.1"));
+        tmStart.SetEnabled(true);
+        rtl::ProcessMessages();
         FormClose();
-    else
+    } else {
         Show();
+    }
     return false;
 }
 

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "programs/wardel/ClkProgress.h"
 #include "programs/wardel/MonTask.h"
+#include "programs/wardel/StartScreen.h"
 #include "suite/controls/NumberEd.h"
 #include "programs/wardel/WardelLog.h"
 
@@ -71,6 +75,17 @@ private:
     void ShowLogFile();
     void ShowFilter();
 
+    // The settings and tray menus (WardelMenus.cpp).
+    void CreateMenus();
+    void PopupSettingsMenu();
+    void PopupTrayMenu();
+    void ShowMainWindow();
+    void ShowVersionInfo();
+    void pmiStartupClick();
+    void WriteStartupLink(bool report);
+    void FollowStartupLink();
+    void MenuDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected);
+
     // The selected folder's task and its edit (WardelTaskInfo.cpp).
     TMonTask* SelectedTask();
     void ShowTaskInfo(const TMonTask& task);
@@ -93,6 +108,11 @@ private:
 public:
     // Only this many folders are written to the settings.
     static constexpr int kMaxFolders = 25;
+    // The window's default client size at 96 DPI.
+    static constexpr int kDWidth = 560;
+    static constexpr int kDHeight = 520;
+    int PixelsPerInchOnCreate = 96;
+    std::wstring ProgVersDate;
     std::wstring ProgVersName;
     std::wstring CvPath;
     std::wstring ConfigDir;
@@ -125,6 +145,12 @@ private:
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
     ui::Label laFiles, laCountdown, laInterval;
     ui::Memo mmLog;
+    ui::Button bbMenu;
+    TClkProgress cpWait;
+    ui::PopupMenu pmSettings, pmTray;
+    ui::ImageList menuIcons_{16};
+    std::unique_ptr<TStartScreen> splash_;
+    ui::Timer tmStart{3000, false};
     ui::Timer tmBackup{1000, false};
     std::unique_ptr<ui::Form> hintWindow_;
     bool trayShown_ = false;
