@@ -175,6 +175,29 @@ TEST_F(Wardel, ATaskFileThatIsNoUsableTaskIsReported) {
         << Memo();
 }
 
+TEST_F(Wardel, AFolderRemovedWhileWatchedIsReportedAndWatchedAgainWhenItIsBack) {
+    WriteTask({.interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\sub\\a.txt", "a");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"sub\\a.txt")) == "a"; })) << Memo();
+
+    // Deleted the way the shell deletes, into the Recycle Bin: moved away. (A folder deleted
+    // for good while the watch holds it open stays, under Wine, until the watch lets go: it
+    // can still be opened, reports no pending deletion and cannot be made again.)
+    ASSERT_TRUE(MoveFileW(src_.c_str(), (src_ + L".old").c_str())) << GetLastError();
+    const std::string notFound = " *** 01: Directory \"" + test::Narrow(src_) + "\" not found!";
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find(notFound) != std::string::npos; }, 20000)) << Memo();
+
+    // Back again (a drive reconnected, a folder restored): watched again, and a file made
+    // meanwhile is not lost.
+    CreateDirectoryW(src_.c_str(), nullptr);
+    test::WriteFileBytes(src_ + L"\\b.txt", "b");
+    EXPECT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b"; })) << Memo();
+    test::WriteFileBytes(src_ + L"\\c.txt", "c");
+    EXPECT_TRUE(ForceUntil([&] { return Content(Target(L"c.txt")) == "c"; })) << Memo();
+    EXPECT_NE(Memo().find("01: Monitoring \"" + test::Narrow(src_) + "\" again"), std::string::npos) << Memo();
+}
+
 TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
     WriteTask({.interval = -1});
     Start();
