@@ -138,24 +138,9 @@ void TfrmWardel::FollowStartupLink() {
 
 void TfrmWardel::MenuDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) {
     const int height = rect.bottom - rect.top;
-    w32::Brush back(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
-    FillRect(dc, &rect, back.Get());
-    if (item.caption == L"-") {
-        w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(clBtnShadow))));
-        const HGDIOBJ old = SelectObject(dc, pen.Get());
-        const int y = rect.top + height / 2;
-        MoveToEx(dc, rect.left + 2, y, nullptr);
-        LineTo(dc, rect.right - 2, y);
-        SelectObject(dc, old);
-        return;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    metrics.lfMenuFont.lfHeight = ScaleToFormDpiFrom(metrics.lfMenuFont.lfHeight, PixelsPerInchOnCreate, *this);
+    if (DrawMenuItemBackground(dc, item, rect, selected, clBtnShadow, 2)) return;
     const bool corvane = item.caption == kCorvaneItem;
-    if (corvane) metrics.lfMenuFont.lfWeight = FW_BOLD;
-    w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
+    w32::Font font = CreateScaledMenuFont(PixelsPerInchOnCreate, *this, corvane ? FW_BOLD : 0);
     const HGDIOBJ oldFont = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
     TColor color = selected ? clHighlightText : clMenuText;

@@ -155,22 +155,8 @@ void TShellDirDialog::pmiMeasureItem(const ui::MenuItem&, HDC, int& width, int& 
 
 void TShellDirDialog::pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const {
     const int height = rect.bottom - rect.top;
-    w32::Brush brush(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
-    FillRect(dc, &rect, brush.Get());
-    if (item.caption == L"-") {
-        w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(kActiveBorder))));
-        const HGDIOBJ old = SelectObject(dc, pen.Get());
-        const int y = rect.top + height / 2;
-        MoveToEx(dc, rect.left + height, y, nullptr);
-        LineTo(dc, rect.right - height, y);
-        SelectObject(dc, old);
-        return;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    metrics.lfMenuFont.lfHeight = ScaleToFormDpiFrom(metrics.lfMenuFont.lfHeight, PixelsPerInchOnCreate, *this);
-    w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
+    if (DrawMenuItemBackground(dc, item, rect, selected, kActiveBorder, height)) return;
+    w32::Font font = CreateScaledMenuFont(PixelsPerInchOnCreate, *this);
     const HGDIOBJ oldFont = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clMenuText)));
