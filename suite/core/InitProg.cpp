@@ -1,10 +1,10 @@
 #include "suite/core/InitProg.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/DateTimeFormat.h"
+#include "suite/core/PathUtils.h"
 #include "suite/core/WinShell.h"
 
 namespace {
@@ -28,14 +28,6 @@ std::wstring NameOfExe() {
     return dot == std::wstring::npos ? name : name.substr(0, dot);
 }
 
-bool CreateFolderTree(const std::wstring& folder) {
-    std::wstring f = folder;
-    while (f.size() > 3 && f.back() == L'\\') f.pop_back();
-    if (GetFileAttributesW(f.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    int rc = SHCreateDirectoryExW(nullptr, f.c_str(), nullptr);
-    return rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS || rc == ERROR_FILE_EXISTS;
-}
-
 }  // namespace
 
 std::wstring PrgPath = FolderOfExe();
@@ -50,7 +42,7 @@ std::wstring GetAppDataSubFolder(const std::wstring& subFolder, bool create) {
     std::wstring base = GetAppDataFolder();
     if (base.empty()) return PrgPath;
     std::wstring folder = base + L'\\' + subFolder;
-    if (create && !CreateFolderTree(folder)) return PrgPath;
+    if (create && !ForceDirectories(folder)) return PrgPath;
     return folder;
 }
 

@@ -91,6 +91,13 @@ TEST(InitProg, ProgramIdentityAndFolders) {
     RemoveDirectoryW(created.substr(0, created.rfind(L'\\')).c_str());
     // A folder that cannot be made falls back to the program folder.
     EXPECT_EQ(GetAppDataSubFolder(L"bad<name>\\x", true), PrgPath);
+    // So does a file that already holds the folder's name: settings could never be written there.
+    std::wstring blocked = GetAppDataFolder() + L"\\suite-initprog-file-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE h = CreateFileW(blocked.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    CloseHandle(h);
+    EXPECT_EQ(GetAppDataSubFolder(blocked.substr(blocked.rfind(L'\\') + 1), true), PrgPath);
+    DeleteFileW(blocked.c_str());
 }
 
 }  // namespace

@@ -121,10 +121,14 @@ struct MenuDriver {
         ++next;
     }
 
-    // Every item of every open menu window is owner-drawn.
+    // Every item of every menu window this process has open is owner-drawn (other tests' programs
+    // share the display and may have menus of their own open).
     static void CheckOwnerDrawn() {
         EnumWindows(
             [](HWND hwnd, LPARAM) -> BOOL {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                if (pid != GetCurrentProcessId()) return TRUE;
                 wchar_t cls[16] = {};
                 GetClassNameW(hwnd, cls, 16);
                 if (std::wstring(cls) != L"#32768" || !IsWindowVisible(hwnd)) return TRUE;

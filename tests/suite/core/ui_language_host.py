@@ -1,9 +1,12 @@
 """Without an option or a configuration entry, the language is the user's interface language,
-which Wine takes from LANG when the program starts: run the start-up probe under two LANGs."""
+which Wine takes from LANG when the program starts: run the start-up probe under two LANGs.
+Each runs in a prefix of its own: a program started under another LANG rewrites the locale values
+in the prefix's registry, which would change the date formats other tests' programs read."""
 import os
 import sys
 
-from suite_wine import run_exe, tests_bin, temp_dir, win_path, BINARY_DIR
+from private_prefix import private_prefix, run_in
+from suite_wine import tests_bin, temp_dir, win_path, BINARY_DIR
 
 CASES = [
     # LANG, LangCode, LangId, catalog language, translation of "Task not found"
@@ -21,7 +24,8 @@ def main():
             env = {"SUITE_LANG": lang, "PROBE_OUT": win_path(out),
                    "PROBE_LOCALE": win_path(os.path.join(BINARY_DIR, "bin", "locale"))}
             # Run from the temporary folder so that no Corvex.cfg is found by accident.
-            rc, output = run_exe(tests_bin("startup_probe.exe"), env=env)
+            with private_prefix() as prefix:
+                rc, output = run_in(prefix, tests_bin("startup_probe.exe"), env=env)
             if rc != 0 or not os.path.exists(out):
                 print(f"{lang}: probe failed with {rc}: {output}")
                 failures += 1

@@ -119,7 +119,9 @@ TEST_F(Rebbo, ShowsTheFailureMessageWhenTheProgramDoesNotEnd) {
     ASSERT_EQ(WaitForLines(log_, 1, 10000).size(), 1u);
     Process rebbo(Quoted(dir_.File(L"rebbo.exe")) + L" rebbo_target.exe " + log_ + L" /again");
     ASSERT_TRUE(rebbo.Started());
-    EXPECT_EQ(rebbo.Wait(30000), 0);
+    // Rebbo gives up after 100 checks 100 ms apart; each check lists the processes, which takes
+    // far longer than the pause on a loaded machine, so wait well beyond the 10 s.
+    EXPECT_EQ(rebbo.Wait(120000), 0);
     // Kind, title, text (line break as "\n"), proposed and given answer (2: the close button).
     EXPECT_EQ(Messages(), "error\tCorvane\tAutomatic restart failed!\\nTry manually!\t2\t2\n");
     SetEvent(event_);
