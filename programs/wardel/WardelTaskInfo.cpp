@@ -84,6 +84,11 @@ void TfrmWardel::EditTask() {
         ErrorDialog(PlainTextHint(mdtError, _(L"Task not found") + L": " + taskFile));
         return;
     }
+    // Without the backup program the command line would begin with the task file itself.
+    if (CvPath.empty()) {
+        ErrorDialog(PlainTextHint(mdtError, SafeFormat(_(L"\"%s\" not found on this system!"), {L"Corvex.exe"})));
+        return;
+    }
     editing_ = true;
     bbEdit.SetEnabled(false);
     std::int32_t result = 0;

@@ -172,6 +172,17 @@ TEST_F(WardelWindow, EditingATaskRunsTheBackupProgramAndTakesTheEditedTask) {
     EXPECT_NE(SettingsText().find(L"Enabled=0"), std::wstring::npos) << test::Narrow(SettingsText());
 }
 
+TEST_F(WardelWindow, WithoutTheBackupProgramEditingSaysSoAndStartsNothing) {
+    WriteTask({.interval = -1});
+    StartWithJournal();
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Enabled(L"Edit backup task"); }, 20000)) << Memo();
+    Click(L"Edit backup task");
+    EXPECT_TRUE(helpers_test::WaitUntil(
+        [&] { return Journal().find("\"Corvex.exe\" not found on this system!") != std::string::npos; }, 20000))
+        << Journal();
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return Enabled(L"Edit backup task"); }, 20000));
+}
+
 // The pictures of the menu items, drawn by Wardel itself.
 constexpr COLORREF kBackupIconBlue = RGB(0x1e, 0x63, 0xc8);
 constexpr COLORREF kCheckedArrowRed = RGB(0xd4, 0x20, 0x20);
