@@ -7,6 +7,9 @@
 #include "platform/runtime/Synchronize.h"
 #include "programs/hendra/HnHelpers.h"
 #include "suite/core/CvUtils.h"
+#include "suite/core/InitProg.h"
+#include "suite/core/StyleUtils.h"
+#include "suite/scheduling/SchedCombo.h"
 #include "suite/core/ListUtils.h"
 #include "suite/core/WinUtils.h"
 
@@ -32,15 +35,27 @@ const std::vector<std::wstring> kTimeSlotItems = {L"All",        L"All since",  
 }  // namespace
 
 TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hendra) {
+    LoadImages();
+    ScaleImageLists(96, Dpi());
     CreateControls();
     CreateSettingControls();
     ConnectEvents();
     pHeight_ = paFileProc.Height();
+    RestorePosition();
+    FormResize();
+    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
+        ScaleImageLists(oldDpi, newDpi);
+        FormResize();
+    };
+    SetDarkStyleName(L"Windows10 Dark");
+    if (WantDarkMode(hendra_.CommandLine().DarkMode, CfgFileName)) SetDarkMode(true);
     try {
         LoadComboHistory(hendra_.IniName(), L"Destination", edDestDir, 15, false);
     } catch (const rtl::Exception& e) {
         hendra_.AddLine(e.Message(), 0);
     }
+    // After the history: loading it makes the box anew.
+    destCaret_.Attach(edDestDir);
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) {
         if (running_) {
@@ -58,65 +73,79 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
 }
 
 void TMainForm::CreateControls() {
+    // The small buttons show a glyph only; their hints say what they do.
+    auto glyphButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph) {
+        b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .margin = -1, .images = &imlGlyphs,
+                          .imageIndex = imlGlyphs.IndexOf(glyph)});
+    };
     laDevices.Create(*this, {.bounds = {8, 8, 200, 16}, .caption = L"Connected devices"});
     lbDevices.Create(*this, {.bounds = {8, 26, 220, 82}});
-    bbRefresh.Create(*this, {.bounds = {232, 26, 28, 28}, .hint = L"Reload device list", .caption = L"\x21BB"});
+    glyphButton(*this, bbRefresh, {230, 26, 30, 30}, L"Reload device list", L"refresh");
     gbDevice.Create(*this, {.bounds = {8, 112, 252, 122}});
-    laManu.Create(gbDevice, {.bounds = {8, 18, 236, 16}, .caption = L"Manufacturer:", .wordWrap = false});
+    laManu.Create(gbDevice, {.bounds = {8, 18, 206, 16}, .caption = L"Manufacturer:", .wordWrap = false});
     laDesc.Create(gbDevice, {.bounds = {8, 38, 236, 16}, .caption = L"Description:", .wordWrap = false});
     laType.Create(gbDevice, {.bounds = {8, 58, 236, 16}, .caption = L"Type:", .wordWrap = false});
     laPower.Create(gbDevice, {.bounds = {8, 78, 236, 16}, .caption = L"Power source:", .wordWrap = false});
     laFirmware.Create(gbDevice, {.bounds = {8, 98, 236, 16}, .caption = L"Firmware:", .wordWrap = false});
+    imgBattery.Create(gbDevice, {.bounds = {218, 14, 28, 28}, .visible = false, .images = &imlBattery});
     laTree.Create(*this, {.bounds = {8, 240, 200, 16}, .caption = L"Directories"});
-    imgWarning.Create(*this, {.bounds = {236, 238, 24, 18}, .hint = L"Errors occurred when reading the directory structure",
-                              .visible = false, .caption = L"\x26A0", .alignment = ui::TextAlign::Center});
-    tvObjects.Create(*this, {.bounds = {8, 258, 252, 312}, .hint = L"Select the directories to be backed up"});
+    imgWarning.Create(*this, {.bounds = {234, 234, 26, 26}, .hint = L"Errors occurred when reading the directory structure",
+                              .visible = false, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(L"warning")});
+    tvObjects.Create(*this, {.bounds = {8, 262, 252, 308}, .hint = L"Select the directories to be backed up"});
     laFiles.Create(*this, {.bounds = {270, 8, 300, 16}, .caption = L"Files"});
     lvFiles.Create(*this, {.bounds = {270, 26, 362, 230},
                            .columns = {{L"Filename", 147}, {L"Date", 120}, {L"Size", 70}}});
+    lvFiles.SetImages(imlTypes.Handle());
+    lvFiles.SetHeaderImages(imlHeader.Handle());
     laStatus.Create(*this, {.bounds = {642, 8, 200, 16}, .caption = L"Backup status:"});
     edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .readOnly = true});
-    edFileCount.Create(*this, {.bounds = {642, 52, 204, 22}, .readOnly = true});
-    bbCopy.Create(*this, {.bounds = {852, 50, 40, 26}, .hint = L"Copy to clipboard", .caption = L"Copy"});
+    edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .readOnly = true});
+    glyphButton(*this, bbCopy, {860, 48, 32, 30}, L"Copy to clipboard", L"clip-copy-l");
     meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .readOnly = true, .wordWrap = false});
     meProgress.SetFont({L"Courier New", 8, 0});
     // Long runs write many lines: without this the edit control stops at its default 32K.
     SendMessageW(meProgress.Handle(), EM_SETLIMITTEXT, 0, 0);
 
-    const int y = 580, w = 92;
+    const int y = 578, w = 92;
     int x = 8;
-    auto button = [&](ui::Button& b, const wchar_t* caption, const wchar_t* hint, int width) {
-        b.Create(*this, {.bounds = {x, y, width, 30}, .hint = hint, .caption = caption});
-        x += width + 6;
+    auto button = [&](TNxButton& b, const wchar_t* caption, const wchar_t* hint, const wchar_t* icon, int width) {
+        b.Create(*this, {.bounds = {x, y, width, 34}, .hint = hint, .caption = caption, .layout = blGlyphLeft,
+                         .margin = 4, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
+        x += width + 4;
     };
-    button(bbReset, L"Reset", L"Reset to default configuration", 70);
-    button(bbOpen, L"Open", L"Open backup task", 70);
-    button(bbSave, L"Save", L"Save configuration as task", 70);
-    button(bbSaveAs, L"Save as", L"Save as new task", 70);
-    button(bbShortcut, L"Shortcut", L"Create Desktop shortcut", 76);
-    button(bbStart, L"Start backup", L"Backup the selected directories", w + 20);
-    button(bbCleanup, L"Synchronize", L"Synchronize the selected directories", w + 10);
-    button(bbMenu, L"Menu", L"Open menu", 60);
+    button(bbReset, L"Reset", L"Reset to default configuration", L"app-reset", 74);
+    button(bbOpen, L"Open", L"Open backup task", L"app-open", 72);
+    button(bbSave, L"Save", L"Save configuration as task", L"save", 70);
+    button(bbSaveAs, L"Save as", L"Save as new task", L"save-as", 84);
+    button(bbShortcut, L"Shortcut", L"Create Desktop shortcut", L"backup-shortcut", 92);
+    button(bbStart, L"Start backup", L"Backup the selected directories", L"backup-run", w + 26);
+    button(bbCleanup, L"Synchronize", L"Synchronize the selected directories", L"compare", w + 16);
+    button(bbMenu, L"Menu", L"Open menu", L"menu-green", 70);
     x = 892 - 80;
-    button(bbQuit, L"Quit", L"Quit program and save settings", 80);
+    button(bbQuit, L"Quit", L"Quit program and save settings", L"switchoff", 80);
 }
 
 void TMainForm::CreateSettingControls() {
     laDest.Create(*this, {.bounds = {270, 264, 300, 16}, .caption = L"Destination directory:"});
     edDestDir.Create(*this, {.bounds = {270, 282, 300, 24}, .style = ui::ComboStyle::DropDown, .dropDownCount = 15});
-    bbPhDir.Create(*this, {.bounds = {574, 281, 28, 26}, .hint = L"Insert placeholder", .caption = L"%"});
-    bbDestDir.Create(*this, {.bounds = {604, 281, 28, 26}, .hint = L"Select backup directory", .caption = L"..."});
+    auto glyphButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph) {
+        b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .images = &imlGlyphs,
+                          .imageIndex = imlGlyphs.IndexOf(glyph)});
+    };
+    glyphButton(*this, bbPhDir, {572, 280, 30, 28}, L"Insert placeholder", L"placeholder");
+    glyphButton(*this, bbDestDir, {603, 280, 30, 28}, L"Select backup directory", L"dir-sel");
 
     paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
     cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
     cbZipComp.Create(paFileProc, {.bounds = {118, 18, 58, 20}, .caption = L"as zip"});
     lbComp.Create(paFileProc, {.bounds = {8, 42, 164, 16}, .caption = L"No compression for these types:"});
     NoCompList.Create(paFileProc, {.bounds = {8, 60, 134, 82}, .hint = L"File types not to compress", .columns = 6});
-    bbNoComp.Create(paFileProc, {.bounds = {146, 60, 28, 26}, .hint = L"Select file types not to be compressed",
-                                 .caption = L"..."});
+    glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, L"Select file types not to be compressed", L"app-edit");
 
     gbTimeSlot.Create(*this, {.bounds = {456, 312, 176, 110}, .caption = L"Time slot"});
-    cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .items = kTimeSlotItems, .itemIndex = 0});
+    cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
+                                   .items = kTimeSlotItems, .itemIndex = 0});
+    UseBlankPrefixedItems(cbTimeSlot);
     lbFrom.Create(gbTimeSlot, {.bounds = {8, 50, 36, 16}, .visible = false, .caption = L"from:"});
     lbTo.Create(gbTimeSlot, {.bounds = {8, 76, 36, 16}, .visible = false, .caption = L"to:"});
     FromDate.Create(gbTimeSlot, {.bounds = {46, 47, 122, 22}, .visible = false});
@@ -126,8 +155,10 @@ void TMainForm::CreateSettingControls() {
 
     gbFilter.Create(*this, {.bounds = {270, 468, 180, 72}, .caption = L"Filter"});
     edFilterMask.Create(gbFilter, {.bounds = {8, 18, 164, 22}, .hint = L"Filter for filenames", .readOnly = true});
-    lbRegular.Create(gbFilter, {.bounds = {8, 48, 100, 16}, .visible = false, .caption = L"As regular expression"});
-    FilterBtn.Create(gbFilter, {.bounds = {110, 44, 62, 24}, .hint = L"Edit filename filter", .caption = L"Settings"});
+    lbRegular.Create(gbFilter, {.bounds = {8, 48, 86, 16}, .visible = false, .caption = L"As regular expression"});
+    FilterBtn.Create(gbFilter, {.bounds = {96, 42, 78, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
+                                .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
+                                .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 
     rgOverwrite.Create(*this, {.bounds = {456, 426, 176, 86}, .caption = L"Overwrite",
                                .items = {L"existing files when older", L"all existing files", L"no existing files"},
@@ -221,6 +252,24 @@ void TMainForm::FormShow() {
     editStatus_ = esNew;
 }
 
+void TMainForm::RestorePosition() {
+    if (hendra_.WindowTop() == CW_USEDEFAULT || hendra_.WindowLeft() == CW_USEDEFAULT) return;
+    SetPosition(ui::Position::Designed);
+    SetLeftTop(hendra_.WindowLeft(), hendra_.WindowTop());
+    // A place saved with another monitor arrangement would put the window out of reach.
+    RECT r{};
+    GetWindowRect(Handle(), &r);
+    const POINT at = KeepRectOnMonitor(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), r);
+    SetLeftTop(at.x, at.y);
+}
+
+void TMainForm::FormResize() {
+    HWND list = lvFiles.Handle();
+    ListView_SetColumnWidth(list, 0, lvFiles.Width() - Scale(215));
+    ListView_SetColumnWidth(list, 1, Scale(120));
+    ListView_SetColumnWidth(list, 2, Scale(70));
+}
+
 void TMainForm::AddMemoLine(const std::wstring& line, bool replaceLast) {
     HWND memo = meProgress.Handle();
     int length = GetWindowTextLengthW(memo);
@@ -269,8 +318,12 @@ void TMainForm::ShowDeviceData() {
     if (!device) {
         gbDevice.SetText(L"");
         for (ui::Label* l : {&laManu, &laDesc, &laType, &laPower, &laFirmware}) l->SetText(L"");
+        imgBattery.SetVisible(false);
         return;
     }
+    // Only a device that runs on its battery shows how full it is.
+    imgBattery.SetImage(&imlBattery, BatteryImageIndex(static_cast<int>(device->PowerLevel())));
+    imgBattery.SetVisible(device->PowerSource() == 0);
     gbDevice.SetText(device->DeviceName());
     laManu.SetText(_(L"Manufacturer:") + L" " + device->Manufacturer());
     laDesc.SetText(_(L"Description:") + L" " + device->Description());
@@ -315,8 +368,8 @@ void TMainForm::ListFolderFiles(int index) {
     for (int i = 0; object && i < object->ChildCount(); ++i) {
         TPortableDeviceObject* child = object->GetChild(i);
         if (!child || child->ObjectType() != otFile) continue;
-        lvFiles.Add({child->DisplayName(), rtl::DateTimeToStr(child->LastWriteTime()), FormatFileSize(child->Size(), false)},
-                    child->Index());
+        lvFiles.AddRow({child->DisplayName(), rtl::DateTimeToStr(child->LastWriteTime()), FormatFileSize(child->Size(), false)},
+                       child->Index(), ContentTypeImageIndex(child->ContentType()));
         ++rows;
     }
     lvFiles.Sort();

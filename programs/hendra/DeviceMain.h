@@ -9,15 +9,24 @@
 #include "platform/ui/CommonControls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Images.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "programs/hendra/ComboCaret.h"
 #include "programs/hendra/FileListView.h"
 #include "programs/hendra/HnUnattended.h"
 #include "programs/hendra/MultiSelectTree.h"
+#include "suite/controls/NxButton.h"
 #include "suite/scheduling/DateTimePicker.h"
 
 enum TEditStatus { esNew, esChanged, esSaved };
+
+// The picture of a file's content type in the file list: 0 ("unknown") outside the content types
+// of files, else the type's own.
+int ContentTypeImageIndex(TContentType type);
+// The battery picture for a charge level in percent: 0 below 26 ... 3 from 76.
+int BatteryImageIndex(int level);
 
 class TMainForm : public ui::Form {
 public:
@@ -39,10 +48,13 @@ public:
     void SetEditStatus(TEditStatus status);
     bool Busy() const { return running_; }
 
-    ui::Label laDevices, laTree, laFiles, laDest, lbComp, lbFrom, lbTo, lbDays, laStatus, imgWarning;
+    // Before the controls that draw from them.
+    ui::ImageList imlGlyphs{24}, imlIcons{24}, imlHeader{16}, imlTypes{16}, imlBattery{24};
+    ui::Label laDevices, laTree, laFiles, laDest, lbComp, lbFrom, lbTo, lbDays, laStatus;
+    ui::Image imgWarning, imgBattery;
     ui::ListBox lbDevices, NoCompList;
-    ui::Button bbRefresh, bbPhDir, bbDestDir, bbNoComp, FilterBtn, bbCopy;
-    ui::Button bbReset, bbOpen, bbSave, bbSaveAs, bbShortcut, bbStart, bbCleanup, bbMenu, bbQuit;
+    TNxButton bbRefresh, bbPhDir, bbDestDir, bbNoComp, FilterBtn, bbCopy;
+    TNxButton bbReset, bbOpen, bbSave, bbSaveAs, bbShortcut, bbStart, bbCleanup, bbMenu, bbQuit;
     ui::GroupBox gbDevice, paFileProc, gbTimeSlot, gbFilter;
     ui::Label laManu, laDesc, laType, laPower, laFirmware, lbRegular;
     TMultiSelectTree tvObjects;
@@ -57,10 +69,14 @@ public:
     ui::PopupMenu pmSettings;
 
 private:
+    void LoadImages();
+    void ScaleImageLists(int oldDpi, int newDpi);
     void CreateControls();
     void CreateSettingControls();
     void ConnectEvents();
     void FormShow();
+    void FormResize();
+    void RestorePosition();
     void FormClose();
     void StartTimer();
     void AddMemoLine(const std::wstring& line, bool replaceLast);
@@ -97,5 +113,5 @@ private:
     bool cancelRequested_ = false;
     bool closeWhenDone_ = false;
     int pHeight_ = 0;
-    int destCaret_ = 0;
+    TComboCaret destCaret_;
 };

@@ -131,7 +131,8 @@ void TMainForm::SelectNoCompTypes() {
                        TSelectOptions(soEdit | soOrder | soMulti | soNoConfirm), 2, tcLower, kDefaultNoCompTypes, list,
                        text)) {
         std::wstring joined;
-        for (const std::wstring& item : list) joined += (joined.empty() ? L"" : L",") + item;
+        // An empty entry would vanish from the comma list: it is kept, visibly, as "<ohne>".
+        for (const std::wstring& item : list) joined += (joined.empty() ? L"" : L",") + (item.empty() ? L"<ohne>" : item);
         hendra_.Options().NoComp.SetText(joined.empty() ? L"#" : joined);
         ShowNoCompList();
     }
@@ -139,12 +140,14 @@ void TMainForm::SelectNoCompTypes() {
 }
 
 void TMainForm::InsertPlaceholder() {
+    // Taken before the dialog: the focus coming back to the box afterwards forgets it.
+    const size_t kept = static_cast<size_t>(destCaret_.Position());
     std::wstring placeholder = SelectPlaceholder(NearButton(bbPhDir), ptPortable, L"");
     if (placeholder.empty()) return;
     std::wstring text = edDestDir.Text();
-    size_t at = destCaret_ > 0 && static_cast<size_t>(destCaret_) <= text.size() ? destCaret_ : text.size();
+    const size_t at = kept > 0 && kept <= text.size() ? kept : text.size();
     edDestDir.SetText(text.insert(at, placeholder));
-    destCaret_ = 0;
+    destCaret_.Clear();
     edDestDir.SetFocus();
     SetEditStatus(esChanged);
 }
@@ -153,6 +156,7 @@ void TMainForm::ChooseDestination() {
     std::wstring dir = FindExistingDir(GetPathBeforePlaceholder(edDestDir.Text()), L"");
     if (!ChooseDirectory(_(L"Select destination directory"), true, true, L"", dir)) return;
     AddToComboHistory(edDestDir, dir);
+    destCaret_.Follow();
     edDestDir.SetText(dir);
     SetEditStatus(esChanged);
 }

@@ -36,6 +36,30 @@ int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM context) {
 
 }  // namespace
 
+void TFileListView::SetImages(HIMAGELIST rows) {
+    // The image lists belong to the window that draws them: the list must not free them.
+    SetWindowLongPtrW(Handle(), GWL_STYLE, GetWindowLongPtrW(Handle(), GWL_STYLE) | LVS_SHAREIMAGELISTS);
+    ListView_SetImageList(Handle(), rows, LVSIL_SMALL);
+}
+
+void TFileListView::SetHeaderImages(HIMAGELIST arrows) {
+    HWND header = ListView_GetHeader(Handle());
+    if (!header) return;
+    Header_SetImageList(header, arrows);
+    headerImages_ = arrows != nullptr;
+    ShowSortArrow();
+}
+
+int TFileListView::AddRow(const std::vector<std::wstring>& cells, LPARAM data, int image) {
+    const int row = Add(cells, data);
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    item.iImage = image;
+    SendMessageW(Handle(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return row;
+}
+
 void TFileListView::ColumnClick(int column) {
     // Newest and largest are what one looks for first; names read A to Z.
     descending_ = column == column_ ? !descending_ : column != 0;
@@ -54,10 +78,15 @@ void TFileListView::ShowSortArrow() {
     int count = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
     for (int i = 0; i < count; ++i) {
         HDITEMW item{};
-        item.mask = HDI_FORMAT;
+        item.mask = HDI_FORMAT | HDI_IMAGE;
         SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
-        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (i == column_) item.fmt |= descending_ ? HDF_SORTDOWN : HDF_SORTUP;
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN | HDF_IMAGE | HDF_BITMAP_ON_RIGHT);
+        if (i == column_ && headerImages_) {
+            item.fmt |= HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+            item.iImage = descending_ ? 1 : 0;
+        } else if (i == column_) {
+            item.fmt |= descending_ ? HDF_SORTDOWN : HDF_SORTUP;
+        }
         SendMessageW(header, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
 }

@@ -12,6 +12,7 @@
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/CvUtils.h"
+#include "suite/core/ImageLoader.h"
 #include "suite/core/InitProg.h"
 #include "suite/core/LangUtils.h"
 
@@ -19,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
     InitLocaleFormats(LOCALE_USER_DEFAULT);
+    LoadImageGroups(L"images", {L"content", L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));
     ui::App().Initialize();
     THendra hendra;
     hendra.Start(rtl::ProgramArguments());

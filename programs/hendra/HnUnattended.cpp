@@ -73,6 +73,8 @@ void THendra::Start(const std::vector<std::wstring>& args) {
     try {
         auto ini = TUnicodeIniFile::CreateForRead(iniName_);
         ReadHendraOptions(*ini, false, options_, filter_);
+        windowTop_ = ini->ReadInteger(L"Config", L"Top", CW_USEDEFAULT);
+        windowLeft_ = ini->ReadInteger(L"Config", L"Left", CW_USEDEFAULT);
     } catch (const rtl::Exception& e) {
         AddLine(e.Message(), 0);
     }

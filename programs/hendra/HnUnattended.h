@@ -3,6 +3,8 @@
 // device list and the device shown, the task file (device, destination, options and folders),
 // the progress lines, the run of the selected folders and the run log "hn-<task>.log". The main
 // window shows it; the unattended run without a window uses it alone.
+#include <windows.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,11 +77,15 @@ public:
     const std::wstring& TaskDir() const { return taskDir_; }
     const std::wstring& SettingsDir() const { return settingsDir_; }
     const std::wstring& IniName() const { return iniName_; }
+    // The window's place saved in "Hendra.ini"; CW_USEDEFAULT when none was saved.
+    int WindowTop() const { return windowTop_; }
+    int WindowLeft() const { return windowLeft_; }
 
 private:
     std::wstring settingsDir_, taskDir_, iniName_;
     THendraCommandLine cmd_;
     std::wstring taskName_;
+    int windowTop_ = CW_USEDEFAULT, windowLeft_ = CW_USEDEFAULT;
     THendraOptions options_;
     TTextFilter filter_{true, true};
     std::unique_ptr<TPortableDeviceManager> manager_;

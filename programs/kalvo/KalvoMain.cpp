@@ -58,22 +58,6 @@ enum Glyph { glDesktop, glInfo };
 
 }  // namespace
 
-POINT KeepRectInWorkArea(const RECT& workArea, int margin, const RECT& rect) {
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    POINT at{rect.right > workArea.right ? workArea.right - width - margin : rect.left,
-             rect.bottom > workArea.bottom ? workArea.bottom - height - margin : rect.top};
-    if (at.x <= workArea.left) at.x = workArea.left + margin;
-    if (at.y <= workArea.top) at.y = workArea.top + margin;
-    return at;
-}
-
-POINT KeepRectOnMonitor(HMONITOR monitor, const RECT& rect) {
-    MONITORINFO info{};
-    info.cbSize = sizeof(info);
-    if (!GetMonitorInfoW(monitor, &info)) return {rect.left, rect.top};
-    return KeepRectInWorkArea(info.rcWork, ui::ScaleValue(50, ui::DpiOfMonitor(monitor)), rect);
-}
-
 THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFormParams()) {
     AddBuiltinIcons(imlGlyphs, {L"desktop", L"info-blue"});
     LoadZipIcons(L"dialogs", {&imlGlyphs});

@@ -15,14 +15,9 @@
 #include "platform/ui/StdControls.h"
 #include "programs/kalvo/KalvoPlanner.h"
 #include "suite/controls/NxButton.h"
+#include "suite/core/WinUtils.h"
 #include "suite/scheduling/TaskSchedDlg.h"
 #include "suite/scheduling/WinTask.h"
-
-// The top-left corner at which `rect` lies inside the work area: a side beyond the area moves
-// in to `margin` pixels from it, and so does a left or top edge on or before the area's.
-POINT KeepRectInWorkArea(const RECT& workArea, int margin, const RECT& rect);
-// KeepRectInWorkArea on the monitor's work area, the margin of 50 pixels scaled to its DPI.
-POINT KeepRectOnMonitor(HMONITOR monitor, const RECT& rect);
 
 class THauptForm : public ui::Form {
 public:

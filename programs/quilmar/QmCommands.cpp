@@ -11,6 +11,20 @@ std::wstring UnattendedArguments(const std::wstring& profile, const std::wstring
     return MakeQuotedStr(profile, L" \"") + options;
 }
 
+namespace {
+
+bool StartsWithWord(const std::wstring& line, const std::wstring& word) {
+    return line.rfind(word, 0) == 0 && (line.size() == word.size() || line[word.size()] == L' ');
+}
+
+}  // namespace
+
+std::wstring RequoteTaskArguments(const std::wstring& line, const std::wstring& profile) {
+    const std::wstring quoted = MakeQuotedStr(profile, L" \"");
+    if (StartsWithWord(line, quoted) || !StartsWithWord(line, profile)) return line;
+    return quoted + line.substr(profile.size());
+}
+
 bool IsUnattendedProfileKey(const std::wstring& profile) {
     return !profile.empty() && profile[0] != L'/' && profile[0] != L'-';
 }

@@ -6,6 +6,11 @@
 // (which begin with a blank). Read back with the suite's command-line splitter it gives the key.
 std::wstring UnattendedArguments(const std::wstring& profile, const std::wstring& options);
 
+// The argument line of an existing task of `profile` with the key quoted as UnattendedArguments
+// quotes it: a line that begins with the bare key (written before keys were quoted) gets the
+// quoted key; any other line stays as it is.
+std::wstring RequoteTaskArguments(const std::wstring& line, const std::wstring& profile);
+
 // False for a key that the command line would read as an option (it begins with "/" or "-").
 bool IsUnattendedProfileKey(const std::wstring& profile);
 

@@ -5,7 +5,9 @@
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/VolumePaths.h"
+#include "suite/core/WinUtils.h"
 #include "platform/ui/Application.h"
+#include "suite/scheduling/SchedCombo.h"
 #include "suite/scheduling/TaskSchedDlg.h"
 
 namespace {
@@ -30,6 +32,7 @@ TMainForm::TMainForm() : ui::Form(MainFormParams()) {
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this] { FormClose(); };
+    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) { ScaleComboItemHeights(*this, oldDpi, newDpi); };
     FormCreate();
 }
 
@@ -68,12 +71,16 @@ void TMainForm::CreateControls() {
 
     ui::Panel& status = pcOptions.Page(2);
     cbxStatus.Create(status, {.bounds = {10, 10, 260, 24},
+                              .style = ui::ComboStyle::OwnerDrawFixed,
                               .items = {L"Wait for prompt", L"Close automatically", L"Not visible", L"Wait only on error",
                                         L"Not visible except on errors"},
-                              .itemIndex = 1});
+                              .itemIndex = 1,
+                              .itemHeight = 18});
     lblWait.Create(status, {.bounds = {10, 46, 140, 16}, .caption = L"Status display time:"});
-    reWait.Create(status, {.bounds = {155, 43, 40, 22}, .hint = L"Number of seconds", .text = L"5", .maxLength = 2});
-    lblWaitUnit.Create(status, {.bounds = {200, 46, 20, 16}, .caption = L"s"});
+    reWait.Create(status, {.bounds = {155, 43, 40, 22}, .hint = L"Number of seconds", .value = 5, .minValue = 1, .maxValue = 99});
+    udWait.Create(status, {.bounds = {195, 43, 16, 22}});
+    udWait.SetAssociate(&reWait);
+    lblWaitUnit.Create(status, {.bounds = {216, 46, 20, 16}, .caption = L"s"});
     cbStatusOnTop.Create(status, {.bounds = {10, 76, 260, 20}, .caption = L"Show always on top"});
 
     ui::Panel& selections = pcOptions.Page(3);
@@ -143,6 +150,8 @@ void TMainForm::CreateControls() {
     reWait.OnChange = [this] {
         if (visible_) SetChanged();
     };
+    // Each status item is drawn in the style's colours with a blank before its text.
+    UseBlankPrefixedItems(cbxStatus);
     UpdateWaitVisibility();
     UpdateControlStates();
 }
@@ -156,7 +165,7 @@ void TMainForm::UpdateControlStates() {
 void TMainForm::UpdateWaitVisibility() {
     int i = cbxStatus.ItemIndex();
     bool show = i == 1 || i == 3;
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&lblWait, &reWait, &lblWaitUnit}) w->SetVisible(show);
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&lblWait, &reWait, &udWait, &lblWaitUnit}) w->SetVisible(show);
 }
 
 void TMainForm::bbInfoClick() {

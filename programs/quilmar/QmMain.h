@@ -12,6 +12,8 @@
 #include "platform/ui/StdControls.h"
 #include "programs/quilmar/ProfileList.h"
 #include "programs/quilmar/QmTaskFiles.h"
+#include "suite/controls/NumberEd.h"
+#include "suite/controls/NxButton.h"
 #include "suite/core/BuConsts.h"
 #include "suite/core/WinApiUtils.h"
 #include "suite/mail/Mailer.h"
@@ -139,15 +141,17 @@ public:
     // Controls (public so that the layout table and tests can reach them by name).
     ui::Panel pnTop;
     ui::Label lblProfile, lblMailDir, lblBackupDir, lblInfo, lblWait, lblWaitUnit;
-    ui::Edit leProfile, leMailDir, leBackupDir, reWait;
-    ui::Button bbProfile, bbShowFiles, btDest, btnVolume, btnPlaceholder;
+    ui::Edit leProfile, leMailDir, leBackupDir;
+    TRangeEdit reWait;
+    TNumUpDown udWait;
+    TNxButton bbProfile, bbShowFiles, btDest, btnVolume, btnPlaceholder;
     ui::GroupBox gbBackup, gbRestore, gbTools;
     ui::PageControl pcOptions;
     ui::CheckBox cbCalendar, gbEncrypt, cbFixPwd, cbSync, cbSyncRecycle, cbNoComp, cbMail, cbStatusOnTop;
     ui::RadioGroup rgLog;
-    ui::Button btnCryptPassword, MailBtn, bbEditFiles, bbEditTypes;
+    TNxButton btnCryptPassword, MailBtn, bbEditFiles, bbEditTypes;
     ui::ComboBox cbxStatus;
     ui::Label lblExcludedFiles, lblExcludedTypes;
     ui::ListBox lbExcludedFiles, lbExcludedTypes;
-    ui::Button bbBackup, bbShowLog, bbWinTask, bbBackupShortcut, bbRestore, bbMove, bbInfo, bbHelp, bbQuit;
+    TNxButton bbBackup, bbShowLog, bbWinTask, bbBackupShortcut, bbRestore, bbMove, bbInfo, bbHelp, bbQuit;
 };

@@ -25,11 +25,6 @@
 
 namespace {
 
-std::wstring WithoutTrailingBackslash(std::wstring dir) {
-    while (dir.size() > 3 && dir.back() == L'\\') dir.pop_back();
-    return dir;
-}
-
 bool DirectoryExists(const std::wstring& dir) {
     DWORD a = GetFileAttributesW(dir.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -113,6 +108,12 @@ void TMainForm::bbWinTaskClick() {
             return;
         }
         if (choice != 1) return;
+        // A task written before profile keys were quoted starts another profile's run.
+        TWinTask& definition = scheduler_->TaskFolder()->GetTask(index - 1)->Definition();
+        if (int exec = definition.IndexOfNextExecAction(0); exec >= 0) {
+            TWinTaskAction* action = definition.GetAction(exec);
+            action->SetExecArguments(RequoteTaskArguments(action->ExecArguments(), MailProfile));
+        }
     } else {
         index = -1;
     }
@@ -181,14 +182,22 @@ void TMainForm::bbMoveClick() {
         ShowMainError(SafeFormat(_(L"The selected directory \"%s\" is not empty!"), {target}));
     }
     std::wstring source = WithoutTrailingBackslash(MailDir);
+    const std::wstring failed = SafeFormat(_(L"Error moving mail data from \"%s\"\r\nto \"%s\""), {source, target}) + L"\r\n";
     HRESULT hr = MoveProfileFolder(Handle(), source, target);
     if (FAILED(hr)) {
-        ShowMainError(SafeFormat(_(L"Error moving mail data from \"%s\"\r\nto \"%s\""), {source, target}) + L"\r\n" +
-                      SystemErrorMessage(static_cast<std::int32_t>(hr)));
+        ShowMainError(failed + SystemErrorMessage(static_cast<std::int32_t>(hr)));
+        return;
+    }
+    bool written = false;
+    std::wstring shown = ProfileList.AdjustUserProfiles(QmApp, target, MailProfile, &written);
+    if (!written) {
+        // The mail client would find an empty profile where its data was: the data goes back.
+        MoveProfileFolder(Handle(), target, source);
+        ShowMainError(failed + SafeFormat(_(L"The Thunderbird profile list \"%s\" could not be updated!"), {ProfileList.QmProf}));
         return;
     }
     MailDir = target;
     Changed = true;
-    leMailDir.SetText(ProfileList.AdjustUserProfiles(QmApp, MailDir, MailProfile));
+    leMailDir.SetText(shown);
     InfoDialogAt(DialogPos, SafeFormat(_(L"Mail data successfully moved to:\r\n\"%s\""), {leMailDir.Text()}));
 }

@@ -1,7 +1,6 @@
 #include "programs/quilmar/QmPaths.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <cstdlib>
 
@@ -17,16 +16,14 @@ std::wstring MailClientAppFolder() {
     return AppendPathDelimiter(AppendPathDelimiter(GetAppDataFolder()) + L"Thunderbird");
 }
 
-bool SelectFolderPlain(void* owner, const std::wstring& title, std::wstring& dir) {
-    BROWSEINFOW info{};
-    info.hwndOwner = static_cast<HWND>(owner);
-    info.lpszTitle = title.c_str();
-    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&info);
-    if (!list) return false;
-    wchar_t path[MAX_PATH]{};
-    bool ok = SHGetPathFromIDListW(list, path) != FALSE;
-    CoTaskMemFree(list);
-    if (ok) dir = path;
-    return ok;
+std::wstring DocumentsFolder(const std::wstring& system) {
+#ifdef SUITE_TEST_SEAMS
+    if (const wchar_t* dir = _wgetenv(L"SUITE_QM_DOCUMENTS_DIR"); dir && *dir) return AppendPathDelimiter(dir);
+#endif
+    return system;
+}
+
+std::wstring WithoutTrailingBackslash(std::wstring dir) {
+    while (dir.size() > 3 && dir.back() == L'\\') dir.pop_back();
+    return dir;
 }

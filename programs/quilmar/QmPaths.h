@@ -9,6 +9,10 @@
 // take SUITE_QM_MAILCLIENT_DIR instead when it is set.
 std::wstring MailClientAppFolder();
 
-// The system's folder picker (the suite's own directory chooser stands in its place once the
-// program has it); true with the chosen folder in `dir`.
-bool SelectFolderPlain(void* owner, const std::wstring& title, std::wstring& dir);
+// The user's documents folder `system` (with a trailing backslash); test builds take
+// SUITE_QM_DOCUMENTS_DIR instead when it is set, so that a move's default target stays inside
+// the test's own folder.
+std::wstring DocumentsFolder(const std::wstring& system);
+
+// `dir` without trailing backslashes (a drive root keeps its own).
+std::wstring WithoutTrailingBackslash(std::wstring dir);

@@ -4,6 +4,7 @@
 #include "programs/quilmar/QmMain.h"
 #include "programs/quilmar/QmPaths.h"
 #include "suite/controls/SelectDlg.h"
+#include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CommandOptions.h"
 #include "suite/core/PathUtils.h"
@@ -24,7 +25,8 @@ int TMainForm::DetectBackupCompression(const std::wstring& dir) {
 
 bool TMainForm::SelectRestoreSource(std::wstring& dir) {
     for (;;) {
-        if (!SelectFolderPlain(Handle(), _(L"Select directory from which to restore files"), dir)) return false;
+        if (!ChooseDirectory(_(L"Select directory from which to restore files"), true, true, dir, dir)) return false;
+        dir = WithoutTrailingBackslash(dir);
         if (DetectBackupCompression(dir) >= 0) return true;
         ShowMainError(SafeFormat(_(L"No Thunderbird data found in \"%s\"!"), {dir}));
     }
@@ -94,7 +96,8 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
     bool clearDest = (choice & 256) != 0;
     int mode = (choice & 0xFF) == 1 ? 1 : 2;
     while (mode == 2) {
-        if (!SelectFolderPlain(Handle(), _(L"Select directory to which to restore files"), target)) return false;
+        if (!ChooseDirectory(_(L"Select directory to which to restore files"), true, true, UserPath, target)) return false;
+        target = WithoutTrailingBackslash(target);
         if (IsDirectoryEmpty(target)) break;
         choice = ShowSelectDialog(title, SafeFormat(_(L"The selected directory \"%s\" is not empty!"), {target}),
                                   mtConfirmation, 0, {_(L"Other directory"), _(L"Continue")},

@@ -4,6 +4,7 @@
 #include "programs/quilmar/QmMain.h"
 #include "programs/quilmar/QmPaths.h"
 #include "programs/quilmar/SelectProfileDlg.h"
+#include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/InitProg.h"
@@ -43,6 +44,8 @@ void TMainForm::CloseLater() {
 }
 
 void TMainForm::FormShow() {
+    // The directory chooser keeps its history in the program's own settings file.
+    SetShellDirDialogIni(IniName, L"Directories");
     lblInfo.SetText(GetProgramTitle(3) + L"\r\n" + GetUserNameText());
     if (!CheckPrerequisites()) {
         CloseLater();
@@ -63,14 +66,14 @@ void TMainForm::FormShow() {
         ConfirmDialog(SafeFormat(_(L"The mail profile \"%s\" does not yet contain any accounts.\r\n"
                                    L"Do you want to import the mail data from a backup"),
                                  {ProfileList.GetProfileName(MailProfile)})) &&
-        SelectFolderPlain(Handle(), _(L"Select directory from which to restore files"), imported))
+        ChooseDirectory(_(L"Select directory from which to restore files"), true, true, L"", imported))
         RestoreMailData(imported);
     if (DestDir.empty()) {
         DestDir = imported;
         InfoDialog(_(L"The program was started on this computer for the first time.\r\n"
                      L"Please select a directory where the mail data should be backed up?"));
-        std::wstring dir = DestDir.empty() ? GetProfileFolder() : DestDir;
-        if (!SelectFolderPlain(Handle(), _(L"Select destination directory"), dir)) {
+        std::wstring dir = DestDir;
+        if (!ChooseDirectory(_(L"Select destination directory"), true, true, GetProfileFolder(), dir)) {
             CloseLater();
             return;
         }

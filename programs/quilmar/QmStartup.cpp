@@ -31,6 +31,7 @@ const wchar_t* const kDefExcludedTypes = L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK";
 void TMainForm::FormCreate() {
     InitLocaleFormats(LOCALE_USER_DEFAULT);
     GetBackupProgramFolders(AppPath, UserPath, ProgPath);
+    UserPath = DocumentsFolder(UserPath);
     std::wstring title;
     InitProgramInfo(L"Quilmar", L"1.0.0.0", GetCopyrightText(), 0, 3, title, ProgVersDate);
 
@@ -126,7 +127,7 @@ void TMainForm::ReadSettings() {
     std::wstring profile = ini->ReadString(kConfig, L"MailProfile", L"");
     cbCalendar.SetChecked(ini->ReadBool(kConfig, L"BackupCalendar", true));
     int wait = ini->ReadInteger(kConfig, L"WaitTime", 5);
-    reWait.SetText(std::to_wstring(wait < 1 ? 1 : wait > 99 ? 99 : wait));
+    reWait.SetValue(wait);
     int status = ini->ReadInteger(kConfig, L"StatusWindow", 1);
     cbxStatus.SetItemIndex(status < 0 || status > 4 ? 1 : status);
     UpdateWaitVisibility();

@@ -5,6 +5,7 @@
 #include "platform/runtime/CommandLine.h"
 #include "platform/ui/Application.h"
 #include "programs/quilmar/QmMain.h"
+#include "suite/controls/ShellDirDlg.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/CvUtils.h"
 #include "suite/core/ImageLoader.h"
@@ -31,5 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (mainForm.CheckForce()) return 0;
     mainForm.Show();
     ui::App().Run();
+    // The directory chooser is kept for the run; it goes while the program's windows exist.
+    FreeShellDirDialog();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/win32/Com.h"
 #include "platform/win32/Handles.h"
 #include "programs/wardel/WardelMain.h"
+#include "suite/controls/MenuUtils.h"
 #include "suite/controls/ShowMessageDlg.h"
 #include "suite/core/BuiltinIcons.h"
 #include "suite/core/CvUtils.h"
@@ -68,8 +69,7 @@ void TfrmWardel::CreateMenus() {
         SetPopupMenuOwnerDraw(
             *menu, [this](const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) { MenuDrawItem(item, dc, rect, selected); },
             [this](const ui::MenuItem&, HDC, int& width, int& height) {
-                width = ScaleToFormDpiFrom(width, PixelsPerInchOnCreate, *this);
-                height = ScaleToFormDpiFrom(height, PixelsPerInchOnCreate, *this);
+                MeasureStyledMenuItem(*this, PixelsPerInchOnCreate, width, height);
             });
     AddBuiltinIcons(menuIcons_, {L"b-right", L"backup"});
     LoadDefaultZipIcons({&menuIcons_});

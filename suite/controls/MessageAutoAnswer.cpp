@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/runtime/Unicode.h"
 
@@ -11,14 +13,20 @@ namespace {
 #ifdef SUITE_TEST_SEAMS
 class JournalAutoAnswer : public TMessageAutoAnswer {
 public:
-    JournalAutoAnswer(std::wstring path, const wchar_t* answer) : path_(std::move(path)) {
-        if (answer && *answer) {
-            fixed_ = true;
-            answer_ = static_cast<int>(std::wcstol(answer, nullptr, 10));
+    // `answers`: one answer, or a comma list answered in turn (the last one for every later question).
+    JournalAutoAnswer(std::wstring path, const wchar_t* answers) : path_(std::move(path)) {
+        for (const wchar_t* p = answers; p && *p;) {
+            wchar_t* end = nullptr;
+            answers_.push_back(static_cast<int>(std::wcstol(p, &end, 10)));
+            p = *end == L',' ? end + 1 : L"";
         }
     }
     int Answer(const std::wstring& kind, const std::wstring& title, const std::wstring& text, int proposed) override {
-        const int answer = fixed_ ? answer_ : proposed;
+        int answer = proposed;
+        if (!answers_.empty()) {
+            answer = answers_[std::min(next_, answers_.size() - 1)];
+            ++next_;
+        }
         const std::wstring line = kind + L"\t" + Escape(title) + L"\t" + Escape(text) + L"\t" + std::to_wstring(proposed) +
                                   L"\t" + std::to_wstring(answer) + L"\n";
         if (FILE* file = _wfopen(path_.c_str(), L"ab")) {
@@ -45,8 +53,8 @@ private:
         return out;
     }
     std::wstring path_;
-    bool fixed_ = false;
-    int answer_ = 0;
+    std::vector<int> answers_;
+    std::size_t next_ = 0;
 };
 #endif
 

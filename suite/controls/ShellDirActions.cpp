@@ -21,8 +21,6 @@ namespace {
 const wchar_t* const kDomain = L"dialogs-svg";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
 
-constexpr TColor kActiveBorder = clSystemColor | COLOR_ACTIVEBORDER;
-
 bool IsDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':' && path[2] == L'\\'; }
 
 }  // namespace
@@ -148,21 +146,11 @@ void TShellDirDialog::PopupMenuPopup(POINT at) {
 }
 
 void TShellDirDialog::pmiMeasureItem(const ui::MenuItem&, HDC, int& width, int& height) const {
-    // The sizes were measured at the density the form was made with; the monitor may differ.
-    width = ScaleToFormDpiFrom(width, PixelsPerInchOnCreate, *this);
-    height = ScaleToFormDpiFrom(height, PixelsPerInchOnCreate, *this);
+    MeasureStyledMenuItem(*this, PixelsPerInchOnCreate, width, height);
 }
 
 void TShellDirDialog::pmiDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) const {
-    const int height = rect.bottom - rect.top;
-    if (DrawMenuItemBackground(dc, item, rect, selected, kActiveBorder, height)) return;
-    w32::Font font = CreateScaledMenuFont(PixelsPerInchOnCreate, *this);
-    const HGDIOBJ oldFont = SelectObject(dc, font.Get());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clMenuText)));
-    ExtTextOutW(dc, rect.left + height, rect.top + height * 3 / 22, ETO_CLIPPED, &rect, item.caption.c_str(),
-                static_cast<UINT>(item.caption.size()), nullptr);
-    SelectObject(dc, oldFont);
+    DrawStyledMenuItem(*this, PixelsPerInchOnCreate, item, dc, rect, selected);
 }
 
 void TShellDirDialog::FormKeyDown(WORD key, bool& handled) {

@@ -26,6 +26,12 @@ void FitRectIntoWorkArea(int& x, int& y, int w, int h, const RECT& workArea, int
 // The same for the work area of the monitor nearest to (x, y).
 void FitIntoMonitorWorkArea(int& x, int& y, int w, int h);
 void FitFormIntoMonitorWorkArea(ui::Form& form);
+// The top-left corner at which `rect` lies inside the work area: a side beyond the area moves
+// in to `margin` pixels from it, and so does a left or top edge on or before the area's.
+POINT KeepRectInWorkArea(const RECT& workArea, int margin, const RECT& rect);
+// KeepRectInWorkArea on the monitor's work area, the margin of 50 pixels scaled to its DPI (a
+// window put back where it was saved stays within reach).
+POINT KeepRectOnMonitor(HMONITOR monitor, const RECT& rect);
 // Centred on the main form, centred on the screen, or at a point (a negative coordinate keeps
 // the form's own); `above` opens the form above the point.
 void SetFormPosition(ui::Form& form, POINT pos = CenterOnMainFormPos, bool above = false);

@@ -62,6 +62,7 @@ TMailDialog::TMailDialog() : ui::Form(MailFormParams()) {
     AddBuiltinIcons(imlGlyphs, {L"ok", L"cancel"});
     imlGlyphs.Rescale(Dpi());
     CreateControls();
+    CreateHistoryMenu();
     OnCloseQuery = [this](bool& canClose) { CloseQuery(canClose); };
     OnKeyDown = [](WORD key, bool& handled) {
         if (key != VK_F1) return;
@@ -90,9 +91,10 @@ void TMailDialog::CreateControls() {
     btnPwd.Create(*this, {.bounds = {470, 95, 82, 27}, .hint = L"Click button to enter password", .caption = L"Password"});
 
     lbSender.Create(*this, {.bounds = {8, 128, 264, 16}, .caption = L"Sender:"});
-    cbSender.Create(*this, {.bounds = {8, 145, 264, 23}, .style = ui::ComboStyle::DropDown});
+    cbSender.Create(*this, {.bounds = {8, 145, 264, 23}, .hint = L"Sender", .style = ui::ComboStyle::DropDown});
     lbReplyTo.Create(*this, {.bounds = {280, 128, 272, 16}, .caption = L"Reply-to address:"});
-    cbReplyTo.Create(*this, {.bounds = {280, 145, 272, 23}, .style = ui::ComboStyle::DropDown});
+    cbReplyTo.Create(*this, {.bounds = {280, 145, 272, 23}, .hint = L"Reply-to address",
+                             .style = ui::ComboStyle::DropDown});
 
     lbRecipients.Create(*this, {.bounds = {8, 176, 380, 16}, .caption = L"Recipients:"});
     lbxRecipients.Create(*this, {.bounds = {8, 193, 380, 108}});
@@ -241,6 +243,7 @@ bool TMailDialog::Execute(TTestMailSender& sender, const std::wstring& caption, 
     fMailer = &sender;
     Action = caption.substr(0, caption.find(L':'));
     ShowData(data, mode);
+    WatchHistoryBoxes();
     const int result = ShowModal();
     fMailer = nullptr;
     if (result != ui::mrOk) return false;

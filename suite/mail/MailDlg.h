@@ -9,6 +9,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdControls.h"
 #include "suite/controls/NumberEd.h"
 #include "suite/controls/NxButton.h"
@@ -77,6 +78,12 @@ public:
     TNxButton btnSelectFiles, btnRemoveFiles, btnEditFile;
     ui::RadioGroup rgAction;
     TNxButton btnTest, OKBtn, CancelBtn;
+    // The context menu of the history boxes, the sender and the reply-to box: "Edit list ...",
+    // a separator, "Cancel"; drawn by the dialog.
+    ui::PopupMenu pmHistory;
+    // "Edit list ..." for `box`: the history-pruning dialog below it; the sender and reply-to
+    // boxes share the address history and are both refilled, their texts kept.
+    void EditHistoryOf(ui::ComboBox& box);
 
 private:
     void CreateControls();
@@ -97,11 +104,20 @@ private:
     void TestClick();
     void FillAddressBoxes();
     void SaveHistories();
+    // The boxes the context menu serves, and the menu for one of them (at a screen point, or
+    // below the box when opened from the keyboard).
+    std::vector<ui::ComboBox*> HistoryBoxes();
+    void CreateHistoryMenu();
+    void WatchHistoryBoxes();
+    void HistoryMenuPopup(ui::ComboBox& box, LPARAM at);
+    static LRESULT CALLBACK HistoryBoxProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
 
     std::wstring FIniName, Action, CryptPwd, MailPwd;
     std::vector<std::wstring> hl;  // the address history
     int fSecureMode = 0;
     int zipIndex_ = 0;
+    int PixelsPerInchOnCreate = 96;
+    ui::ComboBox* menuBox_ = nullptr;
     bool sending_ = false;
     TTestMailSender* fMailer = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <deque>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -211,6 +212,24 @@ void RealClick(POINT screen) {
     PumpMessages();
 }
 
+void RealKey(UINT vk, std::initializer_list<UINT> modifiers) {
+    std::vector<INPUT> input;
+    auto key = [&](UINT code, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = static_cast<WORD>(code);
+        in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(code, MAPVK_VK_TO_VSC));
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.push_back(in);
+    };
+    for (UINT m : modifiers) key(m, false);
+    key(vk, false);
+    key(vk, true);
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) key(*m, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    PumpMessages();
+}
+
 std::wstring WindowText(HWND hwnd) {
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
@@ -330,7 +349,7 @@ void PrintTree(HWND hwnd, HDC dc, const RECT& root) {
 
 }  // namespace
 
-Pixels RenderWindow(HWND hwnd) {
+Pixels Pixels::Capture(HWND hwnd, const std::function<void(HDC dc, const RECT& window)>& draw) {
     Pixels pixels;
     RECT r{};
     GetWindowRect(hwnd, &r);
@@ -338,13 +357,26 @@ Pixels RenderWindow(HWND hwnd) {
     if (w <= 0 || h <= 0) return pixels;
     Canvas canvas(w, h);
     if (!canvas.bits) return pixels;
-    PrintTree(hwnd, canvas.dc, r);
+    draw(canvas.dc, r);
     GdiFlush();
     pixels.width_ = w;
     pixels.height_ = h;
     const auto* bits = static_cast<const std::uint32_t*>(canvas.bits);
     pixels.bits_.assign(bits, bits + static_cast<size_t>(w) * static_cast<size_t>(h));
     return pixels;
+}
+
+Pixels RenderWindow(HWND hwnd) {
+    return Pixels::Capture(hwnd, [hwnd](HDC dc, const RECT& r) { PrintTree(hwnd, dc, r); });
+}
+
+Pixels ScreenPixels(HWND hwnd) {
+    return Pixels::Capture(hwnd, [](HDC dc, const RECT& r) {
+        HDC screen = GetDC(nullptr);
+        if (!screen) return;
+        BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+        ReleaseDC(nullptr, screen);
+    });
 }
 
 HWND FindProcessWindow(DWORD pid, const std::wstring& className) {

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ void ClickButton(HWND button);
 void PumpMessages();
 // A real left click of the mouse at a screen point (SendInput), then PumpMessages.
 void RealClick(POINT screen);
+// A real key press (SendInput) with the modifier keys held (VK_CONTROL, VK_SHIFT, ...), as the
+// keyboard gives it to the focused window of the foreground window; then PumpMessages.
+void RealKey(UINT vk, std::initializer_list<UINT> modifiers = {});
 // The first descendant of `parent` whose text is `text` (and whose class is `cls`, when given).
 HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullptr);
 // Every visible descendant of `parent` of class `cls` (any class when null), in z-order.
@@ -54,7 +58,7 @@ std::wstring WindowText(HWND hwnd);
 RECT RectIn(HWND child, HWND parent);
 SIZE ClientSizeOf(HWND hwnd);
 
-// A window rendered into memory (WM_PRINT), for checking a few pixels.
+// A window's pixels in memory (drawn with WM_PRINT or read from the display), for checking a few.
 class Pixels {
 public:
     int Width() const { return width_; }
@@ -65,11 +69,18 @@ public:
 
 private:
     friend Pixels RenderWindow(HWND hwnd);
+    friend Pixels ScreenPixels(HWND hwnd);
+    // Draws the window's rectangle with `draw` into memory.
+    static Pixels Capture(HWND hwnd, const std::function<void(HDC dc, const RECT& window)>& draw);
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> bits_;
 };
 Pixels RenderWindow(HWND hwnd);
+// A window as the display shows it (read from the screen, so also a window of another process;
+// nothing may cover it).
+Pixels ScreenPixels(HWND hwnd);
 
 // The first visible top-level window of process `pid` whose class is `className`, or null.
 HWND FindProcessWindow(DWORD pid, const std::wstring& className);

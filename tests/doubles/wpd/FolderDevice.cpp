@@ -218,7 +218,9 @@ private:
             const GUID& type = isDevice || isStorage ? wpd::kContentTypeFunctionalObject
                                : isFolder            ? wpd::kContentTypeFolder
                                                      : wpd::kContentTypeGenericFile;
-            out->SetGuidValue(key, type);
+            const long long chosen = isDevice || isStorage || isFolder ? -1 : c.Number(id, L"ContentType", -1);
+            const bool known = chosen >= 0 && chosen < static_cast<long long>(wpd::kContentTypes.size());
+            out->SetGuidValue(key, known ? wpd::kContentTypes[static_cast<size_t>(chosen)] : type);
         } else if (SameKey(key, wpd::kObjectFormat)) {
             out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
         } else if (SameKey(key, wpd::kObjectSize)) {
@@ -242,9 +244,9 @@ private:
         } else if (SameKey(key, wpd::kDeviceType)) {
             out->SetUnsignedIntegerValue(key, 3);
         } else if (SameKey(key, wpd::kDevicePowerSource)) {
-            out->SetUnsignedIntegerValue(key, 0);
+            out->SetUnsignedIntegerValue(key, static_cast<ULONG>(c.Number(L"Device", L"PowerSource", 0)));
         } else if (SameKey(key, wpd::kDevicePowerLevel)) {
-            out->SetUnsignedIntegerValue(key, 80);
+            out->SetUnsignedIntegerValue(key, static_cast<ULONG>(c.Number(L"Device", L"PowerLevel", 80)));
         } else if (SameKey(key, wpd::kDeviceFirmwareVersion) || SameKey(key, wpd::kDeviceModel)) {
             out->SetStringValue(key, L"Sim 1.0");
         }

@@ -367,6 +367,25 @@ TEST(QmCommands, UnattendedArgumentsReadBackToTheProfileKey) {
     EXPECT_EQ(UnattendedArguments(L"my profile", options), L"\"my profile\"" + options);
 }
 
+// An edited task's line: the bare key of an older task gets quoted; a quoted key, a key without
+// blanks and a line the user rewrote stay as they are.
+TEST(QmCommands, EditedTaskLinesGetTheKeyQuoted) {
+    const std::wstring options = L" /prompt:delay /wait:5 /force";
+    struct Case {
+        const wchar_t *line, *profile, *expected;
+    };
+    for (const Case& c : {Case{L"my profile /prompt:delay /wait:5 /force", L"my profile", L"\"my profile\" /prompt:delay /wait:5 /force"},
+                          Case{L"\"my profile\" /force", L"my profile", L"\"my profile\" /force"},
+                          Case{L"default /force", L"default", L"default /force"},
+                          Case{L"my profile", L"my profile", L"\"my profile\""},
+                          Case{L"other /force", L"my profile", L"other /force"},
+                          Case{L"my profiles /force", L"my profile", L"my profiles /force"}}) {
+        EXPECT_EQ(RequoteTaskArguments(c.line, c.profile), c.expected) << c.line;
+    }
+    EXPECT_EQ(ParseQmOptions(rtl::SplitCommandLine(RequoteTaskArguments(L"my profile" + options, L"my profile"))).MailProfile,
+              L"my profile");
+}
+
 TEST(QmCommands, KeysReadAsOptionsAreRefused) {
     EXPECT_TRUE(IsUnattendedProfileKey(L"default"));
     EXPECT_TRUE(IsUnattendedProfileKey(L"a -end:shutdown"));

@@ -13,113 +13,11 @@
 #include <vector>
 
 #include "suite/core/IniFileUtils.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/Gui.h"
-#include "tests/support/TestSupport.h"
+#include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {
 
-HWND MainWindowOf(DWORD pid) { return test::FindProcessWindow(pid, L"THendraMainForm"); }
-
-template <typename Pred>
-bool WaitFor(Pred pred, DWORD timeoutMs) {
-    return test::WaitForCondition(pred, timeoutMs);
-}
-
-void Flush(HWND wnd) { test::FlushMessages(wnd); }
-
-std::wstring TextOf(HWND wnd) {
-    DWORD_PTR length = 0;
-    SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 30000, &length);
-    std::wstring text(length + 1, L'\0');
-    DWORD_PTR got = 0;
-    SendMessageTimeoutW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 30000, &got);
-    text.resize(got);
-    return text;
-}
-
-LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
-    DWORD_PTR r = 0;
-    SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_NORMAL, 30000, &r);
-    return static_cast<LRESULT>(r);
-}
-
-std::string FileBytes(int i) { return std::string(20000 + i, static_cast<char>('a' + i % 26)); }
-
-class HendraWindow : public ::testing::Test {
-protected:
-    HendraWindow() {
-        programDir = dir.File(L"Hendra");
-        devices = dir.File(L"devices");
-        backup = dir.File(L"backup");
-        for (const std::wstring& d : {programDir, devices}) CreateDirectoryW(d.c_str(), nullptr);
-        CopyFileW((test::BinaryDir() + L"\\bin\\hendra.exe").c_str(), (programDir + L"\\hendra.exe").c_str(), FALSE);
-    }
-
-    // A device with one storage "Card" and the files of `count` below Card\DCIM.
-    void AddDevice(const std::wstring& name, int count, const std::string& control = "") {
-        std::wstring dcim = devices + L"\\" + name + L"\\Card\\DCIM";
-        for (const std::wstring& d : {devices + L"\\" + name, devices + L"\\" + name + L"\\Card", dcim})
-            CreateDirectoryW(d.c_str(), nullptr);
-        for (int i = 0; i < count; ++i)
-            test::WriteFileBytes(dcim + L"\\p" + std::to_wstring(1000 + i) + L".dat", FileBytes(i));
-        if (!control.empty()) test::WriteFileBytes(devices + L"\\" + name + L".ini", control);
-    }
-
-    void Start(const std::wstring& args) {
-        std::wstring drive(1, dir.Path()[0]);
-        process = std::make_unique<test::ChildProcess>(
-            L"\"" + programDir + L"\\hendra.exe\" " + args,
-            std::map<std::wstring, std::wstring>{{L"SUITE_PORTABLE_DEVICES", devices},
-                                                 {L"SUITE_TEST_USB_DRIVES", drive},
-                                                 {L"SUITE_MSG_JOURNAL", dir.File(L"messages.txt")}},
-            dir.Path());
-        ASSERT_TRUE(WaitFor([&] { return (main = MainWindowOf(process->Id())) != nullptr; }, 60000));
-        devicesList = FindWindowExW(main, nullptr, L"ListBox", nullptr);
-        tree = FindWindowExW(main, nullptr, WC_TREEVIEWW, nullptr);
-        destination = FindWindowExW(main, nullptr, L"ComboBox", nullptr);
-        start = FindWindowExW(main, nullptr, L"Button", L"Start backup");
-        refresh = FindWindowExW(main, nullptr, L"Button", L"\x21BB");
-        for (HWND edit = nullptr; (edit = FindWindowExW(main, edit, L"Edit", nullptr)) != nullptr;)
-            if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) memo = edit;
-        ASSERT_TRUE(devicesList && tree && destination && start && refresh && memo);
-    }
-
-    void ChooseDevice(const std::wstring& name) {
-        int index = -1;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                int count = static_cast<int>(Ask(devicesList, LB_GETCOUNT));
-                for (int i = 0; i < count; ++i) {
-                    wchar_t text[256]{};
-                    if (Ask(devicesList, LB_GETTEXTLEN, i) < 255 &&
-                        Ask(devicesList, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text)) > 0 && name == text)
-                        index = i;
-                }
-                return index >= 0;
-            },
-            30000));
-        PostMessageW(devicesList, LB_SETCURSEL, index, 0);
-        PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(devicesList), LBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(devicesList));
-        ASSERT_TRUE(WaitFor([&] { return Ask(tree, TVM_GETCOUNT) >= 3; }, 30000));
-    }
-
-    HTREEITEM Item(HTREEITEM from, UINT relation) {
-        return reinterpret_cast<HTREEITEM>(Ask(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(from)));
-    }
-    bool IsSelected(HTREEITEM item) { return (Ask(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_SELECTED) & TVIS_SELECTED) != 0; }
-
-    std::wstring Backup(int i) {
-        return backup + L"\\Phone\\Card\\DCIM\\p" + std::to_wstring(1000 + i) + L".dat";
-    }
-
-    test::TempDir dir;
-    std::wstring programDir, devices, backup;
-    std::unique_ptr<test::ChildProcess> process;
-    HWND main = nullptr, devicesList = nullptr, tree = nullptr, destination = nullptr, start = nullptr,
-         refresh = nullptr, memo = nullptr;
-};
+using namespace hendra_test;
 
 TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
     const int files = 150;

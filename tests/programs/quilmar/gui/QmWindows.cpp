@@ -26,6 +26,17 @@ HWND MainWindowOf(DWORD pid) {
     return nullptr;
 }
 
+HWND WaitForMainWindow(DWORD pid, const std::wstring& backupDir, const std::wstring& caption, HWND& button) {
+    HWND main = nullptr;
+    button = nullptr;
+    if (!WaitUntil([&] { return (main = MainWindowOf(pid)) != nullptr; }, 60000)) return nullptr;
+    const bool shown = WaitUntil([&] {
+        button = FindChild(main, caption, L"Button");
+        return button && HasEditWithText(main, backupDir);
+    }, 10000);
+    return shown ? main : nullptr;
+}
+
 HWND WindowTitled(DWORD pid, const std::wstring& title) {
     for (HWND w : VisibleWindowsOf(pid))
         if (WindowText(w) == title) return w;
@@ -76,5 +87,23 @@ void SelectComboItem(HWND combo, int index) {
 }
 
 int ComboIndex(HWND combo) { return static_cast<int>(Send(combo, CB_GETCURSEL, 0, 0)); }
+
+HWND WaitForChooser(DWORD pid, const std::wstring& title) {
+    HWND chooser = nullptr;
+    WaitUntil([&] {
+        chooser = WindowTitled(pid, title);
+        return chooser && FindChild(chooser, L"OK", L"Button") && !Children(chooser, L"ComboBox").empty();
+    }, 30000);
+    return chooser;
+}
+
+void ChooseFolder(HWND chooser, const std::wstring& dir) {
+    HWND field = Children(chooser, L"ComboBox").front();
+    SetRemoteText(field, dir);
+    Send(GetParent(field), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(field), CBN_EDITCHANGE), reinterpret_cast<LPARAM>(field));
+    ClickButton(FindChild(chooser, L"OK", L"Button"));
+}
+
+void CancelChooser(HWND chooser) { ClickButton(FindChild(chooser, L"Cancel", L"Button")); }
 
 }  // namespace test

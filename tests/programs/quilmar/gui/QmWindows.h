@@ -8,6 +8,9 @@
 namespace test {
 
 HWND MainWindowOf(DWORD pid);
+// The main window of process `pid` once it shows the backup folder `backupDir`, with its button
+// `caption` in `button`; null when that does not happen within a minute.
+HWND WaitForMainWindow(DWORD pid, const std::wstring& backupDir, const std::wstring& caption, HWND& button);
 // The visible top-level window of the process with that title, or null.
 HWND WindowTitled(DWORD pid, const std::wstring& title);
 bool IsChecked(HWND box);
@@ -19,5 +22,11 @@ HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls);
 // Selects a combo-box item as a user would: the selection and the notification to its parent.
 void SelectComboItem(HWND combo, int index);
 int ComboIndex(HWND combo);
+
+// The suite's directory chooser of process `pid` once it shows with `title`; null after 30 s.
+HWND WaitForChooser(DWORD pid, const std::wstring& title);
+// Types `dir` into the chooser's directory field, as a user would, and presses OK.
+void ChooseFolder(HWND chooser, const std::wstring& dir);
+void CancelChooser(HWND chooser);
 
 }  // namespace test

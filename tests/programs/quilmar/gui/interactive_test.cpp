@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "suite/core/IniFileUtils.h"
@@ -63,91 +62,6 @@ TEST(QuilmarWindow, BackupButtonRunsTheBackupProgramAndWaits) {
     EXPECT_EQ(settings->ReadString(L"Config", L"MailProfile", L""), L"second one");
     EXPECT_EQ(settings->ReadInteger(L"Config", L"StatusWindow", -1), 1);
     EXPECT_EQ(settings->ReadString(L"Config", L"ExcludedTypes", L""), L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK");
-}
-
-}  // namespace
-
-namespace {
-
-// A window that has backed up its one profile, for the restore tests; every question is
-// answered with "Continue", the profile cleared first.
-class QuilmarRestore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        profile = f.AddProfileFolder(L"r.default");
-        f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/r.default\r\nDefault=1\r\n");
-        f.WriteSettings(L"default");
-        auto env = f.Environment();
-        env[L"SUITE_MSG_ANSWER"] = L"257";
-        p = std::make_unique<test::ChildProcess>(f.CommandLine(L""), env, f.dir.Path());
-        ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p->Id())) != nullptr; }, 60000));
-        HWND backup = nullptr;
-        ASSERT_TRUE(test::WaitUntil([&] {
-            backup = test::FindChild(main, L"Start backup", L"Button");
-            restore = test::FindChild(main, L"Start restore", L"Button");
-            return backup && restore && HasEditWithText(main, f.backupDir);
-        }, 10000));
-        test::ClickButton(backup);
-        ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
-        copy = f.backupDir + L"\\Drv" + static_cast<wchar_t>(towupper(profile[0])) + L"\\" + profile.substr(3);
-    }
-
-    QuilmarFixture f;
-    std::wstring profile, copy;
-    std::unique_ptr<test::ChildProcess> p;
-    HWND main = nullptr, restore = nullptr;
-};
-
-TEST_F(QuilmarRestore, BringsBackADeletedMailFile) {
-    std::wstring inbox = profile + L"\\mail\\Local Folders\\Inbox";
-    std::string mail = test::ReadFileBytes(inbox);
-    DeleteFileW(inbox.c_str());
-    test::WriteFileBytes(profile + L"\\stray.txt", "left from before");
-    test::ClickButton(restore);
-    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return s.size() == 2 && s.back().hasResult; }, 60000));
-    auto starts = f.Starts();
-    const corvex::Start& s = starts.back();
-    std::wstring restoreTask = f.taskDir + L"\\qm-default.rsj";
-    EXPECT_EQ(s.cmdline, L"\"" + f.programDir + L"\\Corvex.exe\" " + restoreTask + L" /hide /prompt:wait /restore");
-    EXPECT_EQ(s.Value(L"Restore", L"DestDir"), profile);
-    EXPECT_EQ(s.Value(L"Restore", L"Source"), copy);
-    EXPECT_EQ(s.Value(L"Restore", L"UnCompress"), L"3");
-    EXPECT_EQ(s.Value(L"Restore", L"ClearDest"), L"1");
-    EXPECT_FALSE(s.Has(L"Global", L"Destination"));
-    EXPECT_EQ(s.result, 0);
-    EXPECT_EQ(test::ReadFileBytes(inbox), mail);
-    EXPECT_FALSE(test::FileExists(profile + L"\\stray.txt"));
-
-    auto messages = f.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, L"select");
-    EXPECT_EQ(messages[0].title, L"Restore mail data from: " + f.backupDir);
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p->Wait(60000), 0);
-}
-
-// A backup folder found for the profile that holds no profile data is not restored: the
-// profile would only be emptied. The folder picker that asks for another one is cancelled.
-TEST_F(QuilmarRestore, RefusesABackupWithoutProfileData) {
-    ASSERT_TRUE(DeleteFileW((copy + L"\\prefs.js.zip").c_str()));
-    test::ClickButton(restore);
-    HWND picker = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] {
-        for (HWND w : test::VisibleWindowsOf(p->Id()))
-            if (w != main) picker = w;
-        return picker != nullptr;
-    }, 30000));
-    PostMessageW(picker, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return test::VisibleWindowsOf(p->Id()).size() == 1; }, 30000));
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p->Wait(60000), 0);
-
-    EXPECT_EQ(f.Starts().size(), 1u);
-    EXPECT_FALSE(test::FileExists(f.taskDir + L"\\qm-default.rsj"));
-    EXPECT_TRUE(test::FileExists(profile + L"\\mail\\Local Folders\\Inbox"));
-    auto messages = f.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, L"No Thunderbird data found in \"" + copy + L"\"!");
 }
 
 }  // namespace

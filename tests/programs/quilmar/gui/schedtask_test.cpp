@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "platform/runtime/CommandLine.h"
 #include "platform/win32/Com.h"
+#include "programs/quilmar/QmOptions.h"
 #include "suite/scheduling/WinTask.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
@@ -22,7 +24,7 @@ struct Choice {
     bool kept;
 };
 
-class QuilmarScheduledTask : public ::testing::TestWithParam<Choice> {
+class QuilmarSchedulerStore : public ::testing::Test {
 protected:
     void SetUp() override {
         store = f.dir.Path() + L"\\scheduler";
@@ -41,37 +43,38 @@ protected:
         return scheduler;
     }
 
+    // Registers a task of Quilmar for `profile` with the argument line `arguments`; its path.
+    std::wstring RegisterTask(const std::wstring& profile, const std::wstring& arguments) {
+        auto scheduler = Reconnect();
+        auto task = scheduler->NewTask();
+        TWinTaskAction* action = task->NewAction(TWinTaskActionType::taExec);
+        action->SetExecPath(f.programDir + L"\\quilmar.exe");
+        action->SetExecArguments(arguments);
+        task->SetLogonType(TLogonType::ltToken);
+        task->SetUserData(L"Qm-Backup-" + profile);
+        EXPECT_EQ(scheduler->TaskFolder()->RegisterTask(L"Quilmar-" + profile, *task, L"", L""), 0);
+        return scheduler->TaskFolder()->Tasks(0)->Path();
+    }
+
     w32::ComInit com;
     test::QuilmarFixture f;
     std::wstring store;
 };
 
+class QuilmarScheduledTask : public QuilmarSchedulerStore, public ::testing::WithParamInterface<Choice> {};
+
 TEST_P(QuilmarScheduledTask, ChosenCommandActsOnTheProfilesTask) {
     const Choice& c = GetParam();
-    std::wstring path;
-    {
-        auto scheduler = Reconnect();
-        auto task = scheduler->NewTask();
-        TWinTaskAction* action = task->NewAction(TWinTaskActionType::taExec);
-        action->SetExecPath(f.programDir + L"\\quilmar.exe");
-        action->SetExecArguments(L"default /prompt:delay /wait:5 /force");
-        task->SetLogonType(TLogonType::ltToken);
-        task->SetUserData(L"Qm-Backup-default");
-        ASSERT_EQ(scheduler->TaskFolder()->RegisterTask(L"Quilmar-default", *task, L"", L""), 0);
-        path = scheduler->TaskFolder()->Tasks(0)->Path();
-    }
+    std::wstring path = RegisterTask(L"default", L"default /prompt:delay /wait:5 /force");
     f.WriteProfiles({{L"default", L"x.default"}});
     f.WriteSettings(L"default");
     auto env = f.Environment();
     env[L"SUITE_TASK_SCHEDULER"] = store;
     env[L"SUITE_MSG_ANSWER"] = c.answer;
     test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
-    HWND main = nullptr, button = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        button = test::FindChild(main, L"Scheduled task", L"Button");
-        return button && test::HasEditWithText(main, f.backupDir);
-    }, 10000));
+    HWND button = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Scheduled task", button);
+    ASSERT_NE(main, nullptr);
     test::ClickButton(button);
     ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
     PostMessageW(main, WM_CLOSE, 0, 0);
@@ -90,5 +93,87 @@ TEST_P(QuilmarScheduledTask, ChosenCommandActsOnTheProfilesTask) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, QuilmarScheduledTask,
                          ::testing::Values(Choice{L"0", 1, true}, Choice{L"2", 0, false}));
+
+// A task made or edited through the window and the scheduling wizard starts Quilmar with a line
+// that the command line reads back to the same profile key: blanks and letters outside ASCII
+// included, and a task written before keys were quoted gets the key quoted when it is edited.
+// A key that would be read as an option gets no task.
+struct KeyCase {
+    const wchar_t* key;
+    const wchar_t* oldArguments;  // a task of the profile before, edited; null: a new task
+    bool refused;
+};
+
+class QuilmarTaskArguments : public QuilmarSchedulerStore, public ::testing::WithParamInterface<KeyCase> {};
+
+HWND WizardOf(DWORD pid) {
+    for (HWND w : test::VisibleWindowsOf(pid))
+        if (test::WindowText(w).rfind(L"Windows Scheduled Task Wizard", 0) == 0) return w;
+    return nullptr;
+}
+
+TEST_P(QuilmarTaskArguments, StoredLineReadsBackToTheProfileKey) {
+    const KeyCase& c = GetParam();
+    const std::wstring key = c.key;
+    if (c.oldArguments) RegisterTask(key, c.oldArguments);
+    f.WriteProfiles({{key, L"k.profile"}});
+    f.WriteSettings(key);
+    auto env = f.Environment();
+    env[L"SUITE_TASK_SCHEDULER"] = store;
+    env[L"SUITE_MSG_ANSWER"] = L"1";  // "Edit" for an existing task
+    test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
+    HWND button = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Scheduled task", button);
+    ASSERT_NE(main, nullptr);
+    test::ClickButton(button);
+    if (c.refused) {
+        ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
+        EXPECT_EQ(f.Messages()[0].text, L"The profile name \"" + key + L"\" cannot be used for an unattended backup!");
+    } else {
+        HWND wizard = nullptr, name = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] {
+            wizard = WizardOf(p.Id());
+            // A new task's name is asked for first.
+            for (HWND w : test::VisibleWindowsOf(p.Id()))
+                if (w != main && w != wizard && test::FindChild(w, L"OK", L"Button")) name = w;
+            return wizard != nullptr || name != nullptr;
+        }, 30000));
+        if (!wizard) {
+            test::ClickButton(test::FindChild(name, L"OK", L"Button"));
+            ASSERT_TRUE(test::WaitUntil([&] { return (wizard = WizardOf(p.Id())) != nullptr; },
+                                        30000));
+        }
+        HWND next = nullptr, done = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] { return (next = test::FindChild(wizard, L"Next", L"Button")) != nullptr; }, 10000));
+        test::ClickButton(next);
+        ASSERT_TRUE(test::WaitUntil([&] { return (done = test::FindChild(wizard, L"Done", L"Button")) != nullptr; }, 10000));
+        test::ClickButton(done);
+        ASSERT_TRUE(test::WaitUntil([&] { return test::VisibleWindowsOf(p.Id()).size() == 1; }, 30000));
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+
+    auto scheduler = Reconnect();
+    const int index = scheduler->TaskFolder()->IndexOfTask(L"Quilmar-" + key);
+    if (c.refused) {
+        EXPECT_LT(index, 0);
+        return;
+    }
+    ASSERT_GE(index, 0);
+    TWinTask& definition = scheduler->TaskFolder()->GetTask(index)->Definition();
+    EXPECT_EQ(definition.UserData(), L"Qm-Backup-" + key);
+    const int exec = definition.IndexOfNextExecAction(0);
+    ASSERT_GE(exec, 0);
+    const std::wstring line = definition.GetAction(exec)->ExecArguments();
+    const TQmOptions options = ParseQmOptions(rtl::SplitCommandLine(line));
+    EXPECT_EQ(options.MailProfile, key) << line;
+    EXPECT_TRUE(options.Force) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, QuilmarTaskArguments,
+                         ::testing::Values(KeyCase{L"my profile", nullptr, false},
+                                           KeyCase{L"\u00dcn\u00efc\u00f6d\u00e9 Pr\u00f8fil \u6771\u4eac", nullptr, false},
+                                           KeyCase{L"my profile", L"my profile /prompt:delay /wait:5 /status:normal /hide /force", false},
+                                           KeyCase{L"-end:shutdown", nullptr, true}));
 
 }  // namespace

@@ -1,0 +1,131 @@
+// The move of a profile's folder through Quilmar's window: the real quilmar.exe asks for the new
+// folder in the suite's directory chooser, which the test fills in. Into an empty folder the
+// profile moves and "profiles.ini" names the new folder (read back by the profile reader);
+// a folder that holds anything, a folder that cannot be made any more and a "profiles.ini"
+// held open by another program move nothing and leave "profiles.ini" as it was.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "programs/quilmar/ProfileList.h"
+#include "suite/core/PathUtils.h"
+#include "tests/programs/quilmar/QuilmarFixture.h"
+#include "tests/programs/quilmar/gui/QmWindows.h"
+#include "tests/support/Gui.h"
+
+namespace {
+
+using test::QuilmarFixture;
+
+enum class Target { Empty, NotEmpty, Vanished, ProfilesIniLocked };
+
+struct MoveCase {
+    const char* name;
+    Target target;
+};
+
+class QuilmarMove : public ::testing::TestWithParam<MoveCase> {
+protected:
+    void SetUp() override {
+        profile = f.AddProfileFolder(L"m.default");
+        f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/m.default\r\nDefault=1\r\n");
+        f.WriteSettings(L"default");
+        documents = f.dir.File(L"Documents");
+        ASSERT_TRUE(CreateDirectoryW(documents.c_str(), nullptr));
+        profilesIni = f.mailClientDir + L"\\profiles.ini";
+        iniBefore = test::ReadFileBytes(profilesIni);
+        mailBefore = test::ReadFileBytes(profile + L"\\mail\\Local Folders\\Inbox");
+    }
+
+    QuilmarFixture f;
+    std::wstring profile, documents, profilesIni;
+    std::string iniBefore, mailBefore;
+};
+
+TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
+    const MoveCase& c = GetParam();
+    std::wstring target = f.dir.File(L"NewHome");
+    if (c.target == Target::Vanished) target = f.dir.File(L"gone") + L"\\sub";
+    ASSERT_TRUE(ForceDirectories(target));
+    if (c.target == Target::NotEmpty) test::WriteFileBytes(target + L"\\keep.txt", "someone else's");
+
+    auto env = f.Environment();
+    env[L"SUITE_MSG_ANSWER"] = L"6";
+    env[L"SUITE_QM_DOCUMENTS_DIR"] = documents;
+    test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
+    HWND move = nullptr;
+    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Move mail data", move);
+    ASSERT_NE(main, nullptr);
+    test::ClickButton(move);
+    HWND chooser = test::WaitForChooser(p.Id(), L"Select new mail folder");
+    ASSERT_NE(chooser, nullptr);
+    // The default target is made in the documents folder while the chooser shows.
+    EXPECT_TRUE(test::FileExists(documents + L"\\Mail"));
+
+    HANDLE lock = INVALID_HANDLE_VALUE;
+    if (c.target == Target::ProfilesIniLocked)
+        lock = CreateFileW(profilesIni.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (c.target == Target::Vanished) {
+        // The folder goes after it was chosen, and a file takes its parent's name.
+        ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
+        ASSERT_TRUE(RemoveDirectoryW(f.dir.File(L"gone").c_str()));
+        test::WriteFileBytes(f.dir.File(L"gone"), "a file");
+    }
+    test::ChooseFolder(chooser, target);
+    if (c.target == Target::NotEmpty) {
+        // Refused, and the chooser asks again: this time it is cancelled.
+        ASSERT_TRUE(test::WaitUntil([&] { return f.Messages().size() >= 2; }, 30000));
+        chooser = test::WaitForChooser(p.Id(), L"Select new mail folder");
+        ASSERT_NE(chooser, nullptr);
+        test::CancelChooser(chooser);
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return f.Messages().size() >= 2; }, 30000));
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+
+    auto messages = f.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, L"Move mail data of the selected profile to a different location?");
+    const std::wstring moveFailed = L"Error moving mail data from \"" + profile + L"\"\\nto \"" + target + L"\"\\n";
+    switch (c.target) {
+    case Target::Empty: EXPECT_EQ(messages[1].text, L"Mail data successfully moved to:\\n\"" + target + L"\""); break;
+    case Target::NotEmpty: EXPECT_EQ(messages[1].text, L"The selected directory \"" + target + L"\" is not empty!"); break;
+    case Target::Vanished: EXPECT_EQ(messages[1].text, L"Could not create directory:\\n\"" + target + L"\\\""); break;
+    case Target::ProfilesIniLocked:
+        EXPECT_EQ(messages[1].text, moveFailed + L"The Thunderbird profile list \"" + profilesIni + L"\" could not be updated!");
+        break;
+    }
+
+    TProfileList profiles;
+    ASSERT_TRUE(profiles.ReadUserProfiles(f.mailClientDir + L"\\"));
+    if (c.target == Target::Empty) {
+        EXPECT_TRUE(SameDirName(profiles.GetFullPath(L"default"), target)) << profiles.GetFullPath(L"default");
+        EXPECT_EQ(test::ReadFileBytes(target + L"\\mail\\Local Folders\\Inbox"), mailBefore);
+        EXPECT_TRUE(QuilmarFixture::ListFiles(profile).empty());
+        EXPECT_TRUE(test::FileExists(profile));
+        return;
+    }
+    EXPECT_EQ(test::ReadFileBytes(profilesIni), iniBefore);
+    EXPECT_TRUE(SameDirName(profiles.GetFullPath(L"default"), profile));
+    EXPECT_EQ(test::ReadFileBytes(profile + L"\\mail\\Local Folders\\Inbox"), mailBefore);
+    if (c.target == Target::NotEmpty) {
+        EXPECT_EQ(QuilmarFixture::ListFiles(target), std::vector<std::wstring>{L"keep.txt"});
+        // The default target made for the chooser goes again when the move is cancelled.
+        EXPECT_FALSE(test::FileExists(documents + L"\\Mail"));
+    }
+    if (c.target == Target::ProfilesIniLocked) {
+        EXPECT_TRUE(QuilmarFixture::ListFiles(target).empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, QuilmarMove,
+                         ::testing::Values(MoveCase{"Empty", Target::Empty}, MoveCase{"NotEmpty", Target::NotEmpty},
+                                           MoveCase{"Vanished", Target::Vanished},
+                                           MoveCase{"ProfilesIniLocked", Target::ProfilesIniLocked}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
