@@ -129,6 +129,7 @@ void TfrmWardel::ValidateFolders() {
     }
     RefreshDirList();
     if (!Tasks.empty() && lbDirs.ItemIndex() < 0) lbDirs.SetItemIndex(0);
+    ShowSelectedTask();
 }
 
 bool TfrmWardel::StartWatch(TMonTask& task, int number) {
@@ -192,10 +193,14 @@ bool TfrmWardel::StartMonitoring() {
     }
     Monitoring = true;
     IconState = tbsWait;
+    cpWait.SetInterval(BuInterval);
+    cpWait.SetStatus(psNudge);
+    cpWait.SetVisible(BuInterval > 0);
     laFiles.SetText(CountText());
     tmBackup.SetEnabled(true);
     UpdateButtons();
     TraySetIcon();
+    ShowSelectedTask();
     return true;
 }
 
@@ -209,10 +214,15 @@ void TfrmWardel::StopMonitoring() {
     IconState = tbsOff;
     laFiles.SetText(L"");
     laCountdown.SetText(L"");
+    cpWait.SetStatus(psOff);
+    cpWait.SetVisible(false);
+    cpWait.SetPosition(0);
     UpdateButtons();
     TraySetIcon();
     TraySetTip(ProgVersName);
     RefreshDirList();
+    if (!Tasks.empty() && lbDirs.ItemIndex() < 0) lbDirs.SetItemIndex(0);
+    ShowSelectedTask();
 }
 
 void TfrmWardel::AddPending(TMonTask& task, const std::wstring& name) {
@@ -366,11 +376,14 @@ void TfrmWardel::ReportDestinationErrors(int threshold) {
 }
 
 void TfrmWardel::tmBackupTimer() {
+    cpWait.SetBackColor(clWhite);
+    cpWait.SetBarColor(FileCount > 0 ? RGB(220, 20, 60) : RGB(0, 128, 0));
     TTaskBarStatus tick = FileCount > 0 ? tbsRun : tbsWait;
     bbStart.SetEnabled(FileCount > 0);
     laFiles.SetText(CountText());
     if (TimeCount > 0) --TimeCount;
     laCountdown.SetText(_(L"Next backup: ") + FormatCountdown());
+    if (cpWait.Visible()) cpWait.SetPosition(BuInterval - TimeCount);
     TraySetTip(ProgVersName + L"\r\n" + _(L"Next backup: ") + FormatCountdown() + L"\r\n" + CountText() + L" " +
                _(L"recognized as changed"));
     UpdateInfoDialogStatus(_(L"Next backup: ") + FormatCountdown(), CountText() + L" " + _(L"recognized as changed"));
@@ -391,6 +404,7 @@ void TfrmWardel::tmBackupTimer() {
     }
     if (TimeCount == 0) {
         TimeCount = BuInterval;
+        cpWait.Reset();
         RunPendingBackups(false);
         IconState = tbsWait;
         InstantBackup = false;

@@ -80,6 +80,7 @@ void TfrmWardel::AddDirectory() {
     Tasks.push_back(std::move(mt));
     RefreshDirList();
     lbDirs.SetItemIndex(static_cast<int>(Tasks.size()) - 1);
+    ShowSelectedTask();
 }
 
 void TfrmWardel::RemoveDirectory() {
@@ -92,6 +93,7 @@ void TfrmWardel::RemoveDirectory() {
     Tasks.erase(Tasks.begin() + index);
     RefreshDirList();
     if (!Tasks.empty()) lbDirs.SetItemIndex(std::min(index, static_cast<int>(Tasks.size()) - 1));
+    ShowSelectedTask();
 }
 
 void TfrmWardel::ShowFilter() {

@@ -28,8 +28,8 @@ ui::FormParams MainFormParams() {
     ui::FormParams params;
     params.className = L"TfrmWardel";
     params.caption = L"Wardel";
-    params.clientWidth = 560;
-    params.clientHeight = 420;
+    params.clientWidth = TfrmWardel::kDWidth;
+    params.clientHeight = TfrmWardel::kDHeight;
     params.border = ui::Border::Sizeable;
     params.minimizeBox = true;
     params.position = ui::Position::ScreenCenter;
@@ -54,6 +54,10 @@ bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str
 
 TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFormParams()) {
     ProgVersName = L"Wardel - Vers. 1.1";
+    CvPath = GetBackupProgramExePath();
+    PixelsPerInchOnCreate = Dpi();
+    std::wstring title;
+    InitProgramInfo(L"Wardel", L"1.1", GetCopyrightText(), 0, 3, title, ProgVersDate);
     SetCaption(_(L"File change monitoring with direct backup") + L" (Wardel" + GetBitnessSuffix() + L" 1.1.0)");
     CreateControls();
     std::wstring appPath = GetAppDataSubFolder(L"Corvex6", false);
@@ -64,7 +68,13 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     ReadBackupProgramIni();
     LoadSettings();
     ReadCommandLine(args);
+    FollowStartupLink();
+    CreateMenus();
     msgId = RegisterWindowMessageW(L"WardelForce");
+    tmStart.OnTimer = [this] {
+        tmStart.SetEnabled(false);
+        splash_.reset();
+    };
     tmBackup.OnTimer = [this] {
         try {
             tmBackupTimer();
@@ -91,19 +101,41 @@ void TfrmWardel::CreateControls() {
     bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
     bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
     bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
-    cbPeriodic.Create(*this, {.bounds = {8, 124, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
-    laInterval.Create(*this, {.bounds = {212, 127, 120, 20}, .translate = false});
-    cbSysTray.Create(*this, {.bounds = {340, 124, 212, 22}, .caption = _(L"Keep running in background")});
-    laFiles.Create(*this, {.bounds = {8, 152, 200, 20}, .translate = false});
-    laCountdown.Create(*this, {.bounds = {212, 152, 200, 20}, .translate = false});
-    bbStart.Create(*this, {.bounds = {8, 178, 130, 30}, .caption = _(L"Start")});
-    bbStop.Create(*this, {.bounds = {146, 178, 130, 30}, .enabled = false, .caption = _(L"Stop")});
-    bbQuit.Create(*this, {.bounds = {422, 178, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
-    cbWriteLog.Create(*this, {.bounds = {8, 214, 300, 22}, .caption = _(L"Write log to file")});
-    bbShowLog.Create(*this, {.bounds = {422, 210, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
-    mmLog.Create(*this, {.bounds = {8, 240, 544, 172},
+    // The selected folder's task.
+    laTask.Create(*this, {.bounds = {8, 128, 90, 20}, .caption = _(L"Backup task:")});
+    edTask.Create(*this, {.bounds = {100, 124, 308, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    bbEdit.Create(*this, {.bounds = {416, 120, 136, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
+                          .caption = _(L"Edit backup task")});
+    laDest.Create(*this, {.bounds = {8, 154, 90, 20}, .caption = _(L"Destination:")});
+    edDest.Create(*this, {.bounds = {100, 150, 308, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    laMethod.Create(*this, {.bounds = {8, 178, 300, 20}, .translate = false});
+    laCompress.Create(*this, {.bounds = {316, 178, 236, 20}, .translate = false});
+    laRetain.Create(*this, {.bounds = {8, 202, 200, 20}, .caption = _(L"Retain previous file versions")});
+    reRetain.Create(*this, {.bounds = {212, 200, 40, 22}, .minValue = 0, .maxValue = 9});
+    udRetain.Create(*this, {.bounds = {252, 200, 16, 22}});
+    udRetain.SetAssociate(&reRetain);
+    const int y = 100;  // the controls below sit this much lower than the task lines
+    cbPeriodic.Create(*this, {.bounds = {8, 124 + y, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
+    laInterval.Create(*this, {.bounds = {212, 127 + y, 120, 20}, .translate = false});
+    cbSysTray.Create(*this, {.bounds = {340, 124 + y, 212, 22}, .caption = _(L"Keep running in background")});
+    laFiles.Create(*this, {.bounds = {8, 152 + y, 200, 20}, .translate = false});
+    laCountdown.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .translate = false});
+    bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
+    bbStop.Create(*this, {.bounds = {146, 178 + y, 130, 30}, .enabled = false, .caption = _(L"Stop")});
+    bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
+    bbMenu.Create(*this, {.bounds = {284, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Settings")});
+    cpWait.Create(*this, {.bounds = {420, 146 + y, 31, 31}, .anchors = ui::akTop | ui::akRight, .visible = false});
+    cbWriteLog.Create(*this, {.bounds = {8, 214 + y, 300, 22}, .caption = _(L"Write log to file")});
+    bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
+    mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});
+    lbDirs.OnClick = [this] { ShowSelectedTask(); };
+    lbDirs.OnDblClick = [this] {
+        if (const TMonTask* task = SelectedTask(); task && task->GetRunStatus() == rsOff) EditTask();
+    };
+    bbEdit.OnClick = [this] { EditTask(); };
+    reRetain.OnChange = [this] { RetainChanged(); };
     bbStart.OnClick = [this] {
         if (Monitoring) {
             InstantBackup = true;
@@ -115,6 +147,7 @@ void TfrmWardel::CreateControls() {
         if (GoStandby) FormClose();
     };
     bbStop.OnClick = [this] { StopMonitoring(); };
+    bbMenu.OnClick = [this] { PopupSettingsMenu(); };
     bbQuit.OnClick = [this] {
         GoStandby = cbSysTray.Checked();
         if (!GoStandby) StopMonitoring();
@@ -244,10 +277,15 @@ bool TfrmWardel::CheckForce() {
         return false;
     }
     GoStandby = cbSysTray.Checked();
-    if (GoStandby)
+    if (GoStandby) {
+        splash_ = std::make_unique<TStartScreen>();
+        splash_->ShowMsg(GetProgramVersionText(3, L"1.1"));
+        tmStart.SetEnabled(true);
+        rtl::ProcessMessages();
         FormClose();
-    else
+    } else {
         Show();
+    }
     return false;
 }
 

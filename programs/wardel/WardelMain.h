@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/PopupMenu.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "programs/wardel/ClkProgress.h"
 #include "programs/wardel/MonTask.h"
+#include "programs/wardel/StartScreen.h"
+#include "suite/controls/NumberEd.h"
 #include "programs/wardel/WardelLog.h"
 
 enum TTaskBarStatus { tbsOff, tbsWait, tbsRun };
@@ -70,6 +75,26 @@ private:
     void ShowLogFile();
     void ShowFilter();
 
+    // The settings and tray menus (WardelMenus.cpp).
+    void CreateMenus();
+    void PopupSettingsMenu();
+    void PopupTrayMenu();
+    void ShowMainWindow();
+    void ShowVersionInfo();
+    void pmiStartupClick();
+    void WriteStartupLink(bool report);
+    void FollowStartupLink();
+    void MenuDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected);
+
+    // The selected folder's task and its edit (WardelTaskInfo.cpp).
+    TMonTask* SelectedTask();
+    void ShowTaskInfo(const TMonTask& task);
+    void ClearTaskInfo();
+    void ShowSelectedTask();
+    void RetainChanged();
+    void EditTask();
+    void CheckEditedTask(TMonTask& task);
+
     // Notification area (WardelTray.cpp).
     void TrayAdd();
     void TrayDelete();
@@ -83,7 +108,13 @@ private:
 public:
     // Only this many folders are written to the settings.
     static constexpr int kMaxFolders = 25;
+    // The window's default client size at 96 DPI.
+    static constexpr int kDWidth = 560;
+    static constexpr int kDHeight = 520;
+    int PixelsPerInchOnCreate = 96;
+    std::wstring ProgVersDate;
     std::wstring ProgVersName;
+    std::wstring CvPath;
     std::wstring ConfigDir;
     std::wstring IniName;
     std::wstring JobDir;
@@ -106,14 +137,26 @@ public:
 private:
     TDailyLog log_;
     ui::ListBox lbDirs;
-    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter;
+    ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter, bbEdit;
+    ui::Edit edTask, edDest;
+    ui::Label laTask, laDest, laMethod, laCompress, laRetain;
+    TRangeEdit reRetain;
+    TNumUpDown udRetain;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
     ui::Label laFiles, laCountdown, laInterval;
     ui::Memo mmLog;
+    ui::Button bbMenu;
+    TClkProgress cpWait;
+    ui::PopupMenu pmSettings, pmTray;
+    ui::ImageList menuIcons_{16};
+    std::unique_ptr<TStartScreen> splash_;
+    ui::Timer tmStart{3000, false};
     ui::Timer tmBackup{1000, false};
     std::unique_ptr<ui::Form> hintWindow_;
     bool trayShown_ = false;
     bool quitting_ = false;
+    bool editing_ = false;      // the backup program edits a task
+    bool showingTask_ = false;  // the version counter is set from the task, not by the user
     TTaskBarStatus trayIcon_ = tbsOff;
     std::wstring tip_;
 };

@@ -109,6 +109,10 @@ void TfrmWardel::TraySetTip(const std::wstring& tip) {
 }
 
 void TfrmWardel::TrayClick(LPARAM what) {
+    if (LOWORD(what) == WM_RBUTTONDOWN) {
+        PopupTrayMenu();
+        return;
+    }
     if (LOWORD(what) != WM_LBUTTONDOWN) return;
     if (IsWindowVisible(Handle())) {
         if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
@@ -146,11 +150,7 @@ void TfrmWardel::ShowTrayInfo() {
                                       [this](std::vector<std::wstring>& list) { GetChangedFileList(list); });
     if (result == ui::mrCancel) return;
     if (result == kInfoResultStart) InstantBackup = true;
-    if (!IsWindowVisible(Handle())) {
-        TrayDelete();
-        Show();
-    }
-    SetForegroundWindow(Handle());
+    ShowMainWindow();
 }
 
 void TfrmWardel::GetChangedFileList(std::vector<std::wstring>& list) const {

@@ -19,22 +19,8 @@ void MeasureStyledMenuItem(const ui::Window& form, int dpiOnCreate, int& width, 
 void DrawStyledMenuItem(const ui::Window& form, int dpiOnCreate, const ui::MenuItem& item, HDC dc, const RECT& rect,
                         bool selected) {
     const int height = rect.bottom - rect.top;
-    w32::Brush brush(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
-    FillRect(dc, &rect, brush.Get());
-    if (item.caption == L"-") {
-        w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(kActiveBorder))));
-        const HGDIOBJ old = SelectObject(dc, pen.Get());
-        const int y = rect.top + height / 2;
-        MoveToEx(dc, rect.left + height, y, nullptr);
-        LineTo(dc, rect.right - height, y);
-        SelectObject(dc, old);
-        return;
-    }
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    metrics.lfMenuFont.lfHeight = ScaleToFormDpiFrom(metrics.lfMenuFont.lfHeight, dpiOnCreate, form);
-    w32::Font font(CreateFontIndirectW(&metrics.lfMenuFont));
+    if (DrawMenuItemBackground(dc, item, rect, selected, kActiveBorder, height)) return;
+    w32::Font font = CreateScaledMenuFont(dpiOnCreate, form);
     const HGDIOBJ oldFont = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
     // A disabled item shows it: its click does nothing.

@@ -293,3 +293,25 @@ void SetPopupMenuOwnerDraw(ui::PopupMenu& menu, const ui::MenuDrawItemEvent& onD
     menu.SetOwnerDraw(true);
     GiveHandlers(menu.Items(), onDrawItem, onMeasureItem);
 }
+
+bool DrawMenuItemBackground(HDC dc, const ui::MenuItem& item, const RECT& rect, bool selected, TColor lineColor, int inset) {
+    w32::Brush brush(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clMenu))));
+    FillRect(dc, &rect, brush.Get());
+    if (item.caption != L"-") return false;
+    w32::Pen pen(CreatePen(PS_SOLID, 1, ColorToRGB(GetStyledSystemColor(lineColor))));
+    const HGDIOBJ old = SelectObject(dc, pen.Get());
+    const int y = rect.top + (rect.bottom - rect.top) / 2;
+    MoveToEx(dc, rect.left + inset, y, nullptr);
+    LineTo(dc, rect.right - inset, y);
+    SelectObject(dc, old);
+    return true;
+}
+
+w32::Font CreateScaledMenuFont(int baseDpi, const ui::Window& form, LONG weight) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
+    metrics.lfMenuFont.lfHeight = MulDiv(metrics.lfMenuFont.lfHeight, form.Dpi(), baseDpi);
+    if (weight != 0) metrics.lfMenuFont.lfWeight = weight;
+    return w32::Font(CreateFontIndirectW(&metrics.lfMenuFont));
+}

@@ -7,6 +7,8 @@
 
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/Window.h"
+#include "platform/win32/Handles.h"
+#include "suite/core/StyleUtils.h"
 
 std::wstring GetBackupProgramIniPath(const std::wstring& defaultPath);
 // Full paths only: PrgPath + "Corvex.exe", else the registry value "Program"; empty when missing.
@@ -45,3 +47,10 @@ void SetShowHints(ui::Window& parent, bool show);
 // Makes `menu` owner-drawn and gives every item, at every depth, the two handlers.
 void SetPopupMenuOwnerDraw(ui::PopupMenu& menu, const ui::MenuDrawItemEvent& onDrawItem,
                            const ui::MenuMeasureItemEvent& onMeasureItem);
+// What every owner-drawn menu item begins with: the background in the style's menu colours
+// (highlighted when selected) and, for a separator, a line of `lineColor` across the middle,
+// `inset` pixels from both ends. True for a separator, which needs nothing more.
+bool DrawMenuItemBackground(HDC dc, const ui::MenuItem& item, const RECT& rect, bool selected, TColor lineColor, int inset);
+// The system's menu font at the density of `form`, for menus measured at `baseDpi`; a
+// `weight` other than 0 replaces its weight.
+w32::Font CreateScaledMenuFont(int baseDpi, const ui::Window& form, LONG weight = 0);
