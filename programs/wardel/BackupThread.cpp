@@ -114,8 +114,11 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
     const std::wstring temp = dest + L".tmp";
     std::uint32_t result;
     {
-        TWinCopyThread copy(source, temp, nullptr, options, false, BufferSizeFor(source));
-        while (!copy.Done()) Sleep(1);
+        // This thread is the worker: the copy runs on it, one file after the other.
+        TWinCopyThread copy(source, temp, nullptr, options, true, BufferSizeFor(source));
+        copy.SetRunsInline(true);
+        copy.Start();
+        copy.WaitFor();
         result = static_cast<std::uint32_t>(copy.ErrorCode());
     }
     if (result != 0) {

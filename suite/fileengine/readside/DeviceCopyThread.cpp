@@ -55,6 +55,13 @@ TDeviceCopyThread::~TDeviceCopyThread() {
     WaitFor();
 }
 
+bool TDeviceCopyThread::StartsInline() {
+    if (Paused() || (ShellCopy() & scmCopy)) return false;
+    if (runsInline_) return true;
+    return deviceSource_ && !Cipher() && device_.FileSize <= kInlineJobSize &&
+           device_.FileSize <= static_cast<std::int64_t>(buffer_.size());
+}
+
 std::uint32_t TDeviceCopyThread::RunJob() {
     // A shell copy writes the destination itself: whether one stood there is known only before.
     const bool shell = (ShellCopy() & scmCopy) != 0;

@@ -41,6 +41,10 @@ public:
     ~TDeviceCopyThread() override;
 
     bool IsDeviceSource() const { return deviceSource_; }
+    // For a caller that is a worker itself, with no window to serve while the job runs: Start
+    // runs the job on the caller's thread (a thread handed each file costs more than copying a
+    // small one under Wine). Set before Start.
+    void SetRunsInline(bool runsInline) { runsInline_ = runsInline; }
     std::int64_t UTotal() const { return uTotal_; }
     std::int64_t CTotal() const { return cTotal_; }
 
@@ -100,10 +104,15 @@ protected:
     // The cipher's run cancelled by the thread's cancel flag.
     std::uint32_t CipherResult(TOpResult result, std::uint32_t failure) const;
 
+    // Inside Start: a job the caller asked for so, or a small one of a device source without a
+    // cipher (a single read of the device), unless the worker is paused already.
+    bool StartsInline() override;
+
 private:
     std::uint32_t RunJob() final;
 
     bool deviceSource_ = false;
     TFileData device_;
     bool written_ = false;
+    bool runsInline_ = false;
 };

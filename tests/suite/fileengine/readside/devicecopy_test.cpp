@@ -164,7 +164,7 @@ TEST(DeviceCopy, BlockSizesOfDevices) {
         test::RunWorker(copy);
         EXPECT_EQ(copy.ErrorCode(), 0) << kind.name;
     }
-    // A small file from a device that reads a byte at a time.
+    // A small file (copied inside Start) from a device that reads a byte at a time.
     test::TempDir dir;
     const std::vector<std::uint8_t> small = Sample(300);
     DeviceStreamDouble stream(small);
