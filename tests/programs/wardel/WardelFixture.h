@@ -87,7 +87,9 @@ protected:
     }
     void Quit() {
         if (HWND w = Window()) PostMessageW(w, WM_CLOSE, 0, 0);
-        EXPECT_EQ(wardel_->Wait(30000), 0);
+        // After a run of a thousand files the close takes about 15 s alone and 40 s beside five
+        // other runs here (measured); the wait only has to tell a slow close from none.
+        EXPECT_EQ(wardel_->Wait(150000), 0);
         wardel_.reset();
     }
 
