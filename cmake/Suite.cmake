@@ -82,19 +82,24 @@ function(suite_tool)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# suite_tests(LIBS <libs>... [LABELS ...] [TIMEOUT s] [GUI] [SPLIT <stems>...])
-# Each <name>_test.cpp of the current folder becomes one test program and one ctest test.
+# suite_tests(LIBS <libs>... [LABELS ...] [TIMEOUT s] [GUI] [SPLIT <stems>...] [PARTS <sub-folders>...])
+# Each <name>_test.cpp of the current folder (and of the sub-folders named by PARTS, a test folder
+# split by concern) becomes one test program and one ctest test named after the current folder.
 # GUI: the tests show windows and rely on focus, so they take the display one at a time.
 # SPLIT: the programs of these stems (long end-to-end runs) become one ctest test per test case,
 # so ctest runs their cases side by side and each case has the whole time limit.
 function(suite_tests)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS;LABELS;EXTRA_SOURCES;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS;LABELS;EXTRA_SOURCES;SPLIT;PARTS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   string(REPLACE "/" "_" prefix "${rel}")
-  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  set(globs "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  foreach(part IN LISTS ARG_PARTS)
+    list(APPEND globs "${CMAKE_CURRENT_SOURCE_DIR}/${part}/*_test.cpp")
+  endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${globs})
   foreach(test_source IN LISTS tests)
     get_filename_component(stem "${test_source}" NAME_WE)
     set(target "${prefix}_${stem}")

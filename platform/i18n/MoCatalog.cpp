@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "platform/win32/Handles.h"
 
 namespace i18n {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "platform/smtp/Base64.h"
 #include "platform/win32/Handles.h"
 

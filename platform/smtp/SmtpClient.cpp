@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "platform/smtp/Base64.h"
 
 namespace smtp {

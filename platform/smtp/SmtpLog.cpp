@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/runtime/DateTimeFormat.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/text/Unicode.h"
 
 namespace smtp {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 
 namespace smtp {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/runtime/Synchronize.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Form.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/windows/Control.h"
+#include "platform/ui/windows/Form.h"
 
 namespace ui {
 namespace {

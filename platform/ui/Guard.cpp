@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 
 namespace ui {
 namespace {

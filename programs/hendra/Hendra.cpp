@@ -4,17 +4,17 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
-#include "programs/hendra/DeviceMain.h"
-#include "programs/hendra/FilterDlg.h"
-#include "programs/hendra/HnUnattended.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/BuConsts.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "programs/hendra/dialogs/FilterDlg.h"
+#include "programs/hendra/main/DeviceMain.h"
+#include "programs/hendra/settings/HnUnattended.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

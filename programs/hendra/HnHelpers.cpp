@@ -7,10 +7,10 @@
 #include <cwchar>
 #include <cwctype>
 
-#include "platform/runtime/TextCase.h"
-#include "suite/core/NumberUtils.h"
-#include "suite/core/StringUtils.h"
-#include "suite/core/WinDevUtils.h"
+#include "platform/runtime/text/TextCase.h"
+#include "suite/core/system/WinDevUtils.h"
+#include "suite/core/text/NumberUtils.h"
+#include "suite/core/text/StringUtils.h"
 
 namespace {
 

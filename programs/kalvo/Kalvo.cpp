@@ -2,15 +2,15 @@
 // scheduled task or a shortcut), or shows the window that edits the schedules.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
 #include "programs/kalvo/KalvoMain.h"
-#include "suite/controls/ShellDirDlg.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/controls/shell/ShellDirDlg.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetTranslationExclusions();

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/StringList.h"
-#include "platform/ui/CommonControls.h"
-#include "platform/ui/Containers.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/StdControls.h"
+#include "platform/runtime/text/StringList.h"
+#include "platform/ui/controls/CommonControls.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
 #include "programs/kalvo/KalvoPlanner.h"
-#include "suite/controls/NxButton.h"
-#include "suite/core/WinUtils.h"
-#include "suite/scheduling/TaskSchedDlg.h"
-#include "suite/scheduling/WinTask.h"
+#include "suite/controls/buttons/NxButton.h"
+#include "suite/core/ui/WinUtils.h"
+#include "suite/scheduling/service/WinTask.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
 
 class THauptForm : public ui::Form {
 public:

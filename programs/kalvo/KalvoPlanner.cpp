@@ -4,16 +4,16 @@
 #include <shlobj.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CommandOptions.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/PlaceHolders.h"
-#include "suite/core/WinUtils.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/paths/PlaceHolders.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

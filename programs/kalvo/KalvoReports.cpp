@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/runtime/Unicode.h"
-#include "suite/controls/ShowMessageDlg.h"
+#include "platform/runtime/text/Unicode.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <map>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 
 struct TSchedTask {
     std::wstring SName;

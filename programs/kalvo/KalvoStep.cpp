@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FormatSettings.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CommandOptions.h"
-#include "suite/core/WinUtils.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/format/FormatSettings.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/fileengine/ExtSysUtils.h"
 #include "suite/scheduling/WinExecute.h"
 

@@ -1,15 +1,15 @@
 // Lunsett: starts groups of backup tasks under other accounts, unattended with the option force.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "programs/lunsett/LsStarter.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "programs/lunsett/run/LsStarter.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetTranslationExclusions();

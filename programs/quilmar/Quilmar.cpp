@@ -2,15 +2,15 @@
 // backup program; unattended from shortcuts and scheduled tasks with the option force.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
-#include "programs/quilmar/QmMain.h"
-#include "suite/controls/ShellDirDlg.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "programs/quilmar/main/QmMain.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/controls/shell/ShellDirDlg.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 #ifdef SUITE_TEST_SEAMS
 #include "tests/doubles/FakeTaskScheduler.h"

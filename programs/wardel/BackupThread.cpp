@@ -4,14 +4,14 @@
 
 #include <utility>
 
-#include "platform/runtime/FileNameParts.h"
-#include "platform/runtime/TextReplace.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/VolumePaths.h"
+#include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/text/TextReplace.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/paths/VolumePaths.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
 #include "suite/fileengine/readside/FileErrors.h"
-#include "suite/fileengine/readside/WinCopyThread.h"
+#include "suite/fileengine/readside/copy/WinCopyThread.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "programs/wardel/MonTask.h"
 
 // What the backup of one folder needs, taken from the folder when its run starts.

@@ -1,7 +1,7 @@
 #pragma once
 // A clock face showing the elapsed part of an interval: the elapsed sector from 12 o'clock
 // clockwise in the fore colour, the rest in the back colour. Each full turn swaps the colours.
-#include "suite/controls/Prgrss.h"
+#include "suite/controls/progress/Prgrss.h"
 
 class TClkProgress final : public TCustomProgress {
 public:

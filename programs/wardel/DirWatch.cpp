@@ -5,8 +5,8 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysError.h"
-#include "platform/runtime/TextCase.h"
-#include "suite/core/WinUtils.h"
+#include "platform/runtime/text/TextCase.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

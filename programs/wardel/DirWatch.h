@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "platform/win32/Handles.h"
 
 enum TWatchOption { woFileName, woDirName, woAttributes, woSize, woLastWrite, woLastAccess, woCreation, woSecurity };

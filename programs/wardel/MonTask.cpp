@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/FileNameParts.h"
-#include "platform/runtime/TextCase.h"
-#include "platform/runtime/TextReplace.h"
+#include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/text/TextCase.h"
+#include "platform/runtime/text/TextReplace.h"
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/WinUtils.h"
-#include "suite/fileengine/readside/FileMask.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/ui/WinUtils.h"
+#include "suite/fileengine/readside/filter/FileMask.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/StringList.h"
-#include "suite/fileengine/readside/TextFilter.h"
+#include "platform/runtime/text/StringList.h"
+#include "suite/fileengine/readside/filter/TextFilter.h"
 
 class TDirectoryWatch;
 class TBackupThread;

@@ -1,9 +1,9 @@
 #include "programs/wardel/ShowFilterDialog.h"
 
 #include "platform/i18n/Translate.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/StdControls.h"
-#include "suite/core/WinUtils.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

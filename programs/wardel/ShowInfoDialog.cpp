@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "platform/i18n/Translate.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/StdControls.h"
-#include "suite/controls/ListSelectDlg.h"
-#include "suite/core/WinUtils.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/controls/lists/ListSelectDlg.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

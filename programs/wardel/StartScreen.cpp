@@ -1,8 +1,8 @@
 #include "programs/wardel/StartScreen.h"
 
 #include "platform/win32/Handles.h"
-#include "suite/core/BuiltinIcons.h"
-#include "suite/core/ImageLoader.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 
 namespace {
 

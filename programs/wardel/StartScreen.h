@@ -3,9 +3,9 @@
 // picture and its version, centred on the primary monitor until the caller closes it.
 #include <string>
 
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
 
 class TStartScreen final : public ui::Form {
 public:

@@ -2,13 +2,13 @@
 // Options "hide", "dark" and "force". Always exit code 0.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
 #include "programs/wardel/WardelMain.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetTranslationExclusions();

@@ -5,17 +5,17 @@
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/DateTime.h"
-#include "platform/runtime/DateTimeFormat.h"
-#include "platform/runtime/FileNameParts.h"
-#include "platform/runtime/Synchronize.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
 #include "programs/wardel/ShowInfoDialog.h"
 #include "programs/wardel/WardelMain.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/VolumePaths.h"
-#include "suite/core/WinUtils.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/paths/VolumePaths.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/fileengine/readside/CountText.h"
 
 namespace {

@@ -5,16 +5,16 @@
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/files/FileNameParts.h"
 #include "programs/wardel/ShowFilterDialog.h"
 #include "programs/wardel/WardelMain.h"
-#include "suite/controls/EditFileListDlg.h"
-#include "suite/controls/SelectFromListDlg.h"
-#include "suite/controls/ShowMemo.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/PrinterSettings.h"
-#include "suite/core/WinUtils.h"
+#include "suite/controls/lists/EditFileListDlg.h"
+#include "suite/controls/lists/SelectFromListDlg.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/controls/viewer/ShowMemo.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/PrinterSettings.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

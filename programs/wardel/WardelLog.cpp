@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "suite/core/PathUtils.h"
+#include "suite/core/paths/PathUtils.h"
 
 std::wstring DailyLogName(const std::wstring& dir) {
     SYSTEMTIME now;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/StdControls.h"
-#include "platform/ui/Timer.h"
+#include "platform/ui/windows/Form.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Timer.h"
 #include "programs/wardel/ClkProgress.h"
 #include "programs/wardel/MonTask.h"
 #include "programs/wardel/StartScreen.h"
-#include "suite/controls/NumberEd.h"
+#include "suite/controls/edits/NumberEd.h"
 #include "programs/wardel/WardelLog.h"
 
 enum TTaskBarStatus { tbsOff, tbsWait, tbsRun };

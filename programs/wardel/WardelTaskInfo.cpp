@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/FileNameParts.h"
-#include "platform/runtime/TextCase.h"
+#include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/text/TextCase.h"
 #include "programs/wardel/WardelMain.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/WinUtils.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/fileengine/ExtSysUtils.h"
 #include "suite/scheduling/WinExecute.h"
 

@@ -6,8 +6,8 @@
 #include "programs/wardel/DirWatch.h"
 #include "programs/wardel/ShowInfoDialog.h"
 #include "programs/wardel/WardelMain.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/PathUtils.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/CvUtils.h"
 
 namespace {
 

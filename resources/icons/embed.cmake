@@ -1,7 +1,7 @@
 # cmake -DOUTPUT=<file.cpp> -P embed.cmake <svg files...>
 # Writes the table of built-in icon pictures: each SVG file's name (without .svg) and its text.
 set(body "// Generated from resources/icons/builtin at build time; do not edit.\n")
-string(APPEND body "#include \"suite/core/BuiltinIcons.h\"\n\nconst TBuiltinIcon BuiltinIconTable[] = {\n")
+string(APPEND body "#include \"suite/core/ui/BuiltinIcons.h\"\n\nconst TBuiltinIcon BuiltinIconTable[] = {\n")
 set(count 0)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE 0 ${last})

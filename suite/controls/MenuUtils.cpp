@@ -1,8 +1,8 @@
 #include "suite/controls/MenuUtils.h"
 
 #include "platform/win32/Handles.h"
-#include "suite/core/StyleUtils.h"
-#include "suite/core/WinUtils.h"
+#include "suite/core/ui/StyleUtils.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

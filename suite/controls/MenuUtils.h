@@ -3,9 +3,9 @@
 // The core library's helper is the one implementation; dialogs include it under this name.
 #include <windows.h>
 
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/Window.h"
-#include "suite/core/CvUtils.h"  // SetPopupMenuOwnerDraw
+#include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/windows/Window.h"
+#include "suite/core/settings/CvUtils.h"  // SetPopupMenuOwnerDraw
 
 // The suite's look of a form's pop-up menu: item sizes and the menu font scaled from the density
 // the form was made with (`dpiOnCreate`) to the form's present one, a separator drawn as a line,

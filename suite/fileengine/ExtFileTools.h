@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/runtime/FileStream.h"
+#include "platform/runtime/files/FileStream.h"
 #include "suite/fileengine/CBFunctions.h"
 
 // Result code: bits 0-7 the error number, 8-11 the severity, 12-15 the operation; 0 = success.

@@ -5,6 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/runtime/Format.h"
+#include "platform/runtime/format/Format.h"
 
 std::wstring FormatEngineText(std::wstring_view fmt, std::initializer_list<rtl::FormatArg> args);

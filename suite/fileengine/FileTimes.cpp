@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/runtime/DateTime.h"
+#include "platform/runtime/datetime/DateTime.h"
 #include "platform/win32/Handles.h"
 
 namespace {

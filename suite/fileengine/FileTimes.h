@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/runtime/DateTime.h"
+#include "platform/runtime/datetime/DateTime.h"
 
 struct TFileTimestamps {
     bool Valid = false;

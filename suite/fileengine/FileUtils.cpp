@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/SysError.h"
-#include "suite/core/PathUtils.h"
+#include "suite/core/paths/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 
 namespace {

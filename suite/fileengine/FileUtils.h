@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/FileStream.h"
+#include "platform/runtime/files/FileStream.h"
 #include "suite/fileengine/FileTimes.h"
 
 // An input/output error with the Windows code in ErrorCode.

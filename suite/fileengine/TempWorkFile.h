@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/runtime/FileStream.h"
+#include "platform/runtime/files/FileStream.h"
 #include "platform/win32/Handles.h"
 
 class TTempWorkFile : public rtl::HandleStream {

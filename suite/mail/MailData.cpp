@@ -1,6 +1,6 @@
 #include "suite/mail/MailData.h"
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 
 namespace {

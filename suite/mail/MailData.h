@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "suite/mail/SecTransfer.h"
 
 // When a mail is sent at all, and when the run's log is attached.

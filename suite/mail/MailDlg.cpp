@@ -5,20 +5,20 @@
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/StringList.h"
-#include "suite/controls/DialogButtons.h"
-#include "suite/controls/EditFileListDlg.h"
-#include "suite/controls/InpText.h"
-#include "suite/controls/NewPwdDlg.h"
-#include "suite/controls/PhDlg.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/controls/StatWind.h"
+#include "platform/runtime/text/StringList.h"
+#include "suite/controls/buttons/DialogButtons.h"
+#include "suite/controls/lists/EditFileListDlg.h"
+#include "suite/controls/inputs/InpText.h"
+#include "suite/controls/passwords/NewPwdDlg.h"
+#include "suite/controls/inputs/PhDlg.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/controls/progress/StatWind.h"
 #include "suite/mail/MailTestDlg.h"
-#include "suite/core/BuConsts.h"
-#include "suite/core/BuiltinIcons.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ListUtils.h"
-#include "suite/core/WinUtils.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/history/ListUtils.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

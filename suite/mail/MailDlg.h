@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Containers.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/StdControls.h"
-#include "suite/controls/NumberEd.h"
-#include "suite/controls/NxButton.h"
-#include "suite/core/HListBox.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/controls/buttons/NxButton.h"
+#include "suite/controls/edits/NumberEd.h"
+#include "suite/core/history/HListBox.h"
 #include "suite/mail/MailSettingsEdit.h"
 #include "suite/mail/TestMail.h"
 

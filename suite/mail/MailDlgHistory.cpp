@@ -4,9 +4,9 @@
 #include <windowsx.h>
 
 #include "platform/i18n/Translate.h"
-#include "suite/controls/EditHistListDlg.h"
 #include "suite/controls/MenuUtils.h"
-#include "suite/core/WinUtils.h"
+#include "suite/controls/lists/EditHistListDlg.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/mail/MailDlg.h"
 
 std::vector<ui::ComboBox*> TMailDialog::HistoryBoxes() { return {&cbServer, &cbUser, &cbSubject, &cbSender, &cbReplyTo}; }

@@ -1,8 +1,8 @@
 #include "suite/mail/MailSettingsEdit.h"
 
 #include "platform/i18n/Translate.h"
-#include "suite/controls/PwdDlg.h"
-#include "suite/core/WinUtils.h"
+#include "suite/controls/passwords/PwdDlg.h"
+#include "suite/core/ui/WinUtils.h"
 
 #include <algorithm>
 

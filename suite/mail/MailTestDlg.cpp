@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "platform/i18n/Translate.h"
-#include "suite/controls/ShowMemo.h"
-#include "suite/controls/ShowMessageDlg.h"
-#include "suite/core/BuConsts.h"
-#include "suite/core/BuiltinIcons.h"
-#include "suite/core/WinUtils.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
+#include "suite/controls/viewer/ShowMemo.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

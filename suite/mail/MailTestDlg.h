@@ -3,11 +3,11 @@
 // conversation log to view or delete.
 #include <string>
 
-#include "platform/ui/Containers.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/StdControls.h"
-#include "suite/controls/NxButton.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/controls/buttons/NxButton.h"
 
 // Icon kinds: 0 warning, 1 error, 2 information, 3 question, 4 none.
 enum TMailStatusIcon : int { msiWarning, msiError, msiInformation, msiQuestion, msiNone };

@@ -3,9 +3,9 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "platform/runtime/FileReplace.h"
-#include "platform/runtime/StringList.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/files/FileReplace.h"
+#include "platform/runtime/text/StringList.h"
+#include "platform/runtime/text/Unicode.h"
 #include "platform/smtp/MimeMessage.h"
 #include "platform/smtp/OpenSsl.h"
 #include "platform/smtp/SmtpClient.h"

@@ -1,8 +1,8 @@
 #include "suite/mail/TestMail.h"
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/Unicode.h"
-#include "suite/core/WinUtils.h"
+#include "platform/runtime/text/Unicode.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/mail/MailSettingsEdit.h"
 
 namespace {

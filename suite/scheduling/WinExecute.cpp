@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/Synchronize.h"
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/threads/Synchronize.h"
 
 namespace {
 

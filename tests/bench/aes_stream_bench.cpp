@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/FileStream.h"
+#include "platform/runtime/files/FileStream.h"
 #include "suite/fileengine/crypto/AesLib.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "suite/fileengine/gzip/GZipThread.h"
 #include "tests/bench/BenchClock.h"
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "programs/hendra/HnBackupRun.h"
-#include "programs/hendra/PortableDeviceUtils.h"
+#include "programs/hendra/device/PortableDeviceUtils.h"
+#include "programs/hendra/run/HnBackupRun.h"
 #include "tests/bench/BenchClock.h"
 
 int wmain(int argc, wchar_t** argv) {

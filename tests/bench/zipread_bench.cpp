@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/runtime/Unicode.h"
-#include "suite/fileengine/readside/ZipRead.h"
+#include "platform/runtime/text/Unicode.h"
+#include "suite/fileengine/readside/unpack/ZipRead.h"
 #include "tests/bench/BenchClock.h"
 
 int wmain(int argc, wchar_t** argv) {

@@ -1,7 +1,7 @@
 // The test controls of the in-memory Task Scheduler.
 #include "tests/doubles/FakeTaskScheduler.h"
 
-#include "suite/scheduling/TaskSchedulerSeam.h"
+#include "suite/scheduling/service/TaskSchedulerSeam.h"
 #include "tests/doubles/FakeTaskData.h"
 
 namespace fake {

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "tests/doubles/FakeTaskData.h"
 
 namespace fake::detail {

@@ -1,9 +1,9 @@
 #include "programs/helpers/fenrik/CvWdStartMain.h"
 
-#include "platform/ui/Control.h"
-#include "suite/core/BuiltinIcons.h"
-#include "suite/core/CommandOptions.h"
-#include "suite/core/ImageLoader.h"
+#include "platform/ui/windows/Control.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/StdControls.h"
-#include "platform/ui/Timer.h"
-#include "suite/controls/NxButton.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "platform/ui/windows/Timer.h"
+#include "suite/controls/buttons/NxButton.h"
 
 class TfrmStartWdBackup : public ui::Form {
 public:

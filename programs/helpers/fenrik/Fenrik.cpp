@@ -2,7 +2,7 @@
 // window) and "dark" (read, not applied). Always exit code 0.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
 #include "programs/helpers/fenrik/CvWdStartMain.h"
 #include "programs/helpers/shared/HelperLanguage.h"

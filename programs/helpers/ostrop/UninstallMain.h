@@ -3,11 +3,11 @@
 // and "Cancel".
 #include <string>
 
-#include "platform/ui/Form.h"
-#include "platform/ui/Images.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/controls/Images.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
 #include "programs/helpers/shared/RunningBackupProgram.h"
-#include "suite/controls/NxButton.h"
+#include "suite/controls/buttons/NxButton.h"
 
 class TMainForm : public ui::Form {
 public:

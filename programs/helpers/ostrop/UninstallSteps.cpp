@@ -6,11 +6,11 @@
 #include <shellapi.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/windows/Form.h"
 #include "platform/win32/Handles.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/WinApiUtils.h"
-#include "suite/core/WinShell.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/system/WinApiUtils.h"
+#include "suite/core/system/WinShell.h"
 
 namespace {
 

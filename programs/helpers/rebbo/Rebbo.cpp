@@ -2,10 +2,10 @@
 // form of its own and always ends with exit code 0.
 #include <windows.h>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/ui/Application.h"
 #include "programs/helpers/rebbo/Restart.h"
-#include "suite/core/InitProg.h"
+#include "suite/core/startup/InitProg.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::App().Initialize();

@@ -4,8 +4,8 @@
 #include <shellapi.h>
 
 #include "programs/helpers/rebbo/RestartMessage.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/WinApiUtils.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/system/WinApiUtils.h"
 
 namespace rebbo {
 namespace {

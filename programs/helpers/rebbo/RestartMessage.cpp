@@ -1,6 +1,6 @@
 #include "programs/helpers/rebbo/RestartMessage.h"
 
-#include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
 
 namespace rebbo {
 

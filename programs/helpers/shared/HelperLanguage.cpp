@@ -4,14 +4,14 @@
 #include <cwctype>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/CommandLine.h"
-#include "suite/core/CommandOptions.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/ImageLoader.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
-#include "suite/core/PathUtils.h"
+#include "platform/runtime/text/CommandLine.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/ImageLoader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/i18n/Translate.h"
 #include "programs/helpers/shared/KillWindowOwner.h"
 #include "programs/helpers/shared/UserSid.h"
-#include "suite/controls/ShowMessageDlg.h"
+#include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/fileengine/ExtSysUtils.h"
 
 namespace {

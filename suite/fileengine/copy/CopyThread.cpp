@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/FileStream.h"
-#include "platform/runtime/Synchronize.h"
+#include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
 #include "suite/fileengine/FileUtils.h"

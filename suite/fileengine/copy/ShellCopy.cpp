@@ -1,8 +1,8 @@
 // The copy engine's shell path: TCopyThread::ShellCopyFile.
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "suite/core/WinApiUtils.h"
-#include "suite/core/WinShell.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/core/system/WinApiUtils.h"
+#include "suite/core/system/WinShell.h"
 #include "suite/fileengine/copy/CopyThread.h"
 #include "suite/fileengine/XlFileUtils.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/Stream.h"
+#include "platform/runtime/files/Stream.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/FileEngineError.h"
 

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "suite/fileengine/crypto/CryptoPrimitives.h"
 #include "suite/fileengine/crypto/SettingKey.h"
 #include "suite/fileengine/crypto/SettingsCipher.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/Stream.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/files/Stream.h"
+#include "platform/runtime/text/Unicode.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/crypto/CryptoPrimitives.h"
 #include "suite/fileengine/crypto/SaltGenerator.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "suite/fileengine/crypto/AesLib.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "suite/fileengine/readside/CountText.h"
 
-#include "suite/core/WinUtils.h"
+#include "suite/core/ui/WinUtils.h"
 
 std::wstring FormatCountText(const std::wstring& ZeroText, const std::wstring& OneText,
                              const std::wstring& ManyFormat, int Count, bool Thousands) {

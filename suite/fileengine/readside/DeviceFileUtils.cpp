@@ -2,11 +2,11 @@
 
 #include <cwctype>
 
-#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/files/FileNameParts.h"
 #include "platform/win32/Handles.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/StringUtils.h"
-#include "suite/core/WinShell.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/system/WinShell.h"
+#include "suite/core/text/StringUtils.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/XlFileUtils.h"
 

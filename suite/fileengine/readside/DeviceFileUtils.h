@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/runtime/DateTime.h"
+#include "platform/runtime/datetime/DateTime.h"
 
 // The file's last write time as a UTC date-time; 0 when it cannot be read.
 rtl::TDateTime GetFileWriteDate(const std::wstring& FileName);

@@ -2,7 +2,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/SysError.h"
-#include "suite/core/WinUtils.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/fileengine/ExtFileTools.h"
 
 namespace {

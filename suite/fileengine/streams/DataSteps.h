@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/runtime/Stream.h"
+#include "platform/runtime/files/Stream.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "suite/fileengine/FileEngineError.h"

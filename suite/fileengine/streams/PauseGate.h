@@ -6,7 +6,7 @@
 #include <atomic>
 #include <optional>
 
-#include "platform/runtime/Event.h"
+#include "platform/runtime/threads/Event.h"
 
 class TPauseGate {
 public:

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/runtime/FileStream.h"
-#include "platform/runtime/KeptObjects.h"
+#include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/threads/KeptObjects.h"
 #include "suite/fileengine/ExtSysUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/Stream.h"
+#include "platform/runtime/files/Stream.h"
 
 struct z_stream_s;
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/runtime/Unicode.h"
-#include "suite/core/PathUtils.h"
+#include "platform/runtime/text/Unicode.h"
+#include "suite/core/paths/PathUtils.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
 

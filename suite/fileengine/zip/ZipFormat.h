@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Stream.h"
-#include "platform/runtime/ZipSignatures.h"
+#include "platform/runtime/files/Stream.h"
+#include "platform/runtime/zip/ZipSignatures.h"
 
 class TEncryption;
 

@@ -1,8 +1,8 @@
 #include "suite/fileengine/zip/ZipThreads.h"
 
-#include "platform/runtime/FileStream.h"
-#include "platform/runtime/KeptObjects.h"
-#include "platform/runtime/Synchronize.h"
+#include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/threads/KeptObjects.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/zip/ZipFormat.h"

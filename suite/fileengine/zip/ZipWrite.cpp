@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/Synchronize.h"
-#include "suite/core/PathUtils.h"
+#include "platform/runtime/threads/Synchronize.h"
+#include "suite/core/paths/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/TempWorkFile.h"

@@ -2,7 +2,7 @@
 // verification, deleting and renaming.
 #include <algorithm>
 
-#include "platform/runtime/Synchronize.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"

@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "tests/doubles/corvex/CorvexWork.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "tests/doubles/corvex/CorvexWork.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/runtime/MemIniFile.h"
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/files/MemIniFile.h"
+#include "platform/runtime/text/Unicode.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/doubles/corvex/CorvexWork.h"
 

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/runtime/DateTime.h"
-#include "platform/runtime/DateTimeFormat.h"
-#include "platform/runtime/MemIniFile.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/PlaceHolders.h"
-#include "suite/core/VolumePaths.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/files/MemIniFile.h"
+#include "suite/core/paths/PlaceHolders.h"
+#include "suite/core/paths/VolumePaths.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/doubles/corvex/CorvexWork.h"
 
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/runtime/DateTime.h"
+#include "platform/runtime/datetime/DateTime.h"
 
 namespace {
 

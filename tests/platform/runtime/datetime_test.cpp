@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/datetime/DateTime.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime/DateTimeFormat.h"
-#include "platform/runtime/DateTimeParse.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/datetime/DateTimeParse.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

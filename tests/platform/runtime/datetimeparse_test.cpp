@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/runtime/DateTimeFormat.h"
-#include "platform/runtime/DateTimeParse.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/datetime/DateTimeParse.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/files/FileNameParts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FileReplace.h"
+#include "platform/runtime/files/FileReplace.h"
 #include "platform/win32/Handles.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/FileStream.h"
+#include "platform/runtime/files/FileStream.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/runtime/FloatFormat.h"
+#include "platform/runtime/format/FloatFormat.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/Format.h"
+#include "platform/runtime/format/Format.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/TextCase.h"
+#include "platform/runtime/format/FormatSettings.h"
+#include "platform/runtime/text/TextCase.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/IntConvert.h"
+#include "platform/runtime/format/IntConvert.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FormatSettings.h"
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/files/MemIniFile.h"
+#include "platform/runtime/format/FormatSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime/Stream.h"
+#include "platform/runtime/files/Stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/StringList.h"
+#include "platform/runtime/text/StringList.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/runtime/Synchronize.h"
+#include "platform/runtime/threads/Synchronize.h"
 #include "platform/win32/Handles.h"
 
 namespace {

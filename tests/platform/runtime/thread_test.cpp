@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/Synchronize.h"
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Synchronize.h"
+#include "platform/runtime/threads/Thread.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/ZipReader.h"
+#include "platform/runtime/zip/ZipReader.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/CommonControls.h"
-#include "platform/ui/Containers.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/controls/CommonControls.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
 #include "tests/support/Gui.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <stdexcept>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
 #include "platform/ui/Guard.h"
-#include "platform/ui/StdControls.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
 #include "tests/support/Gui.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/windows/Form.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

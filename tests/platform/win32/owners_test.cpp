@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/Unicode.h"
+#include "platform/runtime/text/Unicode.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Handles.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/hendra/ConfirmFilesModel.h"
 #include "programs/hendra/HnHelpers.h"
+#include "programs/hendra/dialogs/ConfirmFilesModel.h"
 
 namespace {
 

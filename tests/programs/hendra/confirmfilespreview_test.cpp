@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/FileNameParts.h"
-#include "platform/runtime/Thread.h"
-#include "programs/hendra/ConfirmFilesPreview.h"
+#include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/threads/Thread.h"
+#include "programs/hendra/dialogs/ConfirmFilesPreview.h"
 #include "suite/fileengine/crypto/AesLib.h"
-#include "suite/fileengine/readside/WinCopyThread.h"
+#include "suite/fileengine/readside/copy/WinCopyThread.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "programs/hendra/ConfirmFilesView.h"
+#include "programs/hendra/dialogs/ConfirmFilesView.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "programs/hendra/DeviceNames.h"
-#include "programs/hendra/HnSettings.h"
-#include "programs/hendra/PortableDeviceUtils.h"
+#include "programs/hendra/device/DeviceNames.h"
+#include "programs/hendra/device/PortableDeviceUtils.h"
+#include "programs/hendra/settings/HnSettings.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

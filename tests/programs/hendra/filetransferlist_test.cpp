@@ -2,7 +2,7 @@
 // by newer files, case-blind searches and the two sorts.
 #include <gtest/gtest.h>
 
-#include "programs/hendra/CvFileList.h"
+#include "programs/hendra/run/CvFileList.h"
 
 namespace {
 

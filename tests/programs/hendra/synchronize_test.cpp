@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "programs/hendra/HnSynchronize.h"
-#include "suite/core/PathUtils.h"
+#include "programs/hendra/run/HnSynchronize.h"
+#include "suite/core/paths/PathUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

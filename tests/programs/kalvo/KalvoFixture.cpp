@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/support/ChildProcess.h"
 
 namespace test {

@@ -8,7 +8,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/support/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "programs/kalvo/KalvoPlanner.h"
 #include "programs/kalvo/KalvoReports.h"
 #include "programs/kalvo/KalvoSchedules.h"
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

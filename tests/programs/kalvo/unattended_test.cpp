@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/kalvo/KalvoFixture.h"
 
 namespace {

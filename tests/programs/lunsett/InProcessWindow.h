@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "suite/core/IniFileUtils.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

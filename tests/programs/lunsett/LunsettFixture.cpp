@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 
 namespace test {
 namespace {

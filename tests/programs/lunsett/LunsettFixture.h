@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "programs/lunsett/LsGroups.h"
+#include "programs/lunsett/settings/LsGroups.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 

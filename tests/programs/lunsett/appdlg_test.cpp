@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsAppDlg.h"
+#include "programs/lunsett/dialogs/LsAppDlg.h"
 #include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

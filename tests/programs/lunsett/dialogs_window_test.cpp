@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "suite/core/IniFileUtils.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

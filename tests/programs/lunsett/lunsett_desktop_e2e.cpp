@@ -9,11 +9,11 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/WinShell.h"
-#include "suite/scheduling/TaskSchedDlg.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/system/WinShell.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
 #include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMainForm.h"
+#include "programs/lunsett/main/LsMainForm.h"
 #include "tests/support/Gui.h"
 
 int wmain(int argc, wchar_t** argv) {

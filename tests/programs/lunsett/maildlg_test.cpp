@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMailDlg.h"
+#include "programs/lunsett/dialogs/LsMailDlg.h"
 #include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

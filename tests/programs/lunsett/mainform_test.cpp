@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "suite/controls/EditHistListDlg.h"
-#include "platform/ui/Palette.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/StyleUtils.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "suite/controls/lists/EditHistListDlg.h"
+#include "platform/ui/look/Palette.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

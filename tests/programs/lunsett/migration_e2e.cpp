@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "platform/runtime/MemIniFile.h"
-#include "programs/lunsett/LsStarter.h"
-#include "suite/core/InitProg.h"
+#include "platform/runtime/files/MemIniFile.h"
+#include "programs/lunsett/run/LsStarter.h"
+#include "suite/core/startup/InitProg.h"
 #include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,8 +9,8 @@
 
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
-#include "programs/lunsett/LsMainForm.h"
-#include "suite/core/IniFileUtils.h"
+#include "programs/lunsett/main/LsMainForm.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"

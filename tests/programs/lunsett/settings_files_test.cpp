@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "programs/lunsett/LsStarter.h"
-#include "suite/core/BuConsts.h"
+#include "programs/lunsett/run/LsStarter.h"
+#include "suite/core/settings/BuConsts.h"
 #include "tests/programs/lunsett/LunsettTestFiles.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "programs/lunsett/LsShortcutDlg.h"
+#include "programs/lunsett/dialogs/LsShortcutDlg.h"
 #include "tests/programs/lunsett/InProcessWindow.h"
 #include "tests/support/Gui.h"
 

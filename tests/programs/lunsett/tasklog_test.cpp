@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "programs/lunsett/LsTaskLog.h"
-#include "suite/core/CvUtils.h"
+#include "programs/lunsett/run/LsTaskLog.h"
+#include "suite/core/settings/CvUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "programs/lunsett/LsGroups.h"
-#include "programs/lunsett/LsOptions.h"
-#include "programs/lunsett/LsRun.h"
-#include "programs/lunsett/LsStarter.h"
-#include "programs/lunsett/LsTerminate.h"
-#include "suite/core/IniFileUtils.h"
+#include "programs/lunsett/run/LsRun.h"
+#include "programs/lunsett/run/LsStarter.h"
+#include "programs/lunsett/run/LsTerminate.h"
+#include "programs/lunsett/settings/LsGroups.h"
+#include "programs/lunsett/settings/LsOptions.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/scheduling/WinExecute.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 
 namespace test {
 namespace {

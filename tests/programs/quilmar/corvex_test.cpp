@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/support/ChildProcess.h"

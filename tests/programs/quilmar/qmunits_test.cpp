@@ -6,16 +6,16 @@
 
 #include <string>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/win32/Com.h"
-#include "programs/quilmar/ProfileList.h"
-#include "programs/quilmar/QmCommands.h"
+#include "programs/quilmar/profiles/ProfileList.h"
+#include "programs/quilmar/tasks/QmCommands.h"
 #include "suite/mail/MailSettingsEdit.h"
-#include "programs/quilmar/QmOptions.h"
-#include "programs/quilmar/QmTaskFiles.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/VolumePaths.h"
-#include "suite/core/WinShell.h"
+#include "programs/quilmar/tasks/QmOptions.h"
+#include "programs/quilmar/tasks/QmTaskFiles.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/paths/VolumePaths.h"
+#include "suite/core/system/WinShell.h"
 #include "suite/fileengine/FileUtils.h"
 #include "tests/support/TestSupport.h"
 

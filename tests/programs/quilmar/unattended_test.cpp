@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
+#include "platform/ui/windows/Form.h"
 #include "programs/wardel/ClkProgress.h"
 #include "tests/support/Gui.h"
 

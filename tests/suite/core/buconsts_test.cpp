@@ -1,8 +1,8 @@
 // Settings types and the suite's date and time formats from Windows locales.
 #include <gtest/gtest.h>
 
-#include "suite/core/BuConsts.h"
-#include "suite/core/InitProg.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/startup/InitProg.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

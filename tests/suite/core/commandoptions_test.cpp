@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/CommandLine.h"
-#include "suite/core/CommandOptions.h"
+#include "platform/runtime/text/CommandLine.h"
+#include "suite/core/startup/CommandOptions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

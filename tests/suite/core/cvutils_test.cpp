@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/DateTime.h"
-#include "suite/core/BuConsts.h"
-#include "suite/core/CoreMessages.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/WinShell.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/CoreMessages.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/system/WinShell.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

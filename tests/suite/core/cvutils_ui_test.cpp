@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Containers.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/PopupMenu.h"
-#include "platform/ui/StdControls.h"
-#include "suite/core/CvUtils.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/PopupMenu.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/core/settings/CvUtils.h"
 
 namespace {
 

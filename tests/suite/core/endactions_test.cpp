@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/core/EndActions.h"
+#include "suite/core/system/EndActions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/MemIniFile.h"
-#include "platform/runtime/Stream.h"
-#include "platform/runtime/TextEncoding.h"
-#include "suite/core/HListBox.h"
-#include "suite/core/ListUtils.h"
+#include "platform/runtime/files/MemIniFile.h"
+#include "platform/runtime/files/Stream.h"
+#include "platform/runtime/files/TextEncoding.h"
+#include "suite/core/history/HListBox.h"
+#include "suite/core/history/ListUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "platform/win32/Handles.h"
 
-#include "suite/core/BuiltinIcons.h"
-#include "suite/core/ImageLoader.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/win32/Handles.h"
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/core/LangUtils.h"
+#include "suite/core/startup/LangUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

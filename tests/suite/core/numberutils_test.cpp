@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/Exceptions.h"
-#include "platform/runtime/FormatSettings.h"
-#include "suite/core/NumberUtils.h"
+#include "platform/runtime/format/FormatSettings.h"
+#include "suite/core/text/NumberUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "suite/core/PathUtils.h"
+#include "suite/core/paths/PathUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -4,15 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/DateTimeFormat.h"
-#include "suite/core/BuConsts.h"
-#include "suite/core/CoreMessages.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
-#include "suite/core/PlaceHolders.h"
-#include "suite/core/VolumePaths.h"
-#include "suite/core/WinApiUtils.h"
-#include "suite/core/WinShell.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
+#include "suite/core/paths/PlaceHolders.h"
+#include "suite/core/paths/VolumePaths.h"
+#include "suite/core/settings/BuConsts.h"
+#include "suite/core/startup/CoreMessages.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/system/WinApiUtils.h"
+#include "suite/core/system/WinShell.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/i18n/Translate.h"
-#include "suite/core/CvUtils.h"
-#include "suite/core/InitProg.h"
-#include "suite/core/LangUtils.h"
+#include "suite/core/settings/CvUtils.h"
+#include "suite/core/startup/InitProg.h"
+#include "suite/core/startup/LangUtils.h"
 
 namespace {
 

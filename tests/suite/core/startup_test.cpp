@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/WinShell.h"
+#include "suite/core/system/WinShell.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

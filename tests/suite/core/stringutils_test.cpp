@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/StringUtils.h"
+#include "suite/core/text/StringUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Palette.h"
-#include "suite/core/StyleUtils.h"
+#include "platform/ui/look/Palette.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/core/WinApiUtils.h"
+#include "suite/core/system/WinApiUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

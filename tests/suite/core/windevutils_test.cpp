@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "suite/core/WinDevUtils.h"
+#include "suite/core/system/WinDevUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/win32/Com.h"
-#include "suite/core/WinShell.h"
+#include "suite/core/system/WinShell.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Containers.h"
-#include "platform/ui/StdControls.h"
-#include "platform/runtime/Unicode.h"
-#include "suite/core/WinUtils.h"
+#include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/runtime/text/Unicode.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Stream.h"
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/files/Stream.h"
+#include "platform/runtime/threads/Thread.h"
 #include "suite/fileengine/CBFunctions.h"
 #include "suite/fileengine/ExtFileTools.h"
 #include "tests/support/TestSupport.h"

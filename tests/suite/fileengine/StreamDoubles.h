@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/Stream.h"
+#include "platform/runtime/files/Stream.h"
 #include "suite/fileengine/ExtFileTools.h"
 
 namespace test {

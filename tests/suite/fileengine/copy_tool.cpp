@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/gzip/GZipThread.h"
 #include "tests/support/TestSupport.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "platform/win32/Com.h"
 #include "suite/fileengine/FilePropUtils.h"
 #include "tests/support/TestSupport.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/mail/MailData.h"
 #include "suite/mail/Mailer.h"
 #include "tests/support/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/crypto/SettingKey.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 #include "suite/fileengine/crypto/SettingsCipher.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/win32/Com.h"
-#include "suite/scheduling/WinTask.h"
+#include "suite/scheduling/service/WinTask.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/support/TestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "suite/scheduling/CvOptions.h"
-#include "suite/scheduling/ShortcutOptions.h"
+#include "suite/scheduling/options/CvOptions.h"
+#include "suite/scheduling/options/ShortcutOptions.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

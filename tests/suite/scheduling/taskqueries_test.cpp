@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "platform/runtime/ClassErrors.h"
-#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/format/FormatSettings.h"
 #include "suite/fileengine/ExtSysUtils.h"
-#include "suite/scheduling/TaskQueries.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
+#include "suite/scheduling/tasks/TaskQueries.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/FormatSettings.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "platform/runtime/format/FormatSettings.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/Com.h"
-#include "suite/scheduling/TaskSchedulerSeam.h"
 #include "suite/scheduling/WinExecute.h"
-#include "suite/scheduling/WinTask.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "suite/scheduling/service/TaskSchedulerSeam.h"
+#include "suite/scheduling/service/WinTask.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
 #include "platform/runtime/ClassErrors.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
 #include "platform/runtime/ClassErrors.h"
-#include "platform/runtime/FormatSettings.h"
+#include "platform/runtime/format/FormatSettings.h"
 #include "platform/win32/TaskSchedulerTriggers.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <commctrl.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/HintWindow.h"
-#include "platform/ui/Palette.h"
-#include "programs/hendra/ConfirmFilesDlg.h"
-#include "programs/hendra/ConfirmFilesModel.h"
-#include "suite/core/StyleUtils.h"
+#include "platform/ui/controls/HintWindow.h"
+#include "platform/ui/look/Palette.h"
+#include "programs/hendra/dialogs/ConfirmFilesDlg.h"
+#include "programs/hendra/dialogs/ConfirmFilesModel.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "platform/ui/Application.h"
-#include "programs/hendra/ExtViewDlg.h"
+#include "programs/hendra/dialogs/ExtViewDlg.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "platform/runtime/MemIniFile.h"
+#include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
-#include "programs/hendra/FilterDlg.h"
+#include "programs/hendra/dialogs/FilterDlg.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

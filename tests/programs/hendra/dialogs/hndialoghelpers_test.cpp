@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "programs/hendra/HnDialogHelpers.h"
-#include "suite/core/WinUtils.h"
+#include "platform/ui/windows/Form.h"
+#include "programs/hendra/dialogs/HnDialogHelpers.h"
+#include "suite/core/ui/WinUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

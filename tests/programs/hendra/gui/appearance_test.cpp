@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Palette.h"
+#include "platform/ui/look/Palette.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/DateTime.h"
-#include "platform/runtime/DateTimeFormat.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Form.h"
-#include "platform/ui/Palette.h"
-#include "platform/ui/StdControls.h"
-#include "programs/hendra/FileListView.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/look/Palette.h"
+#include "platform/ui/windows/Form.h"
 #include "programs/hendra/HnHelpers.h"
-#include "programs/hendra/MultiSelectTree.h"
+#include "programs/hendra/main/FileListView.h"
+#include "programs/hendra/main/MultiSelectTree.h"
 #include "tests/support/Gui.h"
 
 namespace {

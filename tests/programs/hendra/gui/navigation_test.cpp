@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {

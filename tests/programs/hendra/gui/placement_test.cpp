@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {

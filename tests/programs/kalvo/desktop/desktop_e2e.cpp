@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/StringList.h"
+#include "platform/runtime/text/StringList.h"
 #include "programs/kalvo/KalvoMain.h"
-#include "suite/core/PathUtils.h"
-#include "suite/core/WinShell.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/system/WinShell.h"
 #include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

@@ -7,10 +7,10 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "platform/ui/Scale.h"
+#include "platform/ui/look/Scale.h"
 #include "programs/kalvo/KalvoMain.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/StyleUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

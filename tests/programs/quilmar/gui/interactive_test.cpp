@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"

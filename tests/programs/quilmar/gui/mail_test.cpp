@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/quilmar/gui/HeldServer.h"
 #include "tests/programs/quilmar/gui/QmMailWindow.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
-#include "suite/core/HListBox.h"
-#include "suite/core/ListUtils.h"
+#include "suite/core/history/HListBox.h"
+#include "suite/core/history/ListUtils.h"
 #include "suite/mail/MailDlg.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"

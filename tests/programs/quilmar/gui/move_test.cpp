@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "programs/quilmar/ProfileList.h"
-#include "suite/core/PathUtils.h"
+#include "programs/quilmar/profiles/ProfileList.h"
+#include "suite/core/paths/PathUtils.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"

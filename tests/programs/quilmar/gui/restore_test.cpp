@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "programs/quilmar/ProfileList.h"
-#include "suite/core/IniFileUtils.h"
-#include "suite/core/PathUtils.h"
+#include "programs/quilmar/profiles/ProfileList.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "platform/runtime/CommandLine.h"
+#include "platform/runtime/text/CommandLine.h"
 #include "platform/win32/Com.h"
-#include "programs/quilmar/QmOptions.h"
-#include "suite/scheduling/WinTask.h"
+#include "programs/quilmar/tasks/QmOptions.h"
+#include "suite/scheduling/service/WinTask.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"

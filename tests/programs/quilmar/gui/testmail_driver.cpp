@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "suite/core/IniFileUtils.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/quilmar/gui/QmMailWindow.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"

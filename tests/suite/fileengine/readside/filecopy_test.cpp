@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "suite/fileengine/crypto/AesLib.h"
-#include "suite/fileengine/readside/UnpackThreads.h"
-#include "suite/fileengine/readside/WinCopyThread.h"
+#include "suite/fileengine/readside/copy/WinCopyThread.h"
+#include "suite/fileengine/readside/unpack/UnpackThreads.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"

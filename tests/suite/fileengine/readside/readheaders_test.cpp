@@ -4,8 +4,8 @@
 // fields at the size thresholds.
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/readside/DeviceCopyThread.h"
-#include "suite/fileengine/readside/ReadHeaders.h"
+#include "suite/fileengine/readside/copy/DeviceCopyThread.h"
+#include "suite/fileengine/readside/unpack/ReadHeaders.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,10 +12,10 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "suite/fileengine/gzip/GZipThread.h"
 #include "suite/fileengine/zip/ZipWrite.h"
-#include "suite/fileengine/readside/WinCopyThread.h"
+#include "suite/fileengine/readside/copy/WinCopyThread.h"
 
 namespace {
 

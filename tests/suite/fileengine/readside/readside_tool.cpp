@@ -15,10 +15,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/runtime/Thread.h"
+#include "platform/runtime/threads/Thread.h"
 #include "suite/fileengine/crypto/AesLib.h"
-#include "suite/fileengine/readside/UnpackThreads.h"
-#include "suite/fileengine/readside/WinCopyThread.h"
+#include "suite/fileengine/readside/copy/WinCopyThread.h"
+#include "suite/fileengine/readside/unpack/UnpackThreads.h"
 #include "tests/suite/fileengine/readside/DeviceStreamDouble.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,8 +2,8 @@
 // extension, case) and regular expressions (PCRE2, without case), and what a refused text does.
 #include <gtest/gtest.h>
 
-#include "suite/fileengine/readside/FileMask.h"
-#include "suite/fileengine/readside/TextFilter.h"
+#include "suite/fileengine/readside/filter/FileMask.h"
+#include "suite/fileengine/readside/filter/TextFilter.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "suite/fileengine/zip/ZipFormat.h"
 #include "suite/fileengine/zip/ZipWrite.h"
-#include "suite/fileengine/readside/ZipRead.h"
+#include "suite/fileengine/readside/unpack/ZipRead.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "suite/fileengine/readside/ZipRead.h"
+#include "suite/fileengine/readside/unpack/ZipRead.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

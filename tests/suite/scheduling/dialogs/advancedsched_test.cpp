@@ -4,8 +4,8 @@
 #include <windows.h>
 
 #include "platform/ui/Application.h"
-#include "suite/scheduling/AdvancedScheduleDlg.h"
-#include "suite/scheduling/ErrorActionDlg.h"
+#include "suite/scheduling/wizard/AdvancedScheduleDlg.h"
+#include "suite/scheduling/wizard/ErrorActionDlg.h"
 #include "tests/support/Gui.h"
 
 namespace {

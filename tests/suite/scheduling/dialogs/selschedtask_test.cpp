@@ -4,7 +4,7 @@
 
 #include "platform/ui/Application.h"
 #include "suite/fileengine/ExtSysUtils.h"
-#include "suite/scheduling/SelSchedTaskDlg.h"
+#include "suite/scheduling/tasks/SelSchedTaskDlg.h"
 #include "tests/support/Gui.h"
 
 namespace {

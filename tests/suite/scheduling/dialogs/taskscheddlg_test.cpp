@@ -6,11 +6,11 @@
 
 #include <oleauto.h>
 
-#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/files/FileNameParts.h"
 #include "platform/ui/Application.h"
-#include "suite/scheduling/TaskQueries.h"
-#include "suite/scheduling/TaskSchedDlg.h"
-#include "suite/scheduling/WinTaskTimes.h"
+#include "suite/scheduling/service/WinTaskTimes.h"
+#include "suite/scheduling/tasks/TaskQueries.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
 #include "tests/support/Gui.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // second, and a task that follows its program to another folder.
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
-#include "platform/runtime/FileNameParts.h"
+#include "platform/runtime/files/FileNameParts.h"
 #include "platform/ui/Application.h"
-#include "suite/scheduling/TaskSchedDlg.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
 #include "tests/support/Gui.h"
 
 namespace {

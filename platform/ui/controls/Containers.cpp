@@ -1,0 +1,153 @@
+#include "platform/ui/controls/Containers.h"
+
+#include <commctrl.h>
+
+#include "platform/ui/look/Palette.h"
+#include "platform/ui/windows/Form.h"
+
+namespace ui {
+
+// --- Panel
+
+void Panel::Create(Window& parent, const PanelParams& params) {
+    CreateControl(parent, OwnWindowClass(L"SuitePanel"), WS_CLIPCHILDREN, WS_EX_CONTROLPARENT | (params.border ? WS_EX_STATICEDGE : 0),
+                  L"", PlacementOf(params), false);
+}
+
+bool Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+    auto paint = [this](HDC dc) {
+        RECT client{};
+        GetClientRect(Handle(), &client);
+        Form* form = OwnerForm();
+        FillRect(dc, &client, form ? form->FaceBrush() : GetSysColorBrush(COLOR_BTNFACE));
+        if (OnPaint) OnPaint(dc, client);
+    };
+    return HandlePaintMessage(msg, wp, result, paint);
+}
+
+// --- Radio group
+
+void RadioGroup::Create(Window& parent, const RadioGroupParams& params) {
+    GroupBox::Create(parent, {.bounds = params.bounds, .anchors = params.anchors, .align = params.align,
+                              .hint = params.hint, .visible = params.visible, .enabled = params.enabled,
+                              .caption = params.caption});
+    const int columns = params.columns > 0 ? params.columns : 1;
+    const int count = static_cast<int>(params.items.size());
+    const int rows = (count + columns - 1) / columns;
+    const int innerW = params.bounds.width - 16, innerH = params.bounds.height - 24;
+    for (int i = 0; i < count; ++i) {
+        const int col = i / (rows ? rows : 1), row = i % (rows ? rows : 1);
+        auto button = std::make_unique<RadioButton>();
+        button->Create(*this, {.bounds = {8 + col * innerW / columns, 18 + row * innerH / (rows ? rows : 1),
+                                          innerW / columns, std::min(20, innerH / (rows ? rows : 1))},
+                               .caption = params.items[static_cast<size_t>(i)],
+                               .checked = i == params.itemIndex,
+                               .firstOfGroup = i == 0});
+        button->OnClick = [this] {
+            if (OnClick) OnClick();
+        };
+        buttons_.push_back(std::move(button));
+    }
+}
+
+int RadioGroup::ItemIndex() const {
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        if (buttons_[i]->Checked()) return static_cast<int>(i);
+    return -1;
+}
+
+void RadioGroup::SetItemIndex(int index) {
+    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetChecked(static_cast<int>(i) == index);
+}
+
+// --- Page control
+
+void PageControl::Create(Window& parent, const PageControlParams& params) {
+    CreateControl(parent, WC_TABCONTROLW, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", PlacementOf(params), false);
+    for (size_t i = 0; i < params.pages.size(); ++i) {
+        const std::wstring caption = Translate(params.pages[i]);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(caption.c_str());
+        SendMessageW(Handle(), TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+        auto page = std::make_unique<Panel>();
+        page->Create(*this, {.visible = i == 0});
+        pages_.push_back(std::move(page));
+    }
+    PlacePages();
+}
+
+void PageControl::PlacePages() {
+    RECT r{};
+    GetClientRect(Handle(), &r);
+    SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    for (auto& page : pages_) page->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+int PageControl::ActivePage() const { return static_cast<int>(SendMessageW(Handle(), TCM_GETCURSEL, 0, 0)); }
+
+void PageControl::SetActivePage(int index) {
+    SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+    for (size_t i = 0; i < pages_.size(); ++i) pages_[i]->SetVisible(static_cast<int>(i) == index);
+}
+
+bool PageControl::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT&) {
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        SetActivePage(ActivePage());
+        if (OnChange) OnChange();
+        return true;
+    }
+    return false;
+}
+
+bool PageControl::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg == WM_SIZE) PlacePages();
+    return false;
+}
+
+// --- Status bar
+
+void StatusBar::Create(Window& parent, const StatusBarParams& params) {
+    widths96_ = params.panelWidths;
+    Placement placement = PlacementOf(params);
+    placement.bounds.height = placement.bounds.height ? placement.bounds.height : 22;
+    CreateControl(parent, STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE | SBARS_SIZEGRIP, 0, L"", placement, false);
+    ApplyPanels();
+}
+
+void StatusBar::ApplyPanels() {
+    if (widths96_.empty()) {
+        SendMessageW(Handle(), SB_SIMPLE, TRUE, 0);
+        return;
+    }
+    std::vector<int> edges;
+    int x = 0;
+    for (int w : widths96_) {
+        x = w < 0 ? -1 : x + Scale(w);
+        edges.push_back(x);
+    }
+    SendMessageW(Handle(), SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+}
+
+void StatusBar::SetPanelText(int panel, const std::wstring& text) {
+    const WPARAM part = widths96_.empty() ? SB_SIMPLEID : static_cast<WPARAM>(panel);
+    SendMessageW(Handle(), SB_SETTEXTW, part, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring StatusBar::PanelText(int panel) const {
+    const WPARAM part = widths96_.empty() ? SB_SIMPLEID : static_cast<WPARAM>(panel);
+    const LRESULT length = LOWORD(SendMessageW(Handle(), SB_GETTEXTLENGTHW, part, 0));
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(Handle(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+void StatusBar::DpiChanged(int, int) { ApplyPanels(); }
+
+bool StatusBar::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
+    if (msg == WM_SIZE) ApplyPanels();
+    return false;
+}
+
+}  // namespace ui

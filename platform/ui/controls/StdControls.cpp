@@ -1,0 +1,359 @@
+#include "platform/ui/controls/StdControls.h"
+
+#include <windowsx.h>
+
+#include "platform/ui/windows/Form.h"
+
+namespace ui {
+namespace {
+
+// Combo and list boxes answer the same length and text requests under their own message numbers.
+std::wstring ItemText(HWND handle, UINT lengthMessage, UINT textMessage, int index) {
+    const LRESULT length = SendMessageW(handle, lengthMessage, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};  // CB_ERR and LB_ERR
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(handle, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+}  // namespace
+
+// --- Button
+
+void Button::CreateButton(Window& parent, const ButtonParams& params, DWORD style) {
+    if (params.wordWrap) style |= BS_MULTILINE;
+    CreateControl(parent, L"BUTTON", style, 0, params.caption, PlacementOf(params));
+    modalResult_ = params.modalResult;
+    Form* form = OwnerForm();
+    if (form && params.isDefault) form->SetDefaultButton(this);
+    if (form && params.isCancel) form->SetCancelButton(this);
+}
+
+void Button::Click() {
+    if (OnClick) OnClick();
+    if (modalResult_ != 0)
+        if (Form* form = OwnerForm()) form->SetModalResult(modalResult_);
+}
+
+void Button::SetDefault(bool isDefault) {
+    default_ = isDefault;
+    const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+    if ((style & BS_TYPEMASK) == BS_PUSHBUTTON || (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        SendMessageW(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+}
+
+bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+    if (msg == WM_COMMAND && (HIWORD(wp) == BN_CLICKED || HIWORD(wp) == BN_DOUBLECLICKED)) {
+        Click();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+// --- Label
+
+void Label::Create(Window& parent, const LabelParams& params) {
+    DWORD style = SS_NOTIFY;
+    switch (params.alignment) {
+        case TextAlign::Left:
+            style |= params.wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP;
+            break;
+        case TextAlign::Center:
+            style |= SS_CENTER;
+            break;
+        case TextAlign::Right:
+            style |= SS_RIGHT;
+            break;
+    }
+    if (!params.showAccelChar) style |= SS_NOPREFIX;
+    CreateControl(parent, L"STATIC", style, 0, params.caption, PlacementOf(params), params.translate);
+}
+
+bool Label::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+    if (msg == WM_COMMAND && HIWORD(wp) == STN_CLICKED && OnClick) {
+        OnClick();
+        return true;
+    }
+    return false;
+}
+
+// --- Edit and memo
+
+void Edit::Create(Window& parent, const EditParams& params) {
+    DWORD style = ES_AUTOHSCROLL;
+    if (params.readOnly) style |= ES_READONLY;
+    if (params.password) style |= ES_PASSWORD;
+    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
+    if (params.maxLength > 0) SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(params.maxLength), 0);
+}
+
+bool Edit::ReadOnly() const { return (GetWindowLongW(Handle(), GWL_STYLE) & ES_READONLY) != 0; }
+void Edit::SetReadOnly(bool readOnly) { SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0); }
+void Edit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+bool Edit::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+    if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE && OnChange) {
+        OnChange();
+        return true;
+    }
+    return false;
+}
+
+void Memo::Create(Window& parent, const MemoParams& params) {
+    DWORD style = ES_MULTILINE | ES_AUTOVSCROLL;
+    if (!params.wordWrap) style |= ES_AUTOHSCROLL | (params.scrollBars ? WS_HSCROLL : 0);
+    if (params.scrollBars) style |= WS_VSCROLL;
+    if (params.wantReturns) style |= ES_WANTRETURN;
+    if (params.readOnly) style |= ES_READONLY;
+    if (!params.hideSelection) style |= ES_NOHIDESEL;
+    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
+}
+
+std::vector<std::wstring> Memo::Lines() const {
+    std::vector<std::wstring> lines;
+    const std::wstring text = Text();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = text.find(L"\r\n", start);
+        lines.push_back(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start));
+        if (end == std::wstring::npos) break;
+        start = end + 2;
+    }
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+void Memo::SetLines(const std::vector<std::wstring>& lines) {
+    std::wstring text;
+    for (const auto& line : lines) text += line + L"\r\n";
+    SetText(text);
+}
+
+// --- Check box and radio button
+
+void CheckBox::Create(Window& parent, const CheckBoxParams& params) {
+    CreateControl(parent, L"BUTTON", BS_AUTOCHECKBOX | (params.wordWrap ? BS_MULTILINE : 0), 0, params.caption,
+                  PlacementOf(params));
+    SetChecked(params.checked);
+}
+
+bool CheckBox::Checked() const { return SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void CheckBox::SetChecked(bool checked) { SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+bool CheckBox::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT&) {
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED && OnClick) {
+        OnClick();
+        return true;
+    }
+    return false;
+}
+
+void RadioButton::Create(Window& parent, const RadioButtonParams& params) {
+    CreateControl(parent, L"BUTTON", BS_AUTORADIOBUTTON | (params.firstOfGroup ? WS_GROUP : 0), 0, params.caption,
+                  PlacementOf(params));
+    SetChecked(params.checked);
+}
+
+// --- Group box
+
+void GroupBox::Create(Window& parent, const GroupBoxParams& params) {
+    CreateControl(parent, L"BUTTON", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, params.caption,
+                  PlacementOf(params));
+}
+
+bool GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // The frame draws only its line and caption, and the form clips its children, so the inside
+    // of a group with controls in it would keep whatever was on the screen before.
+    if (msg == WM_ERASEBKGND && OwnerForm()) {
+        RECT client;
+        GetClientRect(Handle(), &client);
+        FillRect(reinterpret_cast<HDC>(wp), &client, OwnerForm()->FaceBrush());
+        result = 1;
+        return true;
+    }
+    return Control::HandleMessage(msg, wp, lp, result);
+}
+
+// --- Combo box
+
+void ComboBox::Create(Window& parent, const ComboBoxParams& params) {
+    style_ = params.style;
+    dropDownCount_ = params.dropDownCount;
+    itemHeight96_ = params.itemHeight;
+    DWORD style = WS_VSCROLL | CBS_AUTOHSCROLL;
+    switch (style_) {
+        case ComboStyle::DropDown:
+            style |= CBS_DROPDOWN;
+            break;
+        case ComboStyle::DropDownList:
+            style |= CBS_DROPDOWNLIST;
+            break;
+        case ComboStyle::Simple:
+            style |= CBS_SIMPLE;
+            break;
+        case ComboStyle::OwnerDrawFixed:
+            style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+            break;
+        case ComboStyle::OwnerDrawVariable:
+            style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS;
+            break;
+    }
+    Placement placement = PlacementOf(params);
+    // The height of a drop-down combo box is that of its open list.
+    if (style_ != ComboStyle::Simple) placement.bounds.height = 24 + 18 * dropDownCount_;
+    CreateControl(parent, L"COMBOBOX", style, 0, L"", placement, false);
+    for (const auto& item : params.items) Add(item);
+    if (IsOwnerDrawn() && itemHeight96_ > 0) SetItemHeight(Scale(itemHeight96_));
+    SetItemIndex(params.itemIndex);
+}
+
+int ComboBox::Add(const std::wstring& item) {
+    return static_cast<int>(SendMessageW(Handle(), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+}
+void ComboBox::Clear() { SendMessageW(Handle(), CB_RESETCONTENT, 0, 0); }
+int ComboBox::Count() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCOUNT, 0, 0)); }
+std::wstring ComboBox::Item(int index) const {
+    return ItemText(Handle(), CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
+}
+int ComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0)); }
+void ComboBox::SetItemIndex(int index) { SendMessageW(Handle(), CB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+int ComboBox::ItemHeight() const { return static_cast<int>(SendMessageW(Handle(), CB_GETITEMHEIGHT, 0, 0)); }
+void ComboBox::SetItemHeight(int height) { SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, height); }
+
+void ComboBox::SetStyle(ComboStyle style) {
+    if (style == style_ || !Handle()) return;
+    Window* parent = Parent();
+    if (!parent) return;
+    std::vector<std::wstring> items;
+    for (int i = 0; i < Count(); ++i) items.push_back(Item(i));
+    const int index = ItemIndex();
+    const std::wstring text = Text();
+    const bool focused = Focused();
+    HWND previous = GetWindow(Handle(), GW_HWNDPREV);
+    ComboBoxParams params;
+    const int scaledHeight = style == ComboStyle::Simple ? Height() : Scale(24 + 18 * dropDownCount_);
+    params.bounds = {MulDiv(Left(), 96, Dpi()), MulDiv(Top(), 96, Dpi()), MulDiv(Width(), 96, Dpi()),
+                     MulDiv(scaledHeight, 96, Dpi())};
+    params.anchors = Anchors();
+    params.align = GetAlign();
+    // The window's own flags: IsWindowVisible is false for every child of a hidden form.
+    const LONG oldStyle = GetWindowLongW(Handle(), GWL_STYLE);
+    params.visible = (oldStyle & WS_VISIBLE) != 0;
+    params.enabled = (oldStyle & WS_DISABLED) == 0;
+    params.tabStop = (oldStyle & WS_TABSTOP) != 0;
+    params.style = style;
+    params.items = std::move(items);
+    params.itemIndex = index;
+    params.itemHeight = itemHeight96_;
+    params.dropDownCount = dropDownCount_;
+    const std::wstring hint = Hint();
+    DestroyHandle();
+    Create(*parent, params);
+    if (!hint.empty()) SetHint(hint);
+    if (style_ != ComboStyle::DropDownList) SetText(text);
+    SetWindowPos(Handle(), previous ? previous : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (focused) SetFocus();
+}
+
+void ComboBox::DpiChanged(int, int) {}
+
+bool ComboBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    switch (msg) {
+        case WM_COMMAND:
+            if ((HIWORD(wp) == CBN_SELCHANGE || HIWORD(wp) == CBN_EDITCHANGE) && OnChange) {
+                OnChange();
+                return true;
+            }
+            return false;
+        case WM_DRAWITEM:
+            if (!OnDrawItem) return false;
+            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            result = TRUE;
+            return true;
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            int height = itemHeight96_ > 0 ? Scale(itemHeight96_) : static_cast<int>(item->itemHeight);
+            if (OnMeasureItem) OnMeasureItem(static_cast<int>(item->itemID), height);
+            item->itemHeight = static_cast<UINT>(height);
+            result = TRUE;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// --- List box
+
+void ListBox::Create(Window& parent, const ListBoxParams& params) {
+    multiSelect_ = params.multiSelect;
+    DWORD style = LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+    if (params.multiSelect) style |= LBS_EXTENDEDSEL;
+    if (params.sorted) style |= LBS_SORT;
+    if (params.ownerDraw) style |= LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+    if (params.columns > 1) style |= LBS_MULTICOLUMN | WS_HSCROLL;
+    CreateControl(parent, L"LISTBOX", style, WS_EX_CLIENTEDGE, L"", PlacementOf(params), false);
+    if (params.columns > 1)
+        SendMessageW(Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(Scale(params.bounds.width) / params.columns), 0);
+    if (params.ownerDraw && params.itemHeight > 0)
+        SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, Scale(params.itemHeight));
+    for (const auto& item : params.items) Add(item);
+    SetItemIndex(params.itemIndex);
+}
+
+int ListBox::Add(const std::wstring& item) {
+    return static_cast<int>(SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str())));
+}
+void ListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
+int ListBox::Count() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
+std::wstring ListBox::Item(int index) const {
+    return ItemText(Handle(), LB_GETTEXTLEN, LB_GETTEXT, index);
+}
+int ListBox::ItemIndex() const {
+    if (multiSelect_) return static_cast<int>(SendMessageW(Handle(), LB_GETCARETINDEX, 0, 0));
+    return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0));
+}
+void ListBox::SetItemIndex(int index) {
+    if (multiSelect_) {
+        SendMessageW(Handle(), LB_SETSEL, FALSE, -1);
+        if (index >= 0) SendMessageW(Handle(), LB_SETSEL, TRUE, index);
+        SendMessageW(Handle(), LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+    } else {
+        SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+bool ListBox::Selected(int index) const { return SendMessageW(Handle(), LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
+
+bool ListBox::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (HIWORD(wp) == LBN_SELCHANGE && OnClick) {
+                OnClick();
+                return true;
+            }
+            if (HIWORD(wp) == LBN_DBLCLK && OnDblClick) {
+                OnDblClick();
+                return true;
+            }
+            return false;
+        case WM_DRAWITEM:
+            if (!OnDrawItem) return false;
+            OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+            result = TRUE;
+            return true;
+        case WM_MEASUREITEM: {
+            auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            int height = static_cast<int>(item->itemHeight);
+            if (OnMeasureItem) OnMeasureItem(static_cast<int>(item->itemID), height);
+            item->itemHeight = static_cast<UINT>(height);
+            result = TRUE;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace ui

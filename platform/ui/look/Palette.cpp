@@ -1,0 +1,30 @@
+#include "platform/ui/look/Palette.h"
+
+namespace ui {
+namespace {
+
+bool darkStyle = false;
+
+}  // namespace
+
+const Palette& LightPalette() {
+    static const Palette palette{
+        RGB(255, 255, 255), RGB(0, 0, 0),       RGB(240, 240, 240), RGB(0, 0, 0),       RGB(109, 109, 109),
+        RGB(0, 120, 215),   RGB(255, 255, 255), RGB(173, 173, 173), RGB(229, 241, 251), RGB(204, 228, 247),
+    };
+    return palette;
+}
+
+const Palette& DarkPalette() {
+    static const Palette palette{
+        RGB(25, 25, 25),  RGB(240, 240, 240), RGB(43, 43, 43),  RGB(240, 240, 240), RGB(128, 128, 128),
+        RGB(0, 120, 215), RGB(255, 255, 255), RGB(96, 96, 96),  RGB(64, 64, 64),    RGB(80, 80, 80),
+    };
+    return palette;
+}
+
+void SetDarkStyle(bool dark) { darkStyle = dark; }
+bool IsDarkStyle() { return darkStyle; }
+const Palette& CurrentPalette() { return darkStyle ? DarkPalette() : LightPalette(); }
+
+}  // namespace ui

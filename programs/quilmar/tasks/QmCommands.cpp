@@ -1,0 +1,43 @@
+#include "programs/quilmar/tasks/QmCommands.h"
+
+#include <windows.h>
+
+#include "suite/controls/passwords/PwdDlg.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/core/system/WinShell.h"
+#include "suite/fileengine/FileUtils.h"
+
+std::wstring UnattendedArguments(const std::wstring& profile, const std::wstring& options) {
+    return MakeQuotedStr(profile, L" \"") + options;
+}
+
+namespace {
+
+bool StartsWithWord(const std::wstring& line, const std::wstring& word) {
+    return line.rfind(word, 0) == 0 && (line.size() == word.size() || line[word.size()] == L' ');
+}
+
+}  // namespace
+
+std::wstring RequoteTaskArguments(const std::wstring& line, const std::wstring& profile) {
+    const std::wstring quoted = MakeQuotedStr(profile, L" \"");
+    if (StartsWithWord(line, quoted) || !StartsWithWord(line, profile)) return line;
+    return quoted + line.substr(profile.size());
+}
+
+bool IsUnattendedProfileKey(const std::wstring& profile) {
+    return !profile.empty() && profile[0] != L'/' && profile[0] != L'-';
+}
+
+long MoveProfileFolder(void* owner, const std::wstring& source, const std::wstring& target) {
+    if (!IsDirectoryEmpty(target)) return HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY);
+    // The empty target gives way so that the profile folder takes its name, not a place inside it.
+    if (!RemoveDirectoryW(target.c_str())) return HRESULT_FROM_WIN32(GetLastError());
+    HRESULT hr = FileOperationMove(static_cast<HWND>(owner), source, target, true);
+    if (FAILED(hr)) {
+        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(target.c_str(), nullptr);
+        return hr;
+    }
+    CreateDirectoryW(source.c_str(), nullptr);
+    return S_OK;
+}
