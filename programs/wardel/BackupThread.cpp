@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <utility>
+#include <vector>
 
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/text/TextReplace.h"
@@ -128,9 +129,16 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
     // The copy has given the new file the source's attributes; a rename keeps them. When no
     // backup stands under the name yet the rename is the only look at it (under Wine a look for
     // a missing name reads the whole folder); otherwise the versions move first.
-    if (MoveFileW(temp.c_str(), dest.c_str())) return 0;
+    auto moveTemp = [&] { return UnlessBusy([&] { return MoveFileW(temp.c_str(), dest.c_str()) != FALSE; }); };
+    if (moveTemp()) return 0;
     const DWORD moveError = GetLastError();
-    if (moveError != ERROR_ALREADY_EXISTS && moveError != ERROR_FILE_EXISTS) return kRenameFailed;
+    if (moveError != ERROR_ALREADY_EXISTS && moveError != ERROR_FILE_EXISTS) {
+        // Nothing stands under the name yet: a copy that cannot take it is no backup.
+        UnlessBusy([&] { return ForceDeleteFile(temp); });
+        return kRenameFailed;
+    }
+    // The versions moved, newest last, so that a refused final rename can put them back.
+    std::vector<std::pair<std::wstring, std::wstring>> moved;
     if (job_.Retain <= 0) {
         if (!UnlessBusy([&] { return ForceDeleteFile(dest); })) result = kDeleteFailed;
     } else {
@@ -146,13 +154,26 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
             else if (!UnlessBusy([&] { return MoveFileW(older.c_str(), newer.c_str()) != FALSE; }))
                 result = kRenameFailed;
             else
-                ++kept;
+                moved.emplace_back(older, newer);
         }
     }
+    kept = static_cast<int>(moved.size());
     if (result != 0) {
         ForceDeleteFile(temp);
         return result;
     }
-    if (!MoveFileW(temp.c_str(), dest.c_str())) return kRenameFailed;
+    if (!moveTemp()) {
+        // The name stays pending; the newest backup must not be lost meanwhile: the versions go
+        // back where they were, and when that cannot be done (or the current version was
+        // deleted, keeping none) the new copy stays beside them under its temporary name.
+        bool restored = job_.Retain > 0;
+        for (auto step = moved.rbegin(); step != moved.rend(); ++step)
+            restored = UnlessBusy([&] { return MoveFileW(step->second.c_str(), step->first.c_str()) != FALSE; }) && restored;
+        if (restored) {
+            ForceDeleteFile(temp);
+            kept = 0;
+        }
+        return kRenameFailed;
+    }
     return 0;
 }

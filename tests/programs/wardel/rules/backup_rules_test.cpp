@@ -111,4 +111,18 @@ TEST_F(BackupRules, SeparateFoldersPerDriveAndTheHourSubFolder) {
         << test::Narrow(before);
 }
 
+// A folder standing under the file's name cannot make way: the file fails, the folder and what
+// it holds stay, and no temporary copy is left behind.
+TEST_F(BackupRules, AFolderUnderTheTargetNameFailsTheFileAndLeavesNoTemporaryCopy) {
+    test::WriteFileBytes(src_ + L"\\a.txt", "new");
+    ForceDirectories(Target(L"a.txt"));
+    test::WriteFileBytes(Target(L"a.txt\\inside.txt"), "kept");
+    const auto results = Run({L"a.txt"}, 0);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].Ok);
+    EXPECT_NE(results[0].Line.find(L"\r\n  *** "), std::wstring::npos) << Line(results);
+    EXPECT_EQ(Read(Target(L"a.txt\\inside.txt")), "kept");
+    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+}
+
 }  // namespace

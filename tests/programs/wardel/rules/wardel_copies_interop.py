@@ -41,7 +41,7 @@ class WardelCopies(unittest.TestCase):
             write(os.path.join(src, name), data)
         os.makedirs(dest)
         names = [name.replace("/", "\\") for name in self.files]
-        rc, out = run_exe(TOOL, win_path(src), win_path(dest), str(compress), "jpg,zip", *names)
+        rc, out = run_exe(TOOL, win_path(src), win_path(dest), str(compress), "jpg,zip", "0", *names)
         self.assertEqual(rc, 0, out)
         # The full original structure below the destination: the source's path without its drive.
         return lambda name: os.path.join(dest + src, name)

@@ -1,7 +1,8 @@
 // Runs Wardel's backup thread once, for checks by outside tools:
-//   wardel_copy_tool SRCDIR DESTDIR COMPRESS NOCOMP NAME...
+//   wardel_copy_tool SRCDIR DESTDIR COMPRESS NOCOMP RETAIN NAME...
 // COMPRESS 0 none, 1 gzip, 2 zip; NOCOMP the comma list of extensions not to compress ("-" for
-// none). Prints the log line of each name; ends with 1 when a name was not backed up.
+// none), RETAIN the number of older versions kept. Prints the log line of each name; ends with
+// 1 when a name was not backed up.
 #include <windows.h>
 
 #include <cstdio>
@@ -10,11 +11,11 @@
 #include "programs/wardel/BackupThread.h"
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 6) return 2;
+    if (argc < 7) return 2;
     TMatchList files;
-    for (int i = 5; i < argc; ++i) files.Add(argv[i]);
+    for (int i = 6; i < argc; ++i) files.Add(argv[i]);
     const std::wstring noComp = std::wstring(argv[4]) == L"-" ? L"" : argv[4];
-    TBackupThread thread({1, L"tool.buj", std::wstring(argv[2]) + L"\\", argv[1], L"", noComp, _wtoi(argv[3]), 0}, files);
+    TBackupThread thread({1, L"tool.buj", std::wstring(argv[2]) + L"\\", argv[1], L"", noComp, _wtoi(argv[3]), _wtoi(argv[5])}, files);
     WaitForSingleObject(thread.DoneEvent(), INFINITE);
     int failed = 0;
     for (const TFileResult& r : thread.TakeResults()) {

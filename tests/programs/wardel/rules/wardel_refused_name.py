@@ -1,0 +1,85 @@
+"""A backup whose final name is refused to the new copy (here a named pipe made from Linux stands
+under it: Wine reports it as there but neither moves nor replaces it). The file fails and stays
+to be tried again; the versions kept so far must stand where they stood, and the newest backup
+is never lost. Once the name is free again the same backup goes through."""
+import os
+import unittest
+
+from suite_wine import run_exe, temp_dir, tests_bin, win_path
+
+TOOL = tests_bin("wardel_copy_tool.exe")
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def read(path):
+    if not os.path.lexists(path):
+        return None
+    if not os.path.isfile(path):
+        return "(not a file)"
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class RefusedName(unittest.TestCase):
+    @staticmethod
+    def target(folder, name):
+        """Where a file of the source lands: the source's path below the destination."""
+        return os.path.join(folder, "dest") + os.path.join(folder, "src", name)
+
+    def run_backup(self, folder, retain):
+        src, dest = os.path.join(folder, "src"), os.path.join(folder, "dest")
+        write(os.path.join(src, "a.txt"), b"new")
+        os.makedirs(dest, exist_ok=True)
+        return run_exe(TOOL, win_path(src), win_path(dest), "0", "-", str(retain), "a.txt")
+
+    def refuse(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        os.mkfifo(path)
+
+    def test_kept_versions_go_back_when_the_new_copy_cannot_take_the_name(self):
+        with temp_dir() as folder:
+            def target(name):
+                return self.target(folder, name)
+            self.refuse(target("a.txt"))
+            write(target("a.bak-1.txt"), b"v1")
+            rc, out = self.run_backup(folder, 2)
+            self.assertEqual(rc, 1, out)
+            self.assertIn("  *** ", out)
+            self.assertNotIn("(+", out)
+            self.assertEqual(read(target("a.bak-1.txt")), b"v1")
+            self.assertIsNone(read(target("a.bak-2.txt")))
+            self.assertIsNone(read(target("a.txt.tmp")))
+
+            # The name free again: the next try keeps every version.
+            os.remove(target("a.txt"))
+            write(target("a.txt"), b"v0")
+            rc, out = self.run_backup(folder, 2)
+            self.assertEqual(rc, 0, out)
+            self.assertIn(" (+2) ", out)
+            self.assertEqual([read(target(n)) for n in ("a.txt", "a.bak-1.txt", "a.bak-2.txt")], [b"new", b"v0", b"v1"])
+            self.assertIsNone(read(target("a.txt.tmp")))
+
+    def test_without_kept_versions_the_new_copy_stays_when_it_cannot_take_the_name(self):
+        with temp_dir() as folder:
+            def target(name):
+                return self.target(folder, name)
+            self.refuse(target("a.txt"))
+            rc, out = self.run_backup(folder, 0)
+            self.assertEqual(rc, 1, out)
+            self.assertIn("  *** ", out)
+            self.assertEqual(read(target("a.txt.tmp")), b"new")
+
+            os.remove(target("a.txt"))
+            rc, out = self.run_backup(folder, 0)
+            self.assertEqual(rc, 0, out)
+            self.assertEqual(read(target("a.txt")), b"new")
+            self.assertIsNone(read(target("a.txt.tmp")))
+
+
+if __name__ == "__main__":
+    unittest.main()
