@@ -111,6 +111,26 @@ TEST_F(BackupRules, SeparateFoldersPerDriveAndTheHourSubFolder) {
         << test::Narrow(before);
 }
 
+// The current version held by a reader that shares no deletion for longer than the thread waits:
+// the older version has moved along, the current one stays, and the count shows the one move
+// that was made.
+TEST_F(BackupRules, TheCountShowsOnlyTheMovesThatWereMade) {
+    test::WriteFileBytes(src_ + L"\\a.txt", "new");
+    ForceDirectories(rtl::ExtractFilePath(Target(L"a.txt")));
+    test::WriteFileBytes(Target(L"a.txt"), "v2");
+    test::WriteFileBytes(Target(L"a.bak-1.txt"), "v1");
+    HANDLE reader = CreateFileW(Target(L"a.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    const auto results = Run({L"a.txt"}, 2);
+    CloseHandle(reader);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].Ok);
+    EXPECT_NE(results[0].Line.find(L" (+1) (watch.buj)\r\n  *** "), std::wstring::npos) << Line(results);
+    EXPECT_EQ(Read(Target(L"a.txt")), "v2");
+    EXPECT_EQ(Read(Target(L"a.bak-2.txt")), "v1");
+    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+}
+
 // A folder standing under the file's name cannot make way: the file fails, the folder and what
 // it holds stay, and no temporary copy is left behind.
 TEST_F(BackupRules, AFolderUnderTheTargetNameFailsTheFileAndLeavesNoTemporaryCopy) {

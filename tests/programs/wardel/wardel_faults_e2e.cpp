@@ -1,0 +1,131 @@
+// Wardel end to end when things go wrong: a watched folder that cannot be opened, a task file
+// that cannot be read, a folder whose last run is still copying, a folder moved into the tree.
+#include "tests/programs/wardel/WardelFixture.h"
+
+namespace {
+
+using namespace wardel_test;
+
+class WardelFaults : public Wardel {
+protected:
+    // Two monitored folders, src and other, with one task naming both.
+    void WriteTwoFolders() {
+        WriteTask({.interval = -1});
+        CreateDirectoryW(other_.c_str(), nullptr);
+        WriteTaskWithSources(task_, {src_, other_});
+        test::WriteFileBytes(config_ + L"\\Wardel.ini",
+                             Utf16File(L"[Config]\r\nInterval=-1\r\nWriteLog=1\r\nSysTray=0\r\nCount=2\r\n[Monitor00]\r\nBackupTask=" +
+                                       task_ + L"\r\nDirectory=" + src_ + L"\r\nEnabled=1\r\n[Monitor01]\r\nBackupTask=" + task_ +
+                                       L"\r\nDirectory=" + other_ + L"\r\nEnabled=1\r\n"));
+    }
+    // Held the way another program holds a folder it does not share.
+    static HANDLE HoldFolder(const std::wstring& dir) {
+        return CreateFileW(dir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
+    bool Monitoring() {
+        HWND stop = helpers_test::ChildWithText(Window(), L"Stop");
+        return stop && IsWindowEnabled(stop);
+    }
+    std::wstring OtherTarget(const std::wstring& rel) { return dest_ + L"\\" + (other_ + L"\\" + rel).substr(3); }
+
+    std::wstring other_ = dir_.File(L"other");
+};
+
+TEST_F(WardelFaults, AFolderThatCannotBeOpenedIsReportedTheOthersAreWatchedAndItIsWatchedOnceItCanBe) {
+    WriteTwoFolders();
+    HANDLE hold = HoldFolder(src_);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Start();
+    const std::string error = " *** 01: Error trying to create file handle for \"" + test::Narrow(src_) + "\"";
+    const bool reported = helpers_test::WaitUntil([&] { return Memo().find(error) != std::string::npos; }, 15000);
+    const bool monitoring = Monitoring();
+    test::WriteFileBytes(other_ + L"\\o.txt", "other");
+    const bool otherCopied = ForceUntil([&] { return Content(OtherTarget(L"o.txt")) == "other"; });
+    // Written while nobody could watch it.
+    test::WriteFileBytes(src_ + L"\\meanwhile.txt", "m");
+    CloseHandle(hold);
+    ASSERT_TRUE(reported) << Memo();
+    EXPECT_TRUE(monitoring);
+    EXPECT_TRUE(otherCopied) << Memo();
+
+    ASSERT_TRUE(helpers_test::WaitUntil(
+        [&] { return Memo().find("01: Monitoring \"" + test::Narrow(src_) + "\" again") != std::string::npos; }, 20000))
+        << Memo();
+    EXPECT_TRUE(ForceUntil([&] { return Content(Target(L"meanwhile.txt")) == "m"; })) << Memo();
+    test::WriteFileBytes(src_ + L"\\after.txt", "a");
+    EXPECT_TRUE(ForceUntil([&] { return Content(Target(L"after.txt")) == "a"; })) << Memo();
+}
+
+TEST_F(WardelFaults, WithNoFolderThatCanBeOpenedMonitoringStaysOff) {
+    WriteTask({.interval = -1});
+    HANDLE hold = HoldFolder(src_);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Start();
+    const std::string error = " *** 01: Error trying to create file handle for \"" + test::Narrow(src_) + "\"";
+    const bool reported = helpers_test::WaitUntil([&] { return Memo().find(error) != std::string::npos; }, 15000);
+    const bool monitoring = Monitoring();
+    HWND start = helpers_test::ChildWithText(Window(), L"Start");
+    const bool canStart = start && IsWindowEnabled(start);
+    CloseHandle(hold);
+    ASSERT_TRUE(reported) << Memo();
+    EXPECT_FALSE(monitoring);
+    EXPECT_TRUE(canStart);
+}
+
+TEST_F(WardelFaults, ATaskFileThatCannotBeReadIsReportedAndKeptInTheSettings) {
+    WriteTask({.interval = -1});
+    HANDLE hold = CreateFileW(task_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    Start(L"");
+    const bool reported = helpers_test::WaitUntil(
+        [&] {
+            const std::string memo = Memo();
+            return memo.find(test::Narrow(task_) + ": ") != std::string::npos &&
+                   memo.find("The backup task \"" + test::Narrow(task_) + "\" has invalid settings!") != std::string::npos;
+        },
+        15000);
+    CloseHandle(hold);
+    ASSERT_TRUE(reported) << Memo();
+    Quit();
+    const std::wstring saved = SettingsText();
+    EXPECT_NE(saved.find(L"BackupTask=" + task_ + L"\r\nDirectory=" + src_), std::wstring::npos) << test::Narrow(saved);
+}
+
+TEST_F(WardelFaults, AFolderStillCopyingKeepsItsNewFilesPendingUntilItsCopyHasEnded) {
+    WriteTask({.retain = 1, .interval = -1});
+    Start();
+    const std::string big(96 << 20, 'b');
+    test::WriteFileBytes(src_ + L"\\big.bin", big);
+    ASSERT_TRUE(ForceUntil([&] { return test::FileExists(Target(L"big.bin.tmp")) || test::FileExists(Target(L"big.bin")); }))
+        << Memo();
+
+    // Changed while that copy runs, and asked for at once: it waits for the copy to end.
+    test::WriteFileBytes(src_ + L"\\small.txt", "s");
+    bool copiedDuringTheCopy = false;
+    const bool done = ForceUntil([&] {
+        const bool bigDone = test::FileExists(Target(L"big.bin")) && !test::FileExists(Target(L"big.bin.tmp"));
+        const bool small = test::FileExists(Target(L"small.txt"));
+        if (small && !bigDone) copiedDuringTheCopy = true;
+        return small;
+    });
+    ASSERT_TRUE(done) << Memo();
+    EXPECT_FALSE(copiedDuringTheCopy);
+    EXPECT_EQ(Content(Target(L"small.txt")), "s");
+    EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
+    EXPECT_FALSE(test::FileExists(Target(L"small.txt.tmp")));
+}
+
+TEST_F(WardelFaults, AFolderMovedIntoTheTreeHasItsFilesBackedUp) {
+    WriteTask({.interval = -1});
+    const std::wstring outside = dir_.File(L"outside");
+    CreateDirectoryW(outside.c_str(), nullptr);
+    CreateDirectoryW((outside + L"\\deep").c_str(), nullptr);
+    test::WriteFileBytes(outside + L"\\x.txt", "x");
+    test::WriteFileBytes(outside + L"\\deep\\y.txt", "y");
+    Start();
+    ASSERT_TRUE(MoveFileW(outside.c_str(), (src_ + L"\\moved").c_str())) << GetLastError();
+    EXPECT_TRUE(ForceUntil([&] { return Content(Target(L"moved\\x.txt")) == "x" && Content(Target(L"moved\\deep\\y.txt")) == "y"; }))
+        << Memo();
+}
+
+}  // namespace
