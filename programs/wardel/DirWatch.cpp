@@ -1,5 +1,6 @@
 #include "programs/wardel/DirWatch.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -43,6 +44,20 @@ const wchar_t* WindowClass() {
         return L"TDirectoryWatchWnd";
     }();
     return name;
+}
+
+// The buffer a watch starts with, in units. Test builds may choose it: with no room at all the
+// system reports every change as lost, as it does for a storm too large for the buffer, which
+// drives the full rescan.
+int StartBufferUnits() {
+#ifdef SUITE_TEST_SEAMS
+    static const int chosen = [] {
+        const wchar_t* text = _wgetenv(L"SUITE_WARDEL_WATCH_BUFFER");
+        return text && *text ? _wtoi(text) : -1;
+    }();
+    if (chosen >= 0) return chosen;
+#endif
+    return 32;
 }
 
 }  // namespace
@@ -152,7 +167,7 @@ private:
     std::unique_ptr<rtl::Thread> thread_;
 };
 
-TDirectoryWatch::TDirectoryWatch(int AId) : id_(AId) {
+TDirectoryWatch::TDirectoryWatch(int AId) : id_(AId), bufferUnits_(StartBufferUnits()) {
     wnd_ = CreateWindowExW(0, WindowClass(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchWndProc));

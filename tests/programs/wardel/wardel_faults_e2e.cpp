@@ -128,4 +128,41 @@ TEST_F(WardelFaults, AFolderMovedIntoTheTreeHasItsFilesBackedUp) {
         << Memo();
 }
 
+// Every notice lost, as in a storm larger than the watch's buffer (a watch given no buffer gets
+// only "changes were lost"): the rescan finds every file changed since the watch began, in
+// sub-folders too, and leaves the files that did not change alone.
+TEST_F(WardelFaults, WhenTheWatchLosesItsNoticesARescanFindsEveryChangedFile) {
+    WriteTask({.interval = -1, .writeLog = false});
+    CreateDirectoryW((src_ + L"\\old").c_str(), nullptr);
+    test::WriteFileBytes(src_ + L"\\old\\unchanged.txt", "u");
+    test::WriteFileBytes(src_ + L"\\old\\changed.txt", "before");
+    // Both last written an hour ago.
+    for (const wchar_t* name : {L"\\old\\unchanged.txt", L"\\old\\changed.txt"}) {
+        HANDLE file = CreateFileW((src_ + name).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 36000000000ull;
+        const FILETIME past{t.LowPart, t.HighPart};
+        EXPECT_TRUE(SetFileTime(file, &past, &past, &past));
+        CloseHandle(file);
+    }
+    SetEnvironmentVariableW(L"SUITE_WARDEL_WATCH_BUFFER", L"0");
+    Start();
+    SetEnvironmentVariableW(L"SUITE_WARDEL_WATCH_BUFFER", nullptr);
+
+    constexpr int kFiles = 150;
+    for (int i = 0; i < kFiles; ++i)
+        test::WriteFileBytes(src_ + (i % 2 ? L"\\sub\\n" : L"\\n") + std::to_wstring(i) + L".txt", std::to_string(i));
+    test::WriteFileBytes(src_ + L"\\old\\changed.txt", "after");
+    auto allThere = [&] {
+        for (int i = 0; i < kFiles; ++i)
+            if (Content(Target((i % 2 ? L"sub\\n" : L"n") + std::to_wstring(i) + L".txt")) != std::to_string(i)) return false;
+        return Content(Target(L"old\\changed.txt")) == "after";
+    };
+    EXPECT_TRUE(ForceUntil(allThere, 120000)) << Memo().substr(0, 3000);
+    EXPECT_FALSE(test::FileExists(Target(L"old\\unchanged.txt")));
+}
+
 }  // namespace
