@@ -96,23 +96,26 @@ TEST_F(WardelFaults, AFolderStillCopyingKeepsItsNewFilesPendingUntilItsCopyHasEn
     Start();
     const std::string big(96 << 20, 'b');
     test::WriteFileBytes(src_ + L"\\big.bin", big);
-    ASSERT_TRUE(ForceUntil([&] { return test::FileExists(Target(L"big.bin.tmp")) || test::FileExists(Target(L"big.bin")); }))
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
         << Memo();
+    // A run has begun (its first line is logged at once) and the copy is under way.
+    ASSERT_TRUE(ForceUntil([&] { return Memo().find(" need to be backed up") != std::string::npos; })) << Memo();
+    const bool running = !test::FileExists(Target(L"big.bin"));
 
     // Changed while that copy runs, and asked for at once: it waits for the copy to end.
     test::WriteFileBytes(src_ + L"\\small.txt", "s");
     bool copiedDuringTheCopy = false;
     const bool done = ForceUntil([&] {
-        const bool bigDone = test::FileExists(Target(L"big.bin")) && !test::FileExists(Target(L"big.bin.tmp"));
+        const bool bigDone = test::FileExists(Target(L"big.bin"));
         const bool small = test::FileExists(Target(L"small.txt"));
         if (small && !bigDone) copiedDuringTheCopy = true;
         return small;
     });
     ASSERT_TRUE(done) << Memo();
+    EXPECT_TRUE(running);
     EXPECT_FALSE(copiedDuringTheCopy);
     EXPECT_EQ(Content(Target(L"small.txt")), "s");
     EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
-    EXPECT_FALSE(test::FileExists(Target(L"small.txt.tmp")));
 }
 
 TEST_F(WardelFaults, AFolderMovedIntoTheTreeHasItsFilesBackedUp) {

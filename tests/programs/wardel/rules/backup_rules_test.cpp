@@ -36,6 +36,25 @@ protected:
         return (root.empty() ? dest_ : root) + L"\\" + (src_ + L"\\" + rel).substr(3);
     }
     std::string Read(const std::wstring& path) const { return test::FileExists(path) ? test::ReadFileBytes(path) : "(none)"; }
+    // Files under the destination that are, or lie in a folder, named "*.tmp".
+    int TemporaryCopies(const std::wstring& folder = L"", bool inTemp = false) const {
+        int found = 0;
+        WIN32_FIND_DATAW data;
+        const std::wstring dir = folder.empty() ? dest_ : folder;
+        HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return 0;
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const bool temp = inTemp || (name.size() > 4 && name.compare(name.size() - 4, 4, L".tmp") == 0);
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                found += TemporaryCopies(dir + L"\\" + name, temp);
+            else
+                found += temp ? 1 : 0;
+        } while (FindNextFileW(find, &data));
+        FindClose(find);
+        return found;
+    }
     std::string Line(const std::vector<TFileResult>& results) const {
         return results.size() == 1 ? test::Narrow(results[0].Line) : "(" + std::to_string(results.size()) + " results)";
     }
@@ -80,7 +99,7 @@ TEST_F(BackupRules, OlderVersionsMoveAlongAndTheLogLineCountsTheMoves) {
             const std::string expected = i < c.after.size() && !c.after[i].empty() ? c.after[i] : "(none)";
             EXPECT_EQ(Read(version(i)), expected) << "case " << round << ", version " << i;
         }
-        EXPECT_FALSE(test::FileExists(Target(name) + L".tmp")) << "case " << round;
+        EXPECT_EQ(TemporaryCopies(), 0) << "case " << round;
         const std::wstring expectedLine = L"   => 01: " + src_ + L"\\" + name + L" => " + dest_ + L"\\" +
                                           (c.moved > 0 ? L" (+" + std::to_wstring(c.moved) + L")" : L"") + L" (watch.buj)";
         EXPECT_EQ(results[0].Line, expectedLine) << "case " << round;
@@ -128,7 +147,7 @@ TEST_F(BackupRules, TheCountShowsOnlyTheMovesThatWereMade) {
     EXPECT_NE(results[0].Line.find(L" (+1) (watch.buj)\r\n  *** "), std::wstring::npos) << Line(results);
     EXPECT_EQ(Read(Target(L"a.txt")), "v2");
     EXPECT_EQ(Read(Target(L"a.bak-2.txt")), "v1");
-    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+    EXPECT_EQ(TemporaryCopies(), 0);
 }
 
 // A folder standing under the file's name cannot make way: the file fails, the folder and what
@@ -142,7 +161,7 @@ TEST_F(BackupRules, AFolderUnderTheTargetNameFailsTheFileAndLeavesNoTemporaryCop
     EXPECT_FALSE(results[0].Ok);
     EXPECT_NE(results[0].Line.find(L"\r\n  *** "), std::wstring::npos) << Line(results);
     EXPECT_EQ(Read(Target(L"a.txt\\inside.txt")), "kept");
-    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+    EXPECT_EQ(TemporaryCopies(), 0);
 }
 
 }  // namespace

@@ -25,6 +25,17 @@ def read(path):
         return f.read()
 
 
+def temporary_copies(folder):
+    """The contents of every file under `folder` that is, or lies in a folder, named "*.tmp"."""
+    found = []
+    for root, _, files in os.walk(folder):
+        for name in files:
+            parts = os.path.relpath(os.path.join(root, name), folder).split(os.sep)
+            if any(part.endswith(".tmp") for part in parts):
+                found.append(read(os.path.join(root, name)))
+    return found
+
+
 class RefusedName(unittest.TestCase):
     @staticmethod
     def target(folder, name):
@@ -53,7 +64,7 @@ class RefusedName(unittest.TestCase):
             self.assertNotIn("(+", out)
             self.assertEqual(read(target("a.bak-1.txt")), b"v1")
             self.assertIsNone(read(target("a.bak-2.txt")))
-            self.assertIsNone(read(target("a.txt.tmp")))
+            self.assertEqual(temporary_copies(os.path.join(folder, "dest")), [])
 
             # The name free again: the next try keeps every version.
             os.remove(target("a.txt"))
@@ -62,7 +73,7 @@ class RefusedName(unittest.TestCase):
             self.assertEqual(rc, 0, out)
             self.assertIn(" (+2) ", out)
             self.assertEqual([read(target(n)) for n in ("a.txt", "a.bak-1.txt", "a.bak-2.txt")], [b"new", b"v0", b"v1"])
-            self.assertIsNone(read(target("a.txt.tmp")))
+            self.assertEqual(temporary_copies(os.path.join(folder, "dest")), [])
 
     def test_without_kept_versions_the_new_copy_stays_when_it_cannot_take_the_name(self):
         with temp_dir() as folder:
@@ -72,13 +83,14 @@ class RefusedName(unittest.TestCase):
             rc, out = self.run_backup(folder, 0)
             self.assertEqual(rc, 1, out)
             self.assertIn("  *** ", out)
-            self.assertEqual(read(target("a.txt.tmp")), b"new")
+            # The only backup there is stays under a temporary name.
+            self.assertEqual(temporary_copies(os.path.join(folder, "dest")), [b"new"])
 
             os.remove(target("a.txt"))
             rc, out = self.run_backup(folder, 0)
             self.assertEqual(rc, 0, out)
             self.assertEqual(read(target("a.txt")), b"new")
-            self.assertIsNone(read(target("a.txt.tmp")))
+            self.assertEqual(temporary_copies(os.path.join(folder, "dest")), [])
 
 
 if __name__ == "__main__":
