@@ -1,5 +1,7 @@
 #include "programs/wardel/ShowInfoDialog.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -164,4 +166,12 @@ bool ActivateInfoDialog() {
     if (!openDialog || !IsWindowVisible(openDialog->Handle())) return false;
     SetForegroundWindow(openDialog->Handle());
     return true;
+}
+
+POINT StatusDialogAnchor(int edge, const RECT& work, int offset) {
+    if (edge == ABE_LEFT) return {work.left + offset, work.bottom - offset};
+    // Beyond the right edge on purpose: kept inside the work area, the dialog ends up at its
+    // top-right corner.
+    if (edge == ABE_TOP) return {work.right + offset, work.top + offset};
+    return {work.right - offset, work.bottom - offset};
 }

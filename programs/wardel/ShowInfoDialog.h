@@ -23,3 +23,8 @@ int ShowInfoDialog(const std::wstring& titel, const std::wstring& infoText, cons
 void UpdateInfoDialogStatus(const std::wstring& timeStatus, const std::wstring& fileStatus);
 // The open dialog is brought to the front; false when none is open.
 bool ActivateInfoDialog();
+
+// Where the dialog opened from the notification-area icon puts its bottom-right corner, near
+// the end of the taskbar: `edge` is the taskbar's ABE_ edge (-1: no taskbar found), `work` the
+// work area of the monitor under the mouse, `offset` the distance, already scaled to the DPI.
+POINT StatusDialogAnchor(int edge, const RECT& work, int offset);

@@ -137,9 +137,7 @@ void TfrmWardel::ShowTrayInfo() {
     GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info);
     const RECT& work = info.rcWork;
     const int d = Scale(50);
-    POINT anchor = edge == ABE_LEFT  ? POINT{work.left + d, work.bottom - d}
-                   : edge == ABE_TOP ? POINT{work.right + d, work.top + d}
-                                     : POINT{work.right - d, work.bottom - d};
+    const POINT anchor = StatusDialogAnchor(edge, work, d);
     std::wstring text = _(L"Directories to be monitored");
     int watched = 0;
     for (const auto& mt : Tasks)
