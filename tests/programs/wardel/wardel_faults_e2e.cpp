@@ -91,6 +91,27 @@ TEST_F(WardelFaults, ATaskFileThatCannotBeReadIsReportedAndKeptInTheSettings) {
     EXPECT_NE(saved.find(L"BackupTask=" + task_ + L"\r\nDirectory=" + src_), std::wstring::npos) << test::Narrow(saved);
 }
 
+// A task that stores its backups under a date placeholder cannot be followed file by file: it is
+// refused with the conditions Wardel needs, and nothing is added.
+TEST_F(WardelFaults, AddingATaskWithADatePlaceholderIsRefusedWithTheConditions) {
+    WriteTask({.interval = -1});
+    const std::wstring dated = dir_.File(L"dated.buj");
+    test::WriteFileBytes(dated, Utf16File(L"[Global]\r\nDestination=" + dest_ + L"\\%date%\r\nDestMode=1\r\nDirCount=1\r\n"
+                                          L"[Dir000]\r\nSource=" + other_ + L"\r\n"));
+    CreateDirectoryW(other_.c_str(), nullptr);
+    StartWithJournal();
+    AddThroughFileDialog(dated);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Journal().find("no placeholders") != std::string::npos; }, 20000))
+        << Journal() << Memo();
+    const std::string journal = Journal();
+    for (const char* line : {"has invalid settings!", "The following conditions must be met for Wardel:",
+                             "Backup method: Separate files - Separate directories for drives",
+                             "or Original full directory structure, no FTP, no encryption, no placeholders"})
+        EXPECT_NE(journal.find(line), std::string::npos) << line << "\n" << journal;
+    Quit();
+    EXPECT_EQ(SettingsText().find(L"dated.buj"), std::wstring::npos) << test::Narrow(SettingsText());
+}
+
 TEST_F(WardelFaults, AFolderStillCopyingKeepsItsNewFilesPendingUntilItsCopyHasEnded) {
     WriteTask({.retain = 1, .interval = -1});
     Start();
