@@ -22,9 +22,30 @@ protected:
     static HANDLE HoldFolder(const std::wstring& dir) {
         return CreateFileW(dir.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     }
+    // Wardel started with `src` held: whether it reported that it cannot watch it.
+    bool StartAndWaitForTheOpenError() {
+        Start();
+        const std::string error = " *** 01: Error trying to create file handle for \"" + test::Narrow(src_) + "\"";
+        return helpers_test::WaitUntil([&] { return Memo().find(error) != std::string::npos; }, 15000);
+    }
     bool Monitoring() {
         HWND stop = helpers_test::ChildWithText(Window(), L"Stop");
         return stop && IsWindowEnabled(stop);
+    }
+    // Whether a file of this name lies anywhere below `dir`.
+    static bool HasFileNamed(const std::wstring& dir, const std::wstring& name) {
+        WIN32_FIND_DATAW data;
+        HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return false;
+        bool found = false;
+        do {
+            const std::wstring entry = data.cFileName;
+            if (entry == L"." || entry == L"..") continue;
+            found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? HasFileNamed(dir + L"\\" + entry, name)
+                                                                     : _wcsicmp(entry.c_str(), name.c_str()) == 0;
+        } while (!found && FindNextFileW(find, &data));
+        FindClose(find);
+        return found;
     }
     std::wstring OtherTarget(const std::wstring& rel) { return dest_ + L"\\" + (other_ + L"\\" + rel).substr(3); }
 
@@ -35,9 +56,7 @@ TEST_F(WardelFaults, AFolderThatCannotBeOpenedIsReportedTheOthersAreWatchedAndIt
     WriteTwoFolders();
     HANDLE hold = HoldFolder(src_);
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
-    Start();
-    const std::string error = " *** 01: Error trying to create file handle for \"" + test::Narrow(src_) + "\"";
-    const bool reported = helpers_test::WaitUntil([&] { return Memo().find(error) != std::string::npos; }, 15000);
+    const bool reported = StartAndWaitForTheOpenError();
     const bool monitoring = Monitoring();
     test::WriteFileBytes(other_ + L"\\o.txt", "other");
     const bool otherCopied = ForceUntil([&] { return Content(OtherTarget(L"o.txt")) == "other"; });
@@ -60,9 +79,7 @@ TEST_F(WardelFaults, WithNoFolderThatCanBeOpenedMonitoringStaysOff) {
     WriteTask({.interval = -1});
     HANDLE hold = HoldFolder(src_);
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
-    Start();
-    const std::string error = " *** 01: Error trying to create file handle for \"" + test::Narrow(src_) + "\"";
-    const bool reported = helpers_test::WaitUntil([&] { return Memo().find(error) != std::string::npos; }, 15000);
+    const bool reported = StartAndWaitForTheOpenError();
     const bool monitoring = Monitoring();
     HWND start = helpers_test::ChildWithText(Window(), L"Start");
     const bool canStart = start && IsWindowEnabled(start);
@@ -119,8 +136,9 @@ TEST_F(WardelFaults, AFolderStillCopyingKeepsItsNewFilesPendingUntilItsCopyHasEn
     test::WriteFileBytes(src_ + L"\\big.bin", big);
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
         << Memo();
-    // A run has begun (its first line is logged at once) and the copy is under way.
-    ASSERT_TRUE(ForceUntil([&] { return Memo().find(" need to be backed up") != std::string::npos; })) << Memo();
+    // The copy under way: its temporary file is there (looked for on disk, not through the
+    // window, which may be busy just then).
+    ASSERT_TRUE(ForceUntil([&] { return HasFileNamed(dest_, L"big.bin.tmp") || test::FileExists(Target(L"big.bin")); })) << Memo();
     const bool running = !test::FileExists(Target(L"big.bin"));
 
     // Changed while that copy runs, and asked for at once: it waits for the copy to end.
