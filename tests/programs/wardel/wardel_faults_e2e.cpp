@@ -32,21 +32,6 @@ protected:
         HWND stop = helpers_test::ChildWithText(Window(), L"Stop");
         return stop && IsWindowEnabled(stop);
     }
-    // Whether a file of this name lies anywhere below `dir`.
-    static bool HasFileNamed(const std::wstring& dir, const std::wstring& name) {
-        WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &data);
-        if (find == INVALID_HANDLE_VALUE) return false;
-        bool found = false;
-        do {
-            const std::wstring entry = data.cFileName;
-            if (entry == L"." || entry == L"..") continue;
-            found = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? HasFileNamed(dir + L"\\" + entry, name)
-                                                                     : _wcsicmp(entry.c_str(), name.c_str()) == 0;
-        } while (!found && FindNextFileW(find, &data));
-        FindClose(find);
-        return found;
-    }
     std::wstring OtherTarget(const std::wstring& rel) { return dest_ + L"\\" + (other_ + L"\\" + rel).substr(3); }
 
     std::wstring other_ = dir_.File(L"other");
@@ -130,31 +115,40 @@ TEST_F(WardelFaults, AddingATaskWithADatePlaceholderIsRefusedWithTheConditions) 
 }
 
 TEST_F(WardelFaults, AFolderStillCopyingKeepsItsNewFilesPendingUntilItsCopyHasEnded) {
-    WriteTask({.retain = 1, .interval = -1});
+    WriteTask({.interval = -1, .writeLog = false});
     Start();
-    const std::string big(96 << 20, 'b');
-    test::WriteFileBytes(src_ + L"\\big.bin", big);
-    ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
+    // A run long enough to be caught while it copies: many files, one after the other, in the
+    // order of their names.
+    constexpr int kMany = 300;
+    auto many = [](int i) {
+        wchar_t name[32];
+        swprintf(name, 32, L"m%03d.txt", i);
+        return std::wstring(name);
+    };
+    for (int i = 0; i < kMany; ++i) test::WriteFileBytes(src_ + L"\\" + many(i), "m");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"300 files") != nullptr; }, 60000))
         << Memo();
-    // The copy under way: its temporary file is there (looked for on disk, not through the
-    // window, which may be busy just then).
-    ASSERT_TRUE(ForceUntil([&] { return HasFileNamed(dest_, L"big.bin.tmp") || test::FileExists(Target(L"big.bin")); })) << Memo();
-    const bool running = !test::FileExists(Target(L"big.bin"));
+    Force();
+    // Looked for on disk: the window may be busy just then.
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return test::FileExists(Target(many(0))); }, 30000)) << Memo();
+    const bool running = !test::FileExists(Target(many(kMany - 1)));
 
-    // Changed while that copy runs, and asked for at once: it waits for the copy to end.
+    // Changed while that run copies, and asked for again and again: it waits for the run to end.
     test::WriteFileBytes(src_ + L"\\small.txt", "s");
-    bool copiedDuringTheCopy = false;
-    const bool done = ForceUntil([&] {
-        const bool bigDone = test::FileExists(Target(L"big.bin"));
-        const bool small = test::FileExists(Target(L"small.txt"));
-        if (small && !bigDone) copiedDuringTheCopy = true;
-        return small;
-    });
+    bool copiedDuringTheRun = false;
+    const bool done = ForceUntil(
+        [&] {
+            const bool runDone = test::FileExists(Target(many(kMany - 1)));
+            const bool small = test::FileExists(Target(L"small.txt"));
+            if (small && !runDone) copiedDuringTheRun = true;
+            return small;
+        },
+        240000);
     ASSERT_TRUE(done) << Memo();
     EXPECT_TRUE(running);
-    EXPECT_FALSE(copiedDuringTheCopy);
+    EXPECT_FALSE(copiedDuringTheRun);
     EXPECT_EQ(Content(Target(L"small.txt")), "s");
-    EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
+    for (int i = 0; i < kMany; ++i) EXPECT_TRUE(test::FileExists(Target(many(i)))) << test::Narrow(many(i));
 }
 
 TEST_F(WardelFaults, AFolderMovedIntoTheTreeHasItsFilesBackedUp) {
