@@ -65,7 +65,7 @@ TBackupThread::TBackupThread(TBackupJob job, const TMatchList& files) : job_(std
     thread_->Start();
 }
 
-// There is no cancel: whoever ends the program waits for the thread first.
+// Whoever ends the program waits for the thread first (after Terminate, only for its current copy).
 TBackupThread::~TBackupThread() { thread_->WaitFor(); }
 
 std::vector<TFileResult> TBackupThread::TakeResults() {
@@ -73,8 +73,9 @@ std::vector<TFileResult> TBackupThread::TakeResults() {
     return std::exchange(results_, {});
 }
 
-void TBackupThread::Execute(rtl::Thread&) {
+void TBackupThread::Execute(rtl::Thread& self) {
     for (const auto& item : files_.Items()) {
+        if (self.Terminated()) return;
         int kept = 0;
         std::uint32_t result = BackupFile(item.text, kept);
         std::wstring line = L"   => " + TwoDigits(job_.Id) + L": " + JoinPath(job_.SourceDir, item.text) + L" => " + job_.DestDir;

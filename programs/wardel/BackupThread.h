@@ -40,6 +40,8 @@ public:
     ~TBackupThread();
 
     bool Finished() const { return thread_->Done(); }
+    // Ends the run after the file being copied; the names not reached get no result.
+    void Terminate() { thread_->Terminate(); }
     HANDLE DoneEvent() const { return thread_->DoneEvent(); }
     // The outcomes since the last call, in list order. The thread never waits for the main
     // thread: with thousands of files a round trip per file would cost more than the copies.

@@ -128,6 +128,9 @@ TEST_F(Wardel, AStormOfChangesLosesNoFile) {
         // Copying a thousand files one by one under a full parallel run takes minutes here.
         240000))
         << Memo().substr(0, 3000);
+    // Every file's line reaches the log memo, the last one too (it sorts last).
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("\\sub\\s999.txt => ") != std::string::npos; }, 30000))
+        << Memo().size();
 }
 
 TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
@@ -250,6 +253,52 @@ TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
     EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
 }
 
+// Wardel ended (by `end`) while a run copies a large file ahead of many small ones: the large
+// copy is finished, and every small file is either backed up or still pending in Wardel.ini.
+class WardelEndingARun : public Wardel {
+protected:
+    template <typename End>
+    void EndDuringARun(End end) {
+        WriteTask({.interval = -1});
+        Start();
+        constexpr int kSmall = 300;
+        const std::string big(64 << 20, 'b');
+        test::WriteFileBytes(src_ + L"\\a.bin", big);  // sorts first: the run starts with it
+        for (int i = 0; i < kSmall; ++i) test::WriteFileBytes(src_ + L"\\" + Small(i), std::to_string(i));
+        ASSERT_TRUE(helpers_test::WaitUntil(
+            [&] { return helpers_test::ChildWithText(Window(), std::to_wstring(kSmall + 1) + L" files") != nullptr; }, 30000))
+            << Memo();
+        EXPECT_EQ(Force(), 1);
+        helpers_test::WaitUntil([&] { return test::FileExists(Target(L"a.bin.tmp")); }, 5000);
+        end();
+        EXPECT_EQ(wardel_->Wait(30000), 0);
+        wardel_.reset();
+
+        EXPECT_EQ(helpers_test::ReadText(Target(L"a.bin")).size(), big.size());
+        EXPECT_FALSE(test::FileExists(Target(L"a.bin.tmp")));
+        const std::wstring saved = SettingsText();
+        EXPECT_EQ(saved.find(L"=a.bin\r\n"), std::wstring::npos) << test::Narrow(saved);
+        int pending = 0;
+        for (int i = 0; i < kSmall; ++i) {
+            const bool listed = saved.find(L"=" + Small(i) + L"\r\n") != std::wstring::npos;
+            const bool copied = Content(Target(Small(i))) == std::to_string(i);
+            EXPECT_NE(listed, copied) << test::Narrow(Small(i)) << (listed ? " pending and " : " neither pending nor ") << "backed up";
+            pending += listed ? 1 : 0;
+        }
+        // The end came while the large file was copied: the run stopped well before its end.
+        EXPECT_GT(pending, 0) << test::Narrow(saved);
+    }
+    static std::wstring Small(int i) { return L"f" + std::to_wstring(1000 + i) + L".txt"; }
+};
+
+TEST_F(WardelEndingARun, TheCloseBoxFinishesTheCurrentCopyAndKeepsTheRestPending) {
+    EndDuringARun([&] { PostMessageW(Window(), WM_CLOSE, 0, 0); });
+}
+
+TEST_F(WardelEndingARun, TheSessionsEndFinishesTheCurrentCopyAndKeepsTheRestPending) {
+    EndDuringARun([&] { EXPECT_TRUE(EndSession()); });
+}
+
 TEST_F(Wardel, AddingAFolderChoosesAmongTheTaskSourcesAndRefusesAFolderListedTwice) {
     WriteTask({.interval = -1});
     const std::wstring other = dir_.File(L"other");
@@ -328,8 +377,7 @@ TEST_F(Wardel, TheEndOfTheSessionSavesThePendingFiles) {
     test::WriteFileBytes(src_ + L"\\waiting.txt", "w");
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
         << Memo();
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EndSession();
     EXPECT_EQ(wardel_->Wait(30000), 0);
     wardel_.reset();
     const std::wstring saved = SettingsText();
