@@ -51,11 +51,15 @@ private:
     void Execute(rtl::Thread& self);
     // The copy-engine result for one name, and the renames made for versions in `kept`.
     std::uint32_t BackupFile(const std::wstring& name, int& kept);
+    // The run's folder for copies not yet complete, below `folder` (made once, removed at the
+    // end of the run); empty when it cannot be made.
+    std::wstring WorkFolder(const std::wstring& folder);
 
     TBackupJob job_;
     TMatchList files_;
     TMatchList noComp_;
     std::mutex resultsLock_;
     std::vector<TFileResult> results_;
+    std::vector<std::wstring> workFolders_;
     std::unique_ptr<rtl::Thread> thread_;
 };

@@ -100,6 +100,10 @@ protected:
     std::wstring Target(const std::wstring& rel, const std::wstring& suffix = L"") {
         return dest_ + L"\\" + (src_ + L"\\" + rel).substr(3) + suffix;
     }
+    // The run's work folder of the first watched folder, where a copy is made before it gets
+    // its name, and the name `rel`'s copy has there meanwhile.
+    std::wstring WorkFolder() { return dest_ + L"\\~Wardel01.tmp"; }
+    std::wstring Temp(const std::wstring& rel) { return WorkFolder() + L"\\" + rel.substr(rel.find_last_of(L'\\') + 1) + L".tmp"; }
     // On demand: asks for a run until `done` holds (a run takes only what is pending by then).
     template <typename Done>
     bool ForceUntil(Done done, DWORD ms = 30000) {

@@ -8,12 +8,15 @@ using namespace wardel_test;
 
 TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions) {
     WriteTask({.retain = 2});
+    // What a run cut off by a crash left behind is cleared by the next run.
+    ASSERT_TRUE(CreateDirectoryW(WorkFolder().c_str(), nullptr));
+    test::WriteFileBytes(Temp(L"old.txt"), "half");
     Start();
     test::WriteFileBytes(src_ + L"\\a.txt", "one");
     test::WriteFileBytes(src_ + L"\\sub\\b.txt", "bee");
     ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "one"));
     ASSERT_TRUE(WaitForContent(Target(L"sub\\b.txt"), "bee"));
-    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"a.txt")));
 
     test::WriteFileBytes(src_ + L"\\a.txt", "two");
     ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "two"));
@@ -34,6 +37,7 @@ TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions)
     test::WriteFileBytes(src_ + L"\\last.txt", "end");
     ASSERT_TRUE(WaitFor(Target(L"last.txt")));
     Quit();
+    EXPECT_FALSE(test::FileExists(WorkFolder()));
     const std::string log = Log();
     EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(log.find("  ==> "), std::string::npos) << log;
@@ -56,7 +60,7 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     test::WriteFileBytes(src_ + L"\\a.txt", "two");
     const bool failed = ForceUntil([&] { return Content(LogName()).find("  *** ") != std::string::npos; });
     // A run asked for meanwhile may still be trying; each one that fails takes its ".tmp" away.
-    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Target(L"a.txt.tmp")); }, 15000);
+    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Temp(L"a.txt")); }, 15000);
     const std::string held = Content(Target(L"a.txt"));
     CloseHandle(reader);
     ASSERT_TRUE(failed) << Memo();
@@ -73,8 +77,8 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     test::WriteFileBytes(dir_.File(L"a.new"), "three");
     ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
-    // Let go once the new copy waits beside the held version for its turn.
-    const bool waiting = ForceUntil([&] { return test::FileExists(Target(L"a.txt.tmp")); });
+    // Let go once the new copy waits for its turn.
+    const bool waiting = ForceUntil([&] { return test::FileExists(Temp(L"a.txt")); });
     Sleep(200);
     CloseHandle(reader);
     ASSERT_TRUE(waiting) << Memo();
@@ -144,7 +148,7 @@ TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
     EXPECT_EQ(Force(), 1);
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000)) << Memo();
     EXPECT_FALSE(test::FileExists(Target(L"locked.txt")));
-    EXPECT_FALSE(test::FileExists(Target(L"locked.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"locked.txt")));
     CloseHandle(hold);
     // The name went back to the pending list: the next run copies it without a new change.
     EXPECT_TRUE(helpers_test::WaitUntil(
@@ -177,7 +181,7 @@ TEST_F(Wardel, AFailureInTheMiddleOfARunLeavesTheOtherFilesBackedUpInOrder) {
     EXPECT_EQ(helpers_test::ReadText(Target(L"a_first.txt")), "1");
     EXPECT_EQ(helpers_test::ReadText(Target(L"c_last.txt")), "3");
     EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt")));
-    EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"b_locked.txt")));
     const DWORD attr = GetFileAttributesW(Target(L"c_last.txt").c_str());
     EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) << attr;
     const std::string log = Log();
@@ -247,10 +251,10 @@ TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
     test::WriteFileBytes(src_ + L"\\big.bin", big);
     Sleep(1500);
     EXPECT_EQ(Force(), 1);
-    helpers_test::WaitUntil([&] { return test::FileExists(Target(L"big.bin.tmp")); }, 5000);
+    helpers_test::WaitUntil([&] { return test::FileExists(Temp(L"big.bin")); }, 5000);
     Quit();
     EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
-    EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"big.bin")));
 }
 
 // Wardel ended (by `end`) while a run copies a large file ahead of many small ones: the large
@@ -269,13 +273,13 @@ protected:
             [&] { return helpers_test::ChildWithText(Window(), std::to_wstring(kSmall + 1) + L" files") != nullptr; }, 30000))
             << Memo();
         EXPECT_EQ(Force(), 1);
-        helpers_test::WaitUntil([&] { return test::FileExists(Target(L"a.bin.tmp")); }, 5000);
+        helpers_test::WaitUntil([&] { return test::FileExists(Temp(L"a.bin")); }, 5000);
         end();
         EXPECT_EQ(wardel_->Wait(30000), 0);
         wardel_.reset();
 
         EXPECT_EQ(helpers_test::ReadText(Target(L"a.bin")).size(), big.size());
-        EXPECT_FALSE(test::FileExists(Target(L"a.bin.tmp")));
+        EXPECT_FALSE(test::FileExists(Temp(L"a.bin")));
         const std::wstring saved = SettingsText();
         EXPECT_EQ(saved.find(L"=a.bin\r\n"), std::wstring::npos) << test::Narrow(saved);
         int pending = 0;
