@@ -139,6 +139,7 @@ bool TfrmWardel::StartWatch(TMonTask& task, int number) {
         watch->SetWatchSubTree(true);
         watch->SetWatchActions(kAllWatchActions);
         watch->SetWatchOptions(kFolderWatches);
+        watch->SetBufferSize(kBusyWatchBufferUnits);
         watch->OnNotify = [this](int id, TWatchAction action, const std::wstring& name) { DirChangeNotify(id, action, name); };
         watch->OnError = [this](int id, int code, const std::wstring& message) { WatchError(id, code, message); };
         watch->OnEnded = [this](int id) {
