@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "platform/runtime/files/FileNameParts.h"
-#include "platform/win32/Handles.h"
 #include "platform/runtime/text/TextReplace.h"
+#include "platform/win32/Handles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/VolumePaths.h"
 #include "suite/fileengine/ExtFileTools.h"

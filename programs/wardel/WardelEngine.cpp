@@ -278,8 +278,8 @@ void TfrmWardel::TakeResults(TMonTask& task) {
     if (!task.BuThread) return;
     const std::vector<TFileResult> results = task.BuThread->TakeResults();
     if (results.empty()) return;
-    // One append for all lines: each append costs the log memo a redraw, some 25 ms under Wine,
-    // which after a run of thousands of files kept the window (and its close) busy for minutes.
+    // One append for all lines: each append to the log memo costs some 25 ms under Wine, which
+    // after a run of thousands of files kept the window (and its close) busy for minutes.
     std::wstring lines;
     TMatchList done;
     for (const TFileResult& r : results) {
