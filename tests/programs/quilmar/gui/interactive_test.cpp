@@ -119,3 +119,55 @@ TEST(QuilmarWindow, FixedPasswordIsAskedForAtEveryTickAndReachesTheBackupProgram
 }
 
 }  // namespace
+
+namespace {
+
+using test::IsChecked;
+using test::WindowTitled;
+
+// A password the backup program would store otherwise than typed (cut to 64 characters, or
+// through the ANSI code page) is refused when it is entered, and asked for again; cancelled
+// then, the box is unticked and nothing is stored.
+TEST(QuilmarWindow, FixedPasswordTheBackupProgramCannotKeepIsRefusedAtEntry) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    test::ChildProcess p(f.CommandLine(L""), f.Environment(), f.dir.Path());
+    HWND main = nullptr, encrypt = nullptr, fixed = nullptr, quit = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] {
+        encrypt = test::FindChild(main, L"Encrypt files", L"Button");
+        fixed = test::FindChild(main, L"Use fixed password", L"Button");
+        quit = test::FindChild(main, L"Quit", L"Button");
+        return encrypt && fixed && quit && HasEditWithText(main, f.backupDir);
+    }, 10000));
+    test::ClickButton(encrypt);
+    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(fixed) != FALSE; }, 10000));
+    test::ClickButton(fixed);
+
+    const std::wstring refused[] = {L"\u0141\u00f3d\u017a-geheim-1", std::wstring(65, L'p')};
+    for (const std::wstring& password : refused) {
+        HWND dialog = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+        const size_t shown = f.Messages().size();
+        for (HWND edit : test::Children(dialog, L"Edit")) test::SetRemoteText(edit, password);
+        test::ClickButton(test::FindChild(dialog, L"OK"));
+        ASSERT_TRUE(test::WaitUntil([&] { return f.Messages().size() == shown + 1; }, 10000));
+        EXPECT_EQ(f.Messages().back().text, L"The password must not be longer than 64 characters "
+                                             L"and may only hold characters of the system's code page!");
+    }
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    EXPECT_FALSE(IsChecked(fixed));
+
+    // Quit writes the task: encrypted, without a fixed password.
+    test::ClickButton(quit);
+    EXPECT_EQ(p.Wait(60000), 0);
+    auto task = TUnicodeIniFile::CreateForRead(f.taskDir + L"\\qm-default.buj");
+    EXPECT_EQ(task->ReadString(L"Global", L"FixPassword", L"?"), L"0");
+    EXPECT_EQ(task->ReadString(L"Global", L"Password", L"?"), L"");
+}
+
+}  // namespace
