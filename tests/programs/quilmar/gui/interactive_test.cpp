@@ -171,3 +171,78 @@ TEST(QuilmarWindow, FixedPasswordTheBackupProgramCannotKeepIsRefusedAtEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Starts quilmar.exe for the fixture's one profile and waits for its window with `caption`.
+struct ShownWindow {
+    explicit ShownWindow(QuilmarFixture& f, const std::wstring& args = L"")
+        : p(f.CommandLine(args), f.Environment(), f.dir.Path()) {}
+    test::ChildProcess p;
+    HWND main = nullptr;
+};
+
+// The log of the last backup (in the log folder of the option logdir) is shown in the log
+// viewer; before there is a task and a log, that is reported instead.
+TEST(QuilmarWindow, ShowLogOpensTheBackupProgramsLog) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    const std::wstring logs = f.dir.File(L"Logs");
+    ShownWindow w(f, L"/logdir:" + logs);
+    HWND showLog = nullptr, backup = nullptr;
+    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Show log", showLog), nullptr);
+    backup = test::FindChild(w.main, L"Start backup", L"Button");
+    ASSERT_NE(backup, nullptr);
+
+    test::ClickButton(showLog);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 10000));
+    EXPECT_EQ(f.Messages()[0].text.rfind(L"Log file not found: ", 0), 0u) << test::Narrow(f.Messages()[0].text);
+    EXPECT_EQ(test::VisibleWindowsOf(w.p.Id()).size(), 1u);
+
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    test::ClickButton(showLog);
+    HWND viewer = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        for (HWND v : test::VisibleWindowsOf(w.p.Id()))
+            if (v != w.main && test::WindowText(v).find(L"Show log file") != std::wstring::npos) viewer = v;
+        return viewer != nullptr;
+    }, 30000));
+    // The viewer shows the log the backup program wrote for this task.
+    EXPECT_TRUE(test::WaitUntil([&] {
+        for (HWND edit : test::Children(viewer, L"Edit"))
+            if (test::RemoteText(edit).find(L"Corvane - Backup of qm-default") != std::wstring::npos) return true;
+        return false;
+    }, 10000));
+    EXPECT_EQ(f.Messages().size(), 1u);
+    EXPECT_TRUE(test::FileExists(logs + L"\\qm-default.log"));
+    PostMessageW(viewer, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return test::VisibleWindowsOf(w.p.Id()).size() == 1; }, 30000));
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(w.p.Wait(60000), 0);
+}
+
+// Quit writes the task only when an option changed since it was read.
+TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        QuilmarFixture f;
+        f.WriteProfiles({{L"default", L"x.default"}});
+        f.WriteSettings(L"default");
+        ShownWindow w(f);
+        HWND quit = nullptr;
+        ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Quit", quit), nullptr);
+        if (change) {
+            HWND compression = test::FindChild(w.main, L"No compression", L"Button");
+            ASSERT_NE(compression, nullptr);
+            test::ClickButton(compression);
+            ASSERT_TRUE(test::WaitUntil([&] { return IsChecked(compression); }, 10000));
+        }
+        test::ClickButton(quit);
+        EXPECT_EQ(w.p.Wait(60000), 0);
+        EXPECT_EQ(test::FileExists(f.taskDir + L"\\qm-default.buj"), change);
+    }
+}
+
+}  // namespace
