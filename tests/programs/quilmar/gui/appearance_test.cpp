@@ -84,23 +84,22 @@ protected:
         return best;
     }
 
-    // Chooses the page "Status window" (the third) as a user would: a click on the first page's
-    // tab, then two presses of the right arrow key; again when a click went to the window before
-    // it was ready for it. The status list, or null when it does not show.
-    HWND ShowStatusPage() const {
+    // Chooses page `index` of the options as a user would: a click on the first page's tab, then
+    // presses of the right arrow key; again when a click went to the window before it was ready
+    // for it. The first control of class `cls` that then shows, or null.
+    HWND ShowPage(int index, const wchar_t* cls) const {
         HWND tabs = test::Children(main, L"SysTabControl32").at(0);
         for (int attempt = 0; attempt < 5; ++attempt) {
             RECT t{};
             GetWindowRect(tabs, &t);
             test::RealClick({t.left + 12, t.top + 8});
-            test::RealKey(VK_RIGHT);
-            test::RealKey(VK_RIGHT);
-            HWND combo = nullptr;
+            for (int i = 0; i < index; ++i) test::RealKey(VK_RIGHT);
+            HWND shown = nullptr;
             if (test::WaitUntil([&] {
-                    auto boxes = test::Children(main, L"ComboBox");
-                    return !boxes.empty() && (combo = boxes[0]) != nullptr;
+                    auto controls = test::Children(main, cls);
+                    return !controls.empty() && (shown = controls[0]) != nullptr;
                 }, 3000))
-                return combo;
+                return shown;
         }
         return nullptr;
     }
@@ -147,6 +146,20 @@ TEST_F(QuilmarAppearance, ButtonPicturesAreDrawnAgainForANewDpi) {
                                     10000))
             << "before " << before[i] << ", after " << after;
     }
+
+    // Each exclusion list ends where its edit button ends (a list box keeps whole rows).
+    ASSERT_NE(ShowPage(3, L"ListBox"), nullptr);
+    const auto lists = test::Children(main, L"ListBox");
+    ASSERT_EQ(lists.size(), 2u);
+    for (HWND list : lists) {
+        const RECT l = test::RectIn(list, main);
+        bool aligned = false;
+        for (HWND b : test::Children(main, L"Button")) {
+            const RECT r = test::RectIn(b, main);
+            if (r.left >= l.right && r.left - l.right < MulDiv(10, newDpi, 96)) aligned = r.bottom == l.bottom;
+        }
+        EXPECT_TRUE(aligned);
+    }
 }
 
 TEST_F(QuilmarAppearance, StatusListRowsAreDrawnInTheStyleColours) {
@@ -163,7 +176,7 @@ TEST_F(QuilmarAppearance, StatusListRowsAreDrawnInTheStyleColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(c.args));
         Start(c.args);
-        HWND combo = ShowStatusPage();
+        HWND combo = ShowPage(2, L"ComboBox");
         ASSERT_NE(combo, nullptr);
 
         // The closed box: its item on the window colour, in the window text colour.
