@@ -67,23 +67,6 @@ protected:
         EXPECT_EQ(process->Wait(60000), 0);
     }
 
-    // The small button right beside the backup folder's field.
-    HWND DestinationButton() const {
-        HWND field = nullptr;
-        for (HWND edit : test::Children(main, L"Edit"))
-            if (test::RemoteText(edit) == f.backupDir) field = edit;
-        if (!field) return nullptr;
-        const RECT e = test::RectIn(field, main);
-        HWND best = nullptr;
-        for (HWND b : test::Children(main, L"Button")) {
-            const RECT r = test::RectIn(b, main);
-            if (r.left >= e.right && r.top < e.bottom && r.bottom > e.top &&
-                (!best || r.left < test::RectIn(best, main).left))
-                best = b;
-        }
-        return best;
-    }
-
     // Chooses page `index` of the options as a user would: a click on the first page's tab, then
     // presses of the right arrow key; again when a click went to the window before it was ready
     // for it. The first control of class `cls` that then shows, or null.
@@ -118,7 +101,8 @@ TEST_F(QuilmarAppearance, ButtonPicturesAreDrawnAgainForANewDpi) {
     };
     // The power sign of Quit (the command icons) and the folder of the destination button (the
     // small glyphs).
-    const Case cases[] = {{"quit", quit, RGB(0xc6, 0x28, 0x28)}, {"destination", DestinationButton(), RGB(0xf0, 0xc1, 0x4b)}};
+    const Case cases[] = {{"quit", quit, RGB(0xc6, 0x28, 0x28)},
+                          {"destination", test::ButtonBesideField(main, f.backupDir), RGB(0xf0, 0xc1, 0x4b)}};
     const int dpi = ScreenDpi(), newDpi = dpi * 3 / 2;
     int before[2]{};
     for (int i = 0; i < 2; ++i) {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "suite/core/paths/PathUtils.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
@@ -243,6 +244,40 @@ TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
         EXPECT_EQ(w.p.Wait(60000), 0);
         EXPECT_EQ(test::FileExists(f.taskDir + L"\\qm-default.buj"), change);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The backup folder chosen in the suite's directory chooser is shown, backed up to and kept in
+// the settings file.
+TEST(QuilmarWindow, BackupFolderChosenInTheChooserIsUsed) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    const std::wstring chosen = f.dir.File(L"Elsewhere");
+    ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
+    ShownWindow w(f);
+    HWND backup = nullptr;
+    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Start backup", backup), nullptr);
+    HWND select = test::ButtonBesideField(w.main, f.backupDir);
+    ASSERT_NE(select, nullptr);
+    test::ClickButton(select);
+    HWND chooser = test::WaitForChooser(w.p.Id(), L"Select destination directory");
+    ASSERT_NE(chooser, nullptr);
+    test::ChooseFolder(chooser, chosen);
+    // The chooser gives folders with a trailing backslash.
+    ASSERT_TRUE(test::WaitUntil([&] { return HasEditWithText(w.main, chosen + L"\\"); }, 10000));
+
+    test::ClickButton(backup);
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    EXPECT_TRUE(SameDirName(f.Starts().back().Value(L"Global", L"Destination"), chosen));
+    EXPECT_TRUE(test::FileExists(chosen + L"\\bu-profiles.ini"));
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(w.p.Wait(60000), 0);
+    auto settings = TUnicodeIniFile::CreateForRead(f.settingsFile);
+    EXPECT_EQ(settings->ReadString(L"Config", L"BackupDirectory", L""), chosen + L"\\");
 }
 
 }  // namespace
