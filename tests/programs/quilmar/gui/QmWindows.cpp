@@ -94,6 +94,24 @@ HWND ButtonBesideField(HWND window, const std::wstring& fieldText) {
     return best;
 }
 
+HWND ShowOptionsPage(HWND main, int index, const wchar_t* cls) {
+    const auto tabs = Children(main, L"SysTabControl32");
+    if (tabs.empty()) return nullptr;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RECT t{};
+        GetWindowRect(tabs[0], &t);
+        RealClick({t.left + 12, t.top + 8});
+        for (int i = 0; i < index; ++i) RealKey(VK_RIGHT);
+        HWND shown = nullptr;
+        if (WaitUntil([&] {
+                auto controls = Children(main, cls);
+                return !controls.empty() && (shown = controls[0]) != nullptr;
+            }, 3000))
+            return shown;
+    }
+    return nullptr;
+}
+
 void SelectComboItem(HWND combo, int index) {
     Send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     // Sent, not posted: handled in order with the other messages the test sends.

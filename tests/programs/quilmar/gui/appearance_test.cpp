@@ -67,26 +67,6 @@ protected:
         EXPECT_EQ(process->Wait(60000), 0);
     }
 
-    // Chooses page `index` of the options as a user would: a click on the first page's tab, then
-    // presses of the right arrow key; again when a click went to the window before it was ready
-    // for it. The first control of class `cls` that then shows, or null.
-    HWND ShowPage(int index, const wchar_t* cls) const {
-        HWND tabs = test::Children(main, L"SysTabControl32").at(0);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            RECT t{};
-            GetWindowRect(tabs, &t);
-            test::RealClick({t.left + 12, t.top + 8});
-            for (int i = 0; i < index; ++i) test::RealKey(VK_RIGHT);
-            HWND shown = nullptr;
-            if (test::WaitUntil([&] {
-                    auto controls = test::Children(main, cls);
-                    return !controls.empty() && (shown = controls[0]) != nullptr;
-                }, 3000))
-                return shown;
-        }
-        return nullptr;
-    }
-
     QuilmarFixture f;
     std::unique_ptr<test::ChildProcess> process;
     HWND main = nullptr, quit = nullptr;
@@ -132,7 +112,7 @@ TEST_F(QuilmarAppearance, ButtonPicturesAreDrawnAgainForANewDpi) {
     }
 
     // Each exclusion list ends where its edit button ends (a list box keeps whole rows).
-    ASSERT_NE(ShowPage(3, L"ListBox"), nullptr);
+    ASSERT_NE(test::ShowOptionsPage(main, 3, L"ListBox"), nullptr);
     const auto lists = test::Children(main, L"ListBox");
     ASSERT_EQ(lists.size(), 2u);
     for (HWND list : lists) {
@@ -160,7 +140,7 @@ TEST_F(QuilmarAppearance, StatusListRowsAreDrawnInTheStyleColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(c.args));
         Start(c.args);
-        HWND combo = ShowPage(2, L"ComboBox");
+        HWND combo = test::ShowOptionsPage(main, 2, L"ComboBox");
         ASSERT_NE(combo, nullptr);
 
         // The closed box: its item on the window colour, in the window text colour.

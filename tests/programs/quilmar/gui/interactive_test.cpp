@@ -281,3 +281,52 @@ TEST(QuilmarWindow, BackupFolderChosenInTheChooserIsUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list of excluded files is edited in the suite's list dialog (here emptied with "Remove
+// all"); the window shows the new list, the settings file keeps it, and the task stays unwritten:
+// the exclusion lists are program settings.
+TEST(QuilmarWindow, ExcludedFilesEditedInTheListDialog) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    ShownWindow w(f);
+    HWND quit = nullptr;
+    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Quit", quit), nullptr);
+    HWND files = test::ShowOptionsPage(w.main, 3, L"ListBox");
+    ASSERT_NE(files, nullptr);
+    auto count = [](HWND list) {
+        DWORD_PTR n = 0;
+        SendMessageTimeoutW(list, LB_GETCOUNT, 0, 0, SMTO_NORMAL, 5000, &n);
+        return static_cast<int>(n);
+    };
+    EXPECT_EQ(count(files), 2);  // parent.lock, global-messages-db.sqlite
+    // Its edit button: the nearest button right of the list.
+    const RECT l = test::RectIn(files, w.main);
+    HWND edit = nullptr;
+    for (HWND b : test::Children(w.main, L"Button")) {
+        const RECT r = test::RectIn(b, w.main);
+        if (r.left >= l.right && r.bottom == l.bottom && (!edit || r.left < test::RectIn(edit, w.main).left)) edit = b;
+    }
+    ASSERT_NE(edit, nullptr);
+    test::ClickButton(edit);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = test::WindowTitled(w.p.Id(), L"Excluded files")) != nullptr; }, 10000));
+    EXPECT_NE(test::FindChild(dialog, L"Filter expressions:", L"Static"), nullptr);
+    HWND removeAll = test::FindChild(dialog, L"Remove all", L"Button");
+    ASSERT_NE(removeAll, nullptr);
+    test::ClickButton(removeAll);
+    test::ClickButton(test::FindChild(dialog, L"OK", L"Button"));
+    ASSERT_TRUE(test::WaitUntil([&] { return test::WindowTitled(w.p.Id(), L"Excluded files") == nullptr; }, 10000));
+    EXPECT_TRUE(test::WaitUntil([&] { return count(files) == 0; }, 10000));
+
+    test::ClickButton(quit);
+    EXPECT_EQ(w.p.Wait(60000), 0);
+    EXPECT_FALSE(test::FileExists(f.taskDir + L"\\qm-default.buj"));
+    auto settings = TUnicodeIniFile::CreateForRead(f.settingsFile);
+    EXPECT_EQ(settings->ReadString(L"Config", L"ExcludedFiles", L"?"), L"");
+    EXPECT_EQ(settings->ReadString(L"Config", L"ExcludedTypes", L""), L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK");
+}
+
+}  // namespace
