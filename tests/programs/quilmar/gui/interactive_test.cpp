@@ -330,3 +330,43 @@ TEST(QuilmarWindow, ExcludedFilesEditedInTheListDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+// "Select Thunderbird profile" switches the window to another profile; a change made for the
+// previous profile is not written to its task.
+TEST(QuilmarWindow, ProfileButtonSwitchesToAnotherProfilesTask) {
+    QuilmarFixture f;
+    f.WriteProfiles({{L"default", L"x.default"}, {L"second one", L"y.second"}});
+    f.WriteSettings(L"default");
+    ShownWindow w(f);
+    HWND profileButton = nullptr;
+    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Profile", profileButton), nullptr);
+    HWND compression = test::FindChild(w.main, L"No compression", L"Button");
+    ASSERT_NE(compression, nullptr);
+    test::ClickButton(compression);
+    ASSERT_TRUE(test::WaitUntil([&] { return IsChecked(compression); }, 10000));
+
+    test::ClickButton(profileButton);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = test::WindowTitled(w.p.Id(), L"Multiple profiles found")) != nullptr; },
+                                10000));
+    HWND list = test::Children(dialog, L"ListBox").at(0);
+    SendMessageTimeoutW(list, LB_SETCURSEL, 1, 0, SMTO_NORMAL, 5000, nullptr);
+    test::ClickButton(test::FindChild(dialog, L"OK", L"Button"));
+    ASSERT_TRUE(test::WaitUntil([&] { return HasEditWithText(w.main, L"second one"); }, 10000));
+    EXPECT_TRUE(HasEditWithText(w.main, L"<Thunderbird>/Profiles/y.second"));
+    // The new profile has no task yet: the window keeps its options for it.
+    EXPECT_TRUE(IsChecked(compression));
+
+    test::ClickButton(test::FindChild(w.main, L"Start backup", L"Button"));
+    ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return !s.empty() && s.back().hasResult; }, 60000));
+    EXPECT_EQ(f.Starts().back().Value(L"Dir000", L"Source"), f.mailClientDir + L"\\Profiles\\y.second");
+    EXPECT_EQ(f.Starts().back().Value(L"Global", L"Compress"), L"0");
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(w.p.Wait(60000), 0);
+    EXPECT_FALSE(test::FileExists(f.taskDir + L"\\qm-default.buj"));
+    EXPECT_TRUE(test::FileExists(f.taskDir + L"\\qm-second one.buj"));
+}
+
+}  // namespace
