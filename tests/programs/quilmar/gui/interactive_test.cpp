@@ -72,33 +72,59 @@ namespace {
 using test::IsChecked;
 using test::WindowTitled;
 
+// The fixture's one profile "default", chosen in the settings file.
+void OneProfile(QuilmarFixture& f) {
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+}
+
+// quilmar.exe started for the fixture.
+struct ShownWindow {
+    explicit ShownWindow(QuilmarFixture& f, const std::wstring& args = L"")
+        : f(f), p(f.CommandLine(args), f.Environment(), f.dir.Path()) {}
+    // Waits for the window showing the backup folder, with its button `caption`.
+    bool Shows(const std::wstring& caption, HWND& button) {
+        return (main = test::WaitForMainWindow(p.Id(), f.backupDir, caption, button)) != nullptr;
+    }
+    QuilmarFixture& f;
+    test::ChildProcess p;
+    HWND main = nullptr;
+};
+
+// Waits for the window showing the backup folder, then ticks "Encrypt files"; true with the box
+// "Use fixed password" (enabled by that tick).
+bool OpenWithEncryption(ShownWindow& w, HWND& fixed) {
+    HWND encrypt = nullptr;
+    if (!test::WaitUntil([&] { return (w.main = MainWindowOf(w.p.Id())) != nullptr; }, 60000)) return false;
+    if (!test::WaitUntil([&] {
+            encrypt = test::FindChild(w.main, L"Encrypt files", L"Button");
+            fixed = test::FindChild(w.main, L"Use fixed password", L"Button");
+            return encrypt && fixed && HasEditWithText(w.main, w.f.backupDir);
+        }, 10000))
+        return false;
+    test::ClickButton(encrypt);
+    return test::WaitUntil([&] { return IsChecked(encrypt) && IsWindowEnabled(fixed); }, 10000);
+}
+
 // Every tick of "Use fixed password" asks for the password: cancelled, the box is unticked
 // again; entered, the backup program gets exactly the typed password.
 TEST(QuilmarWindow, FixedPasswordIsAskedForAtEveryTickAndReachesTheBackupProgram) {
     QuilmarFixture f;
-    f.WriteProfiles({{L"default", L"x.default"}});
-    f.WriteSettings(L"default");
-    test::ChildProcess p(f.CommandLine(L""), f.Environment(), f.dir.Path());
-    HWND main = nullptr, encrypt = nullptr, fixed = nullptr, backup = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        encrypt = test::FindChild(main, L"Encrypt files", L"Button");
-        fixed = test::FindChild(main, L"Use fixed password", L"Button");
-        backup = test::FindChild(main, L"Start backup", L"Button");
-        return encrypt && fixed && backup && HasEditWithText(main, f.backupDir);
-    }, 10000));
-    test::ClickButton(encrypt);
-    ASSERT_TRUE(test::WaitUntil([&] { return IsChecked(encrypt) && IsWindowEnabled(fixed); }, 10000));
+    OneProfile(f);
+    ShownWindow w(f);
+    HWND fixed = nullptr;
+    ASSERT_TRUE(OpenWithEncryption(w, fixed));
+    HWND backup = test::FindChild(w.main, L"Start backup", L"Button");
 
     HWND dialog = nullptr;
     test::ClickButton(fixed);
-    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(w.p.Id(), L"File encryption")) != nullptr; }, 10000));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(w.p.Id(), L"File encryption") == nullptr; }, 10000));
     EXPECT_FALSE(IsChecked(fixed));
 
     test::ClickButton(fixed);
-    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(w.p.Id(), L"File encryption")) != nullptr; }, 10000));
     const std::wstring password = L"Geheimnis-\u00e4-123";
     for (HWND edit : test::Children(dialog, L"Edit")) {
         DWORD_PTR ignored = 0;
@@ -107,7 +133,7 @@ TEST(QuilmarWindow, FixedPasswordIsAskedForAtEveryTickAndReachesTheBackupProgram
     HWND ok = test::FindChild(dialog, L"OK");
     ASSERT_NE(ok, nullptr);
     test::ClickButton(ok);
-    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(w.p.Id(), L"File encryption") == nullptr; }, 10000));
     EXPECT_TRUE(IsChecked(fixed));
 
     test::ClickButton(backup);
@@ -115,41 +141,26 @@ TEST(QuilmarWindow, FixedPasswordIsAskedForAtEveryTickAndReachesTheBackupProgram
     auto starts = f.Starts();
     EXPECT_EQ(starts.back().Value(L"Global", L"FixPassword"), L"1");
     EXPECT_EQ(starts.back().Password(L"Global", L"Password"), password);
-    PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(p.Wait(60000), 0);
+    PostMessageW(w.main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(w.p.Wait(60000), 0);
 }
-
-}  // namespace
-
-namespace {
-
-using test::IsChecked;
-using test::WindowTitled;
 
 // A password the backup program would store otherwise than typed (cut to 64 characters, or
 // through the ANSI code page) is refused when it is entered, and asked for again; cancelled
 // then, the box is unticked and nothing is stored.
 TEST(QuilmarWindow, FixedPasswordTheBackupProgramCannotKeepIsRefusedAtEntry) {
     QuilmarFixture f;
-    f.WriteProfiles({{L"default", L"x.default"}});
-    f.WriteSettings(L"default");
-    test::ChildProcess p(f.CommandLine(L""), f.Environment(), f.dir.Path());
-    HWND main = nullptr, encrypt = nullptr, fixed = nullptr, quit = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = MainWindowOf(p.Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] {
-        encrypt = test::FindChild(main, L"Encrypt files", L"Button");
-        fixed = test::FindChild(main, L"Use fixed password", L"Button");
-        quit = test::FindChild(main, L"Quit", L"Button");
-        return encrypt && fixed && quit && HasEditWithText(main, f.backupDir);
-    }, 10000));
-    test::ClickButton(encrypt);
-    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowEnabled(fixed) != FALSE; }, 10000));
+    OneProfile(f);
+    ShownWindow w(f);
+    HWND fixed = nullptr;
+    ASSERT_TRUE(OpenWithEncryption(w, fixed));
+    HWND quit = test::FindChild(w.main, L"Quit", L"Button");
     test::ClickButton(fixed);
 
     const std::wstring refused[] = {L"\u0141\u00f3d\u017a-geheim-1", std::wstring(65, L'p')};
     for (const std::wstring& password : refused) {
         HWND dialog = nullptr;
-        ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+        ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(w.p.Id(), L"File encryption")) != nullptr; }, 10000));
         const size_t shown = f.Messages().size();
         for (HWND edit : test::Children(dialog, L"Edit")) test::SetRemoteText(edit, password);
         test::ClickButton(test::FindChild(dialog, L"OK"));
@@ -158,41 +169,28 @@ TEST(QuilmarWindow, FixedPasswordTheBackupProgramCannotKeepIsRefusedAtEntry) {
                                              L"and may only hold characters of the system's code page!");
     }
     HWND dialog = nullptr;
-    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(p.Id(), L"File encryption")) != nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (dialog = WindowTitled(w.p.Id(), L"File encryption")) != nullptr; }, 10000));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(p.Id(), L"File encryption") == nullptr; }, 10000));
+    ASSERT_TRUE(test::WaitUntil([&] { return WindowTitled(w.p.Id(), L"File encryption") == nullptr; }, 10000));
     EXPECT_FALSE(IsChecked(fixed));
 
     // Quit writes the task: encrypted, without a fixed password.
     test::ClickButton(quit);
-    EXPECT_EQ(p.Wait(60000), 0);
+    EXPECT_EQ(w.p.Wait(60000), 0);
     auto task = TUnicodeIniFile::CreateForRead(f.taskDir + L"\\qm-default.buj");
     EXPECT_EQ(task->ReadString(L"Global", L"FixPassword", L"?"), L"0");
     EXPECT_EQ(task->ReadString(L"Global", L"Password", L"?"), L"");
 }
 
-}  // namespace
-
-namespace {
-
-// Starts quilmar.exe for the fixture's one profile and waits for its window with `caption`.
-struct ShownWindow {
-    explicit ShownWindow(QuilmarFixture& f, const std::wstring& args = L"")
-        : p(f.CommandLine(args), f.Environment(), f.dir.Path()) {}
-    test::ChildProcess p;
-    HWND main = nullptr;
-};
-
 // The log of the last backup (in the log folder of the option logdir) is shown in the log
 // viewer; before there is a task and a log, that is reported instead.
 TEST(QuilmarWindow, ShowLogOpensTheBackupProgramsLog) {
     QuilmarFixture f;
-    f.WriteProfiles({{L"default", L"x.default"}});
-    f.WriteSettings(L"default");
+    OneProfile(f);
     const std::wstring logs = f.dir.File(L"Logs");
     ShownWindow w(f, L"/logdir:" + logs);
     HWND showLog = nullptr, backup = nullptr;
-    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Show log", showLog), nullptr);
+    ASSERT_TRUE(w.Shows(L"Show log", showLog));
     backup = test::FindChild(w.main, L"Start backup", L"Button");
     ASSERT_NE(backup, nullptr);
 
@@ -229,11 +227,10 @@ TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
     for (bool change : {false, true}) {
         SCOPED_TRACE(change);
         QuilmarFixture f;
-        f.WriteProfiles({{L"default", L"x.default"}});
-        f.WriteSettings(L"default");
+        OneProfile(f);
         ShownWindow w(f);
         HWND quit = nullptr;
-        ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Quit", quit), nullptr);
+        ASSERT_TRUE(w.Shows(L"Quit", quit));
         if (change) {
             HWND compression = test::FindChild(w.main, L"No compression", L"Button");
             ASSERT_NE(compression, nullptr);
@@ -246,21 +243,16 @@ TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The backup folder chosen in the suite's directory chooser is shown, backed up to and kept in
 // the settings file.
 TEST(QuilmarWindow, BackupFolderChosenInTheChooserIsUsed) {
     QuilmarFixture f;
-    f.WriteProfiles({{L"default", L"x.default"}});
-    f.WriteSettings(L"default");
+    OneProfile(f);
     const std::wstring chosen = f.dir.File(L"Elsewhere");
     ASSERT_TRUE(CreateDirectoryW(chosen.c_str(), nullptr));
     ShownWindow w(f);
     HWND backup = nullptr;
-    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Start backup", backup), nullptr);
+    ASSERT_TRUE(w.Shows(L"Start backup", backup));
     HWND select = test::ButtonBesideField(w.main, f.backupDir);
     ASSERT_NE(select, nullptr);
     test::ClickButton(select);
@@ -280,20 +272,15 @@ TEST(QuilmarWindow, BackupFolderChosenInTheChooserIsUsed) {
     EXPECT_EQ(settings->ReadString(L"Config", L"BackupDirectory", L""), chosen + L"\\");
 }
 
-}  // namespace
-
-namespace {
-
 // The list of excluded files is edited in the suite's list dialog (here emptied with "Remove
 // all"); the window shows the new list, the settings file keeps it, and the task stays unwritten:
 // the exclusion lists are program settings.
 TEST(QuilmarWindow, ExcludedFilesEditedInTheListDialog) {
     QuilmarFixture f;
-    f.WriteProfiles({{L"default", L"x.default"}});
-    f.WriteSettings(L"default");
+    OneProfile(f);
     ShownWindow w(f);
     HWND quit = nullptr;
-    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Quit", quit), nullptr);
+    ASSERT_TRUE(w.Shows(L"Quit", quit));
     HWND files = test::ShowOptionsPage(w.main, 3, L"ListBox");
     ASSERT_NE(files, nullptr);
     auto count = [](HWND list) {
@@ -329,10 +316,6 @@ TEST(QuilmarWindow, ExcludedFilesEditedInTheListDialog) {
     EXPECT_EQ(settings->ReadString(L"Config", L"ExcludedTypes", L""), L"SQLITE-SHM,SQLITE-WAL,LZ4,BAK,LOCK");
 }
 
-}  // namespace
-
-namespace {
-
 // "Select Thunderbird profile" switches the window to another profile; a change made for the
 // previous profile is not written to its task.
 TEST(QuilmarWindow, ProfileButtonSwitchesToAnotherProfilesTask) {
@@ -341,7 +324,7 @@ TEST(QuilmarWindow, ProfileButtonSwitchesToAnotherProfilesTask) {
     f.WriteSettings(L"default");
     ShownWindow w(f);
     HWND profileButton = nullptr;
-    ASSERT_NE(w.main = test::WaitForMainWindow(w.p.Id(), f.backupDir, L"Profile", profileButton), nullptr);
+    ASSERT_TRUE(w.Shows(L"Profile", profileButton));
     HWND compression = test::FindChild(w.main, L"No compression", L"Button");
     ASSERT_NE(compression, nullptr);
     test::ClickButton(compression);
