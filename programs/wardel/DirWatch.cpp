@@ -46,10 +46,10 @@ const wchar_t* WindowClass() {
     return name;
 }
 
-// The buffer a watch starts with, in units. Test builds may choose it: with no room at all the
-// system reports every change as lost, as it does for a storm too large for the buffer, which
-// drives the full rescan.
-int StartBufferUnits() {
+// The buffer a watch runs with, in units: the one asked for. Test builds may choose another:
+// with no room at all the system reports every change as lost, as it does for a storm too large
+// for the buffer, which drives the full rescan.
+int BufferUnits(int asked) {
 #ifdef SUITE_TEST_SEAMS
     static const int chosen = [] {
         const wchar_t* text = _wgetenv(L"SUITE_WARDEL_WATCH_BUFFER");
@@ -57,7 +57,7 @@ int StartBufferUnits() {
     }();
     if (chosen >= 0) return chosen;
 #endif
-    return 32;
+    return asked;
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ private:
     std::unique_ptr<rtl::Thread> thread_;
 };
 
-TDirectoryWatch::TDirectoryWatch(int AId) : id_(AId), bufferUnits_(StartBufferUnits()) {
+TDirectoryWatch::TDirectoryWatch(int AId) : id_(AId) {
     wnd_ = CreateWindowExW(0, WindowClass(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WatchWndProc));
@@ -187,7 +187,7 @@ void TDirectoryWatch::Start() {
     if (Running()) return;
     worker_.reset();
     workerEnded_ = false;
-    worker_ = std::make_unique<Worker>(directory_, wnd_, bufferUnits_ * kBufferUnit, GetNotifyFilter(options_), subTree_);
+    worker_ = std::make_unique<Worker>(directory_, wnd_, BufferUnits(bufferUnits_) * kBufferUnit, GetNotifyFilter(options_), subTree_);
 }
 
 void TDirectoryWatch::Stop() {
