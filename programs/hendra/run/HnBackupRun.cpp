@@ -233,6 +233,9 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size, 
     bool ok;
     {
         auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
+        // With no window to serve and no one to stop the run (the unattended run), handing the
+        // copy to a worker only adds the hand-over and the polling.
+        thread->SetRunsInline(!OnProgress && !Cancel);
         thread->Start();
         bool stopped = false;
         rtl::PollUntilDone(*thread, 1, [&] {
