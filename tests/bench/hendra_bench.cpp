@@ -1,7 +1,7 @@
 // The device backup run's figures, measured inside the process (Wine's start is not counted):
 //   hendra_bench DEVICES DEST PASSES -> "hendra-seconds S": the best pass of the backup run copying
 //   the storage "Card" of the simulated device "Phone" below DEVICES (SUITE_PORTABLE_DEVICES) into a
-//   fresh folder below DEST, one copy thread per file as the program does; "read-seconds S": the
+//   fresh folder below DEST, as the unattended run does (no window, no cancel); "read-seconds S": the
 //   reading of the device's tree; "device-seconds S": the device's answers to the requests a copy
 //   makes of each file, without the copies. Ends with 1 when a file failed.
 #include <windows.h>
