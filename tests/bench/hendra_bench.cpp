@@ -1,8 +1,9 @@
 // The device backup run's figures, measured inside the process (Wine's start is not counted):
 //   hendra_bench DEVICES DEST PASSES -> "hendra-seconds S": the best pass of the backup run copying
 //   the storage "Card" of the simulated device "Phone" below DEVICES (SUITE_PORTABLE_DEVICES) into a
-//   fresh folder below DEST, one copy thread per file as the program does; "read-seconds S": the
-//   reading of the device's tree. Ends with 1 when a file failed.
+//   fresh folder below DEST, as the unattended run does (no window, no cancel); "read-seconds S": the
+//   reading of the device's tree; "device-seconds S": the device's answers to the requests a copy
+//   makes of each file, without the copies. Ends with 1 when a file failed.
 #include <windows.h>
 #include <objbase.h>
 
@@ -26,6 +27,17 @@ int wmain(int argc, wchar_t** argv) {
         device->Content().Refresh(nullptr);
         std::printf("read-seconds %.4f\n", Now() - start);
         int storage = device->Content().GetObjectIndexByPath(L"Card");
+        // The device's own share: the requests a copy makes of each file (its facts in one
+        // request, its data stream opened and let go), nothing read or written.
+        start = Now();
+        for (int i = 0; i < device->Content().ObjectCount(); ++i) {
+            TPortableDeviceObject* object = device->Content().GetObject(i);
+            object->ReadFacts();
+            if (object->ObjectType() != otFile) continue;
+            TFileStreamData stream;
+            object->GetFileStream(stream);
+        }
+        std::printf("device-seconds %.4f\n", Now() - start);
         THendraOptions options;
         TTextFilter filter(true, true);
         double best = 1e30;

@@ -1,6 +1,7 @@
 #include "programs/hendra/device/PortableDeviceUtils.h"
 
 #include <cwchar>
+#include <iterator>
 
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/text/TextCase.h"
@@ -77,19 +78,51 @@ TPortableDeviceObject::TPortableDeviceObject(TPortableDeviceContent* content, st
                                              int level)
     : content_(content), id_(std::move(objectId)), parentIndex_(parentIndex), level_(level) {}
 
-HRESULT TPortableDeviceObject::GetProperty(REFPROPERTYKEY key, PROPVARIANT& value) {
+HRESULT TPortableDeviceObject::GetValues(const PROPERTYKEY* keys, std::size_t count, IPortableDeviceValues** values) {
     w32::ComPtr<IPortableDeviceProperties> properties;
     HRESULT hr = content_->Interface()->Properties(properties.Put());
     if (FAILED(hr)) return hr;
-    w32::ComPtr<IPortableDeviceKeyCollection> keys;
-    hr = WpdCreateInstance(kClsidPortableDeviceKeyCollection, __uuidof(IPortableDeviceKeyCollection), keys.PutVoid());
+    w32::ComPtr<IPortableDeviceKeyCollection> collection;
+    hr = WpdCreateInstance(kClsidPortableDeviceKeyCollection, __uuidof(IPortableDeviceKeyCollection),
+                           collection.PutVoid());
     if (FAILED(hr)) return hr;
-    hr = keys->Add(key);
-    if (FAILED(hr)) return hr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (FAILED(hr = collection->Add(keys[i]))) return hr;
+    return properties->GetValues(id_.c_str(), collection.Get(), values);
+}
+
+HRESULT TPortableDeviceObject::GetProperty(REFPROPERTYKEY key, PROPVARIANT& value) {
     w32::ComPtr<IPortableDeviceValues> values;
-    hr = properties->GetValues(id_.c_str(), keys.Get(), values.Put());
+    HRESULT hr = GetValues(&key, 1, values.Put());
     if (FAILED(hr)) return hr;
     return values->GetValue(key, &value);
+}
+
+TPortableDeviceObject::TFacts TPortableDeviceObject::ReadFacts() {
+    static const PROPERTYKEY keys[] = {wpd::kObjectContentType, wpd::kObjectName, wpd::kObjectOriginalFileName,
+                                       wpd::kObjectSize, wpd::kObjectDateModified};
+    TFacts facts;
+    w32::ComPtr<IPortableDeviceValues> values;
+    if (FAILED(GetValues(keys, std::size(keys), values.Put()))) {
+        facts.Size = Size();
+        if (ObjectType() == otFile) facts.LastWriteTime = LastWriteTime();
+        return facts;
+    }
+    // A value the device did not give is asked for again by its getter, as it would be alone.
+    auto read = [&](REFPROPERTYKEY key, PropValue& value) { return SUCCEEDED(values->GetValue(key, &value.v)); };
+    PropValue type, name, original, size, date;
+    if (contentType_ == GUID{} && read(wpd::kObjectContentType, type))
+        contentType_ = type.v.vt == VT_CLSID && type.v.puuid ? *type.v.puuid : wpd::kContentTypeUnspecified;
+    auto keep = [&](std::wstring& cache, REFPROPERTYKEY key, PropValue& value) {
+        if (cache.empty() && read(key, value) && value.v.vt == VT_LPWSTR && value.v.pwszVal) cache = value.v.pwszVal;
+    };
+    keep(objectName_, wpd::kObjectName, name);
+    keep(originalName_, wpd::kObjectOriginalFileName, original);
+    if (!read(wpd::kObjectSize, size)) facts.Size = Size();
+    else if (size.v.vt == VT_UI8) facts.Size = static_cast<std::int64_t>(size.v.uhVal.QuadPart);
+    if (ObjectType() != otFile) return facts;
+    facts.LastWriteTime = read(wpd::kObjectDateModified, date) && date.v.vt == VT_DATE ? date.v.date : LastWriteTime();
+    return facts;
 }
 
 bool TPortableDeviceObject::CanWriteProperty(TObjectProperty property) {

@@ -87,7 +87,17 @@ public:
     rtl::TDateTime LastWriteTime();
     std::int64_t Size();
 
+    // What a copy needs of an object, read in one request: a device answers every request on its
+    // own, which costs more than reading a small file. The content type and names go where their
+    // getters keep them; size and time are what Size and LastWriteTime give now.
+    struct TFacts {
+        std::int64_t Size = 0;
+        rtl::TDateTime LastWriteTime = 0;
+    };
+    TFacts ReadFacts();
+
 private:
+    HRESULT GetValues(const PROPERTYKEY* keys, std::size_t count, IPortableDeviceValues** values);
     std::wstring CachedText(std::wstring& cache, REFPROPERTYKEY key);
     HRESULT OpenStream(TFileStreamData& data);
 

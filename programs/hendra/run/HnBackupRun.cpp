@@ -145,10 +145,25 @@ void TDeviceBackupRun::RunSelectedBackup(const std::vector<int>& selected, const
     }
 }
 
+bool TDeviceBackupRun::ReadChildFacts(TPortableDeviceObject* folder, std::vector<TPortableDeviceObject::TFacts>& facts) {
+    if (!folder) return true;
+    facts.reserve(static_cast<size_t>(folder->ChildCount()));
+    for (int i = 0; i < folder->ChildCount(); ++i) {
+        if (Cancelled()) return false;
+        // A window is served while a large folder is read.
+        if (OnProgress && i % 100 == 99) OnProgress();
+        TPortableDeviceObject* child = folder->GetChild(i);
+        facts.push_back(child ? child->ReadFacts() : TPortableDeviceObject::TFacts{});
+    }
+    return true;
+}
+
 void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, const std::wstring& sub, int& copied,
                                           int& errors) {
     std::wstring target = JoinPath(root, sub);
     CreateFolders(target);
+    std::vector<TPortableDeviceObject::TFacts> facts;
+    if (!ReadChildFacts(device_.Content().GetObject(index), facts)) return;
     rtl::TDateTime today = rtl::Today();
     TPortableDeviceObject* object = device_.Content().GetObject(index);
     if (!object) return;
@@ -172,7 +187,7 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
         if (Cancelled()) return;
         std::wstring name = file->DisplayName();
         std::wstring ext = ExtOf(name);
-        rtl::TDateTime utc = LocalToUtcDateTime(file->LastWriteTime());
+        rtl::TDateTime utc = LocalToUtcDateTime(facts[static_cast<size_t>(i)].LastWriteTime);
         if (!filter_.MatchesFilter(name) || !MatchesTimeSlot(options_.TmPeriod, utc, today)) continue;
         std::wstring dest = JoinPath(target, fileNames.Unique(SafeFileName(name)));
         bool compress = options_.Compress && !options_.NoComp.Contains(ext);
@@ -194,12 +209,12 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
         }
         AddLine(L"+ " + (exists ? _(L"Updated") : _(L"Copied")) + L": " + name, 4);
         if (OnProgress) OnProgress();
-        CopyFile(*file, dest, fileOptions, utc, copied, errors);
+        CopyFile(*file, facts[static_cast<size_t>(i)].Size, dest, fileOptions, utc, copied, errors);
     }
 }
 
-void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, const std::wstring& dest, std::uint16_t options,
-                                rtl::TDateTime utc, int& copied, int& errors) {
+void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest,
+                                std::uint16_t options, rtl::TDateTime utc, int& copied, int& errors) {
     TFileData data;
     HRESULT hr = file.GetFileStream(data.StreamData);
     if (FAILED(hr)) {
@@ -211,13 +226,16 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, const std::wstring&
     // The copy takes the device time on (UTC already): the time property is read once per file
     // (a round trip to the device each) and the new file is not opened again to set it.
     data.FileName = file.DisplayName();
-    data.FileSize = file.Size();
+    data.FileSize = size;
     data.FileAttr = FILE_ATTRIBUTE_NORMAL;
     data.TimeStamps.Valid = true;
     data.TimeStamps.LastWriteTime = data.TimeStamps.LastAccessTime = DateTimeToFileTime(utc);
     bool ok;
     {
         auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
+        // With no window to serve and no one to stop the run (the unattended run), handing the
+        // copy to a worker only adds the hand-over and the polling.
+        thread->SetRunsInline(!OnProgress && !Cancel);
         thread->Start();
         bool stopped = false;
         rtl::PollUntilDone(*thread, 1, [&] {

@@ -31,8 +31,10 @@ public:
 private:
     void AddLine(const std::wstring& text, int level);
     bool Cancelled();
-    void CopyFile(TPortableDeviceObject& file, const std::wstring& dest, std::uint16_t options, rtl::TDateTime utc,
-                  int& copied, int& errors);
+    // Each child's facts in one request per child (false: cancelled).
+    bool ReadChildFacts(TPortableDeviceObject* folder, std::vector<TPortableDeviceObject::TFacts>& facts);
+    void CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest, std::uint16_t options,
+                  rtl::TDateTime utc, int& copied, int& errors);
 
     TPortableDevice& device_;
     const THendraOptions& options_;

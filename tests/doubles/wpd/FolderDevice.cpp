@@ -82,6 +82,27 @@ public:
     }
     std::wstring FriendlyName() const { return Text(L"Device", L"Name", device_); }
 
+    // While one is held, lookups take the values as they were when it was made: a call that
+    // reads several values looks at the file once (a look per value cost more than the copies
+    // the double serves).
+    class Pin {
+    public:
+        explicit Pin(const DeviceControl& control) : control_(control) {
+            std::lock_guard<std::mutex> guard(control_.lock_);
+            control_.Load();
+            ++control_.pins_;
+        }
+        ~Pin() {
+            std::lock_guard<std::mutex> guard(control_.lock_);
+            --control_.pins_;
+        }
+        Pin(const Pin&) = delete;
+        Pin& operator=(const Pin&) = delete;
+
+    private:
+        const DeviceControl& control_;
+    };
+
 private:
     using Section = std::map<std::wstring, std::wstring>;
 
@@ -101,6 +122,7 @@ private:
         return buffer;
     }
     void Load() const {
+        if (loaded_ && pins_ > 0) return;
         WIN32_FILE_ATTRIBUTE_DATA stamp{};
         if (!GetFileAttributesExW(file_.c_str(), GetFileExInfoStandard, &stamp)) stamp = {};
         if (loaded_ && std::memcmp(&stamp, &stamp_, sizeof stamp) == 0) return;
@@ -135,6 +157,7 @@ private:
     std::wstring device_;
     mutable std::mutex lock_;
     mutable bool loaded_ = false;
+    mutable int pins_ = 0;
     mutable WIN32_FILE_ATTRIBUTE_DATA stamp_{};
     mutable std::map<std::wstring, Section> values_;
 };
@@ -208,9 +231,9 @@ private:
     long long batches_ = 0;
 };
 
-DATE FileDate(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+// found: whether data were read.
+DATE FileDate(const WIN32_FILE_ATTRIBUTE_DATA& data, bool found) {
+    if (!found) return 0;
     FILETIME local;
     SYSTEMTIME st;
     FileTimeToLocalFileTime(&data.ftLastWriteTime, &local);
@@ -234,14 +257,18 @@ public:
     HRESULT STDMETHODCALLTYPE GetValues(LPCWSTR objectId, IPortableDeviceKeyCollection* keys,
                                         IPortableDeviceValues** values) override {
         std::wstring id = objectId;
-        if (id != L"DEVICE" && !device_->Exists(id) && !device_->control.Has(id, L"Name")) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+        const DeviceControl::Pin pin(device_->control);
+        // The object's file is looked at once for all values asked.
+        WIN32_FILE_ATTRIBUTE_DATA file{};
+        const bool found = GetFileAttributesExW(device_->PathOf(id).c_str(), GetFileExInfoStandard, &file) != FALSE;
+        if (id != L"DEVICE" && !found && !device_->control.Has(id, L"Name")) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
         IPortableDeviceValues* result = NewSimValues();
         DWORD count = 0;
         keys->GetCount(&count);
         for (DWORD i = 0; i < count; ++i) {
             PROPERTYKEY key;
             keys->GetAt(i, &key);
-            Fill(id, key, result);
+            Fill(id, file, found, key, result);
         }
         *values = result;
         return S_OK;
@@ -253,11 +280,13 @@ public:
 private:
     static bool SameKey(REFPROPERTYKEY a, REFPROPERTYKEY b) { return a.fmtid == b.fmtid && a.pid == b.pid; }
 
-    void Fill(const std::wstring& id, REFPROPERTYKEY key, IPortableDeviceValues* out) const {
+    // file: the object's file or folder as read (found false when there is none).
+    void Fill(const std::wstring& id, const WIN32_FILE_ATTRIBUTE_DATA& file, bool found, REFPROPERTYKEY key,
+              IPortableDeviceValues* out) const {
         const DeviceControl& c = device_->control;
         bool isDevice = id == L"DEVICE";
         bool isStorage = !isDevice && id.find(L'\\') == std::wstring::npos;
-        bool isFolder = !isDevice && device_->IsFolder(id);
+        bool isFolder = !isDevice && found && (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
         std::wstring ownName = isDevice ? c.FriendlyName() : id.substr(id.find_last_of(L'\\') + 1);
         auto text = [&](const wchar_t* overrideKey, const std::wstring& def) {
             if (c.Has(id, overrideKey)) {
@@ -285,13 +314,10 @@ private:
         } else if (SameKey(key, wpd::kObjectFormat)) {
             out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
         } else if (SameKey(key, wpd::kObjectSize)) {
-            WIN32_FILE_ATTRIBUTE_DATA data{};
-            ULONGLONG size = 0;
-            if (GetFileAttributesExW(device_->PathOf(id).c_str(), GetFileExInfoStandard, &data))
-                size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            ULONGLONG size = found ? (static_cast<ULONGLONG>(file.nFileSizeHigh) << 32) | file.nFileSizeLow : 0;
             out->SetUnsignedLargeIntegerValue(key, static_cast<ULONGLONG>(c.Number(id, L"Size", static_cast<long long>(size))));
         } else if (SameKey(key, wpd::kObjectDateModified) || SameKey(key, wpd::kObjectDateCreated)) {
-            DATE date = FileDate(device_->PathOf(id));
+            DATE date = FileDate(file, found);
             std::wstring fixed = c.Text(id, L"Modified");
             SYSTEMTIME st{};
             if (!fixed.empty() && swscanf(fixed.c_str(), L"%hu-%hu-%hu %hu:%hu:%hu", &st.wYear, &st.wMonth, &st.wDay,
@@ -324,6 +350,7 @@ public:
     HRESULT STDMETHODCALLTYPE GetStream(LPCWSTR objectId, REFPROPERTYKEY, DWORD, DWORD* optimalBufferSize,
                                         IStream** stream) override {
         const DeviceControl& c = device_->control;
+        const DeviceControl::Pin pin(c);
         std::wstring id = objectId;
         long long fails = c.Number(id, L"StreamFails", 0);
         if (fails != 0) return static_cast<HRESULT>(fails);

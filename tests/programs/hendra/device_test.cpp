@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "programs/hendra/device/DeviceNames.h"
 #include "programs/hendra/device/PortableDeviceUtils.h"
@@ -103,6 +104,62 @@ TEST(PortableDevice, AFileWithoutNamesIsNamedByItsIdentifier) {
     TPortableDeviceObject* file = device->Content().GetObjectByID(L"Card\\DCIM\\f100.txt");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->DisplayName(), L"Card\\DCIM\\f100.txt.data");
+}
+
+// The copy reads each object's type, names, size and time in one request; it must give what the
+// getters give one by one, overrides and missing names included, and see a device that changed.
+TEST(PortableDevice, FactsInOneRequestMatchTheGetters) {
+    const std::string control =
+        "[Card\\DCIM\\f101.txt]\r\nName=Renamed.txt\r\nOriginalName=-\r\nSize=12345\r\n"
+        "Modified=2026-03-04 05:06:07\r\n[Card\\DCIM\\f102.txt]\r\nName=-\r\nOriginalName=-\r\n";
+    MakeDevice(L"Facts", 3, control);
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Facts");
+    ASSERT_NE(device, nullptr);
+    TPortableDeviceContent& content = device->Content();
+    ASSERT_TRUE(content.Refresh(nullptr));
+    struct Seen {
+        std::wstring name;
+        TObjectType type;
+        std::int64_t size;
+        rtl::TDateTime written;
+    };
+    auto children = [&](bool oneRequest) {
+        EXPECT_TRUE(content.Refresh(nullptr));  // fresh objects: nothing read yet
+        std::vector<Seen> seen;
+        TPortableDeviceObject* dcim = content.GetObjectByPath(L"Card\\DCIM");
+        for (int i = 0; dcim && i < dcim->ChildCount(); ++i) {
+            TPortableDeviceObject* child = dcim->GetChild(i);
+            TPortableDeviceObject::TFacts facts;
+            if (oneRequest) facts = child->ReadFacts();
+            const bool file = child->ObjectType() == otFile;
+            if (!oneRequest) facts = {child->Size(), file ? child->LastWriteTime() : 0};
+            seen.push_back({child->DisplayName(), child->ObjectType(), facts.Size, facts.LastWriteTime});
+        }
+        return seen;
+    };
+    const std::vector<Seen> alone = children(false), together = children(true);
+    ASSERT_EQ(together.size(), 4u);  // three files and "Sub"
+    ASSERT_EQ(alone.size(), together.size());
+    for (size_t i = 0; i < alone.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(together[i].name, alone[i].name);
+        EXPECT_EQ(together[i].type, alone[i].type);
+        EXPECT_EQ(together[i].size, alone[i].size);
+        EXPECT_DOUBLE_EQ(together[i].written, alone[i].written);
+    }
+    EXPECT_EQ(together[0].type, otFolder);  // "Sub" comes first in the device's order
+    EXPECT_EQ(together[2].name, L"Renamed.txt");
+    EXPECT_EQ(together[2].size, 12345);
+    SYSTEMTIME st{2026, 3, 0, 4, 5, 6, 7, 0};
+    DATE expected = 0;
+    SystemTimeToVariantTime(&st, &expected);
+    EXPECT_NEAR(together[2].written, expected, 1.0 / 86400);
+    EXPECT_EQ(together[3].name, L"Card\\DCIM\\f102.txt.data");
+
+    // A device whose control changed between two requests answers the second with the new values.
+    test::WriteFileBytes(TheRoot().dir.Path() + L"\\Facts.ini", control + "[Card\\DCIM\\f100.txt]\r\nSize=777\r\n");
+    EXPECT_EQ(children(true)[1].size, 777);
 }
 
 TEST(PortableDevice, DeviceFaultsStayWithTheirDevice) {

@@ -70,7 +70,8 @@ protected:
     std::int64_t SrcSize() const { return SourceFileData.FileSize; }
     // A device source must end after its size: one more read delivering data gives 260.
     std::uint32_t CheckSourceEnd();
-    // The plain copy of the source, for a device source with the end check.
+    // The plain copy of the source, for a device source with the end check. A device source
+    // that is not verified has no CRC (it stays 0).
     std::uint32_t DeviceStreamCopy();
 
     // Opens the destination for reading, retrying over VerifyDelay seconds (26 attempts); 278.
@@ -110,6 +111,10 @@ protected:
 
 private:
     std::uint32_t RunJob() final;
+    // CopyData without the CRC-32 of every block, which only a verification reads back: for a
+    // large file it costs about as much as the copy itself. Progress, pause, cancel and result
+    // codes as CopyData gives them.
+    std::uint32_t CopyUnchecked(std::int64_t length);
 
     bool deviceSource_ = false;
     TFileData device_;
