@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -145,6 +146,12 @@ struct SimDevice {
     std::wstring name;    // the folder name, also the device identifier's last part
     std::wstring folder;  // root\name
     DeviceControl control;
+    // Bytes delivered by all streams of this device (for "GoneAfter").
+    std::shared_ptr<std::atomic<long long>> delivered = std::make_shared<std::atomic<long long>>(0);
+    bool Gone() const {
+        const long long after = control.Number(L"Device", L"GoneAfter", -1);
+        return after >= 0 && delivered->load() >= after;
+    }
 
     SimDevice(const std::wstring& r, const std::wstring& n) : root(r), name(n), folder(r + L"\\" + n), control(r, n) {}
 
@@ -327,7 +334,10 @@ public:
         std::wstring id = objectId;
         long long fails = c.Number(id, L"StreamFails", 0);
         if (fails != 0) return static_cast<HRESULT>(fails);
+        if (device_->Gone()) return kSimDeviceGone;
         SimStreamOptions options;
+        options.delivered = device_->delivered;
+        options.goneAfter = c.Number(L"Device", L"GoneAfter", -1);
         options.shortReads = c.Number(L"Device", L"ShortReads", 0) != 0;
         options.failAt = c.Number(id, L"FailAt", -1);
         options.readDelayMs = static_cast<DWORD>(c.Number(L"Device", L"ReadDelay", 0));
@@ -352,6 +362,7 @@ public:
         std::wstring id = parentId;
         long long fails = device_->control.Number(id, L"EnumFails", 0);
         if (fails != 0) return static_cast<HRESULT>(fails);
+        if (device_->Gone()) return kSimDeviceGone;
         std::vector<std::wstring> children;
         if (id == L"DEVICE" || device_->IsFolder(id)) children = device_->Children(id);
         *objects = new SimEnum(std::move(children), device_->control.Number(id, L"NextFailsAfter", -1));
