@@ -46,6 +46,32 @@ inline LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
     return static_cast<LRESULT>(r);
 }
 
+// The text of a list view row in another process: the item and its text buffer must lie in that
+// process's memory for the control to fill them.
+inline std::wstring RemoteRowText(HWND rows, int row) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(rows, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return L"";
+    constexpr int kChars = 260;
+    std::wstring text;
+    if (auto* remote = static_cast<char*>(
+            VirtualAllocEx(process, nullptr, sizeof(LVITEMW) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE))) {
+        LVITEMW item{};
+        item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+        item.cchTextMax = kChars;
+        std::wstring buffer(kChars, L'\0');
+        if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
+            Ask(rows, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote));
+            if (ReadProcessMemory(process, item.pszText, buffer.data(), kChars * sizeof(wchar_t), nullptr))
+                text = buffer.c_str();
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
 inline std::string FileBytes(int i) { return std::string(20000 + i, static_cast<char>('a' + i % 26)); }
 
 // The n-th visible button (from the left) beside `control`, right of it in the same row.

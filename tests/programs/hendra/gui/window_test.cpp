@@ -134,4 +134,44 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(process->Wait(60000), 0);
 }
 
+// A task whose device the user declines to connect is not loaded: a later change does not make
+// "Save" write the task file (it would lose its folders); the file stays as it was.
+TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
+    AddDevice(L"Phone", 1);
+    const std::wstring task = dir.File(L"Camera task.hnj");
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(task, true);
+        ini->WriteString(L"Config", L"DeviceName", L"Camera");
+        ini->WriteString(L"Config", L"Destination", backup + L"\\%device%");
+        ini->WriteInteger(L"Config", L"DirCount", 1);
+        ini->WriteString(L"Directories", L"Dir00", L"Card\\DCIM");
+        ini->Commit();
+    }
+    const std::string before = test::ReadFileBytes(task);
+    // Every question is answered "No": the device is not connected.
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", L"7");
+    Start(L"\"" + task + L"\"");
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", nullptr);
+    const std::wstring journal = dir.File(L"messages.txt");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return test::FileExists(journal) &&
+                   test::ReadFileBytes(journal).find("\"Camera\" is not ready") != std::string::npos;
+        },
+        60000));
+    Flush(main);
+    EXPECT_EQ(TextOf(main).find(L"Camera task"), std::wstring::npos) << test::Narrow(TextOf(main));
+    HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
+    HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
+    ASSERT_TRUE(save && archive);
+    PostMessageW(archive, BM_CLICK, 0, 0);
+    Flush(main);
+    EXPECT_FALSE(IsWindowEnabled(save));
+    PostMessageW(save, BM_CLICK, 0, 0);
+    Flush(main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(process->Wait(60000), 0);
+    EXPECT_EQ(test::ReadFileBytes(task), before);
+}
+
 }  // namespace
