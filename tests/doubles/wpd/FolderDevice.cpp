@@ -146,6 +146,15 @@ struct SimDevice {
     std::wstring name;    // the folder name, also the device identifier's last part
     std::wstring folder;  // root\name
     DeviceControl control;
+    // Reads of each object's modification time so far (for "ModifiedFails").
+    std::mutex readsLock;
+    std::map<std::wstring, long long> modifiedReads;
+    bool ModifiedReadFails(const std::wstring& id) {
+        const long long fails = control.Number(id, L"ModifiedFails", 0);
+        if (fails <= 0) return false;
+        std::lock_guard<std::mutex> guard(readsLock);
+        return ++modifiedReads[id] <= fails;
+    }
     // Bytes delivered by all streams of this device (for "GoneAfter").
     std::shared_ptr<std::atomic<long long>> delivered = std::make_shared<std::atomic<long long>>(0);
     bool Gone() const {
@@ -288,7 +297,14 @@ private:
                                                      : wpd::kContentTypeGenericFile;
             const long long chosen = isDevice || isStorage || isFolder ? -1 : c.Number(id, L"ContentType", -1);
             const bool known = chosen >= 0 && chosen < static_cast<long long>(wpd::kContentTypes.size());
-            out->SetGuidValue(key, known ? wpd::kContentTypes[static_cast<size_t>(chosen)] : type);
+            const GUID& value = known ? wpd::kContentTypes[static_cast<size_t>(chosen)] : type;
+            if (c.Number(id, L"ContentTypeAsText", 0) != 0) {
+                wchar_t text[64] = {};
+                StringFromGUID2(value, text, 64);
+                out->SetStringValue(key, text);
+            } else {
+                out->SetGuidValue(key, value);
+            }
         } else if (SameKey(key, wpd::kObjectFormat)) {
             out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
         } else if (SameKey(key, wpd::kObjectSize)) {
@@ -298,8 +314,14 @@ private:
                 size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
             out->SetUnsignedLargeIntegerValue(key, static_cast<ULONGLONG>(c.Number(id, L"Size", static_cast<long long>(size))));
         } else if (SameKey(key, wpd::kObjectDateModified) || SameKey(key, wpd::kObjectDateCreated)) {
+            // A device that does not answer leaves the value out.
+            if (SameKey(key, wpd::kObjectDateModified) && device_->ModifiedReadFails(id)) return;
             DATE date = FileDate(device_->PathOf(id));
             std::wstring fixed = c.Text(id, L"Modified");
+            if (!fixed.empty() && c.Text(id, L"ModifiedType") == L"string") {
+                out->SetStringValue(key, fixed.c_str());
+                return;
+            }
             SYSTEMTIME st{};
             if (!fixed.empty() && swscanf(fixed.c_str(), L"%hu-%hu-%hu %hu:%hu:%hu", &st.wYear, &st.wMonth, &st.wDay,
                                           &st.wHour, &st.wMinute, &st.wSecond) == 6)
@@ -454,6 +476,10 @@ public:
             *count = static_cast<DWORD>(names.size());
             return S_OK;
         }
+        // A device unplugged between the caller's two calls: counted before, not listed now.
+        std::erase_if(names, [&](const std::wstring& name) {
+            return DeviceControl(root_, name).Number(L"Device", L"LeavesBeforeList", 0) != 0;
+        });
         DWORD n = std::min<DWORD>(*count, static_cast<DWORD>(names.size()));
         for (DWORD i = 0; i < n; ++i) deviceIds[i] = CoString(DeviceIdFor(names[i]));
         *count = n;

@@ -7,6 +7,7 @@ import glob
 import gzip
 import os
 import random
+import shutil
 import subprocess
 import sys
 import time
@@ -251,6 +252,18 @@ class UnattendedRun(unittest.TestCase):
         self.assertIn("  ==> 2 files copied", lines)
         self.assertIn("  *** 8 errors", lines)
         self.assertTrue(any(l.startswith("==> Backup finished: ") for l in lines), lines)
+
+    def test_DeviceWithoutStorage(self):
+        # A device that shows no storage (a phone still locked, say) is not ready: the unattended
+        # run answers the question to connect it with No and writes nothing.
+        shutil.rmtree(os.path.join(self.devices, "Phone"))
+        os.makedirs(os.path.join(self.devices, "Phone"))
+        self.write_task()
+        lines = self.run_task()
+        self.assertIn("No directories found", [l.strip() for l in lines])
+        self.assertIn('Portable device "Phone" is not ready!', lines)
+        self.assertFalse(any(l.startswith("==> Backup finished: ") for l in lines), lines)
+        self.assertFalse(os.path.exists(self.backup))
 
     def test_LocalTimes(self):
         # The device's wall-clock time is read as local time (here Berlin's) and stamped as UTC;
