@@ -72,6 +72,17 @@ inline std::wstring RemoteRowText(HWND rows, int row) {
     return text;
 }
 
+// A click as a button reports it to its window. BM_CLICK goes through the button's own mouse
+// handling (focus, capture), which the window's activation arriving in the middle undoes on a
+// loaded machine, and the click is lost. A check box is toggled first, as a click would.
+inline void Click(HWND button) {
+    const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)
+        Ask(button, BM_SETCHECK, Ask(button, BM_GETCHECK) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
 inline std::string FileBytes(int i) { return std::string(20000 + i, static_cast<char>('a' + i % 26)); }
 
 // The n-th visible button (from the left) beside `control`, right of it in the same row.

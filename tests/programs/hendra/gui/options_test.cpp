@@ -68,8 +68,7 @@ TEST_F(HendraWindow, TimeSlotControlsResetAndCopyToClipboard) {
     ASSERT_EQ(days.size(), 1u);
     auto choose = [&](int mode) {
         Ask(slot, CB_SETCURSEL, static_cast<WPARAM>(mode));
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(slot), CBN_SELCHANGE), reinterpret_cast<LPARAM>(slot));
-        Flush(main);
+        Ask(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(slot), CBN_SELCHANGE), reinterpret_cast<LPARAM>(slot));
     };
     // The kind of slot (all, newer, older, span, today, last days, before the last days): the
     // date pickers and the day count it shows.
@@ -92,15 +91,14 @@ TEST_F(HendraWindow, TimeSlotControlsResetAndCopyToClipboard) {
         if (TextOf(b) == L"Set archive bit") archive = b;
     }
     ASSERT_TRUE(compress && archive);
-    Ask(compress, BM_CLICK);
-    Ask(archive, BM_CLICK);
+    Click(compress);
+    Click(archive);
     const std::wstring kept = backup + L"\\%device%\\%yaw%";
     Ask(destination, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(kept.c_str()));
-    Flush(main);
     ASSERT_EQ(Ask(compress, BM_GETCHECK), BST_CHECKED);
     HWND reset = FindWindowExW(main, nullptr, L"Button", L"Reset");
     ASSERT_NE(reset, nullptr);
-    PostMessageW(reset, BM_CLICK, 0, 0);  // the question is answered "Yes" by the journal
+    Click(reset);  // the question is answered "Yes" by the journal
     Flush(main);
     ASSERT_TRUE(WaitFor([&] { return Ask(slot, CB_GETCURSEL) == 0; }, 30000));
     EXPECT_EQ(VisibleCount(pickers), 0);
@@ -128,12 +126,13 @@ TEST_F(HendraWindow, TimeSlotControlsResetAndCopyToClipboard) {
         EmptyClipboard();
         CloseClipboard();
     }
-    PostMessageW(copy, BM_CLICK, 0, 0);
-    Flush(main);
-    ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty(); }, 30000));
+    Click(copy);
+    const auto collapsed = [&] {
+        const LRESULT selection = Ask(memo, EM_GETSEL);
+        return LOWORD(selection) == HIWORD(selection);
+    };
+    ASSERT_TRUE(WaitFor([&] { return !ClipboardText().empty() && collapsed(); }, 30000));
     EXPECT_EQ(ClipboardText(), TextOf(memo));
-    const LRESULT selection = Ask(memo, EM_GETSEL);
-    EXPECT_EQ(LOWORD(selection), HIWORD(selection));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
 }

@@ -34,7 +34,7 @@ TEST_F(HendraWindow, SynchronizeListsTheOrphansAndDeletesThemOnceConfirmed) {
     Ask(destination, WM_SETTEXT, 0, reinterpret_cast<LPARAM>((backup + L"\\%device%").c_str()));
     HWND synchronize = FindWindowExW(main, nullptr, L"Button", L"Synchronize");
     ASSERT_NE(synchronize, nullptr);
-    PostMessageW(synchronize, BM_CLICK, 0, 0);
+    Click(synchronize);
 
     HWND confirm = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (confirm = test::FindProcessWindow(process->Id(), L"SuiteForm")) != nullptr; },

@@ -40,7 +40,7 @@ TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
         for (int i = 0; i < files; ++i) n += test::FileExists(Backup(i)) ? 1 : 0;
         return n;
     };
-    PostMessageW(start, BM_CLICK, 0, 0);
+    Click(start);
     ASSERT_TRUE(WaitFor([&] { return copiedCount() >= 3; }, 60000));
     Flush(main);
     // Busy: nothing that could free the device works, and the start button stops the run.
@@ -52,7 +52,7 @@ TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
     Flush(main);
     EXPECT_TRUE(IsWindow(main));
 
-    PostMessageW(start, BM_CLICK, 0, 0);
+    Click(start);
     // The close asked for during the run happens once it has stopped.
     EXPECT_EQ(process->Wait(120000), 0);
     int copied = 0;
@@ -76,7 +76,7 @@ TEST_F(HendraWindow, RefreshListsNewDevicesAndForgetsTheShownOne) {
     Start(L"");
     ChooseDevice(L"Phone");
     AddDevice(L"Tablet", 1);
-    PostMessageW(refresh, BM_CLICK, 0, 0);
+    Click(refresh);
     ASSERT_TRUE(WaitFor([&] { return Ask(devicesList, LB_GETCOUNT) == 2; }, 30000));
     Flush(main);
     // The reload closed the device shown: its tree is gone.
@@ -117,12 +117,13 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
     HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
     ASSERT_TRUE(save && archive);
+    // The last line is written before the run hands the window back.
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(archive) != FALSE; }, 30000));
     EXPECT_FALSE(IsWindowEnabled(save));
-    PostMessageW(archive, BM_CLICK, 0, 0);
-    Flush(main);
-    EXPECT_TRUE(IsWindowEnabled(save));
-    PostMessageW(save, BM_CLICK, 0, 0);
-    Flush(main);
+    Click(archive);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(save) != FALSE; }, 30000));
+    Click(save);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(save); }, 30000));
     auto saved = TUnicodeIniFile::CreateForRead(task);
     EXPECT_TRUE(saved->ReadBool(L"Config", L"ArchBit", false));
     EXPECT_EQ(saved->ReadInteger(L"Config", L"DirCount", 0), 2);
@@ -164,10 +165,10 @@ TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
     HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
     HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
     ASSERT_TRUE(save && archive);
-    PostMessageW(archive, BM_CLICK, 0, 0);
+    Click(archive);
     Flush(main);
     EXPECT_FALSE(IsWindowEnabled(save));
-    PostMessageW(save, BM_CLICK, 0, 0);
+    Click(save);
     Flush(main);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
