@@ -15,25 +15,6 @@ namespace {
 
 using namespace hendra_test;
 
-// Every descendant of `parent` of class `cls`, shown or hidden.
-std::vector<HWND> AllChildren(HWND parent, const wchar_t* cls) {
-    struct Search {
-        const wchar_t* cls;
-        std::vector<HWND> found;
-    } search{cls, {}};
-    EnumChildWindows(
-        parent,
-        [](HWND wnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            wchar_t name[64] = {};
-            GetClassNameW(wnd, name, 64);
-            if (_wcsicmp(name, s->cls) == 0) s->found.push_back(wnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 int VisibleCount(const std::vector<HWND>& windows) {
     int n = 0;
     for (HWND w : windows) n += IsWindowVisible(w) ? 1 : 0;
@@ -58,12 +39,12 @@ TEST_F(HendraWindow, TimeSlotControlsResetAndCopyToClipboard) {
     Start(L"");
     ChooseDevice(L"Phone");
     HWND slot = nullptr;
-    for (HWND combo : AllChildren(main, L"ComboBox"))
+    for (HWND combo : test::Children(main, L"ComboBox", true))
         if (Ask(combo, CB_GETCOUNT) == 7) slot = combo;
     ASSERT_NE(slot, nullptr);
     HWND box = GetParent(slot);
-    const std::vector<HWND> pickers = AllChildren(box, DATETIMEPICK_CLASSW);
-    const std::vector<HWND> days = AllChildren(box, L"Edit");
+    const std::vector<HWND> pickers = test::Children(box, DATETIMEPICK_CLASSW, true);
+    const std::vector<HWND> days = test::Children(box, L"Edit", true);
     ASSERT_EQ(pickers.size(), 2u);
     ASSERT_EQ(days.size(), 1u);
     auto choose = [&](int mode) {
@@ -86,7 +67,7 @@ TEST_F(HendraWindow, TimeSlotControlsResetAndCopyToClipboard) {
     // Reset puts back the time slot and compression; the destination and the archive bit stay.
     choose(3);
     HWND compress = nullptr, archive = nullptr;
-    for (HWND b : AllChildren(main, L"Button")) {
+    for (HWND b : test::Children(main, L"Button", true)) {
         if (TextOf(b) == L"Compress files") compress = b;
         if (TextOf(b) == L"Set archive bit") archive = b;
     }

@@ -19,6 +19,21 @@ namespace {
 
 using namespace hendra_test;
 
+// A task file for `device` with the folders `dirs`, in that order.
+void WriteTask(const std::wstring& task, const std::wstring& device, const std::wstring& destination,
+               const std::vector<std::wstring>& dirs) {
+    auto ini = TUnicodeIniFile::CreateForWrite(task, true);
+    ini->WriteString(L"Config", L"DeviceName", device);
+    ini->WriteString(L"Config", L"Destination", destination);
+    ini->WriteInteger(L"Config", L"DirCount", static_cast<int>(dirs.size()));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        wchar_t key[8];
+        swprintf(key, 8, L"Dir%02d", static_cast<int>(i));
+        ini->WriteString(L"Directories", key, dirs[i]);
+    }
+    ini->Commit();
+}
+
 TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
     const int files = 150;
     // Each file arrives in several slow reads, so the run is still going when it is stopped.
@@ -94,15 +109,7 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
         test::WriteFileBytes(folder + L"\\x.txt", test::Narrow(sub));
     }
     const std::wstring task = dir.File(L"Phone task.hnj");
-    {
-        auto ini = TUnicodeIniFile::CreateForWrite(task, true);
-        ini->WriteString(L"Config", L"DeviceName", L"Phone");
-        ini->WriteString(L"Config", L"Destination", backup + L"\\%device%");
-        ini->WriteInteger(L"Config", L"DirCount", 2);
-        ini->WriteString(L"Directories", L"Dir00", L"Card\\DCIM\\B");
-        ini->WriteString(L"Directories", L"Dir01", L"Card\\DCIM\\A");
-        ini->Commit();
-    }
+    WriteTask(task, L"Phone", backup + L"\\%device%", {L"Card\\DCIM\\B", L"Card\\DCIM\\A"});
     Start(L"\"" + task + L"\" /f");
     ASSERT_TRUE(WaitFor([&] { return TextOf(memo).find(L"==> Backup finished") != std::wstring::npos; }, 60000));
     Flush(main);
@@ -140,14 +147,7 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
 TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
     AddDevice(L"Phone", 1);
     const std::wstring task = dir.File(L"Camera task.hnj");
-    {
-        auto ini = TUnicodeIniFile::CreateForWrite(task, true);
-        ini->WriteString(L"Config", L"DeviceName", L"Camera");
-        ini->WriteString(L"Config", L"Destination", backup + L"\\%device%");
-        ini->WriteInteger(L"Config", L"DirCount", 1);
-        ini->WriteString(L"Directories", L"Dir00", L"Card\\DCIM");
-        ini->Commit();
-    }
+    WriteTask(task, L"Camera", backup + L"\\%device%", {L"Card\\DCIM"});
     const std::string before = test::ReadFileBytes(task);
     // Every question is answered "No": the device is not connected.
     SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", L"7");
