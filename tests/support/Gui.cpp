@@ -236,16 +236,17 @@ std::wstring WindowText(HWND hwnd) {
     return text;
 }
 
-std::vector<HWND> Children(HWND parent, const wchar_t* cls) {
+std::vector<HWND> Children(HWND parent, const wchar_t* cls, bool hiddenToo) {
     struct Query {
         const wchar_t* cls;
+        bool hiddenToo;
         std::vector<HWND> found;
-    } query{cls, {}};
+    } query{cls, hiddenToo, {}};
     EnumChildWindows(
         parent,
         [](HWND hwnd, LPARAM lp) -> BOOL {
             auto* q = reinterpret_cast<Query*>(lp);
-            if (IsWindowVisible(hwnd) && (!q->cls || _wcsicmp(ClassOf(hwnd).c_str(), q->cls) == 0))
+            if ((q->hiddenToo || IsWindowVisible(hwnd)) && (!q->cls || _wcsicmp(ClassOf(hwnd).c_str(), q->cls) == 0))
                 q->found.push_back(hwnd);
             return TRUE;
         },

@@ -51,8 +51,9 @@ void RealClick(POINT screen);
 void RealKey(UINT vk, std::initializer_list<UINT> modifiers = {});
 // The first descendant of `parent` whose text is `text` (and whose class is `cls`, when given).
 HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullptr);
-// Every visible descendant of `parent` of class `cls` (any class when null), in z-order.
-std::vector<HWND> Children(HWND parent, const wchar_t* cls = nullptr);
+// Every visible descendant of `parent` of class `cls` (any class when null), in z-order; with
+// `hiddenToo` the hidden ones as well.
+std::vector<HWND> Children(HWND parent, const wchar_t* cls = nullptr, bool hiddenToo = false);
 std::wstring WindowText(HWND hwnd);
 // A child's rectangle in the client coordinates of `parent`.
 RECT RectIn(HWND child, HWND parent);

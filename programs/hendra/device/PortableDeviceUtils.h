@@ -69,6 +69,7 @@ public:
     HRESULT GetFileStream(TFileStreamData& data);
 
     const std::wstring& ObjectID() const { return id_; }
+    TPortableDeviceContent& Content() const { return *content_; }
     int Index() const { return index_; }
     void SetIndex(int index) { index_ = index; }
     int Level() const { return level_; }

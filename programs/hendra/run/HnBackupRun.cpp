@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <map>
-#include <set>
 
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/threads/Thread.h"
@@ -35,29 +34,6 @@ rtl::TDateTime LocalToUtcDateTime(rtl::TDateTime local) {
 }
 
 void CreateFolders(const std::wstring& folder) { SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr); }
-
-// The disk names of a folder's files: case-only twins on the device get " (2)", " (3)" ... before
-// the extension, so that no file overwrites another.
-class TNameSet {
-public:
-    std::wstring Unique(const std::wstring& name) {
-        std::wstring candidate = name;
-        for (int n = 2; !used_.insert(Lower(candidate)).second; ++n) {
-            size_t dot = name.find_last_of(L'.');
-            candidate = dot == std::wstring::npos || dot == 0
-                            ? name + L" (" + std::to_wstring(n) + L")"
-                            : name.substr(0, dot) + L" (" + std::to_wstring(n) + L")" + name.substr(dot);
-        }
-        return candidate;
-    }
-
-private:
-    static std::wstring Lower(std::wstring text) {
-        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
-        return text;
-    }
-    std::set<std::wstring> used_;
-};
 
 // What a destination folder holds, read in one listing when the folder is entered: a look at
 // each file on its own costs more than copying a small one under Wine. A linked entry is asked
@@ -130,13 +106,9 @@ void TDeviceBackupRun::RunSelectedBackup(const std::vector<int>& selected, const
         int copied = 0, errors = 0;
         copyOptions_ = CopyOptions({coOverwrite, coTimeStamp});
         if (options_.Compress && options_.CompressAsZip) copyOptions_ |= CopyOptions({coZipCompress});
-        // Every path element is a safe name on disk, so no device name leads out of the destination.
-        std::wstring path;
-        for (TPortableDeviceObject* o = object; o; o = o->ParentIndex() > 0 ? content.GetObject(o->ParentIndex()) : nullptr) {
-            path = path.empty() ? SafeFileName(o->DisplayName()) : SafeFileName(o->DisplayName()) + L"\\" + path;
-            if (o->ObjectType() == otRoot) break;
-        }
-        std::wstring dest = JoinPath(ExpandDeviceDestination(destinationText, device_.DeviceName()), path);
+        // Every path element is a disk name (as Synchronise finds it), so no device name leads out
+        // of the destination and no twin overwrites another.
+        std::wstring dest = JoinPath(ExpandDeviceDestination(destinationText, device_.DeviceName()), DeviceDiskPath(*object));
         AddLine(_(L"Destination directory") + L": " + dest, 2);
         BackupDeviceFolder(index, dest, L"", copied, errors);
         AddLine(L"  ==> " + FormatCountText(_(L"No files copied"), _(L"1 file copied"), _(L"%u files copied"), copied, true), 0);
@@ -167,19 +139,17 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
     rtl::TDateTime today = rtl::Today();
     TPortableDeviceObject* object = device_.Content().GetObject(index);
     if (!object) return;
-    TNameSet folderNames;
+    const TDeviceDiskNames diskNames(*object);
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* child = object->GetChild(i);
         if (Cancelled()) return;
         if (child && child->ObjectType() == otFolder)
-            BackupDeviceFolder(child->Index(), root, JoinPath(sub, folderNames.Unique(SafeFileName(child->DisplayName()))),
-                               copied, errors);
+            BackupDeviceFolder(child->Index(), root, JoinPath(sub, diskNames.NameOf(i)), copied, errors);
     }
     const std::wstring folderText = _(L"Subdirectory") + L": " + object->Path();
     AddLine(folderText, 2);
     if (OnFolder) OnFolder(folderText);
     if (OnProgress) OnProgress();
-    TNameSet fileNames;
     TFolderListing existing(target);
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* file = object->GetChild(i);
@@ -189,7 +159,7 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
         std::wstring ext = ExtOf(name);
         rtl::TDateTime utc = LocalToUtcDateTime(facts[static_cast<size_t>(i)].LastWriteTime);
         if (!filter_.MatchesFilter(name) || !MatchesTimeSlot(options_.TmPeriod, utc, today)) continue;
-        std::wstring dest = JoinPath(target, fileNames.Unique(SafeFileName(name)));
+        std::wstring dest = JoinPath(target, diskNames.NameOf(i));
         bool compress = options_.Compress && !options_.NoComp.Contains(ext);
         if (options_.Compress && options_.CompressAsZip) dest += L".zip";
         else if (compress) dest += L".gz";

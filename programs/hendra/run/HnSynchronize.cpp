@@ -1,5 +1,9 @@
 #include "programs/hendra/run/HnSynchronize.h"
 
+#include <optional>
+
+#include "programs/hendra/device/DeviceNames.h"
+
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/text/TextCase.h"
@@ -65,10 +69,23 @@ TDeviceSynchronize::TDeviceSynchronize(TPortableDeviceContent& content, TSyncCom
     list_.AddItem(deviceName + L" <=>", ftTarget, L"", L"", 0, 0);
 }
 
-bool TDeviceSynchronize::PresentOnDevice(TPortableDeviceObject* folder, const std::wstring& name) {
-    if (!folder) return false;
-    TPortableDeviceObject* child = folder->GetChildByName(name);
-    return child && child->ObjectType() == otFile;
+// The child of the device folder that the backup entry `name` stands for: the one the backup run
+// stores under that name, or else one whose object name it is.
+TPortableDeviceObject* TDeviceSynchronize::DeviceChild(TPortableDeviceObject* folder, const TDeviceDiskNames* names,
+                                                       const std::wstring& name, TObjectType type) {
+    if (!folder || !names) return nullptr;
+    TPortableDeviceObject* child = names->ChildNamed(name);
+    if (child && child->ObjectType() == type) return child;
+    for (int i = 0; i < folder->ChildCount(); ++i) {
+        child = folder->GetChild(i);
+        if (child && child->ObjectType() == type && rtl::AnsiSameText(child->ObjectName(), name)) return child;
+    }
+    return nullptr;
+}
+
+bool TDeviceSynchronize::PresentOnDevice(TPortableDeviceObject* folder, const TDeviceDiskNames* names,
+                                         const std::wstring& name) {
+    return DeviceChild(folder, names, name, otFile) != nullptr;
 }
 
 void TDeviceSynchronize::MarkOrphanedFiles(int index, const std::wstring& root, const std::wstring& sub) {
@@ -91,6 +108,10 @@ void TDeviceSynchronize::MarkOrphanedFiles(int index, const std::wstring& root, 
             }
         }
     }
+    // The backup's names of the device folder's children, by the same mapping as the backup run.
+    std::optional<TDeviceDiskNames> diskNames;
+    if (device) diskNames.emplace(*device);
+    const TDeviceDiskNames* names = diskNames ? &*diskNames : nullptr;
     int found = 0;
     ForEachEntry(folder, [&](const std::wstring& name, const WIN32_FIND_DATAW& data) {
         if (IsFolder(data)) return;
@@ -100,13 +121,13 @@ void TDeviceSynchronize::MarkOrphanedFiles(int index, const std::wstring& root, 
             gzip = true;
             deviceName = name.substr(0, name.size() - (EndsWithNoCase(name, L".gz") ? 3 : 4));
             // A device file named "x.gz" is stored plain under its own name: either name may match.
-            present = PresentOnDevice(device, deviceName) || PresentOnDevice(device, name);
+            present = PresentOnDevice(device, names, deviceName) || PresentOnDevice(device, names, name);
         } else if (compression_.Compress && compression_.AsZip && EndsWithNoCase(name, L".zip")) {
             zip = true;
             deviceName = name.substr(0, name.size() - 4);
-            present = PresentOnDevice(device, deviceName);
+            present = PresentOnDevice(device, names, deviceName);
         } else {
-            present = PresentOnDevice(device, name);
+            present = PresentOnDevice(device, names, name);
         }
         if (present) return;
         AddLine(_(L"Marked for deletion: ") + deviceName, 4);
@@ -122,8 +143,8 @@ void TDeviceSynchronize::MarkOrphanedFiles(int index, const std::wstring& root, 
     if (found == 0) list_.RemoveEntry(list_.Count() - 1);
     ForEachEntry(folder, [&](const std::wstring& name, const WIN32_FIND_DATAW& data) {
         if (!IsFolder(data)) return;
-        TPortableDeviceObject* child = device ? device->GetChildByName(name) : nullptr;
-        int childIndex = child && child->ObjectType() == otFolder ? child->Index() : -1;
+        TPortableDeviceObject* child = DeviceChild(device, names, name, otFolder);
+        const int childIndex = child ? child->Index() : -1;
         MarkOrphanedFiles(childIndex, root, JoinPath(sub, name));
     });
 }
@@ -207,7 +228,8 @@ void SynchronizeDevice(TPortableDeviceContent& content, const std::vector<int>& 
     for (int index : folders) {
         TPortableDeviceObject* object = content.GetObject(index);
         if (!object) continue;
-        const std::wstring folder = JoinPath(dest, object->Path());
+        // Where the backup run put this folder: the device's own names could lead elsewhere.
+        const std::wstring folder = JoinPath(dest, DeviceDiskPath(*object));
         set(view.SetLastDir, _(L"Subdirectory") + L": " + folder);
         pump();
         line(_(L"Directory") + L" " + _(L"is being scanned:") + L" " + folder, 2);

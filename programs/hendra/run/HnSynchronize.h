@@ -9,6 +9,8 @@
 #include "programs/hendra/device/PortableDeviceUtils.h"
 #include "programs/hendra/run/CvFileList.h"
 
+class TDeviceDiskNames;
+
 struct TSyncCompression {
     bool Compress = false;
     bool AsZip = false;
@@ -38,7 +40,9 @@ private:
     void AddLine(const std::wstring& text, int level) {
         if (addLine_) addLine_(std::wstring(static_cast<size_t>(level), L' ') + text);
     }
-    bool PresentOnDevice(TPortableDeviceObject* folder, const std::wstring& name);
+    static TPortableDeviceObject* DeviceChild(TPortableDeviceObject* folder, const TDeviceDiskNames* names,
+                                              const std::wstring& name, TObjectType type);
+    static bool PresentOnDevice(TPortableDeviceObject* folder, const TDeviceDiskNames* names, const std::wstring& name);
 
     TPortableDeviceContent& content_;
     TSyncCompression compression_;

@@ -153,37 +153,21 @@ THendraCommandLine ParseHendraCommandLine(const std::vector<std::wstring>& args,
 }
 
 std::wstring ExpandDeviceDestination(const std::wstring& text, const std::wstring& deviceName) {
-    rtl::TDateTime today = rtl::Today();
-    rtl::DateParts d = rtl::DecodeDate(today);
-    int isoYear = d.year;
-    int week = rtl::WeekOfTheYear(today, isoYear);
-    // The week of the month: the ISO week counted from the week that holds the month's first Thursday.
-    auto firstWeekOf = [](int year, int month) {
-        rtl::TDateTime first = rtl::EncodeDate(year, month, 1);
-        int dow = rtl::DayOfTheWeek(first);  // Monday = 1
-        int offset = (4 - dow + 7) % 7;      // days to the first Thursday
-        return first + offset - 3;           // Monday of that week
-    };
-    rtl::TDateTime monday = firstWeekOf(d.year, d.month);
-    int weekOfMonth;
-    if (today < monday) {
-        int py = d.month == 1 ? d.year - 1 : d.year, pm = d.month == 1 ? 12 : d.month - 1;
-        weekOfMonth = static_cast<int>((today - firstWeekOf(py, pm)) / 7) + 1;
-    } else {
-        int ny = d.month == 12 ? d.year + 1 : d.year, nm = d.month == 12 ? 1 : d.month + 1;
-        weekOfMonth = today >= firstWeekOf(ny, nm) ? 1 : static_cast<int>((today - monday) / 7) + 1;
-    }
+    const rtl::TDateTime today = rtl::Today();
+    const rtl::DateParts d = rtl::DecodeDate(today);
+    const int week = rtl::WeekOfTheYear(today);
     const std::pair<const wchar_t*, std::wstring> values[] = {
         {L"%device%", SafeFileName(deviceName)},
         {L"%date%", rtl::FormatDateTime(L"yyyy\"-\"mm\"-\"dd", today)},
-        {L"%yaw%", Pad(isoYear, 4) + L"-" + Pad(week, 2)},
+        // The year the week belongs to: late December never names the first week of a year before.
+        {L"%yaw%", IsoYearAndWeekText(today)},
         {L"%dow%", RemoveDots(rtl::FormatDateTime(L"ddd", today))},
         {L"%ldow%", RemoveDots(rtl::FormatDateTime(L"dddd", today))},
         {L"%dnw%", std::to_wstring(rtl::DayOfTheWeek(today))},
         {L"%day%", Pad(rtl::DayOfTheYear(today), 3)},
         {L"%week%", Pad(week, 2)},
         {L"%dom%", Pad(d.day, 2)},
-        {L"%wom%", std::to_wstring(weekOfMonth)},
+        {L"%wom%", std::to_wstring(WeekOfTheMonth(today))},
         {L"%month%", Pad(d.month, 2)},
         {L"%lmonth%", RemoveDots(rtl::FormatDateTime(L"mmmm", today))},
         {L"%year%", Pad(d.year, 4)},

@@ -50,12 +50,6 @@ std::wstring WithoutTrailingBackslash(std::wstring folder) {
     return folder;
 }
 
-// The week of the month, Monday to Sunday, counted in the month that holds its Thursday.
-int WeekOfTheMonth(rtl::TDateTime day) {
-    rtl::TDateTime thursday = rtl::DateOf(day) - (rtl::DayOfTheWeek(day) - 1) + 3;
-    return (rtl::DecodeDate(thursday).day - 1) / 7 + 1;
-}
-
 // One counter kind: the first "%k#n%" is expanded and replaced everywhere.
 void ReplaceCounter(std::wstring& s, wchar_t kind, int x) {
     const wchar_t start[] = {L'%', kind, L'#', L'\0'};
@@ -75,6 +69,17 @@ void ReplaceCounter(std::wstring& s, wchar_t kind, int x) {
 }  // namespace
 
 void SetPlaceholderClock(PlaceholderClock clock) { clockSource = clock; }
+
+int WeekOfTheMonth(rtl::TDateTime day) {
+    rtl::TDateTime thursday = rtl::DateOf(day) - (rtl::DayOfTheWeek(day) - 1) + 3;
+    return (rtl::DecodeDate(thursday).day - 1) / 7 + 1;
+}
+
+std::wstring IsoYearAndWeekText(rtl::TDateTime value) {
+    int year = 0;
+    const int week = rtl::WeekOfTheYear(value, year);
+    return Digits(year, 4) + L"-" + Digits(week, 2);
+}
 
 std::wstring YearAndWeekText(rtl::TDateTime value) {
     rtl::DateParts date = rtl::DecodeDate(value);

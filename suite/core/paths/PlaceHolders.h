@@ -23,6 +23,12 @@ std::wstring RemoveDots(const std::wstring& s);
 // Year, "-", ISO week (2 digits); in January a week above 25 counts to the year before, as the
 // backup program names its logs and folders (2024-12-30 gives 2024-01).
 std::wstring YearAndWeekText(rtl::TDateTime value);
+// Year, "-", ISO week (2 digits), the year being the one the week belongs to (2025-12-29 gives
+// 2026-01, 2027-01-01 gives 2026-53): for folder names of the suite's own that must never fall
+// into the folder of a week a year earlier.
+std::wstring IsoYearAndWeekText(rtl::TDateTime value);
+// The week of the month, Monday to Sunday, counted in the month that holds its Thursday.
+int WeekOfTheMonth(rtl::TDateTime day);
 // Date names, then (only when counter > 0) one cycle length per counter kind d, w, m, y, v,
 // then time names. Day and month names come from `fmt`. A cycle length that is no integer
 // above 0 makes its placeholder the empty text.

@@ -53,7 +53,8 @@ std::uint32_t TDataSteps::WriteAll(rtl::Stream& dest, const void* data, std::siz
     return 0;
 }
 
-std::uint32_t TDataSteps::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
+std::uint32_t TDataSteps::CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit,
+                                   bool withCrc) {
     std::uint32_t err = 0;
     while (length > 0 && !err) {
         WaitWhilePaused();
@@ -63,7 +64,7 @@ std::uint32_t TDataSteps::CopyData(rtl::Stream& source, rtl::Stream* dest, std::
         if (got < n) return ShortRead();
         uTotal_ += static_cast<std::int64_t>(got);
         DoProgress(dest ? acCopy : acPrepare, uTotal_, speedLimit);
-        crc_ = UpdateCrc(crc_, data_, got);
+        if (withCrc) crc_ = UpdateCrc(crc_, data_, got);
         if (dest) err = WriteAll(*dest, data_, got);
         if (!err && UserBreak()) err = errUserBreak;
         length -= static_cast<std::int64_t>(got);

@@ -38,8 +38,10 @@ protected:
     std::uint32_t ShortRead();
     virtual TZCompressionLevel DataCompressionLevel() const { return zcDefault; }
 
-    // Reads `length` bytes from source (into dest when given), computing the CRC-32.
-    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
+    // Reads `length` bytes from source (into dest when given), computing the CRC-32 unless
+    // nothing will read it back (it costs about as much as the copy itself).
+    std::uint32_t CopyData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit,
+                           bool withCrc = true);
     // Raw deflate of the rest of source into dest, finished explicitly: a failure of the last
     // write is a failure of the job.
     std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);

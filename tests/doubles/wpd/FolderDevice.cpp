@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -168,6 +169,21 @@ struct SimDevice {
     std::wstring name;    // the folder name, also the device identifier's last part
     std::wstring folder;  // root\name
     DeviceControl control;
+    // Reads of each object's modification time so far (for "ModifiedFails").
+    std::mutex readsLock;
+    std::map<std::wstring, long long> modifiedReads;
+    bool ModifiedReadFails(const std::wstring& id) {
+        const long long fails = control.Number(id, L"ModifiedFails", 0);
+        if (fails <= 0) return false;
+        std::lock_guard<std::mutex> guard(readsLock);
+        return ++modifiedReads[id] <= fails;
+    }
+    // Bytes delivered by all streams of this device (for "GoneAfter").
+    std::shared_ptr<std::atomic<long long>> delivered = std::make_shared<std::atomic<long long>>(0);
+    bool Gone() const {
+        const long long after = control.Number(L"Device", L"GoneAfter", -1);
+        return after >= 0 && delivered->load() >= after;
+    }
 
     SimDevice(const std::wstring& r, const std::wstring& n) : root(r), name(n), folder(r + L"\\" + n), control(r, n) {}
 
@@ -310,15 +326,28 @@ private:
                                                      : wpd::kContentTypeGenericFile;
             const long long chosen = isDevice || isStorage || isFolder ? -1 : c.Number(id, L"ContentType", -1);
             const bool known = chosen >= 0 && chosen < static_cast<long long>(wpd::kContentTypes.size());
-            out->SetGuidValue(key, known ? wpd::kContentTypes[static_cast<size_t>(chosen)] : type);
+            const GUID& value = known ? wpd::kContentTypes[static_cast<size_t>(chosen)] : type;
+            if (c.Number(id, L"ContentTypeAsText", 0) != 0) {
+                wchar_t text[64] = {};
+                StringFromGUID2(value, text, 64);
+                out->SetStringValue(key, text);
+            } else {
+                out->SetGuidValue(key, value);
+            }
         } else if (SameKey(key, wpd::kObjectFormat)) {
             out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
         } else if (SameKey(key, wpd::kObjectSize)) {
             ULONGLONG size = found ? (static_cast<ULONGLONG>(file.nFileSizeHigh) << 32) | file.nFileSizeLow : 0;
             out->SetUnsignedLargeIntegerValue(key, static_cast<ULONGLONG>(c.Number(id, L"Size", static_cast<long long>(size))));
         } else if (SameKey(key, wpd::kObjectDateModified) || SameKey(key, wpd::kObjectDateCreated)) {
+            // A device that does not answer leaves the value out.
+            if (SameKey(key, wpd::kObjectDateModified) && device_->ModifiedReadFails(id)) return;
             DATE date = FileDate(file, found);
             std::wstring fixed = c.Text(id, L"Modified");
+            if (!fixed.empty() && c.Text(id, L"ModifiedType") == L"string") {
+                out->SetStringValue(key, fixed.c_str());
+                return;
+            }
             SYSTEMTIME st{};
             if (!fixed.empty() && swscanf(fixed.c_str(), L"%hu-%hu-%hu %hu:%hu:%hu", &st.wYear, &st.wMonth, &st.wDay,
                                           &st.wHour, &st.wMinute, &st.wSecond) == 6)
@@ -354,7 +383,10 @@ public:
         std::wstring id = objectId;
         long long fails = c.Number(id, L"StreamFails", 0);
         if (fails != 0) return static_cast<HRESULT>(fails);
+        if (device_->Gone()) return kSimDeviceGone;
         SimStreamOptions options;
+        options.delivered = device_->delivered;
+        options.goneAfter = c.Number(L"Device", L"GoneAfter", -1);
         options.shortReads = c.Number(L"Device", L"ShortReads", 0) != 0;
         options.failAt = c.Number(id, L"FailAt", -1);
         options.readDelayMs = static_cast<DWORD>(c.Number(L"Device", L"ReadDelay", 0));
@@ -379,6 +411,7 @@ public:
         std::wstring id = parentId;
         long long fails = device_->control.Number(id, L"EnumFails", 0);
         if (fails != 0) return static_cast<HRESULT>(fails);
+        if (device_->Gone()) return kSimDeviceGone;
         std::vector<std::wstring> children;
         if (id == L"DEVICE" || device_->IsFolder(id)) children = device_->Children(id);
         *objects = new SimEnum(std::move(children), device_->control.Number(id, L"NextFailsAfter", -1));
@@ -470,6 +503,10 @@ public:
             *count = static_cast<DWORD>(names.size());
             return S_OK;
         }
+        // A device unplugged between the caller's two calls: counted before, not listed now.
+        std::erase_if(names, [&](const std::wstring& name) {
+            return DeviceControl(root_, name).Number(L"Device", L"LeavesBeforeList", 0) != 0;
+        });
         DWORD n = std::min<DWORD>(*count, static_cast<DWORD>(names.size()));
         for (DWORD i = 0; i < n; ++i) deviceIds[i] = CoString(DeviceIdFor(names[i]));
         *count = n;

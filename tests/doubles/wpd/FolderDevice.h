@@ -9,12 +9,19 @@
 // "<root>\<device>.ini" (optional, UTF-16 or ANSI) changes a device:
 //   [Device]  Name (friendly name), BufferSize (optimal size, default 0x40000),
 //             ShortReads (1: each read delivers at most half of what was asked), OpenFails (HRESULT),
-//             PowerSource (0 battery, 1 external; default 0), PowerLevel (percent, default 80)
+//             PowerSource (0 battery, 1 external; default 0), PowerLevel (percent, default 80),
+//             GoneAfter (the device is unplugged once its streams have delivered this many bytes
+//             in all: reads, streams and listings fail with ERROR_DEVICE_NOT_CONNECTED),
+//             LeavesBeforeList (1: counted by GetDevices without a list, left out of the list,
+//             as a device unplugged between the two calls)
 //   [<object id>]  Name, OriginalName (empty value with "-" removes the property), Size,
 //             Modified ("yyyy-mm-dd hh:nn:ss", device wall clock), FailAt (a read at or past this
 //             offset fails with E_FAIL), StreamFails (HRESULT of GetStream), EnumFails (HRESULT of EnumObjects), NextFailsAfter (the
 //             batches delivered before Next fails), Children (extra child ids, ";"-separated),
-//             ContentType (a file's content type as its index in the list of WPD content types)
+//             ContentType (a file's content type as its index in the list of WPD content types),
+//             ContentTypeAsText (1: the content type comes as a text, not a VT_CLSID),
+//             ModifiedFails (the first n reads of the modification time give no value),
+//             ModifiedType ("string": Modified comes as a text, not a VT_DATE)
 #include <windows.h>
 
 #include <string>

@@ -15,6 +15,11 @@ public:
         if (read) *read = 0;
         if (options_.readDelayMs) Sleep(options_.readDelayMs);
         if (options_.shortReads && count > 1) count /= 2;
+        if (options_.goneAfter >= 0 && options_.delivered) {
+            const long long left = options_.goneAfter - options_.delivered->load();
+            if (left <= 0) return kSimDeviceGone;
+            count = static_cast<ULONG>(std::min<long long>(count, left));
+        }
         if (options_.failAt >= 0 && position_ + static_cast<long long>(count) > options_.failAt) {
             if (position_ >= options_.failAt) return E_FAIL;
             count = static_cast<ULONG>(options_.failAt - position_);
@@ -22,6 +27,7 @@ public:
         DWORD done = 0;
         if (!ReadFile(file_, buffer, count, &done, nullptr)) return HRESULT_FROM_WIN32(GetLastError());
         position_ += done;
+        if (options_.delivered) *options_.delivered += done;
         if (read) *read = done;
         return done < count && !options_.shortReads ? S_FALSE : S_OK;
     }

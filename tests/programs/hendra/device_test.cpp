@@ -185,6 +185,65 @@ TEST(PortableDevice, DeviceFaultsStayWithTheirDevice) {
     EXPECT_NE(manager.LastError().find(L"pDevice.Close"), std::wstring::npos);
 }
 
+// A device unplugged between the count and the list of devices leaves no empty entry behind; a
+// device without storage reads as its device object alone.
+TEST(PortableDevice, UnpluggedAndEmptyDevices) {
+    MakeDevice(L"Leaving", 1, "[Device]\r\nLeavesBeforeList=1\r\n");
+    CreateDirectoryW((TheRoot().dir.Path() + L"\\Bare").c_str(), nullptr);
+    TPortableDeviceManager manager;
+    EXPECT_TRUE(manager.LastError().empty()) << test::Narrow(manager.LastError());
+    bool bare = false;
+    for (const TDeviceEntry& entry : manager.Devices()) {
+        EXPECT_FALSE(entry.DeviceID.empty());
+        EXPECT_NE(entry.FriendlyName, L"Leaving");
+        bare |= entry.FriendlyName == L"Bare";
+    }
+    EXPECT_TRUE(bare);
+    TPortableDevice* device = manager.GetDeviceByName(L"Bare");
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->Content().Refresh(nullptr));
+    EXPECT_EQ(device->Content().ObjectCount(), 1);
+    EXPECT_EQ(device->Content().RootCount(), 0);
+    EXPECT_EQ(device->Content().GetObjectIndexByPath(L"Card"), -1);
+}
+
+// Property values of unexpected types or none at all: the modification time is asked for three
+// times and is then the current time; a content type that is no GUID makes the object a file.
+TEST(PortableDevice, OddPropertyValues) {
+    MakeDevice(L"Odd", 4,
+               "[Card\\DCIM\\f100.txt]\r\nModified=2024-03-04 05:06:07\r\nModifiedFails=2\r\n"
+               "[Card\\DCIM\\f101.txt]\r\nModified=2024-03-04 05:06:07\r\nModifiedFails=3\r\n"
+               "[Card\\DCIM\\f102.txt]\r\nModified=2024-03-04 05:06:07\r\nModifiedType=string\r\n"
+               "[Card\\DCIM\\Sub]\r\nContentTypeAsText=1\r\n");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByName(L"Odd");
+    ASSERT_NE(device, nullptr);
+    TPortableDeviceContent& content = device->Content();
+    content.Refresh(nullptr);
+    const rtl::TDateTime deviceTime = rtl::EncodeDateTime(2024, 3, 4, 5, 6, 7, 0);
+    const struct {
+        const wchar_t* path;
+        bool deviceTime;
+    } times[] = {{L"Card\\DCIM\\f100.txt", true}, {L"Card\\DCIM\\f101.txt", false}, {L"Card\\DCIM\\f102.txt", false}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(test::Narrow(t.path));
+        TPortableDeviceObject* object = content.GetObjectByPath(t.path);
+        ASSERT_NE(object, nullptr);
+        const rtl::TDateTime before = rtl::Now();
+        const rtl::TDateTime time = object->LastWriteTime();
+        if (t.deviceTime) {
+            EXPECT_NEAR(time, deviceTime, 1.0 / 86400);
+        } else {
+            EXPECT_GE(time, before - 1.0 / 86400);
+            EXPECT_LE(time, rtl::Now() + 1.0 / 86400);
+        }
+    }
+    TPortableDeviceObject* sub = content.GetObjectByPath(L"Card\\DCIM\\Sub");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->ContentType(), ctUnspecified);
+    EXPECT_EQ(sub->ObjectType(), otFile);
+}
+
 struct NameCase {
     const wchar_t* name;
     const wchar_t* safe;

@@ -2,10 +2,14 @@
 // folder on disk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "programs/hendra/run/HnBackupRun.h"
 #include "programs/hendra/run/HnSynchronize.h"
+#include "platform/runtime/files/FileNameParts.h"
 #include "suite/core/paths/PathUtils.h"
 #include "tests/support/TestSupport.h"
 
@@ -210,6 +214,153 @@ TEST_F(SynchronizeRun, NothingMarkedOnlyInformsAndCancels) {
     EXPECT_NE(asked.find("Synchronize backup directory"), std::string::npos) << asked;
     EXPECT_NE(asked.find("No matching files found!"), std::string::npos) << asked;
     EXPECT_TRUE(test::FileExists(f.backup + L"\\DCIM\\a.txt.gz"));
+}
+
+// Names a folder on disk cannot hold, for folders and files alike: a backup of them and a
+// Synchronise after it agree on every name, so nothing the device still has is marked. Only the
+// backup of the file removed from the device afterwards goes.
+TEST_F(SynchronizeRun, BackupOfUnsafeNamesIsFoundAgain) {
+    test::TempDir root;
+    const std::wstring device = DeviceFolder() + L"\\Odd", dcim = device + L"\\Card\\DCIM";
+    const std::wstring backup = root.Path() + L"\\backup";
+    SetEnvironmentVariableW(L"SUITE_PORTABLE_DEVICES", DeviceFolder().c_str());
+    for (const std::wstring& d : {DeviceFolder(), device, device + L"\\Card", dcim})
+        CreateDirectoryW(d.c_str(), nullptr);
+    // Object (below DCIM), its name on the device, and its folder (empty: a file).
+    struct Object {
+        const wchar_t* id;
+        const char* name;
+        bool folder;
+    };
+    const Object objects[] = {
+        {L"up", "..", true},       {L"colon", "a:b", true},   {L"T1", "Twin", true},   {L"T2", "twin", true},
+        {L"same", "same", true},   {L"f1", "..", false},      {L"f2", "a:b", false},   {L"f3", "x\\y", false},
+        {L"f4", "CON", false},     {L"f5", "name.", false},   {L"f6", "Twin.txt", false},
+        {L"f7", "twin.txt", false}, {L"f8", "same", false},
+    };
+    std::string control;
+    for (const Object& o : objects) {
+        const std::wstring path = dcim + L"\\" + o.id;
+        if (o.folder) {
+            CreateDirectoryW(path.c_str(), nullptr);
+            test::WriteFileBytes(path + L"\\inner.txt", test::Narrow(o.id));
+        } else {
+            test::WriteFileBytes(path, test::Narrow(o.id));
+        }
+        control += "[Card\\DCIM\\" + test::Narrow(o.id) + "]\r\n" + (o.folder ? "Name=" : "OriginalName=") + o.name +
+                   "\r\n";
+    }
+    test::WriteFileBytes(device + L".ini", control);
+    const auto backedUp = [&] {
+        std::vector<std::wstring> files;
+        const std::function<void(const std::wstring&)> walk = [&](const std::wstring& sub) {
+            WIN32_FIND_DATAW data;
+            HANDLE find = FindFirstFileW((backup + sub + L"\\*").c_str(), &data);
+            if (find == INVALID_HANDLE_VALUE) return;
+            do {
+                const std::wstring name = data.cFileName;
+                if (name == L"." || name == L"..") continue;
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) walk(sub + L"\\" + name);
+                else files.push_back(sub + L"\\" + name);
+            } while (FindNextFileW(find, &data));
+            FindClose(find);
+        };
+        walk(L"");
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    {
+        TPortableDeviceManager manager;
+        TPortableDevice* odd = manager.GetDeviceByName(L"Odd");
+        ASSERT_NE(odd, nullptr);
+        odd->Content().Refresh(nullptr);
+        THendraOptions options;
+        TTextFilter filter(true, true);
+        std::vector<std::wstring> lines;
+        TDeviceBackupRun run(*odd, options, filter, [&](const std::wstring& l) { lines.push_back(l); });
+        run.RunSelectedBackup({odd->Content().GetObjectIndexByPath(L"Card\\DCIM")}, backup + L"\\%device%");
+        for (const std::wstring& l : lines) EXPECT_EQ(l.find(L"***"), std::wstring::npos) << test::Narrow(l);
+    }
+    const std::wstring at = L"\\Odd\\Card\\DCIM\\";
+    const std::vector<std::wstring> expected = [&] {
+        std::vector<std::wstring> names;
+        for (const wchar_t* n : {L"__\\inner.txt", L"a_b\\inner.txt", L"Twin\\inner.txt", L"twin (2)\\inner.txt",
+                                 L"same\\inner.txt", L"__ (2)", L"a_b (2)", L"x_y", L"_CON", L"name_", L"Twin.txt",
+                                 L"twin (2).txt", L"same (2)"})
+            names.push_back(at + n);
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    ASSERT_EQ(backedUp(), expected);
+
+    // The device loses one twin; its folders ".." and "twin" are synchronised on their own too.
+    DeleteFileW((dcim + L"\\f7").c_str());
+    test::WriteFileBytes(script_, "yes\n");
+    TPortableDeviceManager manager;
+    TPortableDevice* odd = manager.GetDeviceByName(L"Odd");
+    ASSERT_NE(odd, nullptr);
+    odd->Content().Refresh(nullptr);
+    std::vector<int> selected;
+    for (const wchar_t* id : {L"Card\\DCIM", L"Card\\DCIM\\up", L"Card\\DCIM\\T2"}) {
+        TPortableDeviceObject* object = odd->Content().GetObjectByID(id);
+        ASSERT_NE(object, nullptr) << test::Narrow(id);
+        selected.push_back(object->Index());
+    }
+    std::vector<std::wstring> lines;
+    TSynchronizeView view;
+    view.AddLine = [&](const std::wstring& l) { lines.push_back(l); };
+    SynchronizeDevice(odd->Content(), selected, backup + L"\\%device%", L"Odd", {}, view,
+                      [](const std::wstring&) -> std::uint8_t { return 9; });
+    std::vector<std::wstring> kept = expected;
+    kept.erase(std::find(kept.begin(), kept.end(), at + L"twin (2).txt"));
+    EXPECT_EQ(backedUp(), kept);
+    std::vector<std::wstring> marked;
+    for (const std::wstring& l : lines)
+        if (l.find(L"Marked for deletion: ") != std::wstring::npos) marked.push_back(l);
+    EXPECT_EQ(marked, std::vector<std::wstring>{L"    Marked for deletion: twin (2).txt"});
+}
+
+// Which backup names count as a device file's backup: its name on disk or its object name, and
+// with compression the name without ".gz" or ".gze" or the whole name (a device file "x.gz" is
+// stored plain under its own name).
+TEST(Synchronize, BackupNamesThatCountAsPresent) {
+    test::TempDir root;
+    const std::wstring device = DeviceFolder() + L"\\Named", dcim = device + L"\\Card\\DCIM";
+    SetEnvironmentVariableW(L"SUITE_PORTABLE_DEVICES", DeviceFolder().c_str());
+    for (const std::wstring& d : {DeviceFolder(), device, device + L"\\Card", dcim}) CreateDirectoryW(d.c_str(), nullptr);
+    for (const wchar_t* file : {L"IMG_0001.JPG", L"x.gze", L"y.gz", L"z.txt"}) test::WriteFileBytes(dcim + L"\\" + file, "d");
+    // The object IMG_0001.JPG shows the name the camera gave it.
+    test::WriteFileBytes(device + L".ini", "[Card\\DCIM\\IMG_0001.JPG]\r\nOriginalName=holiday.jpg\r\n");
+    struct Case {
+        const wchar_t* backup;
+        bool markedCompressed, markedPlain;
+    };
+    const Case cases[] = {
+        {L"holiday.jpg", false, false},  {L"IMG_0001.JPG", false, false}, {L"x.gze", false, false},
+        {L"y.gz", false, false},         {L"z.txt.gz", false, true},      {L"z.txt.gze", false, true},
+        {L"z.txt", false, false},        {L"gone.txt.gze", true, true},   {L"holiday.jpg.gz", false, true},
+    };
+    for (bool compress : {true, false}) {
+        SCOPED_TRACE(compress ? "compressed" : "plain");
+        const std::wstring backup = root.Path() + (compress ? L"\\c" : L"\\p");
+        CreateDirectoryW(backup.c_str(), nullptr);
+        for (const Case& c : cases) test::WriteFileBytes(backup + L"\\" + c.backup, "b");
+        TPortableDeviceManager manager;
+        TPortableDevice* named = manager.GetDeviceByName(L"Named");
+        ASSERT_NE(named, nullptr);
+        named->Content().Refresh(nullptr);
+        TDeviceSynchronize sync(named->Content(), {compress, false}, nullptr);
+        sync.MarkOrphanedFiles(named->Content().GetObjectIndexByPath(L"Card\\DCIM"), backup, L"");
+        std::vector<std::wstring> marked, expected;
+        TFileTransferList& list = sync.List();
+        for (int i = 0; i < list.Count(); ++i)
+            if (list.GetFileType(i) == ftFile) marked.push_back(rtl::ExtractFileName(list.GetFileTransferInfo(i).FSource));
+        for (const Case& c : cases)
+            if (compress ? c.markedCompressed : c.markedPlain) expected.push_back(c.backup);
+        std::sort(marked.begin(), marked.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(marked, expected);
+    }
 }
 
 }  // namespace

@@ -2,16 +2,28 @@
 Wine copies a simulated device's folder tree (tests/doubles/wpd: one folder per device) into the
 destination; the copies are compared byte for byte with the device files, compressed copies are
 opened with Python's gzip and zipfile, and the run log hn-<task>.log is read line by line."""
+import datetime
 import glob
 import gzip
 import os
 import random
+import shutil
+import subprocess
 import sys
 import time
 import unittest
 import zipfile
 
 from suite_wine import PREFIX, programs_bin, run_exe, temp_dir, win_path
+
+
+def seven_zip_test(test, archives):
+    """7-Zip's own test of each archive (its command line takes many at once)."""
+    proc = subprocess.run(["7zz", "t", "-bd", "-y", *archives], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out = proc.stdout.decode("utf-8", "replace")
+    test.assertEqual(proc.returncode, 0, out)
+    test.assertIn("Everything is Ok", out)
 
 
 def settings_dir():
@@ -118,6 +130,9 @@ class UnattendedRun(unittest.TestCase):
             else:
                 with gzip.open(self.target(rel) + ".gz", "rb") as f:
                     self.assertEqual(f.read(), data, rel)
+        for rel in files:
+            if not rel.endswith(".jpg"):
+                seven_zip_test(self, [self.target(rel) + ".gz"])
 
     def test_Zip(self):
         files = make_tree(self.dcim, 40, seed=3)
@@ -132,6 +147,7 @@ class UnattendedRun(unittest.TestCase):
                 kind = z.getinfo(names[0]).compress_type
                 if data:  # an empty file is stored either way
                     self.assertEqual(kind, zipfile.ZIP_STORED if rel.endswith(".jpg") else zipfile.ZIP_DEFLATED, rel)
+        seven_zip_test(self, [self.target(rel) + ".zip" for rel in files])
 
     def test_Policies(self):
         files = make_tree(self.dcim, 12, seed=4)
@@ -213,6 +229,60 @@ class UnattendedRun(unittest.TestCase):
         for rel in files:
             if rel not in (broken, unreadable) and not rel.startswith("Screenshots"):
                 self.assertTrue(os.path.exists(self.target(rel)), rel)
+
+    def test_DeviceGone(self):
+        # The device is unplugged while the third of ten files is read: that file and every one
+        # after it fails with the system's text, the run goes on to its end, and nothing begun
+        # lies in the backup under any name.
+        files = {}
+        for i in range(10):
+            rel = "g%02d.dat" % i
+            files[rel] = bytes([65 + i]) * 100000
+            with open(os.path.join(self.dcim, rel), "wb") as f:
+                f.write(files[rel])
+        self.device_control([("Device", [("GoneAfter", "250000")])])
+        self.write_task()
+        lines = self.run_task()
+        self.assertEqual(sorted(os.listdir(self.target())), ["g00.dat", "g01.dat"])
+        for rel in ("g00.dat", "g01.dat"):
+            with open(self.target(rel), "rb") as f:
+                self.assertEqual(f.read(), files[rel])
+        failed = [l for l in lines if l.startswith("  *** ") and "not connected" in l]
+        self.assertEqual(len(failed), 8, lines)
+        self.assertIn("  ==> 2 files copied", lines)
+        self.assertIn("  *** 8 errors", lines)
+        self.assertTrue(any(l.startswith("==> Backup finished: ") for l in lines), lines)
+
+    def test_DeviceWithoutStorage(self):
+        # A device that shows no storage (a phone still locked, say) is not ready: the unattended
+        # run answers the question to connect it with No and writes nothing.
+        shutil.rmtree(os.path.join(self.devices, "Phone"))
+        os.makedirs(os.path.join(self.devices, "Phone"))
+        self.write_task()
+        lines = self.run_task()
+        self.assertIn("No directories found", [l.strip() for l in lines])
+        self.assertIn('Portable device "Phone" is not ready!', lines)
+        self.assertFalse(any(l.startswith("==> Backup finished: ") for l in lines), lines)
+        self.assertFalse(os.path.exists(self.backup))
+
+    def test_LocalTimes(self):
+        # The device's wall-clock time is read as local time (here Berlin's) and stamped as UTC;
+        # in the hour that occurs twice in autumn the summer offset is taken.
+        cases = [("winter.txt", "2024-01-15 12:00:00", "2024-01-15T11:00:00"),
+                 ("summer.txt", "2024-07-15 12:00:00", "2024-07-15T10:00:00"),
+                 ("twice.txt", "2023-10-29 02:30:00", "2023-10-29T00:30:00"),
+                 ("after.txt", "2023-10-29 03:30:00", "2023-10-29T02:30:00")]
+        for name, _, _ in cases:
+            with open(os.path.join(self.dcim, name), "wb") as f:
+                f.write(name.encode())
+        self.device_control([("Card\\DCIM\\" + name, [("Modified", local)]) for name, local, _ in cases])
+        self.write_task()
+        rc, out = run_exe(programs_bin("hendra.exe"), win_path(self.task), "/force", "/close",
+                          env={"SUITE_PORTABLE_DEVICES": win_path(self.devices), "TZ": "Europe/Berlin"}, timeout=300)
+        self.assertEqual(rc, 0, out)
+        for name, _, utc in cases:
+            expected = datetime.datetime.fromisoformat(utc).replace(tzinfo=datetime.timezone.utc).timestamp()
+            self.assertAlmostEqual(os.path.getmtime(self.target(name)), expected, delta=1, msg=name)
 
     def test_NoDeviceSupport(self):
         # Without the simulated devices the real WPD classes are asked for, which Wine lacks:

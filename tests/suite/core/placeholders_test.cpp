@@ -64,6 +64,31 @@ TEST_F(Placeholders, DateAndTimeNamesAtTheTurnOfTheYear) {
     Check({{L"%day% %week% %wom% %dnw%", 0, L"060 09 5 4"}});
 }
 
+// Two rules for one year-and-week text: the placeholder keeps the backup program's January-only
+// rule (the names of its logs are looked up by it); the suite's own folders take the year the ISO
+// week belongs to.
+TEST(YearAndWeek, JanuaryRuleAndIsoWeekYear) {
+    struct Case {
+        int y, m, d;
+        const wchar_t *january, *iso;
+    };
+    const Case cases[] = {
+        {2025, 12, 29, L"2025-01", L"2026-01"},  // Monday of ISO week 1 of 2026
+        {2025, 12, 31, L"2025-01", L"2026-01"},
+        {2024, 12, 30, L"2024-01", L"2025-01"},
+        {2027, 1, 1, L"2026-53", L"2026-53"},     // Friday of ISO week 53 of 2026
+        {2021, 1, 3, L"2020-53", L"2020-53"},
+        {2026, 1, 5, L"2026-02", L"2026-02"},
+        {2026, 6, 15, L"2026-25", L"2026-25"},
+    };
+    for (const Case& c : cases) {
+        const rtl::TDateTime day = rtl::EncodeDateTime(c.y, c.m, c.d, 12, 0, 0, 0);
+        SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
+        EXPECT_EQ(YearAndWeekText(day), c.january);
+        EXPECT_EQ(IsoYearAndWeekText(day), c.iso);
+    }
+}
+
 TEST_F(Placeholders, CyclicCounters) {
     At(2021, 1, 3);
     Check({

@@ -115,32 +115,11 @@ std::uint32_t TDeviceCopyThread::CheckSourceEnd() {
 std::uint32_t TDeviceCopyThread::DeviceStreamCopy() {
     if (std::uint32_t err = OpenStreams()) return err;
     DoProgress(acCopy, -SrcSize(), false);
-    std::uint32_t err = deviceSource_ && !verify_ ? CopyUnchecked(SrcSize()) : CopyData(*sSource, sDest.get(), SrcSize(), true);
+    // A device's plain copy that is not verified never reads its CRC back.
+    std::uint32_t err = CopyData(*sSource, sDest.get(), SrcSize(), true, !deviceSource_ || verify_);
     if (!err) err = CheckSourceEnd();
     if (err) return err;
     return Completed(CompleteCopyFromSource(copyStorage_, copyAltStreams_, copyAcl_));
-}
-
-std::uint32_t TDeviceCopyThread::CopyUnchecked(std::int64_t length) {
-    std::uint32_t err = 0;
-    while (length > 0 && !err) {
-        WaitWhilePaused();
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(buffer_.size())));
-        std::size_t got = 0;
-        try {
-            got = ReadFull(*sSource, buffer_.data(), want);
-        } catch (const std::exception& e) {
-            return Fail(ReadErrorOf(e));
-        }
-        if (got < want) return ShortRead();
-        uTotal_ += static_cast<std::int64_t>(got);
-        DoProgress(acCopy, uTotal_, true);
-        err = WriteAll(*sDest, buffer_.data(), got);
-        if (!err && UserBreak()) err = errUserBreak;
-        length -= static_cast<std::int64_t>(got);
-    }
-    cTotal_ = uTotal_;
-    return err;
 }
 
 std::uint32_t TDeviceCopyThread::OpenDestForVerify(std::unique_ptr<rtl::Stream>& stream) {

@@ -111,10 +111,6 @@ protected:
 
 private:
     std::uint32_t RunJob() final;
-    // CopyData without the CRC-32 of every block, which only a verification reads back: for a
-    // large file it costs about as much as the copy itself. Progress, pause, cancel and result
-    // codes as CopyData gives them.
-    std::uint32_t CopyUnchecked(std::int64_t length);
 
     bool deviceSource_ = false;
     TFileData device_;

@@ -46,6 +46,61 @@ inline LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
     return static_cast<LRESULT>(r);
 }
 
+// Asks a control of another process for an item's text: the item structure and its text buffer
+// must lie in that process's memory for the control to fill them. `prepare` sets the item's
+// fields, given the remote text buffer and its size.
+template <typename TItem, typename Prepare>
+std::wstring RemoteItemText(HWND control, UINT msg, WPARAM wp, Prepare prepare) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(control, &pid);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (!process) return L"";
+    constexpr int kChars = 260;
+    std::wstring text;
+    if (auto* remote = static_cast<char*>(
+            VirtualAllocEx(process, nullptr, sizeof(TItem) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE))) {
+        TItem item{};
+        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(TItem));
+        prepare(item, remoteText, kChars);
+        std::wstring buffer(kChars, L'\0');
+        if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
+            Ask(control, msg, wp, reinterpret_cast<LPARAM>(remote));
+            if (ReadProcessMemory(process, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr))
+                text = buffer.c_str();
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return text;
+}
+
+inline std::wstring RemoteRowText(HWND rows, int row) {
+    return RemoteItemText<LVITEMW>(rows, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), [](LVITEMW& item, wchar_t* text, int n) {
+        item.pszText = text;
+        item.cchTextMax = n;
+    });
+}
+
+inline std::wstring RemoteTreeText(HWND tree, HTREEITEM at) {
+    return RemoteItemText<TVITEMW>(tree, TVM_GETITEMW, 0, [at](TVITEMW& item, wchar_t* text, int n) {
+        item.mask = TVIF_TEXT;
+        item.hItem = at;
+        item.pszText = text;
+        item.cchTextMax = n;
+    });
+}
+
+// A click as a button reports it to its window. BM_CLICK goes through the button's own mouse
+// handling (focus, capture), which the window's activation arriving in the middle undoes on a
+// loaded machine, and the click is lost. A check box is toggled first, as a click would.
+inline void Click(HWND button) {
+    const LONG type = GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK;
+    if (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)
+        Ask(button, BM_SETCHECK, Ask(button, BM_GETCHECK) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+    PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
+}
+
 inline std::string FileBytes(int i) { return std::string(20000 + i, static_cast<char>('a' + i % 26)); }
 
 // The n-th visible button (from the left) beside `control`, right of it in the same row.
@@ -122,7 +177,12 @@ protected:
         PostMessageW(devicesList, LB_SETCURSEL, index, 0);
         PostMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(devicesList), LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(devicesList));
-        ASSERT_TRUE(WaitFor([&] { return Ask(tree, TVM_GETCOUNT) >= 3; }, 30000));
+        // The tree shows this device (the one shown before may still fill it).
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return Ask(tree, TVM_GETCOUNT) >= 3 && RemoteTreeText(tree, Item(nullptr, TVGN_ROOT)) == name;
+            },
+            30000));
     }
 
     // A real click below the tree's items gives it the focus; Home and Down (real keys) bring
@@ -132,9 +192,19 @@ protected:
         GetClientRect(tree, &client);
         POINT below{client.right / 2, client.bottom - 10};
         ClientToScreen(tree, &below);
-        test::RealClick(below);
+        // On a loaded machine the window comes to the front late and a first click may not
+        // reach it: clicked again until the tree has the focus.
+        WaitFor(
+            [&] {
+                test::RealClick(below);
+                GUITHREADINFO gui{};
+                gui.cbSize = sizeof gui;
+                return GetGUIThreadInfo(GetWindowThreadProcessId(tree, nullptr), &gui) && gui.hwndFocus == tree;
+            },
+            30000);
         test::RealKey(VK_HOME);
         test::RealKey(VK_DOWN);
+        WaitFor([&] { return Item(nullptr, TVGN_CARET) == Item(Item(nullptr, TVGN_ROOT), TVGN_CHILD); }, 10000);
     }
 
     HTREEITEM Item(HTREEITEM from, UINT relation) {

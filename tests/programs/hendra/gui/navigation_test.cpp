@@ -107,13 +107,14 @@ TEST_F(HendraWindow, AnEmptyTypeNotToCompressIsKeptAsOhne) {
     HWND compress = FindWindowExW(FindWindowExW(main, nullptr, L"Button", L"File processing"), nullptr, L"Button",
                                   L"Compress files");
     ASSERT_TRUE(compress);
-    PostMessageW(compress, BM_CLICK, 0, 0);
-    Flush(main);
+    Click(compress);
     HWND group = FindWindowExW(main, nullptr, L"Button", L"File processing");
     HWND types = FindWindowExW(group, nullptr, L"ListBox", nullptr);
-    HWND edit = ButtonRightOf(types, 0);
+    // The list and its button are shown once the click has been handled.
+    HWND edit = nullptr;
+    WaitFor([&] { return types && (edit = ButtonRightOf(types, 0)) != nullptr; }, 30000);
     ASSERT_TRUE(types && edit);
-    PostMessageW(edit, BM_CLICK, 0, 0);
+    Click(edit);
 
     // The list editor: Add, an empty entry confirmed, then OK.
     HWND list = DialogOf(process->Id(), main);

@@ -84,6 +84,9 @@ TEST_F(HendraWindow, FileListColumnsFollowTheDpi) {
         SCOPED_TRACE(newDpi);
         if (newDpi != dpi) {
             PostMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), 0);
+            // Handled once the columns have their new widths (the window answers other senders
+            // while it handles the change, so a round trip alone proves nothing).
+            WaitFor([&] { return Ask(files, LVM_GETCOLUMNWIDTH, 2) == MulDiv(70, newDpi, 96); }, 30000);
             Flush(main);
         }
         // Date and Size keep their widths at 96 DPI scaled; Filename takes the rest.

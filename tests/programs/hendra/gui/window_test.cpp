@@ -19,6 +19,21 @@ namespace {
 
 using namespace hendra_test;
 
+// A task file for `device` with the folders `dirs`, in that order.
+void WriteTask(const std::wstring& task, const std::wstring& device, const std::wstring& destination,
+               const std::vector<std::wstring>& dirs) {
+    auto ini = TUnicodeIniFile::CreateForWrite(task, true);
+    ini->WriteString(L"Config", L"DeviceName", device);
+    ini->WriteString(L"Config", L"Destination", destination);
+    ini->WriteInteger(L"Config", L"DirCount", static_cast<int>(dirs.size()));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        wchar_t key[8];
+        swprintf(key, 8, L"Dir%02d", static_cast<int>(i));
+        ini->WriteString(L"Directories", key, dirs[i]);
+    }
+    ini->Commit();
+}
+
 TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
     const int files = 150;
     // Each file arrives in several slow reads, so the run is still going when it is stopped.
@@ -40,7 +55,7 @@ TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
         for (int i = 0; i < files; ++i) n += test::FileExists(Backup(i)) ? 1 : 0;
         return n;
     };
-    PostMessageW(start, BM_CLICK, 0, 0);
+    Click(start);
     ASSERT_TRUE(WaitFor([&] { return copiedCount() >= 3; }, 60000));
     Flush(main);
     // Busy: nothing that could free the device works, and the start button stops the run.
@@ -52,7 +67,7 @@ TEST_F(HendraWindow, ChosenDeviceIsCopiedUntilStoppedAndClosingWaitsForTheRun) {
     Flush(main);
     EXPECT_TRUE(IsWindow(main));
 
-    PostMessageW(start, BM_CLICK, 0, 0);
+    Click(start);
     // The close asked for during the run happens once it has stopped.
     EXPECT_EQ(process->Wait(120000), 0);
     int copied = 0;
@@ -76,7 +91,7 @@ TEST_F(HendraWindow, RefreshListsNewDevicesAndForgetsTheShownOne) {
     Start(L"");
     ChooseDevice(L"Phone");
     AddDevice(L"Tablet", 1);
-    PostMessageW(refresh, BM_CLICK, 0, 0);
+    Click(refresh);
     ASSERT_TRUE(WaitFor([&] { return Ask(devicesList, LB_GETCOUNT) == 2; }, 30000));
     Flush(main);
     // The reload closed the device shown: its tree is gone.
@@ -94,15 +109,7 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
         test::WriteFileBytes(folder + L"\\x.txt", test::Narrow(sub));
     }
     const std::wstring task = dir.File(L"Phone task.hnj");
-    {
-        auto ini = TUnicodeIniFile::CreateForWrite(task, true);
-        ini->WriteString(L"Config", L"DeviceName", L"Phone");
-        ini->WriteString(L"Config", L"Destination", backup + L"\\%device%");
-        ini->WriteInteger(L"Config", L"DirCount", 2);
-        ini->WriteString(L"Directories", L"Dir00", L"Card\\DCIM\\B");
-        ini->WriteString(L"Directories", L"Dir01", L"Card\\DCIM\\A");
-        ini->Commit();
-    }
+    WriteTask(task, L"Phone", backup + L"\\%device%", {L"Card\\DCIM\\B", L"Card\\DCIM\\A"});
     Start(L"\"" + task + L"\" /f");
     ASSERT_TRUE(WaitFor([&] { return TextOf(memo).find(L"==> Backup finished") != std::wstring::npos; }, 60000));
     Flush(main);
@@ -117,12 +124,13 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
     HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
     ASSERT_TRUE(save && archive);
+    // The last line is written before the run hands the window back.
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(archive) != FALSE; }, 30000));
     EXPECT_FALSE(IsWindowEnabled(save));
-    PostMessageW(archive, BM_CLICK, 0, 0);
-    Flush(main);
-    EXPECT_TRUE(IsWindowEnabled(save));
-    PostMessageW(save, BM_CLICK, 0, 0);
-    Flush(main);
+    Click(archive);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(save) != FALSE; }, 30000));
+    Click(save);
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowEnabled(save); }, 30000));
     auto saved = TUnicodeIniFile::CreateForRead(task);
     EXPECT_TRUE(saved->ReadBool(L"Config", L"ArchBit", false));
     EXPECT_EQ(saved->ReadInteger(L"Config", L"DirCount", 0), 2);
@@ -132,6 +140,39 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_FALSE(IsWindowEnabled(save));
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
+}
+
+// A task whose device the user declines to connect is not loaded: a later change does not make
+// "Save" write the task file (it would lose its folders); the file stays as it was.
+TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
+    AddDevice(L"Phone", 1);
+    const std::wstring task = dir.File(L"Camera task.hnj");
+    WriteTask(task, L"Camera", backup + L"\\%device%", {L"Card\\DCIM"});
+    const std::string before = test::ReadFileBytes(task);
+    // Every question is answered "No": the device is not connected.
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", L"7");
+    Start(L"\"" + task + L"\"");
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", nullptr);
+    const std::wstring journal = dir.File(L"messages.txt");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return test::FileExists(journal) &&
+                   test::ReadFileBytes(journal).find("\"Camera\" is not ready") != std::string::npos;
+        },
+        60000));
+    Flush(main);
+    EXPECT_EQ(TextOf(main).find(L"Camera task"), std::wstring::npos) << test::Narrow(TextOf(main));
+    HWND save = FindWindowExW(main, nullptr, L"Button", L"Save");
+    HWND archive = FindWindowExW(main, nullptr, L"Button", L"Set archive bit");
+    ASSERT_TRUE(save && archive);
+    Click(archive);
+    Flush(main);
+    EXPECT_FALSE(IsWindowEnabled(save));
+    Click(save);
+    Flush(main);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(process->Wait(60000), 0);
+    EXPECT_EQ(test::ReadFileBytes(task), before);
 }
 
 }  // namespace
