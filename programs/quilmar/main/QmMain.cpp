@@ -28,31 +28,46 @@ ui::FormParams MainFormParams() {
 }  // namespace
 
 TMainForm::TMainForm() : ui::Form(MainFormParams()) {
+    LoadImages();
     CreateControls();
+    // The controls are made at the window's DPI already; the pictures are drawn for it here.
+    ScaleForDpi(Dpi(), Dpi());
     OnShow = [this] { FormShow(); };
     OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
     OnClose = [this] { FormClose(); };
-    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) { ScaleComboItemHeights(*this, oldDpi, newDpi); };
+    OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) { ScaleForDpi(oldDpi, newDpi); };
     FormCreate();
 }
 
 TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateControls() {
+    // Small buttons: a glyph, with their caption when they have one; command buttons: an icon
+    // left of the caption.
+    auto glyphButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* caption,
+                           const wchar_t* glyph) {
+        b.Create(parent, {.bounds = bounds, .hint = hint, .caption = caption, .layout = blGlyphLeft, .margin = *caption ? 4 : -1,
+                          .images = &imlGlyphs, .imageIndex = imlGlyphs.IndexOf(glyph)});
+    };
+    auto commandButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* caption,
+                             const wchar_t* icon) {
+        b.Create(parent, {.bounds = bounds, .hint = hint, .caption = caption, .layout = blGlyphLeft, .margin = 4,
+                          .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
+    };
     pnTop.Create(*this, {.bounds = {0, 0, 560, 100}});
     lblProfile.Create(pnTop, {.bounds = {10, 8, 300, 16}, .caption = L"Mail profile"});
     leProfile.Create(pnTop, {.bounds = {10, 25, 430, 22}, .readOnly = true});
-    bbProfile.Create(pnTop, {.bounds = {450, 24, 100, 25}, .hint = L"Select Thunderbird profile", .caption = L"Profile"});
+    glyphButton(pnTop, bbProfile, {450, 24, 100, 25}, L"Select Thunderbird profile", L"Profile", L"contact");
     lblMailDir.Create(pnTop, {.bounds = {10, 52, 300, 16}, .caption = L"Mail directory"});
     leMailDir.Create(pnTop, {.bounds = {10, 69, 430, 22}, .readOnly = true});
-    bbShowFiles.Create(pnTop, {.bounds = {450, 68, 100, 25}, .hint = L"Show files", .caption = L"Files"});
+    glyphButton(pnTop, bbShowFiles, {450, 68, 100, 25}, L"Show files", L"Files", L"documents");
 
     gbBackup.Create(*this, {.bounds = {8, 104, 544, 300}, .caption = L"Backup mail data"});
     lblBackupDir.Create(gbBackup, {.bounds = {10, 20, 300, 16}, .caption = L"Backup directory"});
     leBackupDir.Create(gbBackup, {.bounds = {10, 37, 400, 22}});
-    btDest.Create(gbBackup, {.bounds = {414, 36, 30, 24}, .hint = L"Select backup directory", .caption = L"..."});
-    btnVolume.Create(gbBackup, {.bounds = {448, 36, 40, 24}, .hint = L"Use volume name instead of drive letter", .caption = L"Vol"});
-    btnPlaceholder.Create(gbBackup, {.bounds = {492, 36, 40, 24}, .hint = L"Insert placeholder", .caption = L"%"});
+    glyphButton(gbBackup, btDest, {414, 36, 36, 25}, L"Select backup directory", L"", L"dir-sel");
+    glyphButton(gbBackup, btnVolume, {454, 36, 36, 25}, L"Use volume name instead of drive letter", L"", L"drive");
+    glyphButton(gbBackup, btnPlaceholder, {494, 36, 36, 25}, L"Insert placeholder", L"", L"placeholder");
 
     pcOptions.Create(gbBackup, {.bounds = {10, 66, 524, 180}, .pages = {L"Settings", L"Options", L"Status window", L"Selections"}});
     ui::Panel& settings = pcOptions.Page(0);
@@ -60,12 +75,12 @@ void TMainForm::CreateControls() {
     rgLog.Create(settings, {.bounds = {10, 36, 200, 60}, .caption = L"Log file", .items = {L"Short", L"Long"}, .itemIndex = 0, .columns = 2});
     cbNoComp.Create(settings, {.bounds = {230, 36, 260, 20}, .caption = L"No compression"});
     cbMail.Create(settings, {.bounds = {10, 106, 260, 20}, .caption = L"Send mail after backup"});
-    MailBtn.Create(settings, {.bounds = {280, 103, 90, 25}, .hint = L"Settings for automatic E-Mail delivery after backup", .caption = L"Edit"});
+    glyphButton(settings, MailBtn, {280, 103, 90, 25}, L"Settings for automatic E-Mail delivery after backup", L"Edit", L"mail");
 
     ui::Panel& options = pcOptions.Page(1);
     gbEncrypt.Create(options, {.bounds = {10, 10, 240, 20}, .caption = L"Encrypt files"});
     cbFixPwd.Create(options, {.bounds = {30, 36, 200, 20}, .caption = L"Use fixed password"});
-    btnCryptPassword.Create(options, {.bounds = {240, 33, 90, 25}, .hint = L"Enter fixed password for this task", .caption = L"Password"});
+    glyphButton(options, btnCryptPassword, {240, 33, 36, 25}, L"Enter fixed password for this task", L"", L"key");
     cbSync.Create(options, {.bounds = {10, 76, 300, 20}, .caption = L"Synchronize backup directory"});
     cbSyncRecycle.Create(options, {.bounds = {30, 100, 280, 20}, .caption = L"Use Recycle Bin"});
 
@@ -86,25 +101,26 @@ void TMainForm::CreateControls() {
     ui::Panel& selections = pcOptions.Page(3);
     lblExcludedFiles.Create(selections, {.bounds = {10, 6, 200, 16}, .caption = L"Excluded files"});
     lbExcludedFiles.Create(selections, {.bounds = {10, 24, 200, 120}});
-    bbEditFiles.Create(selections, {.bounds = {214, 24, 40, 25}, .hint = L"Edit list of files to be excluded", .caption = L"..."});
+    glyphButton(selections, bbEditFiles, {214, 119, 36, 25}, L"Edit list of files to be excluded", L"", L"app-edit");
     lblExcludedTypes.Create(selections, {.bounds = {264, 6, 200, 16}, .caption = L"Excluded file types"});
     lbExcludedTypes.Create(selections, {.bounds = {264, 24, 200, 120}});
-    bbEditTypes.Create(selections, {.bounds = {468, 24, 40, 25}, .hint = L"Edit list of file types to be excluded", .caption = L"..."});
+    glyphButton(selections, bbEditTypes, {468, 119, 36, 25}, L"Edit list of file types to be excluded", L"", L"app-edit");
 
-    bbBackup.Create(gbBackup, {.bounds = {10, 256, 130, 30}, .hint = L"Start backup", .caption = L"Start backup"});
-    bbShowLog.Create(gbBackup, {.bounds = {150, 256, 120, 30}, .hint = L"Show backup log file", .caption = L"Show log"});
-    bbWinTask.Create(gbBackup, {.bounds = {280, 256, 120, 30}, .hint = L"Create Windows Scheduled Task", .caption = L"Scheduled task"});
-    bbBackupShortcut.Create(gbBackup, {.bounds = {410, 256, 124, 30}, .hint = L"Create Desktop shortcut to start backup", .caption = L"Shortcut"});
+    commandButton(gbBackup, bbBackup, {10, 254, 130, 34}, L"Start backup", L"Start backup", L"backup-run");
+    commandButton(gbBackup, bbShowLog, {146, 254, 124, 34}, L"Show backup log file", L"Show log", L"doc-view");
+    commandButton(gbBackup, bbWinTask, {276, 254, 130, 34}, L"Create Windows Scheduled Task", L"Scheduled task", L"calendar");
+    commandButton(gbBackup, bbBackupShortcut, {412, 254, 122, 34}, L"Create Desktop shortcut to start backup", L"Shortcut",
+                  L"backup-shortcut");
 
     gbRestore.Create(*this, {.bounds = {8, 410, 268, 60}, .caption = L"Restore mail data"});
-    bbRestore.Create(gbRestore, {.bounds = {10, 20, 140, 30}, .hint = L"Start restore", .caption = L"Start restore"});
+    commandButton(gbRestore, bbRestore, {10, 19, 150, 34}, L"Start restore", L"Start restore", L"arrow-rev-green");
     gbTools.Create(*this, {.bounds = {284, 410, 268, 60}, .caption = L"Tools"});
-    bbMove.Create(gbTools, {.bounds = {10, 20, 140, 30}, .hint = L"Move mail data to a different location", .caption = L"Move mail data"});
+    commandButton(gbTools, bbMove, {10, 19, 150, 34}, L"Move mail data to a different location", L"Move mail data", L"folder-up");
 
     lblInfo.Create(*this, {.bounds = {10, 478, 300, 40}, .showAccelChar = false, .translate = false});
-    bbInfo.Create(*this, {.bounds = {320, 484, 70, 30}, .hint = L"Info about the program", .caption = L"Info"});
-    bbHelp.Create(*this, {.bounds = {396, 484, 70, 30}, .hint = L"Program help", .caption = L"Help"});
-    bbQuit.Create(*this, {.bounds = {472, 484, 80, 30}, .hint = L"Quit program and save settings", .caption = L"Quit"});
+    commandButton(*this, bbInfo, {316, 482, 72, 34}, L"Info about the program", L"Info", L"info-blue");
+    commandButton(*this, bbHelp, {392, 482, 74, 34}, L"Program help", L"Help", L"query-green");
+    commandButton(*this, bbQuit, {470, 482, 82, 34}, L"Quit program and save settings", L"Quit", L"switchoff");
 
     bbProfile.OnClick = [this] { bbProfileClick(); };
     bbBackup.OnClick = [this] { RunBackupTask(BuTaskName, false); };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/Images.h"
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/windows/Form.h"
 #include "programs/quilmar/profiles/ProfileList.h"
@@ -125,6 +126,10 @@ private:
     void UpdateWaitVisibility();
     void bbQuitClick();
     void bbInfoClick();
+    // Pictures (QmImages.cpp): the buttons' glyphs from the icon group "default", drawn for the
+    // window's DPI.
+    void LoadImages();
+    void ScaleForDpi(int oldDpi, int newDpi);
 
     bool visible_ = false;
     bool waiting_ = false;
@@ -138,6 +143,8 @@ private:
     std::unique_ptr<TmMailer> mailer_;
 
 public:
+    // The glyphs of the small buttons and the icons of the command buttons.
+    ui::ImageList imlGlyphs{16}, imlIcons{24};
     // Controls (public so that the layout table and tests can reach them by name).
     ui::Panel pnTop;
     ui::Label lblProfile, lblMailDir, lblBackupDir, lblInfo, lblWait, lblWaitUnit;

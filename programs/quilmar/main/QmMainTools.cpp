@@ -55,7 +55,9 @@ void TMainForm::bbShowFilesClick() {
 
 void TMainForm::bbShowLogClick() {
     std::wstring log = GetTaskLogFileName(BuTaskName);
-    if (GetFileAttributesW(log.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    // Without a task file the name is only the log folder, which is no log either.
+    const DWORD attributes = GetFileAttributesW(log.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ShowMainError(_(L"Log file not found: ") + log);
         return;
     }

@@ -43,6 +43,13 @@ QuilmarFixture::QuilmarFixture() {
     powerJournal = dir.File(L"power.txt");
     for (const std::wstring& d : {programDir, mailClientDir + L"\\Profiles", taskDir, dir.Path() + L"\\Settings"}) MakeDirs(d);
     CopyFileW((BinaryDir() + L"\\bin\\quilmar.exe").c_str(), (programDir + L"\\quilmar.exe").c_str(), FALSE);
+    // The text catalogues beside the program, for runs in another language.
+    const std::wstring locale = BinaryDir() + L"\\bin\\locale";
+    for (const std::wstring& file : ListFiles(locale)) {
+        const std::wstring target = programDir + L"\\locale\\" + file;
+        MakeDirs(target.substr(0, target.rfind(L'\\')));
+        CopyFileW((locale + L"\\" + file).c_str(), target.c_str(), FALSE);
+    }
     InstallBackupProgram(BackupProgram::StandIn);
 }
 

@@ -79,6 +79,39 @@ HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls) {
     return best;
 }
 
+HWND ButtonBesideField(HWND window, const std::wstring& fieldText) {
+    HWND field = nullptr;
+    for (HWND edit : Children(window, L"Edit"))
+        if (RemoteText(edit) == fieldText) field = edit;
+    if (!field) return nullptr;
+    const RECT e = RectIn(field, window);
+    HWND best = nullptr;
+    for (HWND b : Children(window, L"Button")) {
+        const RECT r = RectIn(b, window);
+        if (r.left >= e.right && r.top < e.bottom && r.bottom > e.top && (!best || r.left < RectIn(best, window).left))
+            best = b;
+    }
+    return best;
+}
+
+HWND ShowOptionsPage(HWND main, int index, const wchar_t* cls) {
+    const auto tabs = Children(main, L"SysTabControl32");
+    if (tabs.empty()) return nullptr;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RECT t{};
+        GetWindowRect(tabs[0], &t);
+        RealClick({t.left + 12, t.top + 8});
+        for (int i = 0; i < index; ++i) RealKey(VK_RIGHT);
+        HWND shown = nullptr;
+        if (WaitUntil([&] {
+                auto controls = Children(main, cls);
+                return !controls.empty() && (shown = controls[0]) != nullptr;
+            }, 3000))
+            return shown;
+    }
+    return nullptr;
+}
+
 void SelectComboItem(HWND combo, int index) {
     Send(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     // Sent, not posted: handled in order with the other messages the test sends.

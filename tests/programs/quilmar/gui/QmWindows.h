@@ -19,6 +19,13 @@ void SetRemoteText(HWND control, const std::wstring& text);
 bool HasEditWithText(HWND parent, const std::wstring& text);
 // The control of class `cls` just below the label `label` of `dialog` (left edges aligned).
 HWND ControlBelow(HWND dialog, const std::wstring& label, const wchar_t* cls);
+// The first button right beside the edit field of `window` that shows `fieldText` (the glyph
+// buttons have no caption to find them by); null when there is none.
+HWND ButtonBesideField(HWND window, const std::wstring& fieldText);
+// Chooses page `index` of the main window's options as a user would: a click on the first
+// page's tab, then presses of the right arrow key; again when a click went to the window before
+// it was ready for it. The first control of class `cls` that then shows, or null.
+HWND ShowOptionsPage(HWND main, int index, const wchar_t* cls);
 // Selects a combo-box item as a user would: the selection and the notification to its parent.
 void SelectComboItem(HWND combo, int index);
 int ComboIndex(HWND combo);

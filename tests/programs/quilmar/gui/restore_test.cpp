@@ -136,6 +136,26 @@ TEST_F(QuilmarRestore, AfterTheProfileFolderChangedRestoresTheMappedFoldersBacku
     EXPECT_EQ(messages[1].kind, L"select");
 }
 
+// The same change answered with No: nothing is restored, the profile's folder stays as it is.
+TEST_F(QuilmarRestore, AfterTheProfileFolderChangedNoRestoresNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartAndBackUp(L"7"));
+    std::wstring moved = f.AddProfileFolder(L"r.moved");
+    test::WriteFileBytes(moved + L"\\mail\\Local Folders\\Inbox", "newer mail");
+    f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/r.moved\r\nDefault=1\r\n");
+    test::ClickButton(restore);
+    ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
+    test::FlushMessages(main);
+    CloseWindow();
+
+    EXPECT_EQ(f.Starts().size(), 1u);
+    EXPECT_FALSE(test::FileExists(f.taskDir + L"\\qm-default.rsj"));
+    EXPECT_EQ(test::ReadFileBytes(moved + L"\\mail\\Local Folders\\Inbox"), "newer mail");
+    auto messages = f.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, L"Thunderbird configuration was changed since last backup!\\n"
+                                L"Restore data of profile \"Default user\" anyway?");
+}
+
 // A restore into another folder ("Other directory", an empty folder chosen in the directory
 // chooser) asks whether the profile list should follow it only when the backup program
 // restored successfully; after a failure the profile list stays as it was.

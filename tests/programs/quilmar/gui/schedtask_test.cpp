@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/text/CommandLine.h"
 #include "platform/win32/Com.h"
@@ -101,10 +103,30 @@ INSTANTIATE_TEST_SUITE_P(Commands, QuilmarScheduledTask,
 struct KeyCase {
     const wchar_t* key;
     const wchar_t* oldArguments;  // a task of the profile before, edited; null: a new task
-    bool refused;
+    const wchar_t* args;          // options of Quilmar's own command line
+    const wchar_t* refusal;       // the message, "%s" for the key; null: the task is made
 };
 
 class QuilmarTaskArguments : public QuilmarSchedulerStore, public ::testing::WithParamInterface<KeyCase> {};
+
+// The scheduled-task button, found by its place (its caption follows the window's language):
+// the third of the command buttons in the lowest row of the group that holds the backup folder.
+HWND TaskButton(HWND main, const std::wstring& backupDir) {
+    HWND group = nullptr;
+    for (HWND edit : test::Children(main, L"Edit"))
+        if (test::RemoteText(edit) == backupDir) group = GetParent(edit);
+    if (!group) return nullptr;
+    std::vector<HWND> row;
+    LONG lowest = -1;
+    for (HWND b : test::Children(group, L"Button")) {
+        if (GetParent(b) != group) continue;
+        const LONG top = test::RectIn(b, group).top;
+        if (top > lowest) row.clear(), lowest = top;
+        if (top == lowest) row.push_back(b);
+    }
+    std::sort(row.begin(), row.end(), [&](HWND a, HWND b) { return test::RectIn(a, group).left < test::RectIn(b, group).left; });
+    return row.size() == 4 ? row[2] : nullptr;
+}
 
 HWND WizardOf(DWORD pid) {
     for (HWND w : test::VisibleWindowsOf(pid))
@@ -121,14 +143,18 @@ TEST_P(QuilmarTaskArguments, StoredLineReadsBackToTheProfileKey) {
     auto env = f.Environment();
     env[L"SUITE_TASK_SCHEDULER"] = store;
     env[L"SUITE_MSG_ANSWER"] = L"1";  // "Edit" for an existing task
-    test::ChildProcess p(f.CommandLine(L""), env, f.dir.Path());
-    HWND button = nullptr;
-    HWND main = test::WaitForMainWindow(p.Id(), f.backupDir, L"Scheduled task", button);
-    ASSERT_NE(main, nullptr);
+    test::ChildProcess p(f.CommandLine(c.args), env, f.dir.Path());
+    HWND main = nullptr, button = nullptr;
+    // The button is found by its place: its caption is in the language of the window.
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(p.Id())) != nullptr; }, 60000));
+    ASSERT_TRUE(test::WaitUntil([&] { return (button = TaskButton(main, f.backupDir)) != nullptr; },
+                                10000));
     test::ClickButton(button);
-    if (c.refused) {
+    if (c.refusal) {
         ASSERT_TRUE(test::WaitUntil([&] { return !f.Messages().empty(); }, 30000));
-        EXPECT_EQ(f.Messages()[0].text, L"The profile name \"" + key + L"\" cannot be used for an unattended backup!");
+        std::wstring expected = c.refusal;
+        expected.replace(expected.find(L"%s"), 2, key);
+        EXPECT_EQ(f.Messages()[0].text, expected);
     } else {
         HWND wizard = nullptr, name = nullptr;
         ASSERT_TRUE(test::WaitUntil([&] {
@@ -155,7 +181,7 @@ TEST_P(QuilmarTaskArguments, StoredLineReadsBackToTheProfileKey) {
 
     auto scheduler = Reconnect();
     const int index = scheduler->TaskFolder()->IndexOfTask(L"Quilmar-" + key);
-    if (c.refused) {
+    if (c.refusal) {
         EXPECT_LT(index, 0);
         return;
     }
@@ -171,9 +197,14 @@ TEST_P(QuilmarTaskArguments, StoredLineReadsBackToTheProfileKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, QuilmarTaskArguments,
-                         ::testing::Values(KeyCase{L"my profile", nullptr, false},
-                                           KeyCase{L"\u00dcn\u00efc\u00f6d\u00e9 Pr\u00f8fil \u6771\u4eac", nullptr, false},
-                                           KeyCase{L"my profile", L"my profile /prompt:delay /wait:5 /status:normal /hide /force", false},
-                                           KeyCase{L"-end:shutdown", nullptr, true}));
+                         ::testing::Values(KeyCase{L"my profile", nullptr, L"", nullptr},
+                                           KeyCase{L"\u00dcn\u00efc\u00f6d\u00e9 Pr\u00f8fil \u6771\u4eac", nullptr, L"", nullptr},
+                                           KeyCase{L"my profile", L"my profile /prompt:delay /wait:5 /status:normal /hide /force", L"",
+                                                   nullptr},
+                                           KeyCase{L"-end:shutdown", nullptr, L"",
+                                                   L"The profile name \"%s\" cannot be used for an unattended backup!"},
+                                           KeyCase{L"/end:shutdown", nullptr, L"/lang:de",
+                                                   L"Der Profilname \"%s\" kann nicht f\u00fcr eine unbeaufsichtigte Sicherung "
+                                                   L"verwendet werden!"}));
 
 }  // namespace
