@@ -300,6 +300,15 @@ public:
         GetClientRect(list_, &client);
         width_ = client.right;
     }
+    // Reads the display until it shows what `seen` looks for.
+    bool WaitToShow(const std::function<bool()>& seen, DWORD timeoutMs = 20000) {
+        return helpers_test::WaitUntil(
+            [&] {
+                Capture();
+                return seen();
+            },
+            timeoutMs);
+    }
     COLORREF At(int x, int line, int y) const { return pixels_.At(dx_ + x, dy_ + line * lineHeight_ + y); }
     bool Shows(int line, COLORREF color) const {
         return pixels_.Contains(RECT{dx_, dy_ + line * lineHeight_, dx_ + width_, dy_ + (line + 1) * lineHeight_}, color);
@@ -397,14 +406,10 @@ TEST_F(WardelFolders, EachLineShowsItsFoldersStateByItsIconAndCheckMark) {
     FolderList list(Window());
     ASSERT_NE(list.Handle(), nullptr);
     ASSERT_GT(list.LineHeight(), 0);
-    EXPECT_TRUE(helpers_test::WaitUntil(
-        [&] {
-            list.Capture();
-            return list.Shows(0, kWatchBlue) && list.Shows(1, kInvalidBall);
-        },
-        20000));
+    EXPECT_TRUE(list.WaitToShow([&] {
+        return list.Shows(0, kWatchBlue) && list.Shows(0, kSelectedText) && list.Shows(1, kInvalidBall);
+    }));
     EXPECT_TRUE(list.Shows(0, kSelectedBack));
-    EXPECT_TRUE(list.Shows(0, kSelectedText));
     EXPECT_FALSE(list.Shows(1, kSelectedBack));
     for (COLORREF icon : {kWatchBlue, kBackupRed, kInvalidBall}) EXPECT_FALSE(list.Shows(2, icon));
 
@@ -438,22 +443,11 @@ TEST_F(WardelFolders, EachLineShowsItsFoldersStateByItsIconAndCheckMark) {
     test::WriteFileBytes(src_ + L"\\held.txt", "new");
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"1 file"); }, 20000)) << Memo();
     EXPECT_EQ(Force(), 1);
-    EXPECT_TRUE(helpers_test::WaitUntil(
-        [&] {
-            list.Capture();
-            return list.Shows(0, kBackupRed);
-        },
-        20000))
-        << Memo();
+    EXPECT_TRUE(list.WaitToShow([&] { return list.Shows(0, kBackupRed); })) << Memo();
     EXPECT_FALSE(list.Shows(0, kWatchBlue));
     CloseHandle(reader);
     EXPECT_TRUE(ForceUntil([&] { return Content(held) == "new"; })) << Memo();
-    EXPECT_TRUE(helpers_test::WaitUntil(
-        [&] {
-            list.Capture();
-            return list.Shows(0, kWatchBlue) && !list.Shows(0, kBackupRed);
-        },
-        20000));
+    EXPECT_TRUE(list.WaitToShow([&] { return list.Shows(0, kWatchBlue) && !list.Shows(0, kBackupRed); }));
 }
 
 TEST_F(WardelFolders, InTheDarkStyleTheListTakesTheDarkColours) {
@@ -462,14 +456,9 @@ TEST_F(WardelFolders, InTheDarkStyleTheListTakesTheDarkColours) {
     WriteSettings({{task_, src_}, {otherTask, MakeSource(L"other", otherTask), false}});
     Start(L" /force /dark");
     FolderList list(Window());
-    EXPECT_TRUE(helpers_test::WaitUntil(
-        [&] {
-            list.Capture();
-            return list.Shows(0, kWatchBlue) && list.Shows(1, kDarkWindow);
-        },
-        20000));
+    EXPECT_TRUE(list.WaitToShow(
+        [&] { return list.Shows(0, kWatchBlue) && list.Shows(1, kDarkWindow) && list.Shows(1, kDarkText); }));
     EXPECT_FALSE(list.Shows(0, kSelectedBack));
-    EXPECT_TRUE(list.Shows(1, kDarkText));
 }
 
 TEST_F(WardelFolders, CheckMarksSwitchFoldersOnAndOffOnlyWhileMonitoringIsOff) {
