@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/text/TextReplace.h"
+#include "platform/win32/Handles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/VolumePaths.h"
 #include "suite/fileengine/ExtFileTools.h"
@@ -50,6 +54,38 @@ std::wstring TwoDigits(int n) {
     return text;
 }
 
+// Gives a finished copy its name, never replacing a file: ERROR_ALREADY_EXISTS when one has it.
+// The rename goes through the open file because MoveFileW looks for the new name once more
+// first, and under Wine each look for a missing name reads the whole folder.
+DWORD RenameNew(const std::wstring& from, const std::wstring& to) {
+    w32::FileHandle file(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return GetLastError();
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, to.data(), nameBytes);
+    if (SetFileInformationByHandle(file.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return 0;
+    const DWORD error = GetLastError();
+    if (error != ERROR_NOT_SAME_DEVICE) return error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error;
+    // A volume mounted below the destination: moved the long way.
+    file.Reset();
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? 0 : GetLastError();
+}
+
+// The files a run that was cut off left in a work folder.
+void DeleteLeftovers(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    w32::FindHandle find(FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!find) return;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ForceDeleteFile(folder + data.cFileName);
+    while (FindNextFileW(find.Get(), &data));
+}
+
 }  // namespace
 
 std::wstring AddSuffixBeforeExt(const std::wstring& fileName, const std::wstring& suffix) {
@@ -65,16 +101,34 @@ TBackupThread::TBackupThread(TBackupJob job, const TMatchList& files) : job_(std
     thread_->Start();
 }
 
-// There is no cancel: whoever ends the program waits for the thread first.
+// Whoever ends the program waits for the thread first (after Terminate, only for its current copy).
 TBackupThread::~TBackupThread() { thread_->WaitFor(); }
+
+std::wstring TBackupThread::WorkFolder(const std::wstring& folder) {
+    const std::wstring work = AppendPathDelimiter(AppendPathDelimiter(folder) + L"~Wardel" + TwoDigits(job_.Id) + L".tmp");
+    if (std::find(workFolders_.begin(), workFolders_.end(), work) != workFolders_.end()) return work;
+    if (!CreateDirectoryW(work.c_str(), nullptr)) {
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+        DeleteLeftovers(work);
+    }
+    workFolders_.push_back(work);
+    return work;
+}
 
 std::vector<TFileResult> TBackupThread::TakeResults() {
     std::lock_guard<std::mutex> lock(resultsLock_);
     return std::exchange(results_, {});
 }
 
-void TBackupThread::Execute(rtl::Thread&) {
+void TBackupThread::Execute(rtl::Thread& self) {
+    struct RemoveWorkFolders {
+        std::vector<std::wstring>& folders;
+        ~RemoveWorkFolders() {
+            for (const auto& folder : folders) RemoveDirectoryW(folder.c_str());
+        }
+    } removeAtEnd{workFolders_};
     for (const auto& item : files_.Items()) {
+        if (self.Terminated()) return;
         int kept = 0;
         std::uint32_t result = BackupFile(item.text, kept);
         std::wstring line = L"   => " + TwoDigits(job_.Id) + L": " + JoinPath(job_.SourceDir, item.text) + L" => " + job_.DestDir;
@@ -109,9 +163,13 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
     }
     ForceDirectories(rtl::ExtractFilePath(target));  // a failure shows in the copy's result
 
-    // Always through ".tmp": a failed or broken copy never looks like a finished backup.
+    // Always through ".tmp": a failed or broken copy never looks like a finished backup. It is
+    // made in the run's own small work folder: under Wine a new name in a large folder costs a
+    // read of the whole folder, and the final name costs one already. Beside the target when
+    // that folder cannot be made.
     const std::wstring dest = target + suffix;
-    const std::wstring temp = dest + L".tmp";
+    const std::wstring work = WorkFolder(folder);
+    const std::wstring temp = (work.empty() ? dest : work + rtl::ExtractFileName(dest)) + L".tmp";
     std::uint32_t result;
     {
         // This thread is the worker: the copy runs on it, one file after the other.
@@ -126,11 +184,14 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         return result;
     }
     // The copy has given the new file the source's attributes; a rename keeps them. When no
-    // backup stands under the name yet the rename is the only look at it (under Wine a look for
-    // a missing name reads the whole folder); otherwise the versions move first.
-    if (MoveFileW(temp.c_str(), dest.c_str())) return 0;
-    const DWORD moveError = GetLastError();
-    if (moveError != ERROR_ALREADY_EXISTS && moveError != ERROR_FILE_EXISTS) return kRenameFailed;
+    // backup stands under the name yet the rename is the only look at it; otherwise the
+    // versions move first.
+    const DWORD renameError = RenameNew(temp, dest);
+    if (renameError == 0) return 0;
+    if (renameError != ERROR_ALREADY_EXISTS) {
+        ForceDeleteFile(temp);
+        return kRenameFailed;
+    }
     if (job_.Retain <= 0) {
         if (!UnlessBusy([&] { return ForceDeleteFile(dest); })) result = kDeleteFailed;
     } else {
@@ -153,6 +214,9 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         ForceDeleteFile(temp);
         return result;
     }
-    if (!MoveFileW(temp.c_str(), dest.c_str())) return kRenameFailed;
+    if (RenameNew(temp, dest) != 0) {
+        ForceDeleteFile(temp);
+        return kRenameFailed;
+    }
     return 0;
 }

@@ -40,6 +40,8 @@ public:
     ~TBackupThread();
 
     bool Finished() const { return thread_->Done(); }
+    // Ends the run after the file being copied; the names not reached get no result.
+    void Terminate() { thread_->Terminate(); }
     HANDLE DoneEvent() const { return thread_->DoneEvent(); }
     // The outcomes since the last call, in list order. The thread never waits for the main
     // thread: with thousands of files a round trip per file would cost more than the copies.
@@ -49,11 +51,15 @@ private:
     void Execute(rtl::Thread& self);
     // The copy-engine result for one name, and the renames made for versions in `kept`.
     std::uint32_t BackupFile(const std::wstring& name, int& kept);
+    // The run's folder for copies not yet complete, below `folder` (made once, removed at the
+    // end of the run); empty when it cannot be made.
+    std::wstring WorkFolder(const std::wstring& folder);
 
     TBackupJob job_;
     TMatchList files_;
     TMatchList noComp_;
     std::mutex resultsLock_;
     std::vector<TFileResult> results_;
+    std::vector<std::wstring> workFolders_;
     std::unique_ptr<rtl::Thread> thread_;
 };

@@ -20,6 +20,10 @@ constexpr TWatchOptions kAllWatchOptions = 0xFF;
 constexpr TWatchActions kAllWatchActions = 0x1F;
 // A request the system completed without the changes (too many at once).
 constexpr int kWatchOverflow = ERROR_NOTIFY_ENUM_DIR;
+// Buffer units (of 532 bytes) for a watch that must keep up with a busy tree: the most a
+// network share takes (64 KiB). Under Wine each write is a record of its own, and a worker held
+// up for a moment on a loaded machine overflows the default 32 units at 1,000 files a second.
+constexpr int kBusyWatchBufferUnits = 123;
 
 // The notification flags of a set of options.
 DWORD GetNotifyFilter(TWatchOptions options);

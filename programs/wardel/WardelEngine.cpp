@@ -139,6 +139,7 @@ bool TfrmWardel::StartWatch(TMonTask& task, int number) {
         watch->SetWatchSubTree(true);
         watch->SetWatchActions(kAllWatchActions);
         watch->SetWatchOptions(kFolderWatches);
+        watch->SetBufferSize(kBusyWatchBufferUnits);
         watch->OnNotify = [this](int id, TWatchAction action, const std::wstring& name) { DirChangeNotify(id, action, name); };
         watch->OnError = [this](int id, int code, const std::wstring& message) { WatchError(id, code, message); };
         watch->OnEnded = [this](int id) {
@@ -205,11 +206,12 @@ bool TfrmWardel::StartMonitoring() {
 }
 
 void TfrmWardel::StopMonitoring() {
+    // No tick may start a run while this one is waited for.
+    tmBackup.SetEnabled(false);
     for (auto& mt : Tasks) mt->DirWatch.reset();
     // Also with nothing pending: a thread of the last run may still be copying.
     if (FileCount > 0 && Monitoring) RunPendingBackups(true);
     WaitForThreads();
-    tmBackup.SetEnabled(false);
     Monitoring = false;
     IconState = tbsOff;
     laFiles.SetText(L"");
@@ -274,12 +276,23 @@ void TfrmWardel::Rescan(TMonTask& task) {
 
 void TfrmWardel::TakeResults(TMonTask& task) {
     if (!task.BuThread) return;
-    for (const TFileResult& r : task.BuThread->TakeResults()) {
-        AddLogLine(r.Line);
-        if (!r.Ok) continue;
-        std::ptrdiff_t i = task.InFlight.IndexOf(r.Name);
-        if (i >= 0) task.InFlight.Delete(static_cast<std::size_t>(i));
+    const std::vector<TFileResult> results = task.BuThread->TakeResults();
+    if (results.empty()) return;
+    // One append for all lines: each append to the log memo costs some 25 ms under Wine, which
+    // after a run of thousands of files kept the window (and its close) busy for minutes.
+    std::wstring lines;
+    TMatchList done;
+    for (const TFileResult& r : results) {
+        if (!lines.empty()) lines += L"\r\n";
+        lines += r.Line;
+        if (r.Ok) done.Add(r.Name);  // in list order: each name goes to the end
     }
+    AddLogLine(lines);
+    if (done.Empty()) return;
+    TMatchList left;
+    for (const auto& item : task.InFlight.Items())
+        if (done.IndexOf(item.text) < 0) left.Add(item.text);
+    task.InFlight = std::move(left);
 }
 
 // Frees a finished (or, waiting, a running) thread; the names it could not back up whose source
@@ -315,10 +328,14 @@ bool TfrmWardel::AnyThreadRunning() const {
 }
 
 void TfrmWardel::WaitForThreads() {
-    while (AnyThreadRunning()) {
-        Sleep(100);
-        for (auto& mt : Tasks) TakeResults(*mt);
-        rtl::ProcessMessages();
+    for (std::size_t i = 0; i < Tasks.size(); ++i) {
+        if (!Tasks[i]->BuThread) continue;
+        // Messages are served meanwhile; the poll stops when one of them has freed the thread.
+        rtl::PollUntilDone(Tasks[i]->BuThread->DoneEvent(), 100, [&] {
+            if (i >= Tasks.size() || !Tasks[i]->BuThread) return true;
+            TakeResults(*Tasks[i]);
+            return false;
+        });
     }
     FreeFinishedThreads();
     log_.Close();
@@ -355,7 +372,8 @@ void TfrmWardel::RunPendingBackups(bool wait) {
     }
     if (wait) WaitForThreads();
     RefreshDirList();
-    SaveSettings();
+    // A run on the way out is saved once, by the end of the program.
+    if (!ending_) SaveSettings();
 }
 
 void TfrmWardel::ReportDestinationErrors(int threshold) {

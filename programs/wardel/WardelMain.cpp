@@ -138,6 +138,8 @@ void TfrmWardel::CreateControls() {
     mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});
+    // Without this the memo takes about 30,000 characters and then drops every further line.
+    SendMessageW(mmLog.Handle(), EM_SETLIMITTEXT, 0, 0);
     lbDirs.OnClick = [this] { ShowSelectedTask(); };
     lbDirs.OnDblClick = [this] {
         if (const TMonTask* task = SelectedTask(); task && task->GetRunStatus() == rsOff) EditTask();
@@ -158,8 +160,10 @@ void TfrmWardel::CreateControls() {
     bbMenu.OnClick = [this] { PopupSettingsMenu(); };
     bbQuit.OnClick = [this] {
         GoStandby = cbSysTray.Checked();
-        if (!GoStandby) StopMonitoring();
-        FormClose();
+        if (GoStandby)
+            FormClose();
+        else
+            QuitMonitoring();
     };
     bbAdd.OnClick = [this] { AddDirectory(); };
     bbRemove.OnClick = [this] { RemoveDirectory(); };
@@ -303,23 +307,35 @@ bool TfrmWardel::CheckForce() {
 }
 
 void TfrmWardel::FormClose() {
-    SaveSettings();
     if (!GoStandby) {
         QuitProgram();
         return;
     }
+    SaveSettings();
     TrayDelete();
     TrayAdd();
     Hide();
 }
 
+void TfrmWardel::QuitMonitoring() {
+    GoStandby = false;
+    ending_ = true;
+    StopMonitoring();
+    QuitProgram();
+}
+
 // Every way out stops the watches and waits for the copies, so no copy is cut off and no name
-// taken off a pending list is lost.
-void TfrmWardel::QuitProgram() {
+// taken off a pending list is lost. A run still going ends after its current copy: the names it
+// has not reached stay pending, and the program ends about as soon as that copy is done.
+void TfrmWardel::QuitProgram(bool sessionEnd) {
     if (quitting_) return;
-    quitting_ = true;
+    quitting_ = ending_ = true;
     tmBackup.SetEnabled(false);
-    for (auto& task : Tasks) task->DirWatch.reset();
+    for (auto& task : Tasks) {
+        task->DirWatch.reset();
+        if (task->BuThread) task->BuThread->Terminate();
+    }
+    if (sessionEnd && AnyThreadRunning()) SaveSettings();
     WaitForThreads();
     SaveSettings();
     TrayDelete();
@@ -359,7 +375,7 @@ bool TfrmWardel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) 
     if (msg == WM_ENDSESSION) {
         if (wp != 0) {
             try {
-                QuitProgram();
+                QuitProgram(true);
             } catch (...) {
             }
         }

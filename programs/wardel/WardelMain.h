@@ -48,7 +48,11 @@ private:
     void LoadSettings();
     void ReadBackupProgramIni();
     void FormClose();
-    void QuitProgram();
+    // The quit button and "Quit monitoring": pending files backed up, then the program ends.
+    void QuitMonitoring();
+    // Ends the program after its copies; at the end of the session the settings are written
+    // before the wait too, in case the session ends the process first.
+    void QuitProgram(bool sessionEnd = false);
     void UpdateButtons();
     void RefreshDirList();
 
@@ -182,6 +186,7 @@ private:
     std::unique_ptr<ui::Form> hintWindow_;
     bool trayShown_ = false;
     bool quitting_ = false;
+    bool ending_ = false;       // on the way out: the settings are written once, at the end
     bool editing_ = false;      // the backup program edits a task
     bool showingTask_ = false;  // the version counter is set from the task, not by the user
     TTaskBarStatus trayIcon_ = tbsOff;

@@ -57,11 +57,7 @@ void TfrmWardel::CreateMenus() {
                 }});
     pmTray.Add({.caption = _(L"Edit monitoring"), .onClick = [this] { ShowMainWindow(); }});
     pmTray.Add({.caption = L"-"});
-    pmTray.Add({.caption = _(L"Quit monitoring"), .onClick = [this] {
-                    StopMonitoring();
-                    GoStandby = false;
-                    FormClose();
-                }});
+    pmTray.Add({.caption = _(L"Quit monitoring"), .onClick = [this] { QuitMonitoring(); }});
     pmTray.Add({.caption = L"-"});
     pmTray.Add({.caption = _(L"Cancel")});
 

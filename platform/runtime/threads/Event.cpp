@@ -14,7 +14,7 @@ void Event::SetEvent() { ::SetEvent(handle_.Get()); }
 
 void Event::ResetEvent() { ::ResetEvent(handle_.Get()); }
 
-WaitResult Event::WaitFor(DWORD timeoutMs) {
+WaitResult Event::WaitFor(DWORD timeoutMs) const {
     DWORD r = IsMainThread() ? WaitWithMessages(handle_.Get(), timeoutMs) : WaitForSingleObject(handle_.Get(), timeoutMs);
     switch (r) {
     case WAIT_OBJECT_0: return WaitResult::Signaled;

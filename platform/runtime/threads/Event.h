@@ -17,7 +17,7 @@ public:
     void ResetEvent();
     bool IsSet() const { return WaitForSingleObject(handle_.Get(), 0) == WAIT_OBJECT_0; }
     // On the main thread the wait keeps window messages and synchronised calls flowing.
-    WaitResult WaitFor(DWORD timeoutMs);
+    WaitResult WaitFor(DWORD timeoutMs) const;
     HANDLE Handle() const { return handle_.Get(); }
 
 private:

@@ -17,7 +17,8 @@ class TEncryption;
 
 // Jobs on up to this many bytes run on the calling thread: handing them to a worker costs more
 // than the work (a few round trips of the system's wait and wake-up, milliseconds under Wine),
-// and the work takes a blink. They cannot be paused and need no time-out.
+// and the work takes a blink. They need no time-out; a pause closed from a handler of the
+// calling (window) thread holds them with that thread's messages flowing.
 constexpr std::int64_t kInlineJobSize = 0x10000;
 
 class TDataSteps {

@@ -1,6 +1,8 @@
 #pragma once
 // A worker's pause gate: while it is closed the worker waits before its next buffer; opening it
-// lets the worker go on. Closing and opening happen on the window thread, waiting on the worker.
+// lets the worker go on. Closing and opening happen on the window thread, waiting on the worker,
+// or on the window thread itself for a job run inside Start: that wait keeps the window's
+// messages flowing, so the click that resumes or cancels the job can arrive.
 #include <windows.h>
 
 #include <atomic>
@@ -17,7 +19,7 @@ public:
     // event and the open gate costs no system call: each would be a round trip to the Wine
     // server, per job and per buffer.
     void Wait() const {
-        if (paused_) WaitForSingleObject(event_->Handle(), INFINITE);
+        if (paused_) event_->WaitFor(INFINITE);
     }
 
 private:

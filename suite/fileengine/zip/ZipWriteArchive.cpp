@@ -25,8 +25,14 @@ std::wstring DriveRoot(const std::wstring& path) {
 
 TEngineError TZipWrite::RunWorker(TZipThread& worker, bool small) {
     if (small) {
+        // Runs inside Start, on this thread. Referenced meanwhile, so a handler that a progress
+        // report lets run can pause or cancel it; afterwards the window's messages get their
+        // turn every few milliseconds, so a click reaches a run of many small entries.
         worker.SetInline(true);
+        zipThread_ = &worker;
         worker.Start();
+        rtl::PollUntilDone(worker, 10);
+        zipThread_ = nullptr;
         return canceled_ ? TEngineError{errUserBreak, 0, {}, 0} : worker.Error();
     }
     zipThread_ = &worker;

@@ -85,11 +85,14 @@ protected:
                             SMTO_ABORTIFHUNG, 5000, &result);
         return static_cast<LRESULT>(result);
     }
+    // The session's end as the system sends it; true when Wardel has answered.
+    bool EndSession() {
+        DWORD_PTR ignored = 0;
+        return SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored) != 0;
+    }
     void Quit() {
         if (HWND w = Window()) PostMessageW(w, WM_CLOSE, 0, 0);
-        // After a run of a thousand files the close takes about 15 s alone and 40 s beside five
-        // other runs here (measured); the wait only has to tell a slow close from none.
-        EXPECT_EQ(wardel_->Wait(150000), 0);
+        EXPECT_EQ(wardel_->Wait(30000), 0);
         wardel_.reset();
     }
 
@@ -97,6 +100,10 @@ protected:
     std::wstring Target(const std::wstring& rel, const std::wstring& suffix = L"") {
         return dest_ + L"\\" + (src_ + L"\\" + rel).substr(3) + suffix;
     }
+    // The run's work folder of the first watched folder, where a copy is made before it gets
+    // its name, and the name `rel`'s copy has there meanwhile.
+    std::wstring WorkFolder() { return dest_ + L"\\~Wardel01.tmp"; }
+    std::wstring Temp(const std::wstring& rel) { return WorkFolder() + L"\\" + rel.substr(rel.find_last_of(L'\\') + 1) + L".tmp"; }
     // On demand: asks for a run until `done` holds (a run takes only what is pending by then).
     template <typename Done>
     bool ForceUntil(Done done, DWORD ms = 30000) {
@@ -139,9 +146,11 @@ protected:
                 wchar_t cls[32]{};
                 GetClassNameW(child, cls, 32);
                 if (std::wstring(cls) == L"Edit") {
-                    std::wstring buffer(65536, L'\0');
+                    DWORD_PTR length = 0;
+                    SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+                    std::wstring buffer(length + 1, L'\0');
                     DWORD_PTR got = 0;
-                    SendMessageTimeoutW(child, WM_GETTEXT, 65536, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                    SendMessageTimeoutW(child, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
                                         5000, &got);
                     buffer.resize(static_cast<std::size_t>(got));
                     *reinterpret_cast<std::string*>(out) += test::Narrow(buffer);

@@ -53,6 +53,7 @@ int Watch(const std::wstring& dir, int rate, int seconds) {
     int overflows = 0;
     TDirectoryWatch watch(1);
     watch.SetDirectory(dir);
+    watch.SetBufferSize(kBusyWatchBufferUnits);  // as Wardel's own watches
     watch.OnNotify = [&](int, TWatchAction, const std::wstring& name) { seen.insert(name); };
     watch.OnError = [&](int, int code, const std::wstring&) { overflows += code == kWatchOverflow ? 1 : 0; };
     watch.Start();

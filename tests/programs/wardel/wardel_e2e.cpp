@@ -8,12 +8,15 @@ using namespace wardel_test;
 
 TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions) {
     WriteTask({.retain = 2});
+    // What a run cut off by a crash left behind is cleared by the next run.
+    ASSERT_TRUE(CreateDirectoryW(WorkFolder().c_str(), nullptr));
+    test::WriteFileBytes(Temp(L"old.txt"), "half");
     Start();
     test::WriteFileBytes(src_ + L"\\a.txt", "one");
     test::WriteFileBytes(src_ + L"\\sub\\b.txt", "bee");
     ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "one"));
     ASSERT_TRUE(WaitForContent(Target(L"sub\\b.txt"), "bee"));
-    EXPECT_FALSE(test::FileExists(Target(L"a.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"a.txt")));
 
     test::WriteFileBytes(src_ + L"\\a.txt", "two");
     ASSERT_TRUE(WaitForContent(Target(L"a.txt"), "two"));
@@ -34,6 +37,7 @@ TEST_F(Wardel, CreatedChangedAndRenamedFilesReachTheDestinationWithKeptVersions)
     test::WriteFileBytes(src_ + L"\\last.txt", "end");
     ASSERT_TRUE(WaitFor(Target(L"last.txt")));
     Quit();
+    EXPECT_FALSE(test::FileExists(WorkFolder()));
     const std::string log = Log();
     EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(log.find("  ==> "), std::string::npos) << log;
@@ -56,7 +60,7 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     test::WriteFileBytes(src_ + L"\\a.txt", "two");
     const bool failed = ForceUntil([&] { return Content(LogName()).find("  *** ") != std::string::npos; });
     // A run asked for meanwhile may still be trying; each one that fails takes its ".tmp" away.
-    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Target(L"a.txt.tmp")); }, 15000);
+    const bool tempGone = helpers_test::WaitUntil([&] { return !test::FileExists(Temp(L"a.txt")); }, 15000);
     const std::string held = Content(Target(L"a.txt"));
     CloseHandle(reader);
     ASSERT_TRUE(failed) << Memo();
@@ -73,8 +77,8 @@ TEST_F(Wardel, AVersionHeldOpenByAReaderIsKeptAndTheNewCopyWaitsForTheNextRun) {
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
     test::WriteFileBytes(dir_.File(L"a.new"), "three");
     ASSERT_TRUE(MoveFileExW(dir_.File(L"a.new").c_str(), (src_ + L"\\a.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
-    // Let go once the new copy waits beside the held version for its turn.
-    const bool waiting = ForceUntil([&] { return test::FileExists(Target(L"a.txt.tmp")); });
+    // Let go once the new copy waits for its turn.
+    const bool waiting = ForceUntil([&] { return test::FileExists(Temp(L"a.txt")); });
     Sleep(200);
     CloseHandle(reader);
     ASSERT_TRUE(waiting) << Memo();
@@ -128,6 +132,9 @@ TEST_F(Wardel, AStormOfChangesLosesNoFile) {
         // Copying a thousand files one by one under a full parallel run takes minutes here.
         240000))
         << Memo().substr(0, 3000);
+    // Every file's line reaches the log memo, the last one too (it sorts last).
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("\\sub\\s999.txt => ") != std::string::npos; }, 30000))
+        << Memo().size();
 }
 
 TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
@@ -141,7 +148,7 @@ TEST_F(Wardel, ALockedSourceIsRetriedAtTheNextRun) {
     EXPECT_EQ(Force(), 1);
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Log().find("  *** ") != std::string::npos; }, 15000)) << Memo();
     EXPECT_FALSE(test::FileExists(Target(L"locked.txt")));
-    EXPECT_FALSE(test::FileExists(Target(L"locked.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"locked.txt")));
     CloseHandle(hold);
     // The name went back to the pending list: the next run copies it without a new change.
     EXPECT_TRUE(helpers_test::WaitUntil(
@@ -174,7 +181,7 @@ TEST_F(Wardel, AFailureInTheMiddleOfARunLeavesTheOtherFilesBackedUpInOrder) {
     EXPECT_EQ(helpers_test::ReadText(Target(L"a_first.txt")), "1");
     EXPECT_EQ(helpers_test::ReadText(Target(L"c_last.txt")), "3");
     EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt")));
-    EXPECT_FALSE(test::FileExists(Target(L"b_locked.txt.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"b_locked.txt")));
     const DWORD attr = GetFileAttributesW(Target(L"c_last.txt").c_str());
     EXPECT_TRUE(attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_READONLY)) << attr;
     const std::string log = Log();
@@ -244,10 +251,56 @@ TEST_F(Wardel, QuittingDuringACopyWaitsForIt) {
     test::WriteFileBytes(src_ + L"\\big.bin", big);
     Sleep(1500);
     EXPECT_EQ(Force(), 1);
-    helpers_test::WaitUntil([&] { return test::FileExists(Target(L"big.bin.tmp")); }, 5000);
+    helpers_test::WaitUntil([&] { return test::FileExists(Temp(L"big.bin")); }, 5000);
     Quit();
     EXPECT_EQ(helpers_test::ReadText(Target(L"big.bin")).size(), big.size());
-    EXPECT_FALSE(test::FileExists(Target(L"big.bin.tmp")));
+    EXPECT_FALSE(test::FileExists(Temp(L"big.bin")));
+}
+
+// Wardel ended (by `end`) while a run copies a large file ahead of many small ones: the large
+// copy is finished, and every small file is either backed up or still pending in Wardel.ini.
+class WardelEndingARun : public Wardel {
+protected:
+    template <typename End>
+    void EndDuringARun(End end) {
+        WriteTask({.interval = -1});
+        Start();
+        constexpr int kSmall = 300;
+        const std::string big(64 << 20, 'b');
+        test::WriteFileBytes(src_ + L"\\a.bin", big);  // sorts first: the run starts with it
+        for (int i = 0; i < kSmall; ++i) test::WriteFileBytes(src_ + L"\\" + Small(i), std::to_string(i));
+        ASSERT_TRUE(helpers_test::WaitUntil(
+            [&] { return helpers_test::ChildWithText(Window(), std::to_wstring(kSmall + 1) + L" files") != nullptr; }, 30000))
+            << Memo();
+        EXPECT_EQ(Force(), 1);
+        helpers_test::WaitUntil([&] { return test::FileExists(Temp(L"a.bin")); }, 5000);
+        end();
+        EXPECT_EQ(wardel_->Wait(30000), 0);
+        wardel_.reset();
+
+        EXPECT_EQ(helpers_test::ReadText(Target(L"a.bin")).size(), big.size());
+        EXPECT_FALSE(test::FileExists(Temp(L"a.bin")));
+        const std::wstring saved = SettingsText();
+        EXPECT_EQ(saved.find(L"=a.bin\r\n"), std::wstring::npos) << test::Narrow(saved);
+        int pending = 0;
+        for (int i = 0; i < kSmall; ++i) {
+            const bool listed = saved.find(L"=" + Small(i) + L"\r\n") != std::wstring::npos;
+            const bool copied = Content(Target(Small(i))) == std::to_string(i);
+            EXPECT_NE(listed, copied) << test::Narrow(Small(i)) << (listed ? " pending and " : " neither pending nor ") << "backed up";
+            pending += listed ? 1 : 0;
+        }
+        // The end came while the large file was copied: the run stopped well before its end.
+        EXPECT_GT(pending, 0) << test::Narrow(saved);
+    }
+    static std::wstring Small(int i) { return L"f" + std::to_wstring(1000 + i) + L".txt"; }
+};
+
+TEST_F(WardelEndingARun, TheCloseBoxFinishesTheCurrentCopyAndKeepsTheRestPending) {
+    EndDuringARun([&] { PostMessageW(Window(), WM_CLOSE, 0, 0); });
+}
+
+TEST_F(WardelEndingARun, TheSessionsEndFinishesTheCurrentCopyAndKeepsTheRestPending) {
+    EndDuringARun([&] { EXPECT_TRUE(EndSession()); });
 }
 
 TEST_F(Wardel, AddingAFolderChoosesAmongTheTaskSourcesAndRefusesAFolderListedTwice) {
@@ -328,8 +381,7 @@ TEST_F(Wardel, TheEndOfTheSessionSavesThePendingFiles) {
     test::WriteFileBytes(src_ + L"\\waiting.txt", "w");
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return helpers_test::ChildWithText(Window(), L"1 file") != nullptr; }, 20000))
         << Memo();
-    DWORD_PTR ignored = 0;
-    SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EndSession();
     EXPECT_EQ(wardel_->Wait(30000), 0);
     wardel_.reset();
     const std::wstring saved = SettingsText();
