@@ -179,7 +179,7 @@ bool TfrmWardel::StartMonitoring() {
         return false;
     }
     FileCount = 0;
-    BuInterval = cbPeriodic.Checked() ? std::max(BuInterval, 1) : -1;
+    BuInterval = GetIntervalSeconds();
     TimeCount = BuInterval;
     int started = 0;
     for (std::size_t p = 0; p < Tasks.size(); ++p) {

@@ -1,5 +1,6 @@
-// The folder commands of the main window: add a monitored folder from a backup task file,
-// remove one, show its selection rules, and show a daily log file.
+// The folder list of the main window and its commands: the drawn lines with their run-status
+// icons and check marks, adding a monitored folder from a backup task file, removing one,
+// showing its selection rules, and showing a daily log file.
 #include <windows.h>
 
 #include <algorithm>
@@ -13,10 +14,21 @@
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/controls/viewer/ShowMemo.h"
 #include "suite/core/paths/PathUtils.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 #include "suite/core/settings/PrinterSettings.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
+
+// The icon of a line by its folder's state: watched, copying, or invalid and not watched.
+const wchar_t* DirIconName(const TMonTask& task) {
+    switch (task.GetRunStatus()) {
+        case rsWatch: return L"arrow-right-blue";
+        case rsBackup: return L"arrow-right-red";
+        default: return task.MonStatus == mtInvalid ? L"ball-red" : nullptr;
+    }
+}
 
 std::wstring ChooseFile(HWND owner, const std::wstring& title, const std::wstring& dir, const std::wstring& filter) {
     std::vector<std::wstring> files;
@@ -26,6 +38,68 @@ std::wstring ChooseFile(HWND owner, const std::wstring& title, const std::wstrin
 }
 
 }  // namespace
+
+void TfrmWardel::CreateDirList() {
+    lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    lbDirs.SelectedText = RGB(0, 0, 0x80);     // navy
+    lbDirs.SelectedBack = RGB(0xA6, 0xCA, 0xF0);  // light blue
+    lbDirs.OnDrawContent = [this](const DRAWITEMSTRUCT& item, const RECT& content, COLORREF) {
+        DrawDirLine(item, content);
+    };
+    lbDirs.OnClickCheck = [this](int index) { lbDirsClickCheck(index); };
+    AddBuiltinIcons(dirIcons_, {L"arrow-right-blue", L"arrow-right-red", L"ball-red"});
+    LoadDefaultZipIcons({&dirIcons_});
+    dirIcons_.Rescale(Dpi());
+}
+
+// The icon at the left edge, the text one line height further right, both centred vertically.
+void TfrmWardel::DrawDirLine(const DRAWITEMSTRUCT& item, const RECT& content) {
+    const int index = static_cast<int>(item.itemID);
+    if (index < 0 || index >= static_cast<int>(Tasks.size())) return;
+    const int lineHeight = content.bottom - content.top;
+    const wchar_t* icon = DirIconName(*Tasks[static_cast<std::size_t>(index)]);
+    const int image = icon ? dirIcons_.IndexOf(icon) : -1;
+    if (dirIconShown_.size() < Tasks.size()) dirIconShown_.resize(Tasks.size(), -1);
+    dirIconShown_[static_cast<std::size_t>(index)] = image;
+    if (image >= 0) {
+        const int side = dirIcons_.Size();
+        dirIcons_.Draw(item.hDC, image, content.left + (lineHeight - side) / 2, content.top + (lineHeight - side) / 2,
+                       lbDirs.Enabled());
+    }
+    RECT text = content;
+    text.left += lineHeight;
+    const std::wstring shown = lbDirs.Item(index);
+    DrawTextW(item.hDC, shown.c_str(), static_cast<int>(shown.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+}
+
+void TfrmWardel::RepaintDirStatus() {
+    for (std::size_t i = 0; i < Tasks.size() && i < dirIconShown_.size(); ++i) {
+        const wchar_t* icon = DirIconName(*Tasks[i]);
+        if ((icon ? dirIcons_.IndexOf(icon) : -1) == dirIconShown_[i]) continue;
+        RECT r{};
+        if (SendMessageW(lbDirs.Handle(), LB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r)) != LB_ERR)
+            InvalidateRect(lbDirs.Handle(), &r, FALSE);
+    }
+}
+
+// While monitoring runs the folders stay as they are; a folder unchecked drops its pending files.
+void TfrmWardel::lbDirsClickCheck(int index) {
+    if (index < 0 || index >= static_cast<int>(Tasks.size())) return;
+    TMonTask& mt = *Tasks[static_cast<std::size_t>(index)];
+    if (Monitoring) {
+        lbDirs.SetChecked(index, mt.MonStatus == mtEnabled);
+        return;
+    }
+    if (lbDirs.IsChecked(index)) {
+        mt.MonStatus = mtEnabled;
+        return;
+    }
+    mt.MonStatus = mtDisabled;
+    mt.ErrCount = 0;
+    FileCount -= static_cast<int>(mt.FileList.Count());
+    mt.FileList.Clear();
+}
 
 bool TfrmWardel::FolderListed(const std::wstring& task, const std::wstring& dir) const {
     return std::any_of(Tasks.begin(), Tasks.end(), [&](const auto& mt) {

@@ -16,6 +16,7 @@
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/paths/PathUtils.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
@@ -67,9 +68,14 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     JobDir = AppendPathDelimiter(GetDocumentsFolder()) + L"Corvex\\";
     ReadBackupProgramIni();
     LoadSettings();
+    SetIntervalControls(BuInterval);
     ReadCommandLine(args);
+    SetDarkStyleName(L"Windows10 Dark");
+    if (WantDarkMode(UseDarkMode, CfgFileName)) SetDarkMode(true);
     FollowStartupLink();
     CreateMenus();
+    LoadTrayIcons();
+    OnAfterMonitorDpiChanged = [this](int, int newDpi) { ScaleForDpi(newDpi); };
     msgId = RegisterWindowMessageW(L"WardelForce");
     tmStart.OnTimer = [this] {
         tmStart.SetEnabled(false);
@@ -78,6 +84,9 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     tmBackup.OnTimer = [this] {
         try {
             tmBackupTimer();
+            // The icon follows the state also when a tick changed it twice.
+            TraySetIcon();
+            RepaintDirStatus();
         } catch (const std::exception&) {
             // A timer tick must not unwind into the message loop.
         }
@@ -97,7 +106,7 @@ TfrmWardel::~TfrmWardel() {
 }
 
 void TfrmWardel::CreateControls() {
-    lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    CreateDirList();
     bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
     bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
     bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
@@ -115,9 +124,8 @@ void TfrmWardel::CreateControls() {
     udRetain.Create(*this, {.bounds = {252, 200, 16, 22}});
     udRetain.SetAssociate(&reRetain);
     const int y = 100;  // the controls below sit this much lower than the task lines
-    cbPeriodic.Create(*this, {.bounds = {8, 124 + y, 200, 22}, .caption = _(L"Automatic backup every"), .checked = true});
-    laInterval.Create(*this, {.bounds = {212, 127 + y, 120, 20}, .translate = false});
-    cbSysTray.Create(*this, {.bounds = {340, 124 + y, 212, 22}, .caption = _(L"Keep running in background")});
+    CreateIntervalControls(124 + y);
+    cbSysTray.Create(*this, {.bounds = {350, 124 + y, 202, 22}, .caption = _(L"Keep running in background")});
     laFiles.Create(*this, {.bounds = {8, 152 + y, 200, 20}, .translate = false});
     laCountdown.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .translate = false});
     bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
@@ -157,11 +165,17 @@ void TfrmWardel::CreateControls() {
         else
             QuitMonitoring();
     };
-    cbPeriodic.OnClick = [this] { UpdateButtons(); };
     bbAdd.OnClick = [this] { AddDirectory(); };
     bbRemove.OnClick = [this] { RemoveDirectory(); };
     bbShowLog.OnClick = [this] { ShowLogFile(); };
     bbFilter.OnClick = [this] { ShowFilter(); };
+}
+
+void TfrmWardel::ScaleForDpi(int newDpi) {
+    dirIcons_.Rescale(newDpi);
+    trayIcons_.Rescale(newDpi);
+    InvalidateRect(lbDirs.Handle(), nullptr, TRUE);
+    TraySetIcon(true);
 }
 
 void TfrmWardel::ReadCommandLine(const std::vector<std::wstring>& args) {
@@ -212,7 +226,6 @@ void TfrmWardel::LoadSettings() {
     BuInterval = ini->ReadInteger(L"Config", L"Interval", 1800);
     cbSysTray.SetChecked(ini->ReadBool(L"Config", L"SysTray", false));
     cbWriteLog.SetChecked(ini->ReadBool(L"Config", L"WriteLog", false));
-    cbPeriodic.SetChecked(BuInterval > 0);
     int count = std::min(ini->ReadInteger(L"Config", L"Count", 0), kMaxFolders);
     for (int i = 0; i < count; ++i) {
         const std::wstring section = Section(i);
@@ -245,7 +258,7 @@ void TfrmWardel::SaveSettings() {
         ini->WriteProgramInfo(L"Program", L"Wardel");
         ini->WriteProgramInfo(L"Version", L"1.1");
         ini->WriteString(L"Config", L"JobDir", JobDir);
-        ini->WriteInteger(L"Config", L"Interval", BuInterval);
+        ini->WriteInteger(L"Config", L"Interval", GetIntervalSeconds());
         ini->WriteBool(L"Config", L"SysTray", cbSysTray.Checked());
         ini->WriteBool(L"Config", L"WriteLog", cbWriteLog.Checked());
         ini->WriteInteger(L"Config", L"Count", static_cast<int>(Tasks.size()));
@@ -330,16 +343,19 @@ void TfrmWardel::QuitProgram(bool sessionEnd) {
 }
 
 void TfrmWardel::RefreshDirList() {
-    int selected = lbDirs.ItemIndex();
+    const int selected = lbDirs.ItemIndex();
+    const LRESULT top = SendMessageW(lbDirs.Handle(), LB_GETTOPINDEX, 0, 0);
+    SendMessageW(lbDirs.Handle(), WM_SETREDRAW, FALSE, 0);
     lbDirs.Clear();
     for (std::size_t i = 0; i < Tasks.size(); ++i) {
         wchar_t number[8];
         swprintf(number, 8, L"%02u", static_cast<unsigned>(i + 1));
-        const TMonTask& mt = *Tasks[i];
-        const wchar_t* mark = mt.MonStatus == mtEnabled ? L"[x] " : mt.MonStatus == mtInvalid ? L"[!] " : L"[ ] ";
-        lbDirs.Add(std::wstring(mark) + number + L": " + mt.Dir);
+        lbDirs.AddChecked(number + (L": " + Tasks[i]->Dir), Tasks[i]->MonStatus == mtEnabled);
     }
     if (selected >= 0 && selected < lbDirs.Count()) lbDirs.SetItemIndex(selected);
+    SendMessageW(lbDirs.Handle(), LB_SETTOPINDEX, static_cast<WPARAM>(top), 0);
+    SendMessageW(lbDirs.Handle(), WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(lbDirs.Handle(), nullptr, TRUE);
 }
 
 void TfrmWardel::UpdateButtons() {

@@ -16,6 +16,7 @@
 #include "programs/wardel/ClkProgress.h"
 #include "programs/wardel/MonTask.h"
 #include "programs/wardel/StartScreen.h"
+#include "suite/controls/edits/CheckListBox.h"
 #include "suite/controls/edits/NumberEd.h"
 #include "programs/wardel/WardelLog.h"
 
@@ -41,6 +42,8 @@ protected:
 private:
     // Start-up and settings (WardelMain.cpp).
     void CreateControls();
+    // Pictures drawn anew for another DPI.
+    void ScaleForDpi(int newDpi);
     void ReadCommandLine(const std::vector<std::wstring>& args);
     void LoadSettings();
     void ReadBackupProgramIni();
@@ -78,6 +81,12 @@ private:
     void RemoveDirectory();
     void ShowLogFile();
     void ShowFilter();
+    // The folder list: drawn lines with the run-status icons, check marks.
+    void CreateDirList();
+    void DrawDirLine(const DRAWITEMSTRUCT& item, const RECT& content);
+    void lbDirsClickCheck(int index);
+    // Repaints the lines whose run-status icon changed since they were drawn.
+    void RepaintDirStatus();
 
     // The settings and tray menus (WardelMenus.cpp).
     void CreateMenus();
@@ -99,10 +108,22 @@ private:
     void EditTask();
     void CheckEditedTask(TMonTask& task);
 
+    // The interval controls (WardelInterval.cpp).
+    void CreateIntervalControls(int top);
+    void SetIntervalControls(int seconds);
+    void SetIntervalUnit(int unit, int value);
+    // -1 (on demand) when "Automatic backup every" is unchecked.
+    int GetIntervalSeconds();
+    void UpdateIntervalControls();
+    void cbIntUnitCloseUp();
+
     // Notification area (WardelTray.cpp).
     void TrayAdd();
     void TrayDelete();
-    void TraySetIcon();
+    void LoadTrayIcons();
+    HICON StateIcon(TTaskBarStatus state) const;
+    // `redraw`: also when the state is unchanged (the picture was drawn anew).
+    void TraySetIcon(bool redraw = false);
     void TraySetTip(const std::wstring& tip);
     void TrayClick(LPARAM what);
     void ShowTrayInfo();
@@ -140,14 +161,20 @@ public:
 
 private:
     TDailyLog log_;
-    ui::ListBox lbDirs;
+    TCheckListBox lbDirs;
+    ui::ImageList dirIcons_{16};
+    ui::ImageList trayIcons_{16};  // by TTaskBarStatus
+    std::vector<int> dirIconShown_;  // per line, the icon drawn last (-1: none)
     ui::Button bbStart, bbStop, bbQuit, bbAdd, bbRemove, bbShowLog, bbFilter, bbEdit;
     ui::Edit edTask, edDest;
     ui::Label laTask, laDest, laMethod, laCompress, laRetain;
     TRangeEdit reRetain;
     TNumUpDown udRetain;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
-    ui::Label laFiles, laCountdown, laInterval;
+    ui::Label laFiles, laCountdown;
+    TRangeEdit reInterval;
+    TNumUpDown udInterval;
+    ui::ComboBox cbIntUnit;
     ui::Memo mmLog;
     ui::Button bbMenu;
     TClkProgress cpWait;

@@ -59,6 +59,7 @@ void TfrmWardel::ClearTaskInfo() {
     showingTask_ = true;
     reRetain.SetValue(0);
     showingTask_ = false;
+    // The interval is the program's, not the task's: an empty panel leaves it as it is.
 }
 
 void TfrmWardel::ShowSelectedTask() {

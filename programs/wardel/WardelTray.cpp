@@ -1,26 +1,22 @@
 // The notification-area icon, its tip and clicks, and the hint window for destination problems.
 #include <windows.h>
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/win32/Handles.h"
 #include "programs/wardel/DirWatch.h"
 #include "programs/wardel/ShowInfoDialog.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/settings/CvUtils.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 
 namespace {
 
 constexpr UINT kTrayId = 2;
 constexpr UINT kTrayMessage = WM_USER + 1;
-
-HICON StateIcon(TTaskBarStatus state) {
-    switch (state) {
-        case tbsRun: return LoadIconW(nullptr, IDI_WARNING);
-        case tbsWait: return LoadIconW(nullptr, IDI_INFORMATION);
-        default: return LoadIconW(nullptr, IDI_APPLICATION);
-    }
-}
 
 void CopyText(wchar_t* field, std::size_t size, const std::wstring& text) {
     std::size_t n = std::min(text.size(), size - 1);
@@ -53,6 +49,17 @@ private:
 
 }  // namespace
 
+void TfrmWardel::LoadTrayIcons() {
+    AddBuiltinIcons(trayIcons_, {L"MICOFF", L"MICWAIT", L"MICRUN"});
+    LoadDefaultZipIcons({&trayIcons_});
+    trayIcons_.Rescale(Dpi());
+}
+
+// The picture of the icon state, drawn for the window's DPI; the shell keeps its own copy.
+HICON TfrmWardel::StateIcon(TTaskBarStatus state) const {
+    return ImageList_GetIcon(trayIcons_.Handle(), static_cast<int>(state), ILD_NORMAL);
+}
+
 void TfrmWardel::TrayAdd() {
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
@@ -60,7 +67,8 @@ void TfrmWardel::TrayAdd() {
     data.uID = kTrayId;
     data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_STATE;
     data.uCallbackMessage = kTrayMessage;
-    data.hIcon = StateIcon(IconState);
+    const w32::Icon icon(StateIcon(IconState));
+    data.hIcon = icon.Get();
     data.dwStateMask = NIS_HIDDEN;
     CopyText(data.szTip, std::size(data.szTip), tip_.empty() ? ProgVersName : tip_);
     if (WNotes) {
@@ -84,14 +92,15 @@ void TfrmWardel::TrayDelete() {
     trayShown_ = false;
 }
 
-void TfrmWardel::TraySetIcon() {
-    if (!trayShown_ || trayIcon_ == IconState) return;
+void TfrmWardel::TraySetIcon(bool redraw) {
+    if (!trayShown_ || (trayIcon_ == IconState && !redraw)) return;
     NOTIFYICONDATAW data{};
     data.cbSize = sizeof(data);
     data.hWnd = Handle();
     data.uID = kTrayId;
     data.uFlags = NIF_ICON;
-    data.hIcon = StateIcon(IconState);
+    const w32::Icon icon(StateIcon(IconState));
+    data.hIcon = icon.Get();
     Shell_NotifyIconW(NIM_MODIFY, &data);
     trayIcon_ = IconState;
 }

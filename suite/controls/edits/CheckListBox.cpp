@@ -129,9 +129,14 @@ void TCheckListBox::DrawEntry(const DRAWITEMSTRUCT& item) {
                          (disabled ? DFCS_INACTIVE : 0));
     RECT r = item.rcItem;
     r.left = box.right + MulDiv(kTextGap, Dpi(), 96);
-    const std::wstring shown = Item(static_cast<int>(item.itemID));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
+    if (OnDrawContent) {
+        OnDrawContent(item, r, text);
+        if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
+        return;
+    }
+    const std::wstring shown = Item(static_cast<int>(item.itemID));
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);

@@ -38,6 +38,9 @@ public:
     COLORREF SelectedBack = CLR_INVALID;
     // Called after the user toggled an entry.
     std::function<void(int index)> OnClickCheck;
+    // Draws an entry's content right of its box in place of its text (background and box are
+    // drawn already); `textColor` is the colour the text would have.
+    std::function<void(const DRAWITEMSTRUCT& item, const RECT& content, COLORREF textColor)> OnDrawContent;
 
 protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;

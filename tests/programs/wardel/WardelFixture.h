@@ -34,7 +34,7 @@ struct TaskSpec {
     bool compress = false;
     bool zip = false;
     int retain = 0;
-    int interval = 2;  // seconds; -1: on demand
+    int interval = 5;  // seconds (the shortest the window offers); -1: on demand
     bool writeLog = true;
 };
 

@@ -1,5 +1,6 @@
 // Wardel's window end to end: editing a task in the backup program's stand-in, the menus, the
-// splash screen, the countdown clock and the German texts, through the real program.
+// splash screen, the countdown clock, the German texts, the folder list's lines and check marks
+// and the interval controls, through the real program.
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/wardel/WardelFixture.h"
 #include "tests/support/Gui.h"
@@ -275,5 +276,374 @@ TEST_F(WardelWindow, AStartIntoTheNotificationAreaShowsTheSplashForAWhile) {
     EXPECT_EQ(wardel_->Wait(30000), 0);
     wardel_.reset();
 }
+
+// The folder list as the display shows it: one band of pixels per line, in the list's client
+// coordinates.
+class FolderList {
+public:
+    explicit FolderList(HWND window) : list_(FindWindowExW(window, nullptr, L"ListBox", nullptr)) {
+        DWORD_PTR height = 0;
+        SendMessageTimeoutW(list_, LB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, 5000, &height);
+        lineHeight_ = static_cast<int>(height);
+    }
+    HWND Handle() const { return list_; }
+    int LineHeight() const { return lineHeight_; }
+    void Capture() {
+        pixels_ = test::ScreenPixels(list_);
+        RECT window{};
+        GetWindowRect(list_, &window);
+        POINT origin{0, 0};
+        ClientToScreen(list_, &origin);
+        dx_ = origin.x - window.left;
+        dy_ = origin.y - window.top;
+        RECT client{};
+        GetClientRect(list_, &client);
+        width_ = client.right;
+    }
+    // Reads the display until it shows what `seen` looks for.
+    bool WaitToShow(const std::function<bool()>& seen, DWORD timeoutMs = 20000) {
+        return helpers_test::WaitUntil(
+            [&] {
+                Capture();
+                return seen();
+            },
+            timeoutMs);
+    }
+    COLORREF At(int x, int line, int y) const { return pixels_.At(dx_ + x, dy_ + line * lineHeight_ + y); }
+    bool Shows(int line, COLORREF color) const {
+        return pixels_.Contains(RECT{dx_, dy_ + line * lineHeight_, dx_ + width_, dy_ + (line + 1) * lineHeight_}, color);
+    }
+    // The columns and rows of the line where `color` is, or an empty rectangle.
+    RECT Extent(int line, COLORREF color) const {
+        RECT r{width_, lineHeight_, -1, -1};
+        for (int y = 0; y < lineHeight_; ++y)
+            for (int x = 0; x < width_; ++x)
+                if (At(x, line, y) == color) r = {std::min<LONG>(r.left, x), std::min<LONG>(r.top, y),
+                                                  std::max<LONG>(r.right, x + 1), std::max<LONG>(r.bottom, y + 1)};
+        return r.right < 0 ? RECT{} : r;
+    }
+    // Toggles a line's check mark with the space bar, as a user does.
+    void ToggleCheck(int line) const {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(list_, LB_SETCURSEL, static_cast<WPARAM>(line), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        PostMessageW(list_, WM_KEYDOWN, VK_SPACE, 0);
+        PostMessageW(list_, WM_KEYUP, VK_SPACE, 0xC0000000);
+        test::FlushMessages(list_);
+    }
+
+private:
+    HWND list_;
+    int lineHeight_ = 0;
+    test::Pixels pixels_;
+    int dx_ = 0, dy_ = 0, width_ = 0;
+};
+
+// The pictures of the lines, as drawn by Wardel, and the style's colours.
+constexpr COLORREF kWatchBlue = RGB(0x1c, 0x6e, 0xe0);
+constexpr COLORREF kBackupRed = RGB(0xe0, 0x28, 0x1c);
+constexpr COLORREF kInvalidBall = RGB(0xc8, 0x14, 0x1e);
+constexpr COLORREF kSelectedBack = RGB(0xa6, 0xca, 0xf0);
+constexpr COLORREF kSelectedText = RGB(0, 0, 0x80);
+constexpr COLORREF kDarkWindow = RGB(25, 25, 25);
+constexpr COLORREF kDarkText = RGB(240, 240, 240);
+
+struct Folder {
+    std::wstring task;
+    std::wstring dir;
+    bool enabled = true;
+    int retain = 0;
+    std::vector<std::wstring> pending{};
+};
+
+class WardelFolders : public WardelWindow {
+protected:
+    // Wardel.ini with these folders in this order (a task file is not made here).
+    void WriteSettings(const std::vector<Folder>& folders, int interval = -1) {
+        std::wstring text = L"[Config]\r\nInterval=" + std::to_wstring(interval) + L"\r\nSysTray=0\r\nCount=" +
+                            std::to_wstring(folders.size()) + L"\r\n";
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const Folder& f = folders[i];
+            wchar_t section[32];
+            swprintf(section, 32, L"[Monitor%02u]\r\n", static_cast<unsigned>(i));
+            text += section + (L"BackupTask=" + f.task + L"\r\nDirectory=" + f.dir + L"\r\nRetainBak=" +
+                               std::to_wstring(f.retain) + L"\r\nEnabled=" + (f.enabled ? L"1" : L"0") + L"\r\nCount=" +
+                               std::to_wstring(f.pending.size()) + L"\r\n");
+            for (std::size_t j = 0; j < f.pending.size(); ++j) {
+                wchar_t key[16];
+                swprintf(key, 16, L"File%03u=", static_cast<unsigned>(j));
+                text += key + f.pending[j] + L"\r\n";
+            }
+        }
+        test::WriteFileBytes(config_ + L"\\Wardel.ini", Utf16File(text));
+    }
+    // A second watched tree with its own task file.
+    std::wstring MakeSource(const std::wstring& name, const std::wstring& task) {
+        const std::wstring dir = dir_.File(name);
+        CreateDirectoryW(dir.c_str(), nullptr);
+        WriteTaskWithSources(task, {dir});
+        return dir;
+    }
+    // The value of `key` in Wardel's section `section` as written last.
+    std::wstring Saved(const std::wstring& section, const std::wstring& key) {
+        const std::wstring text = SettingsText();
+        std::size_t at = text.find(L"[" + section + L"]");
+        if (at == std::wstring::npos) return L"<no section>";
+        const std::size_t end = text.find(L"\r\n[", at);
+        at = text.find(L"\r\n" + key + L"=", at);
+        if (at == std::wstring::npos || at > end) return L"<no key>";
+        at += key.size() + 3;
+        return text.substr(at, text.find(L"\r\n", at) - at);
+    }
+};
+
+TEST_F(WardelFolders, EachLineShowsItsFoldersStateByItsIconAndCheckMark) {
+    WriteTask({.retain = 1, .interval = -1});
+    const std::wstring otherTask = dir_.File(L"other.buj");
+    const std::wstring other = MakeSource(L"other", otherTask);
+    // 01 watched, 02 invalid (its task file is missing), 03 switched off.
+    WriteSettings({{task_, src_, true, 1}, {dir_.File(L"missing.buj"), other, true}, {otherTask, other, false}});
+    Start();
+    FolderList list(Window());
+    ASSERT_NE(list.Handle(), nullptr);
+    ASSERT_GT(list.LineHeight(), 0);
+    EXPECT_TRUE(list.WaitToShow([&] {
+        return list.Shows(0, kWatchBlue) && list.Shows(0, kSelectedText) && list.Shows(1, kInvalidBall);
+    }));
+    EXPECT_TRUE(list.Shows(0, kSelectedBack));
+    EXPECT_FALSE(list.Shows(1, kSelectedBack));
+    for (COLORREF icon : {kWatchBlue, kBackupRed, kInvalidBall}) EXPECT_FALSE(list.Shows(2, icon));
+
+    // The icon is centred in its line; the text begins one line height right of the icon's
+    // column (a glyph may keep a pixel or two of its own space).
+    const RECT icon = list.Extent(0, kWatchBlue);
+    EXPECT_LE(std::abs(static_cast<int>(icon.top) - (list.LineHeight() - static_cast<int>(icon.bottom))), 2);
+    const RECT text = list.Extent(0, kSelectedText);
+    const int iconColumn = static_cast<int>(icon.left) - 1;
+    EXPECT_GE(text.left - iconColumn, list.LineHeight() - 1);
+    EXPECT_LE(text.left - iconColumn, list.LineHeight() + 4);
+    EXPECT_GE(text.top, 1);
+    EXPECT_LE(text.bottom, list.LineHeight() - 1);
+    // Only the enabled folder has the mark in its box, left of the icon.
+    auto darkInBox = [&](int line) {
+        int n = 0;
+        for (int y = 0; y < list.LineHeight(); ++y)
+            for (int x = 0; x < iconColumn; ++x)
+                if (GetRValue(list.At(x, line, y)) < 64 && GetGValue(list.At(x, line, y)) < 64) ++n;
+        return n;
+    };
+    EXPECT_GT(darkInBox(0), darkInBox(2) + 3);
+
+    // While a copy runs the arrow turns red: a reader holds the backup that must make way, so
+    // the copy waits for it.
+    const std::wstring held = Target(L"held.txt");
+    SHCreateDirectoryExW(nullptr, held.substr(0, held.rfind(L'\\')).c_str(), nullptr);
+    test::WriteFileBytes(held, "old");
+    HANDLE reader = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    test::WriteFileBytes(src_ + L"\\held.txt", "new");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"1 file"); }, 20000)) << Memo();
+    EXPECT_EQ(Force(), 1);
+    EXPECT_TRUE(list.WaitToShow([&] { return list.Shows(0, kBackupRed); })) << Memo();
+    EXPECT_FALSE(list.Shows(0, kWatchBlue));
+    CloseHandle(reader);
+    EXPECT_TRUE(ForceUntil([&] { return Content(held) == "new"; })) << Memo();
+    EXPECT_TRUE(list.WaitToShow([&] { return list.Shows(0, kWatchBlue) && !list.Shows(0, kBackupRed); }));
+}
+
+TEST_F(WardelFolders, InTheDarkStyleTheListTakesTheDarkColours) {
+    WriteTask({.interval = -1});
+    const std::wstring otherTask = dir_.File(L"other.buj");
+    WriteSettings({{task_, src_}, {otherTask, MakeSource(L"other", otherTask), false}});
+    Start(L" /force /dark");
+    FolderList list(Window());
+    EXPECT_TRUE(list.WaitToShow(
+        [&] { return list.Shows(0, kWatchBlue) && list.Shows(1, kDarkWindow) && list.Shows(1, kDarkText); }));
+    EXPECT_FALSE(list.Shows(0, kSelectedBack));
+}
+
+TEST_F(WardelFolders, CheckMarksSwitchFoldersOnAndOffOnlyWhileMonitoringIsOff) {
+    WriteTask({.interval = -1});
+    const std::wstring otherTask = dir_.File(L"other.buj");
+    const std::wstring other = MakeSource(L"other", otherTask);
+    WriteSettings({{task_, src_, true, 0, {L"kept.txt"}}, {otherTask, other, false}});
+    StartWithJournal();
+    FolderList list(Window());
+    // Off: 01 loses its pending file, 02 is switched on.
+    list.ToggleCheck(0);
+    list.ToggleCheck(1);
+    // Monitoring: the marks stay as they are.
+    Click(L"Start");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Enabled(L"Stop"); }, 20000)) << Memo() << Journal();
+    list.ToggleCheck(1);
+    Quit();
+    EXPECT_EQ(Saved(L"Monitor00", L"Enabled"), L"0");
+    EXPECT_EQ(Saved(L"Monitor00", L"Count"), L"0");
+    EXPECT_EQ(Saved(L"Monitor01", L"Enabled"), L"1");
+}
+
+// What the interval controls show: "Automatic backup every", the number and the unit.
+struct IntervalShown {
+    bool periodic = false;
+    std::wstring value;
+    std::wstring unit;
+    bool enabled = false;
+};
+
+class WardelInterval : public WardelFolders {
+protected:
+    HWND Periodic() { return helpers_test::ChildWithText(Window(), L"Automatic backup every"); }
+    // The number field sits in the row of "Automatic backup every", the unit box beside it.
+    HWND NumberField() {
+        RECT row{};
+        GetWindowRect(Periodic(), &row);
+        for (HWND edit = nullptr; (edit = FindWindowExW(Window(), edit, L"Edit", nullptr));) {
+            RECT r{};
+            GetWindowRect(edit, &r);
+            if (r.top < row.bottom && r.bottom > row.top) return edit;
+        }
+        return nullptr;
+    }
+    HWND UnitBox() { return FindWindowExW(Window(), nullptr, L"ComboBox", nullptr); }
+    IntervalShown Shown() {
+        IntervalShown shown;
+        DWORD_PTR check = 0, index = 0;
+        SendMessageTimeoutW(Periodic(), BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &check);
+        shown.periodic = check == BST_CHECKED;
+        wchar_t text[64]{};
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(NumberField(), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &ignored);
+        shown.value = text;
+        SendMessageTimeoutW(UnitBox(), CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 5000, &index);
+        wchar_t unit[64]{};
+        SendMessageTimeoutW(UnitBox(), CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(unit), SMTO_ABORTIFHUNG, 5000, &ignored);
+        shown.unit = unit;
+        shown.enabled = IsWindowEnabled(NumberField()) && IsWindowEnabled(UnitBox());
+        return shown;
+    }
+    // A unit chosen in the box, as the box tells its window.
+    void ChooseUnit(int index) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(UnitBox(), CB_SETCURSEL, static_cast<WPARAM>(index), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        SendMessageTimeoutW(Window(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(UnitBox()), CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(UnitBox()), SMTO_ABORTIFHUNG, 5000, &ignored);
+    }
+    void StartShown(const wchar_t* options = L"") {
+        Start(options);
+        ASSERT_NE(NumberField(), nullptr);
+        ASSERT_NE(UnitBox(), nullptr);
+    }
+};
+
+TEST_F(WardelInterval, TheStoredIntervalIsShownInItsUnitAndWrittenBackAsSeconds) {
+    WriteTask({.interval = -1});
+    struct Case {
+        int stored;
+        bool withFolder;
+        const wchar_t* options;
+        IntervalShown shown;
+        int written;
+    };
+    const Case cases[] = {
+        {7260, true, L"", {true, L"2", L"hour(s)", true}, 7200},
+        {3600, true, L"", {true, L"1", L"hour(s)", true}, 3600},
+        {350, true, L"", {true, L"5", L"minute(s)", true}, 300},
+        {1800, true, L"", {true, L"30", L"minute(s)", true}, 1800},
+        {90, true, L"", {true, L"90", L"seconds", true}, 90},
+        {2, true, L"", {true, L"5", L"seconds", true}, 5},
+        {-1, true, L"", {false, L"10", L"minute(s)", false}, -1},
+        {0, true, L"", {false, L"10", L"minute(s)", false}, -1},
+        // The interval is the program's: an empty task panel leaves it, with no folder listed
+        // or while monitoring starts before a line is chosen.
+        {7200, false, L"", {true, L"2", L"hour(s)", true}, 7200},
+        {7260, true, L" /force", {true, L"2", L"hour(s)", true}, 7200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored) + test::Narrow(c.options));
+        if (c.withFolder)
+            WriteSettings({{task_, src_}}, c.stored);
+        else
+            WriteSettings({}, c.stored);
+        StartShown(c.options);
+        const IntervalShown shown = Shown();
+        EXPECT_EQ(shown.periodic, c.shown.periodic);
+        EXPECT_EQ(shown.value, c.shown.value);
+        EXPECT_EQ(shown.unit, c.shown.unit);
+        EXPECT_EQ(shown.enabled, c.shown.enabled);
+        Quit();
+        EXPECT_EQ(Saved(L"Config", L"Interval"), std::to_wstring(c.written));
+    }
+}
+
+TEST_F(WardelInterval, AChosenUnitStartsFromItsPresetAndTheIntervalIsUsedWhenMonitoringStarts) {
+    WriteTask({.interval = -1});
+    struct Case {
+        int unit;
+        std::wstring value;
+        int written;
+    };
+    for (const Case& c : {Case{0, L"30", 30}, Case{1, L"10", 600}, Case{2, L"1", 3600}}) {
+        SCOPED_TRACE(c.unit);
+        WriteSettings({{task_, src_}}, 7260);
+        StartShown();
+        ChooseUnit(c.unit);
+        EXPECT_EQ(Shown().value, c.value);
+        Quit();
+        EXPECT_EQ(Saved(L"Config", L"Interval"), std::to_wstring(c.written));
+    }
+
+    // Switched off, the number and unit wait greyed; monitoring then runs on demand.
+    WriteSettings({{task_, src_}}, 90);
+    StartShown();
+    PostMessageW(Periodic(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !Shown().enabled; }, 10000));
+    Click(L"Start");
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"No files"); }, 20000)) << Memo();
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"Next backup: on demand"); }, 20000)) << Memo();
+    Quit();
+    EXPECT_EQ(Saved(L"Config", L"Interval"), L"-1");
+}
+
+// The notification area as the display shows it: with no tray on the virtual display, Wine
+// shows the icons in a window of its own.
+class WardelTrayIcon : public WardelWindow {
+protected:
+    static bool TrayShows(COLORREF color) {
+        HWND tray = FindWindowW(L"__winex11_standalone_tray", nullptr);
+        if (!tray || !IsWindowVisible(tray)) return false;
+        const test::Pixels pixels = test::ScreenPixels(tray);
+        return pixels.Contains(RECT{0, 0, pixels.Width(), pixels.Height()}, color);
+    }
+};
+
+// The pictures of the icon's states.
+constexpr COLORREF kTrayOff = RGB(0x8c, 0x8c, 0x8c);
+constexpr COLORREF kTrayWait = RGB(0x1e, 0x96, 0x28);
+constexpr COLORREF kTrayRun = RGB(0xdc, 0x14, 0x3c);
+
+TEST_F(WardelTrayIcon, TheIconShowsWhetherFilesWaitAndWhetherMonitoringRuns) {
+    WriteTask({.interval = -1});
+    StartHidden();
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return TrayShows(kTrayWait); }, 30000));
+    EXPECT_FALSE(TrayShows(kTrayRun));
+
+    test::WriteFileBytes(src_ + L"\\t.txt", "tray");
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return TrayShows(kTrayRun); }, 20000)) << Memo();
+    EXPECT_FALSE(TrayShows(kTrayWait));
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"t.txt")) == "tray"; })) << Memo();
+    // Asked again right after the run: the icon still follows.
+    Force();
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return TrayShows(kTrayWait) && !TrayShows(kTrayRun); }, 20000)) << Memo();
+
+    // "Stop monitoring", the fourth item from the end of the icon's menu.
+    auto open = [&] { PostMessageW(Window(), WM_USER + 1, 2, WM_RBUTTONDOWN); };
+    EXPECT_TRUE(MenuCommand(open, {VK_UP, VK_UP, VK_UP, VK_UP, VK_RETURN}, [&] { return TrayShows(kTrayOff); }));
+    EXPECT_FALSE(TrayShows(kTrayWait));
+    // Kept in the background, it ends with the session.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(Window(), WM_ENDSESSION, TRUE, 0, SMTO_ABORTIFHUNG, 30000, &ignored);
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
+}
+
 
 }  // namespace
