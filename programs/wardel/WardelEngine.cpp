@@ -433,8 +433,7 @@ void TfrmWardel::tmBackupTimer() {
         InstantBackup = false;
         ReportDestinationErrors(0);
     }
-    if (tick != IconState) {
-        IconState = tick;
-        TraySetIcon();
-    }
+    if (tick != IconState) IconState = tick;
+    // Also when the state went back to what the icon showed before a run changed it in between.
+    TraySetIcon();
 }

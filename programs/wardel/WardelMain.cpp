@@ -84,8 +84,6 @@ TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFor
     tmBackup.OnTimer = [this] {
         try {
             tmBackupTimer();
-            // The icon follows the state also when a tick changed it twice.
-            TraySetIcon();
             RepaintDirStatus();
         } catch (const std::exception&) {
             // A timer tick must not unwind into the message loop.
