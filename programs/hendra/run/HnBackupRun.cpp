@@ -117,14 +117,13 @@ void TDeviceBackupRun::RunSelectedBackup(const std::vector<int>& selected, const
     }
 }
 
-bool TDeviceBackupRun::ReadChildFacts(TPortableDeviceObject* folder, std::vector<TPortableDeviceObject::TFacts>& facts) {
-    if (!folder) return true;
-    facts.reserve(static_cast<size_t>(folder->ChildCount()));
-    for (int i = 0; i < folder->ChildCount(); ++i) {
+bool TDeviceBackupRun::ReadChildFacts(TPortableDeviceObject& folder, std::vector<TPortableDeviceObject::TFacts>& facts) {
+    facts.reserve(static_cast<size_t>(folder.ChildCount()));
+    for (int i = 0; i < folder.ChildCount(); ++i) {
         if (Cancelled()) return false;
         // A window is served while a large folder is read.
         if (OnProgress && i % 100 == 99) OnProgress();
-        TPortableDeviceObject* child = folder->GetChild(i);
+        TPortableDeviceObject* child = folder.GetChild(i);
         facts.push_back(child ? child->ReadFacts() : TPortableDeviceObject::TFacts{});
     }
     return true;
@@ -134,11 +133,11 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
                                           int& errors) {
     std::wstring target = JoinPath(root, sub);
     CreateFolders(target);
-    std::vector<TPortableDeviceObject::TFacts> facts;
-    if (!ReadChildFacts(device_.Content().GetObject(index), facts)) return;
-    rtl::TDateTime today = rtl::Today();
     TPortableDeviceObject* object = device_.Content().GetObject(index);
     if (!object) return;
+    std::vector<TPortableDeviceObject::TFacts> facts;
+    if (!ReadChildFacts(*object, facts)) return;
+    rtl::TDateTime today = rtl::Today();
     const TDeviceDiskNames diskNames(*object);
     for (int i = 0; i < object->ChildCount(); ++i) {
         TPortableDeviceObject* child = object->GetChild(i);

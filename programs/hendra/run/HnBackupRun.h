@@ -32,7 +32,7 @@ private:
     void AddLine(const std::wstring& text, int level);
     bool Cancelled();
     // Each child's facts in one request per child (false: cancelled).
-    bool ReadChildFacts(TPortableDeviceObject* folder, std::vector<TPortableDeviceObject::TFacts>& facts);
+    bool ReadChildFacts(TPortableDeviceObject& folder, std::vector<TPortableDeviceObject::TFacts>& facts);
     void CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest, std::uint16_t options,
                   rtl::TDateTime utc, int& copied, int& errors);
 
