@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 
@@ -100,9 +101,51 @@ bool PageControl::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT&) {
     return false;
 }
 
-bool PageControl::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
+bool PageControl::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
     if (msg == WM_SIZE) PlacePages();
+    // The themed tabs draw their captions in the theme's colour: the dark style draws them here.
+    if (IsDarkStyle()) return HandlePaintMessage(msg, wp, result, [this](HDC dc) { PaintDarkTabs(dc); });
     return false;
+}
+
+void PageControl::PaintDarkTabs(HDC dc) {
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    const ControlColors face = ColorsOf(ControlKind::TabSelected);
+    FillColor(dc, client, face.back);
+    RECT body = client;
+    SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&body));
+    InflateRect(&body, 1, 1);
+    FrameColor(dc, body, face.border);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    const int selected = ActivePage();
+    const int count = static_cast<int>(SendMessageW(Handle(), TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        RECT tab{};
+        if (!SendMessageW(Handle(), TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&tab))) continue;
+        const ControlColors colors = ColorsOf(i == selected ? ControlKind::TabSelected : ControlKind::Tab, Enabled());
+        if (i == selected) InflateRect(&tab, 2, 2);
+        tab.bottom = i == selected ? body.top + 1 : body.top;
+        FillColor(dc, tab, colors.back);
+        RECT edge = tab;
+        edge.bottom += i == selected ? 0 : 1;
+        FrameColor(dc, edge, colors.border);
+        if (i == selected) {
+            // The selected tab opens into its page.
+            RECT joint{tab.left + 1, tab.bottom - 1, tab.right - 1, tab.bottom};
+            FillColor(dc, joint, colors.back);
+        }
+        wchar_t text[260] = L"";
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 260;
+        SendMessageW(Handle(), TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        SetTextColor(dc, colors.text);
+        DrawTextW(dc, text, -1, &tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    if (oldFont) SelectObject(dc, oldFont);
 }
 
 // --- Status bar
@@ -145,9 +188,42 @@ std::wstring StatusBar::PanelText(int panel) const {
 
 void StatusBar::DpiChanged(int, int) { ApplyPanels(); }
 
-bool StatusBar::HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT&) {
+bool StatusBar::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
     if (msg == WM_SIZE) ApplyPanels();
+    // A status bar draws its texts in the system's colour: the dark style draws them here.
+    if (IsDarkStyle()) return HandlePaintMessage(msg, wp, result, [this](HDC dc) { PaintDarkPanels(dc); });
     return false;
+}
+
+void StatusBar::PaintDarkPanels(HDC dc) {
+    const ControlColors colors = ColorsOf(ControlKind::Status, Enabled());
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    FillColor(dc, client, colors.back);
+    RECT line{client.left, client.top, client.right, client.top + 1};
+    FillColor(dc, line, colors.border);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colors.text);
+    const int count = widths96_.empty() ? 1 : static_cast<int>(widths96_.size());
+    int left = client.left;
+    for (int i = 0; i < count; ++i) {
+        RECT part{left, client.top + 1, client.right, client.bottom};
+        if (!widths96_.empty() &&
+            !SendMessageW(Handle(), SB_GETRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&part)))
+            break;
+        if (part.right < 0 || part.right > client.right) part.right = client.right;
+        left = part.right;
+        if (i + 1 < count) {
+            RECT separator{part.right - 1, part.top + 2, part.right, part.bottom - 2};
+            FillColor(dc, separator, colors.border);
+        }
+        const std::wstring text = PanelText(i);
+        InflateRect(&part, -Scale(4), 0);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &part,
+                  DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    }
+    if (oldFont) SelectObject(dc, oldFont);
 }
 
 }  // namespace ui

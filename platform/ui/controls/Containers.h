@@ -91,6 +91,7 @@ protected:
 
 private:
     void PlacePages();
+    void PaintDarkTabs(HDC dc);
     std::vector<std::unique_ptr<Panel>> pages_;
 };
 
@@ -119,6 +120,7 @@ protected:
 
 private:
     void ApplyPanels();
+    void PaintDarkPanels(HDC dc);
     std::vector<int> widths96_;
 };
 

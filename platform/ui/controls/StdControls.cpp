@@ -1,7 +1,12 @@
 #include "platform/ui/controls/StdControls.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
+#include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 
 namespace ui {
@@ -15,6 +20,42 @@ std::wstring ItemText(HWND handle, UINT lengthMessage, UINT textMessage, int ind
     SendMessageW(handle, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(length));
     return text;
+}
+
+// A push button in the dark style: the visual styles and the classic look both take their
+// face and text from the system, so the button is drawn here from its custom-draw notice.
+void PaintDarkPushButton(const NMCUSTOMDRAW& draw, bool isDefault) {
+    HWND button = draw.hdr.hwndFrom;
+    const bool enabled = !(draw.uItemState & CDIS_DISABLED);
+    const ControlKind kind = !enabled                          ? ControlKind::Button
+                             : (draw.uItemState & CDIS_SELECTED) ? ControlKind::ButtonDown
+                             : (draw.uItemState & CDIS_HOT)      ? ControlKind::ButtonHot
+                                                                 : ControlKind::Button;
+    const ControlColors colors = ColorsOf(kind, enabled);
+    RECT rect{};
+    GetClientRect(button, &rect);
+    FillColor(draw.hdc, rect, colors.back);
+    const bool marked = enabled && (isDefault || (draw.uItemState & CDIS_FOCUS));
+    FrameColor(draw.hdc, rect, marked ? CurrentPalette().highlight : colors.border);
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(button)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
+    const HGDIOBJ oldFont = SelectObject(draw.hdc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    SetBkMode(draw.hdc, TRANSPARENT);
+    SetTextColor(draw.hdc, colors.text);
+    InflateRect(&rect, -4, -2);
+    UINT flags = DT_CENTER;
+    if (GetWindowLongW(button, GWL_STYLE) & BS_MULTILINE) {
+        // DrawText centres only single lines vertically: measure the wrapped text first.
+        RECT measured = rect;
+        DrawTextW(draw.hdc, text.c_str(), -1, &measured, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        OffsetRect(&rect, 0, std::max(0L, (rect.bottom - rect.top - (measured.bottom - measured.top)) / 2));
+        flags |= DT_WORDBREAK;
+    } else {
+        flags |= DT_SINGLELINE | DT_VCENTER;
+    }
+    if (draw.uItemState & CDIS_SELECTED) OffsetRect(&rect, 1, 1);
+    DrawTextW(draw.hdc, text.c_str(), -1, &rect, flags);
+    if (oldFont) SelectObject(draw.hdc, oldFont);
 }
 
 }  // namespace
@@ -43,7 +84,20 @@ void Button::SetDefault(bool isDefault) {
         SendMessageW(Handle(), BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
-bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
+bool Button::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (msg == WM_NOTIFY && IsDarkStyle()) {
+        const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(lp);
+        const LONG type = GetWindowLongW(Handle(), GWL_STYLE) & BS_TYPEMASK;
+        if (draw.hdr.code != static_cast<UINT>(NM_CUSTOMDRAW) || (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON))
+            return false;
+        // Wine stops at the first stage when told to skip; Windows goes on to the paint stage.
+        if (draw.dwDrawStage == CDDS_PREERASE || draw.dwDrawStage == CDDS_PREPAINT) {
+            PaintDarkPushButton(draw, IsDefault() || type == BS_DEFPUSHBUTTON);
+            result = CDRF_SKIPDEFAULT;
+            return true;
+        }
+        return false;
+    }
     if (msg == WM_COMMAND && (HIWORD(wp) == BN_CLICKED || HIWORD(wp) == BN_DOUBLECLICKED)) {
         Click();
         result = 0;
@@ -92,6 +146,31 @@ void Edit::Create(Window& parent, const EditParams& params) {
 bool Edit::ReadOnly() const { return (GetWindowLongW(Handle(), GWL_STYLE) & ES_READONLY) != 0; }
 void Edit::SetReadOnly(bool readOnly) { SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0); }
 void Edit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
+
+bool Edit::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // Windows draws the text of a disabled edit in the system's grey whatever the parent asks
+    // for, which is unreadable on a dark face: the dark style draws it itself.
+    if (IsDarkStyle() && !IsWindowEnabled(Handle()) && (msg == WM_PAINT || msg == WM_PRINTCLIENT || msg == WM_ERASEBKGND))
+        return HandlePaintMessage(msg, wp, result, [this](HDC dc) {
+            const ControlColors colors = ColorsOf(ControlKind::Face, false);
+            RECT client{};
+            GetClientRect(Handle(), &client);
+            FillColor(dc, client, colors.back);
+            std::wstring text = Text();
+            const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+            if (style & ES_PASSWORD) text.assign(text.size(), L'\x25CF');
+            const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, colors.text);
+            const LRESULT margins = SendMessageW(Handle(), EM_GETMARGINS, 0, 0);
+            client.left += LOWORD(margins) + 1;
+            client.right -= HIWORD(margins) + 1;
+            const UINT flags = (style & ES_MULTILINE) ? DT_WORDBREAK | DT_EDITCONTROL : DT_SINGLELINE | DT_VCENTER;
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &client, flags | DT_NOPREFIX);
+            if (oldFont) SelectObject(dc, oldFont);
+        });
+    return Control::HandleMessage(msg, wp, lp, result);
+}
 
 bool Edit::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT&) {
     if (msg == WM_COMMAND && HIWORD(wp) == EN_CHANGE && OnChange) {
@@ -173,7 +252,40 @@ bool GroupBox::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         result = 1;
         return true;
     }
+    // The themed frame draws its caption in the theme's colour: the dark style draws the frame
+    // and the caption itself.
+    if ((msg == WM_PAINT || msg == WM_PRINTCLIENT) && IsDarkStyle()) {
+        PAINTSTRUCT ps{};
+        HDC dc = msg == WM_PAINT ? BeginPaint(Handle(), &ps) : reinterpret_cast<HDC>(wp);
+        PaintDarkFrame(dc);
+        if (msg == WM_PAINT) EndPaint(Handle(), &ps);
+        result = 0;
+        return true;
+    }
     return Control::HandleMessage(msg, wp, lp, result);
+}
+
+void GroupBox::PaintDarkFrame(HDC dc) {
+    const ControlColors colors = ColorsOf(ControlKind::Face, IsWindowEnabled(Handle()) != FALSE);
+    const HGDIOBJ oldFont = SelectObject(dc, FontHandle());
+    const std::wstring caption = Text();
+    RECT textRect{0, 0, 0, 0};
+    DrawTextW(dc, caption.empty() ? L" " : caption.c_str(), -1, &textRect, DT_SINGLELINE | DT_CALCRECT);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    RECT frame = client;
+    frame.top += (textRect.bottom - textRect.top) / 2;
+    FrameColor(dc, frame, colors.border);
+    if (!caption.empty()) {
+        OffsetRect(&textRect, Scale(8), 0);
+        textRect.right = std::min(textRect.right + Scale(4), client.right - Scale(2));
+        FillColor(dc, textRect, colors.back);
+        textRect.left += Scale(2);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, colors.text);
+        DrawTextW(dc, caption.c_str(), -1, &textRect, DT_SINGLELINE | DT_END_ELLIPSIS);
+    }
+    if (oldFont) SelectObject(dc, oldFont);
 }
 
 // --- Combo box

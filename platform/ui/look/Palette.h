@@ -10,7 +10,7 @@ struct Palette {
     COLORREF windowText;
     COLORREF face;           // background of forms, panels, buttons
     COLORREF faceText;
-    COLORREF grayText;       // disabled text
+    COLORREF grayText;       // disabled text, still readable on face and window
     COLORREF highlight;      // selection, focus, default-button frame
     COLORREF highlightText;
     COLORREF border;

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "platform/ui/Guard.h"
+#include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Palette.h"
 
 namespace ui {
 namespace {
@@ -107,6 +109,7 @@ void Control::CreateControl(Window& parent, const wchar_t* className, DWORD styl
     // Our own classes already route to the object; system classes are subclassed.
     if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProcOfOwnClass))
         SetWindowSubclass(hwnd, WindowProcOfControl, kSubclassId, 0);
+    if (IsDarkStyle()) ApplyStyleToControl(hwnd);
     if (placement.align != Align::None) parent.Realign();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/ui/windows/Form.h"
 
 #include <commctrl.h>
-#include <dwmapi.h>
 
 #include <stdexcept>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/controls/StdControls.h"
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/look/Scale.h"
 #include "platform/ui/windows/Control.h"
@@ -69,12 +69,7 @@ Form::Form(const FormParams& params) : keyPreview_(params.keyPreview), position_
                                 owner_, nullptr, GetModuleHandleW(nullptr), static_cast<Window*>(this));
     if (!hwnd) throw std::runtime_error("cannot create a form window");
     Attach(hwnd, nullptr, Placement{});
-    if (IsDarkStyle()) {
-        // Windows 10 20H1 and later draw a dark title bar on request (attribute 20); older
-        // versions and Wine ignore it.
-        const BOOL dark = TRUE;
-        DwmSetWindowAttribute(hwnd, 20, &dark, sizeof(dark));
-    }
+    if (IsDarkStyle()) ApplyTitleBarStyle(hwnd);
     SetDpi(DpiOfWindow(hwnd));
     SetFont(params.font);
     SetText(Translate(params.caption));
@@ -246,6 +241,7 @@ void Form::SetToolTip(HWND control, const std::wstring& text) {
                                    GetModuleHandleW(nullptr), nullptr);
         if (!tooltip_) return;
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+        if (IsDarkStyle()) ApplyStyleToControl(tooltip_);
     }
     TTTOOLINFOW info{};
     info.cbSize = sizeof(info);

@@ -6,6 +6,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 
@@ -333,6 +334,9 @@ bool Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             result = reinterpret_cast<LRESULT>(form->WindowBrush());
             return true;
         }
+        case WM_NOTIFY:
+            // The headers of list views notify the list view, which is a window of ours.
+            return CustomDrawHeader(*reinterpret_cast<const NMHDR*>(lp), result);
         default:
             return false;
     }

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 
@@ -71,6 +72,7 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 }
 
 BOOL CALLBACK Redraw(HWND window, LPARAM) {
+    ui::ApplyStyleToWindow(window);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     return TRUE;
 }

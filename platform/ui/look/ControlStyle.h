@@ -1,0 +1,49 @@
+#pragma once
+// The one place that answers "which colours does this kind of control draw with in the style in
+// use", and that gives the windows of the system's classes (list and tree views, progress bars,
+// tooltips, check boxes, combo boxes...) those colours, where Windows lets them be set.
+#include <windows.h>
+
+namespace ui {
+
+enum class ControlKind {
+    Face,         // forms, panels, labels, group-box captions, check boxes and radio buttons
+    Input,        // edits, list and combo boxes, list and tree views
+    Button,       // a push button at rest
+    ButtonHot,    // under the mouse
+    ButtonDown,   // pressed
+    Header,       // the column headers of a list view
+    Tab,          // a tab that is not selected
+    TabSelected,
+    Status,       // status bars
+    Hint,         // tooltips and hint windows
+};
+
+struct ControlColors {
+    COLORREF text;
+    COLORREF back;
+    COLORREF border;
+};
+
+// The colours of `kind` in the style in use; a disabled control's text is dimmed but readable.
+ControlColors ColorsOf(ControlKind kind, bool enabled = true);
+
+// Gives one window of a system class the colours (and the theme) of the style in use; other
+// windows are left alone. Controls call it when they are made.
+void ApplyStyleToControl(HWND control);
+// The same for a top-level window, its title bar and all its children; called when the style
+// changes while windows exist.
+void ApplyStyleToWindow(HWND window);
+// A dark title bar in the dark style where Windows offers it (Windows 10 1809 and later); the
+// request is made through an entry looked up at run time, so older Windows still start.
+void ApplyTitleBarStyle(HWND window);
+
+// The column headers of list views cannot be given colours: in the dark style they are drawn
+// here, from the custom-draw notifications they send to their list view. False for any other
+// notification and in the light style.
+bool CustomDrawHeader(const NMHDR& notification, LRESULT& result);
+
+void FillColor(HDC dc, const RECT& rect, COLORREF color);
+void FrameColor(HDC dc, const RECT& rect, COLORREF color);
+
+}  // namespace ui
