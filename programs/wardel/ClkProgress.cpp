@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/win32/Handles.h"
+#include "suite/core/ui/StyleUtils.h"
 
 void TClkProgress::Create(ui::Window& parent, const ProgressParams& params) {
     ProgressParams p = params;
@@ -43,8 +44,9 @@ void TClkProgress::Paint(HDC dc, int /*width*/, int height) {
         angle_ = 0;
         toggle_ = !toggle_;
     }
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+    // The corners show the form behind the round clock, in the style in use.
+    const COLORREF face = ColorToRGB(GetStyledSystemColor(clBtnFace));
+    const COLORREF shadow = ColorToRGB(GetStyledSystemColor(clBtnShadow));
     {
         RECT all{0, 0, H, H};
         w32::Brush parent(CreateSolidBrush(face));
@@ -63,7 +65,7 @@ void TClkProgress::Paint(HDC dc, int /*width*/, int height) {
         ellipse(shadow, face, 0, 0, H, H);
     } else {
         ellipse(shadow, shadow, 0, 0, H - 1, H - 1);
-        const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
+        const COLORREF light = ColorToRGB(GetStyledSystemColor(clBtnHighlight));
         ellipse(light, light, 1, 1, H, H);
     }
     int h = H - 1;

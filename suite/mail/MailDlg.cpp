@@ -18,6 +18,7 @@
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/history/ListUtils.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
@@ -496,7 +497,8 @@ bool TRecipientList::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resu
 void TRecipientList::DrawItem(const DRAWITEMSTRUCT& item) {
     if (item.itemID == static_cast<UINT>(-1) || item.itemID >= items_.size()) return;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    const w32::Brush back(CreateSolidBrush(ColorToRGB(GetStyledSystemColor(selected ? clHighlight : clWindow))));
+    FillRect(item.hDC, &item.rcItem, back.Get());
     const TRecipient& r = items_[item.itemID];
     const int side = Scale(14);
     RECT box{item.rcItem.left + Scale(3), item.rcItem.top + (item.rcItem.bottom - item.rcItem.top - side) / 2, 0, 0};
@@ -509,7 +511,7 @@ void TRecipientList::DrawItem(const DRAWITEMSTRUCT& item) {
     RECT text = item.rcItem;
     text.left = box.right + Scale(6);
     SetBkMode(item.hDC, TRANSPARENT);
-    SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(item.hDC, ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clWindowText)));
     DrawTextW(item.hDC, r.Address.c_str(), static_cast<int>(r.Address.size()), &text,
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);

@@ -123,7 +123,11 @@ std::vector<std::string> UnreadableDarkControls(HWND top) {
         const TextContrast contrast = MeasureTextContrast(pixels, area);
         if (contrast.back == CLR_INVALID) continue;  // outside the window's picture
         const bool dark = RelativeLuminance(contrast.back) < 0.2;
-        const bool readable = contrast.textPixels < 5 || contrast.ratio >= 4.5;
+        // A picture alone (a glyph-only button, an empty label) is no text to read.
+        const bool showsItems = CompareStringOrdinal(cls, -1, L"Button", -1, TRUE) != CSTR_EQUAL &&
+                           CompareStringOrdinal(cls, -1, L"Static", -1, TRUE) != CSTR_EQUAL;
+        const bool showsText = showsItems || GetWindowTextLengthW(control) > 0;
+        const bool readable = !showsText || contrast.textPixels < 5 || contrast.ratio >= 4.5;
         if (dark && readable) continue;
         char ratio[16];
         std::snprintf(ratio, sizeof ratio, "%.2f", contrast.ratio);

@@ -30,7 +30,8 @@ TextContrast MeasureTextContrast(const Pixels& pixels, const RECT& area);
 
 // Every visible control of `top` (a window of any process, uncovered on the display) that is
 // not dark or whose text is unreadable: its background must be darker than mid grey and its
-// text, where it shows some, must have a contrast of at least 4.5. Each finding is described
+// text, where it shows some, must have a contrast of at least 4.5 (buttons and labels without
+// a caption show pictures, which are not held to it). Each finding is described
 // with the control's class, text and colours; none means the window passes.
 std::vector<std::string> UnreadableDarkControls(HWND top);
 

@@ -1,6 +1,7 @@
 #include "suite/controls/lists/ListSelectDlg.h"
 
 #include "platform/runtime/text/StringList.h"
+#include "suite/core/ui/StyleUtils.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
@@ -110,10 +111,16 @@ void TListSelectDialog::DrawItem(const DRAWITEMSTRUCT& item) {
     if (item.itemID == static_cast<UINT>(-1)) return;
     HDC dc = item.hDC;
     const bool selected = (item.itemState & ODS_SELECTED) && lbSelect.ItemIndex() >= 0;
-    const w32::Brush selectedBrush(CreateSolidBrush(kSelectedColor));
-    const HBRUSH back = selected ? selectedBrush.Get() : backBrush_ ? backBrush_.Get() : GetSysColorBrush(COLOR_WINDOW);
+    // The caller's colours are light ones; the dark style draws the list in its own.
+    const bool native = IsNativeStyle();
+    const w32::Brush selectedBrush(CreateSolidBrush(native ? kSelectedColor : ColorToRGB(GetStyledSystemColor(clHighlight))));
+    const w32::Brush styledBrush(native ? nullptr : CreateSolidBrush(ColorToRGB(GetStyledSystemColor(clWindow))));
+    const HBRUSH back = selected     ? selectedBrush.Get()
+                        : !native    ? styledBrush.Get()
+                        : backBrush_ ? backBrush_.Get()
+                                     : GetSysColorBrush(COLOR_WINDOW);
     FillRect(dc, &item.rcItem, back);
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, native ? RGB(0, 0, 0) : ColorToRGB(GetStyledSystemColor(selected ? clHighlightText : clWindowText)));
     SetBkMode(dc, TRANSPARENT);
     const std::wstring text = lbSelect.Item(static_cast<int>(item.itemID));
     const int height = item.rcItem.bottom - item.rcItem.top;
