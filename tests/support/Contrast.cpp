@@ -45,7 +45,7 @@ TextContrast MeasureTextContrast(const Pixels& pixels, const RECT& area) {
             most = std::max(most, count);
         }
     for (const auto& [color, count] : counts) {
-        if (color == result.back || count * 6 < most) continue;
+        if (color == result.back || (count < 8 && count * 6 < most)) continue;
         const double ratio = ContrastRatio(color, result.back);
         if (result.text == CLR_INVALID || ratio > result.ratio) {
             result.text = color;
@@ -87,12 +87,23 @@ RECT TextAreaOf(HWND control, const wchar_t* cls) {
         return client;
     }
     if (is(L"ComboBox")) {
-        COMBOBOXINFO info{};
-        info.cbSize = sizeof(info);
-        return GetComboBoxInfo(control, &info) ? info.rcItem : RECT{};
+        // The text field, left of the drop-down button (GetComboBoxInfo cannot ask across
+        // processes: under Wine it hands the other process a pointer into this one).
+        client.right -= GetSystemMetrics(SM_CXVSCROLL);
+        InflateRect(&client, -3, -3);
+        return client;
     }
     if (is(L"SysTabControl32")) return RECT{0, 0, client.right, std::min<LONG>(client.bottom, 20)};
-    if (is(L"Edit") || is(L"ListBox") || is(L"SysListView32") || is(L"SysTreeView32") || is(L"SysHeader32") ||
+    if (is(L"SysListView32")) {
+        // The rows below the column headers (the headers are a control of their own).
+        HWND header = FindWindowExW(control, nullptr, L"SysHeader32", nullptr);
+        RECT headerRect{};
+        if (header && IsWindowVisible(header) && GetWindowRect(header, &headerRect))
+            client.top += headerRect.bottom - headerRect.top;
+        InflateRect(&client, -1, -1);
+        return client;
+    }
+    if (is(L"Edit") || is(L"ListBox") || is(L"SysTreeView32") || is(L"SysHeader32") ||
         is(L"msctls_statusbar32")) {
         InflateRect(&client, -1, -1);
         return client;

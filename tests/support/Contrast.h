@@ -24,8 +24,8 @@ struct TextContrast {
 };
 
 // Reads the area (in the picture's coordinates, clipped to it). Smoothed edges give many rare
-// shades; only colours that are at least a sixth as frequent as the commonest non-background
-// colour count as text.
+// shades; only colours seen at least 8 times, or a sixth as often as the commonest colour
+// besides the background, count as text (a selected row's bar is not its text).
 TextContrast MeasureTextContrast(const Pixels& pixels, const RECT& area);
 
 // Every visible control of `top` (a window of any process, uncovered on the display) that is

@@ -87,10 +87,6 @@ void ApplyStyleToControl(HWND control) {
         SendMessageW(control, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(dark ? p.window : CLR_DEFAULT));
         SendMessageW(control, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(dark ? p.windowText : CLR_DEFAULT));
         SendMessageW(control, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(dark ? p.grayText : CLR_DEFAULT));
-    } else if (IsClass(className, PROGRESS_CLASSW)) {
-        UseClassicDrawing(control, dark);
-        SendMessageW(control, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(dark ? p.window : CLR_DEFAULT));
-        SendMessageW(control, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(dark ? p.highlight : CLR_DEFAULT));
     } else if (IsClass(className, TOOLTIPS_CLASSW)) {
         UseClassicDrawing(control, dark);
         const ControlColors hint = ColorsOf(ControlKind::Hint);
@@ -189,12 +185,39 @@ void DrawHeaderRest(HWND header, HDC dc) {
     FillColor(dc, rest, colors.border);
 }
 
+// A selected item of a tree or list that has not the focus is drawn in the system's face
+// colour: the dark style gives it the selection's colours. A list view would put its own
+// colours over a selected row's, so the row is drawn as an unselected one in them.
+bool CustomDrawSelectedItem(NMHDR& notification, COLORREF& text, COLORREF& back, bool clearSelected,
+                            LRESULT& result) {
+    auto& draw = reinterpret_cast<NMCUSTOMDRAW&>(notification);
+    if (draw.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+        return true;
+    }
+    if (draw.dwDrawStage != CDDS_ITEMPREPAINT || !(draw.uItemState & CDIS_SELECTED)) return false;
+    text = CurrentPalette().highlightText;
+    back = CurrentPalette().highlight;
+    if (clearSelected) draw.uItemState &= ~CDIS_SELECTED;
+    result = CDRF_DODEFAULT;
+    return true;
+}
+
 }  // namespace
 
-bool CustomDrawHeader(const NMHDR& notification, LRESULT& result) {
+bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result) {
     if (!IsDarkStyle() || notification.code != static_cast<UINT>(NM_CUSTOMDRAW)) return false;
     wchar_t className[32] = L"";
-    if (!GetClassNameW(notification.hwndFrom, className, 32) || !IsClass(className, WC_HEADERW)) return false;
+    if (!GetClassNameW(notification.hwndFrom, className, 32)) return false;
+    if (IsClass(className, WC_TREEVIEWW)) {
+        auto& draw = reinterpret_cast<NMTVCUSTOMDRAW&>(notification);
+        return CustomDrawSelectedItem(notification, draw.clrText, draw.clrTextBk, false, result);
+    }
+    if (IsClass(className, WC_LISTVIEWW)) {
+        auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(notification);
+        return CustomDrawSelectedItem(notification, draw.clrText, draw.clrTextBk, true, result);
+    }
+    if (!IsClass(className, WC_HEADERW)) return false;
     const auto& draw = reinterpret_cast<const NMCUSTOMDRAW&>(notification);
     switch (draw.dwDrawStage) {
         case CDDS_PREPAINT:

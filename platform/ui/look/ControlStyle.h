@@ -38,10 +38,11 @@ void ApplyStyleToWindow(HWND window);
 // request is made through an entry looked up at run time, so older Windows still start.
 void ApplyTitleBarStyle(HWND window);
 
-// The column headers of list views cannot be given colours: in the dark style they are drawn
-// here, from the custom-draw notifications they send to their list view. False for any other
-// notification and in the light style.
-bool CustomDrawHeader(const NMHDR& notification, LRESULT& result);
+// What colour messages cannot reach, from the custom-draw notifications a control sends to its
+// parent: the column headers of list views are drawn here, and the selected items of trees and
+// lists keep the selection's colours when the control has not the focus. False for any other notification and in
+// the light style.
+bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result);
 
 void FillColor(HDC dc, const RECT& rect, COLORREF color);
 void FrameColor(HDC dc, const RECT& rect, COLORREF color);

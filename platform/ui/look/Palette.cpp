@@ -18,7 +18,7 @@ const Palette& LightPalette() {
 const Palette& DarkPalette() {
     static const Palette palette{
         RGB(25, 25, 25),  RGB(240, 240, 240), RGB(43, 43, 43),  RGB(240, 240, 240), RGB(160, 160, 160),
-        RGB(0, 120, 215), RGB(255, 255, 255), RGB(96, 96, 96),  RGB(64, 64, 64),    RGB(80, 80, 80),
+        RGB(0, 103, 192), RGB(255, 255, 255), RGB(96, 96, 96),  RGB(64, 64, 64),    RGB(80, 80, 80),
     };
     return palette;
 }

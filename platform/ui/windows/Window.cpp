@@ -335,8 +335,8 @@ bool Window::Dispatch(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             return true;
         }
         case WM_NOTIFY:
-            // The headers of list views notify the list view, which is a window of ours.
-            return CustomDrawHeader(*reinterpret_cast<const NMHDR*>(lp), result);
+            // Also the headers of list views, which notify their list view (a window of ours).
+            return CustomDrawInDarkStyle(*reinterpret_cast<NMHDR*>(lp), result);
         default:
             return false;
     }

@@ -119,12 +119,14 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     ui::ListBox listBox(form, {.bounds = {10, 250, 150, 60}, .items = {L"List box item", L"Second"}});
     ui::ListView view(form, {.bounds = {170, 250, 200, 80}, .columns = {{L"Name", 100}, {L"Size", 80}}});
     view.Add({L"List view row", L"12"});
+    view.Add({L"Selected row", L"34"});
+    view.SetItemIndex(1);
     ui::TreeView tree(form, {.bounds = {380, 250, 200, 80}});
-    tree.Add(TVI_ROOT, L"Tree item");
+    // Selected while another control has the focus.
+    tree.Select(tree.Add(TVI_ROOT, L"Tree item"));
     ui::PageControl pages(form, {.bounds = {220, 10, 260, 120}, .pages = {L"Selected", L"Other tab"}});
     ui::StatusBar status(form, {.panelWidths = {200, -1}});
     status.SetPanelText(0, L"Status text");
-    ui::ProgressBar progress(form, {.bounds = {10, 340, 300, 16}, .position = 50});
     form.Show();
     SetForegroundWindow(form.Handle());
     SetFocus(form.Handle());  // no caret or focus frame in the areas read
@@ -174,8 +176,15 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
              SendMessageW(w, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
              return InWindow(w, row);
          }},
+        {"selected list view row",
+         [&] { return view.Handle(); },
+         [](HWND w) {
+             RECT row{LVIR_BOUNDS, 0, 0, 0};
+             SendMessageW(w, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+             return InWindow(w, row);
+         }},
         {"list view header", [&] { return header; }, [](HWND w) { return Client(w, 2); }},
-        {"tree view",
+        {"selected tree item",
          [&] { return tree.Handle(); },
          [](HWND w) {
              RECT item{};
@@ -233,14 +242,6 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     const test::TextContrast dropped = test::MeasureTextContrast(test::ScreenPixels(comboInfo.hwndList), Client(comboInfo.hwndList, 1));
     EXPECT_GE(dropped.ratio, 4.5) << std::hex << "open list: text " << dropped.text << " on " << dropped.back;
     SendMessageW(list.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
-
-    // The progress bar has no text: its empty part is dark and its bar stands out.
-    const test::Pixels bar = test::ScreenPixels(progress.Handle());
-    const RECT inner = Client(progress.Handle(), 2);
-    const COLORREF filled = bar.At(inner.left + 2, (inner.top + inner.bottom) / 2);
-    const COLORREF empty = bar.At(inner.right - 3, (inner.top + inner.bottom) / 2);
-    EXPECT_LT(test::RelativeLuminance(empty), 0.2) << std::hex << empty;
-    EXPECT_GE(test::ContrastRatio(filled, empty), 3.0) << std::hex << filled << " on " << empty;
 
     test::SaveScreenshot(test::BinaryDir() + L"\\dark-controls.bmp");
     DestroyWindow(tip);
