@@ -170,7 +170,7 @@ TEST_F(ButtonPixels, DarkStyleUsesItsPaletteForEveryState) {
 
     button.SetDefault(true);
     const PixelCanvas def = Paint(0, CurrentButtonPaintMode());
-    EXPECT_EQ(def.At(0, 0), RGB(0, 120, 215));
+    EXPECT_EQ(def.At(0, 0), ColorToRGB(GetStyledSystemColor(clHighlight)));
 
     PixelCanvas hot(112, 36);
     button.SetDefault(false);
