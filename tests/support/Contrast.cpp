@@ -149,4 +149,10 @@ std::vector<std::string> UnreadableDarkControls(HWND top) {
     return findings;
 }
 
+std::string Lines(const std::vector<std::string>& findings) {
+    std::string text;
+    for (const std::string& finding : findings) text += "\n  " + finding;
+    return text;
+}
+
 }  // namespace test

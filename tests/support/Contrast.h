@@ -34,5 +34,7 @@ TextContrast MeasureTextContrast(const Pixels& pixels, const RECT& area);
 // a caption show pictures, which are not held to it). Each finding is described
 // with the control's class, text and colours; none means the window passes.
 std::vector<std::string> UnreadableDarkControls(HWND top);
+// The findings one per line, for a test's failure message.
+std::string Lines(const std::vector<std::string>& findings);
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <uxtheme.h>
 #include <vssym32.h>
 
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/ui/StyleUtils.h"
 
@@ -21,16 +22,6 @@ public:
 private:
     HTHEME theme_;
 };
-
-void FillSolid(HDC dc, const RECT& r, COLORREF color) {
-    w32::Brush brush(CreateSolidBrush(color));
-    FillRect(dc, &r, brush.Get());
-}
-
-void Frame(HDC dc, const RECT& r, COLORREF color) {
-    w32::Brush brush(CreateSolidBrush(color));
-    FrameRect(dc, &r, brush.Get());
-}
 
 }  // namespace
 
@@ -187,7 +178,7 @@ void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled)
         return;
     }
     const int state = disabled ? PBS_DISABLED : down ? PBS_PRESSED : (IsFocused || IsDefault()) ? PBS_DEFAULTED : PBS_NORMAL;
-    FillSolid(dc, client, GetSysColor(COLOR_BTNFACE));  // the parent's background behind the element
+    ui::FillColor(dc, client, GetSysColor(COLOR_BTNFACE));  // the parent's background behind the element
     DrawThemeBackground(theme.Get(), dc, BP_PUSHBUTTON, state, &client, nullptr);
     RECT content = client;
     GetThemeBackgroundContentRect(theme.Get(), dc, BP_PUSHBUTTON, state, &client, &content);
@@ -204,13 +195,13 @@ void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled)
 void TNxButton::DrawClassic(HDC dc, const RECT& client, bool down, bool disabled) {
     RECT r = client;
     if (IsFocused || IsDefault()) {
-        Frame(dc, r, GetSysColor(COLOR_WINDOWFRAME));
+        ui::FrameColor(dc, r, GetSysColor(COLOR_WINDOWFRAME));
         InflateRect(&r, -1, -1);
     }
     if (down) {
-        Frame(dc, r, GetSysColor(COLOR_BTNSHADOW));
+        ui::FrameColor(dc, r, GetSysColor(COLOR_BTNSHADOW));
         InflateRect(&r, -1, -1);
-        FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+        ui::FillColor(dc, r, GetSysColor(COLOR_BTNFACE));
     } else {
         DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (disabled ? DFCS_INACTIVE : 0));
     }
@@ -238,8 +229,8 @@ void TNxButton::DrawStyled(HDC dc, const RECT& client, bool pressed, bool mouseI
     else if (pressed) face = scButtonPressed, font = sfButtonTextPressed;
     else if (mouseInControl) face = scButtonHot, font = sfButtonTextHot;
     else if (defaulted) face = scButtonFocused, font = sfButtonTextFocused;
-    FillSolid(dc, client, ColorToRGB(GetStyleColorDef(face, clBtnFace)));
-    Frame(dc, client, enabled && defaulted ? ColorToRGB(GetStyledSystemColor(clHighlight)) : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
+    ui::FillColor(dc, client, ColorToRGB(GetStyleColorDef(face, clBtnFace)));
+    ui::FrameColor(dc, client, enabled && defaulted ? ColorToRGB(GetStyledSystemColor(clHighlight)) : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
     draw_.FImages = Images;
     draw_.FImageIndex = ImageIndex;
     draw_.FThemesEnabled = true;

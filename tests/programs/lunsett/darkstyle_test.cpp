@@ -28,9 +28,7 @@ TEST(LunsettDarkStyle, LeavesNoControlLightOrUnreadable) {
     // The first pictures may be taken before everything was painted.
     test::WaitFor([&] { return (findings = test::UnreadableDarkControls(main)).empty(); }, 10000);
     test::SaveScreenshot(test::BinaryDir() + L"\\lunsett-dark.bmp");
-    std::string text;
-    for (const std::string& finding : findings) text += "\n  " + finding;
-    EXPECT_TRUE(findings.empty()) << text;
+    EXPECT_TRUE(findings.empty()) << test::Lines(findings);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(p->Wait(60000), 0);
 }

@@ -18,9 +18,7 @@ TEST_F(Wardel, TheDarkStyleLeavesNoControlLightOrUnreadable) {
     // The splash screen goes and the window is painted within a few seconds.
     test::WaitForCondition([&] { return (findings = test::UnreadableDarkControls(main)).empty(); }, 15000);
     test::SaveScreenshot(test::BinaryDir() + L"\\wardel-dark.bmp");
-    std::string text;
-    for (const std::string& finding : findings) text += "\n  " + finding;
-    EXPECT_TRUE(findings.empty()) << text;
+    EXPECT_TRUE(findings.empty()) << test::Lines(findings);
     Quit();
 }
 

@@ -11,12 +11,6 @@ namespace {
 
 using namespace hendra_test;
 
-std::string Lines(const std::vector<std::string>& findings) {
-    std::string text;
-    for (const std::string& f : findings) text += "\n  " + f;
-    return text;
-}
-
 TEST_F(HendraWindow, TheDarkStyleLeavesNoControlLightOrUnreadable) {
     AddDevice(L"Camera", 3);
     Start(L"/dark");
@@ -25,7 +19,7 @@ TEST_F(HendraWindow, TheDarkStyleLeavesNoControlLightOrUnreadable) {
     // The first pictures may be taken before everything was painted.
     WaitFor([&] { return (findings = test::UnreadableDarkControls(main)).empty(); }, 10000);
     test::SaveScreenshot(test::BinaryDir() + L"\\hendra-dark.bmp");
-    EXPECT_TRUE(findings.empty()) << Lines(findings);
+    EXPECT_TRUE(findings.empty()) << test::Lines(findings);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
 }
