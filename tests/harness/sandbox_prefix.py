@@ -46,7 +46,9 @@ try:
     with open(os.path.join(home, "Documents", "mine.txt"), "w") as f:
         f.write("the user's own file\n")
     prefix = os.path.join(work, "prefix")
+    # No display: the prefix's first start would show Wine's "being updated" box to other tests.
     env = dict(os.environ, HOME=home, WINEPREFIX=prefix)
+    env.pop("DISPLAY", None)
     subprocess.run([WINE_PREFIX, prefix], env=env, timeout=600, check=True, **QUIET)
     users = os.path.join(prefix, "drive_c", "users")
     check(links_below(users) == [], "links under drive_c/users: %s" % links_below(users))
@@ -55,9 +57,13 @@ try:
     documents = os.path.join(users, os.environ.get("USER", "root"), "Documents")
     documents = next((os.path.join(users, u, "Documents") for u in os.listdir(users)
                       if u != "Public" and os.path.isdir(os.path.join(users, u, "Documents"))), documents)
-    shutil.rmtree(documents)
+    if os.path.islink(documents):
+        os.remove(documents)
+    else:
+        shutil.rmtree(documents)
     os.symlink(os.path.join(home, "Documents"), documents)
-    os.remove(os.path.join(prefix, ".suite-sandbox"))
+    if os.path.exists(os.path.join(prefix, ".suite-sandbox")):
+        os.remove(os.path.join(prefix, ".suite-sandbox"))
     subprocess.run([WINE_PREFIX, prefix], env=env, timeout=600, check=True, **QUIET)
     check(links_below(users) == [], "an older prefix keeps its links: %s" % links_below(users))
     check(os.path.isfile(os.path.join(home, "Documents", "mine.txt")), "the home's own file went")

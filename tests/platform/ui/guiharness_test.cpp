@@ -97,9 +97,13 @@ TEST(GuiHarness, ScreenshotsArePngPicturesOfTheDisplay) {
     test::PumpMessages();
     test::TempDir dir;
     const std::wstring file = dir.File(L"display.png");
-    ASSERT_TRUE(test::SaveScreenshot(file));
     RECT at{};
     GetWindowRect(swatch, &at);
+    const int x = at.left + 50, y = at.top + 50;
+    HDC screen = GetDC(nullptr);
+    const COLORREF shown = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    ASSERT_TRUE(test::SaveScreenshot(file));
     form.Close();
     test::PumpMessages();
 
@@ -110,7 +114,7 @@ TEST(GuiHarness, ScreenshotsArePngPicturesOfTheDisplay) {
     const unsigned width = Number(png, 16), height = Number(png, 20);
     EXPECT_EQ(width, static_cast<unsigned>(GetSystemMetrics(SM_CXSCREEN)));
     EXPECT_EQ(height, static_cast<unsigned>(GetSystemMetrics(SM_CYSCREEN)));
-    // One IDAT chunk after IHDR: its rows (a filter byte, then RGB) show the black swatch.
+    // One IDAT chunk after IHDR: its rows are a filter byte, then RGB.
     const std::size_t idat = 8 + 25;
     ASSERT_EQ(png.substr(idat + 4, 4), "IDAT");
     const unsigned packed = Number(png, idat);
@@ -119,9 +123,10 @@ TEST(GuiHarness, ScreenshotsArePngPicturesOfTheDisplay) {
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(rows.data()), &size, reinterpret_cast<const Bytef*>(png.data() + idat + 8), packed),
               Z_OK);
     ASSERT_EQ(size, rows.size());
-    const std::size_t x = static_cast<std::size_t>(at.left + 50), y = static_cast<std::size_t>(at.top + 50);
-    const std::size_t pixel = y * (width * 3 + 1) + 1 + x * 3;
-    EXPECT_EQ(rows.substr(pixel, 3), std::string(3, '\0'));
+    // The swatch's pixel as the display showed it.
+    const std::size_t pixel = static_cast<std::size_t>(y) * (width * 3 + 1) + 1 + static_cast<std::size_t>(x) * 3;
+    EXPECT_EQ(rows.substr(pixel, 3), std::string({static_cast<char>(GetRValue(shown)), static_cast<char>(GetGValue(shown)),
+                                                  static_cast<char>(GetBValue(shown))}));
     EXPECT_LT(png.size(), 1000000u);
 }
 
