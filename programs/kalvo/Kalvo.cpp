@@ -12,7 +12,16 @@
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
 
+#ifdef SUITE_TEST_SEAMS
+#include "tests/doubles/FakeTaskScheduler.h"
+#endif
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+#ifdef SUITE_TEST_SEAMS
+    // Test builds: scheduled tasks go to the Task Scheduler double kept in a folder
+    // (SUITE_TASK_SCHEDULER=<folder>), as Wine has no scheduler that runs them.
+    fake::InstallStoredTaskSchedulerDouble();
+#endif
     SetTranslationExclusions();
     InitTranslation(GetBackupProgramIniPath(L"Corvex6\\"), L"Corvex.cfg", {kRuntimeTextDomain, L"Units"});
     LoadImageGroups(L"images", {L"dialogs"}, ReadIconDesign(rtl::ProgramArguments(), CfgFileName, PrgPath));

@@ -5,9 +5,12 @@
 #include <atomic>
 #include <deque>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "tests/support/Png.h"
 #include "tests/support/TestSupport.h"
 
 namespace test {
@@ -45,14 +48,44 @@ std::wstring SafeFileName(std::wstring name) {
     return name;
 }
 
-// Saves one screenshot per failing test, at the first failure (while its dialog still shows).
+// The display as the watchdog found it, before it closed anything: the picture of the failure
+// it is about to report (a picture taken at the report would show the dialogs closed).
+std::mutex pendingPictureLock;
+std::optional<Pixels> pendingPicture;
+
+void KeepFailurePicture(Pixels picture) {
+    std::lock_guard<std::mutex> lock(pendingPictureLock);
+    pendingPicture = std::move(picture);
+}
+
+std::optional<Pixels> TakeFailurePicture() {
+    std::lock_guard<std::mutex> lock(pendingPictureLock);
+    std::optional<Pixels> picture = std::move(pendingPicture);
+    pendingPicture.reset();
+    return picture;
+}
+
+Pixels DisplayPixels() { return ScreenPixels(GetDesktopWindow()); }
+
+// Writes <build>/gui-failures/<suite>.<test>.png and says where, as the developer's own path.
+void SaveFailurePicture(const Pixels& picture) {
+    const std::wstring path = FailureFolder() + L"\\" + SafeFileName(CurrentTestName()) + L".png";
+    if (WritePng(path, picture)) std::fprintf(stderr, "screenshot: %s\n", PathForMessage(path).c_str());
+}
+
+// Saves one screenshot per failing test, at the first failure that reaches the results (while
+// its dialog still shows, or as the watchdog found it). A failure that the test expects (caught
+// by EXPECT_NONFATAL_FAILURE) never arrives here, so a passing test leaves no picture.
 class ScreenshotOnFailure : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { saved_ = false; }
+    void OnTestStart(const testing::TestInfo&) override {
+        saved_ = false;
+        TakeFailurePicture();
+    }
     void OnTestPartResult(const testing::TestPartResult& result) override {
         if (!result.failed() || saved_) return;
         saved_ = true;
-        const std::wstring path = FailureFolder() + L"\\" + SafeFileName(CurrentTestName()) + L".bmp";
-        if (SaveScreenshot(path)) std::fprintf(stderr, "screenshot: %s\n", Narrow(path).c_str());
+        std::optional<Pixels> picture = TakeFailurePicture();
+        SaveFailurePicture(picture ? *picture : DisplayPixels());
     }
     bool saved_ = false;
 };
@@ -74,17 +107,65 @@ bool IsCandidateDialog(HWND hwnd) {
     return r.right > r.left && r.bottom > r.top;
 }
 
+// A window's text as stored with it: asked from another thread it must not wait for the
+// window's own thread, which may be stuck.
+std::string StoredText(HWND hwnd) {
+    wchar_t text[512] = L"";
+    InternalGetWindowText(hwnd, text, 512);
+    std::string shown = Narrow(text);
+    for (char& c : shown)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return shown;
+}
+
+// The visible windows of `thread` with their titles and the texts they show, for the message
+// of a dialog that stayed open, for example: "Confirm" (TMessageForm) showing "Replace it?", "&Yes".
+std::string DescribeThreadWindows(DWORD thread) {
+    std::string described;
+    EnumThreadWindows(
+        thread,
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            if (!IsWindowVisible(hwnd) || ClassOf(hwnd) == L"tooltips_class32") return TRUE;
+            auto& out = *reinterpret_cast<std::string*>(lp);
+            out += (out.empty() ? "\"" : "; \"") + StoredText(hwnd) + "\" (" + Narrow(ClassOf(hwnd)) + ")";
+            std::string texts;
+            EnumChildWindows(
+                hwnd,
+                [](HWND child, LPARAM lp2) -> BOOL {
+                    const std::string text = IsWindowVisible(child) ? StoredText(child) : std::string();
+                    auto& shown = *reinterpret_cast<std::string*>(lp2);
+                    if (!text.empty() && shown.size() < 1500) shown += (shown.empty() ? "\"" : ", \"") + text + "\"";
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&texts));
+            if (!texts.empty()) out += " showing " + texts;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&described));
+    return described.empty() ? "no visible window" : described;
+}
+
 }  // namespace
 
 struct DialogDriver::State {
-    std::deque<std::function<void(HWND)>> steps;
+    struct Step {
+        std::function<void(HWND)> run;
+        std::source_location where;
+    };
+    struct Error {
+        std::string text;
+        std::source_location where;
+    };
+    std::deque<Step> steps;
     std::set<HWND> seen;
     UINT_PTR timer = 0;
     DWORD thread = GetCurrentThreadId();
     HANDLE finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);  // set when the driver goes
     std::atomic<bool> timedOut{false};
     std::thread watchdog;
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
+    std::source_location where;       // the test's line that made the driver
+    std::string openWindows;          // what the watchdog found open (written before timedOut)
 };
 
 namespace {
@@ -118,11 +199,11 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     // A timer procedure is a boundary Windows calls into: nothing may escape it.
     currentDialog = found.hwnd;
     try {
-        step(found.hwnd);
+        step.run(found.hwnd);
     } catch (const std::exception& e) {
-        state->errors.push_back(std::string("step threw: ") + e.what());
+        state->errors.push_back({std::string("step threw: ") + e.what(), step.where});
     } catch (...) {
-        state->errors.push_back("step threw an unknown exception");
+        state->errors.push_back({"step threw an unknown exception", step.where});
     }
 }
 
@@ -138,27 +219,37 @@ void CloseThreadWindows(DWORD thread) {
 
 }  // namespace
 
-DialogDriver::DialogDriver(DWORD watchdogMs) : state_(std::make_shared<State>()) {
+namespace {
+
+// The watchdog's work once the time is up: note what stays open and keep the picture of it,
+// then close it. The failure itself is reported on the test's thread when the driver goes.
+void RunWatchdog(const std::shared_ptr<DialogDriver::State>& state, DWORD watchdogMs) {
+    if (WaitForSingleObject(state->finished, watchdogMs) == WAIT_OBJECT_0) return;
+    state->openWindows = DescribeThreadWindows(state->thread);
+    KeepFailurePicture(DisplayPixels());
+    state->timedOut = true;
+    // Keep closing what the test thread shows until it lets the driver go; if it never does,
+    // end the process so the run does not hang (no failure can be reported then: say it here).
+    for (int round = 0; round < 100; ++round) {
+        CloseThreadWindows(state->thread);
+        if (WaitForSingleObject(state->finished, 100) == WAIT_OBJECT_0) return;
+    }
+    std::fprintf(stderr, "%s:%u: watchdog: %s stayed open; the test thread does not respond; ending the test program\n",
+                 state->where.file_name(), static_cast<unsigned>(state->where.line()), state->openWindows.c_str());
+    if (std::optional<Pixels> picture = TakeFailurePicture()) SaveFailurePicture(*picture);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+}
+
+}  // namespace
+
+DialogDriver::DialogDriver(DWORD watchdogMs, std::source_location where) : state_(std::make_shared<State>()) {
     InstallScreenshotListener();
+    state_->where = where;
     activeDriver = state_.get();
     state_->timer = SetTimer(nullptr, 0, 25, StepTimer);
     std::shared_ptr<State> state = state_;
-    state_->watchdog = std::thread([state, watchdogMs] {
-        if (WaitForSingleObject(state->finished, watchdogMs) == WAIT_OBJECT_0) return;
-        state->timedOut = true;
-        const std::wstring path = FailureFolder() + L"\\watchdog-" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
-        SaveScreenshot(path);
-        std::fprintf(stderr, "watchdog: a dialog stayed open; closing it (screenshot %s)\n", Narrow(path).c_str());
-        // Keep closing what the test thread shows until it lets the driver go; if it never
-        // does, end the process so the run does not hang.
-        for (int round = 0; round < 100; ++round) {
-            CloseThreadWindows(state->thread);
-            if (WaitForSingleObject(state->finished, 100) == WAIT_OBJECT_0) return;
-        }
-        std::fprintf(stderr, "watchdog: the test thread does not respond; ending the test program\n");
-        std::fflush(stderr);
-        TerminateProcess(GetCurrentProcess(), 3);
-    });
+    state_->watchdog = std::thread([state, watchdogMs] { RunWatchdog(state, watchdogMs); });
 }
 
 DialogDriver::~DialogDriver() {
@@ -167,14 +258,22 @@ DialogDriver::~DialogDriver() {
     const bool stepsLeft = !state_->steps.empty();
     SetEvent(state_->finished);
     state_->watchdog.join();
-    for (const auto& error : state_->errors) ADD_FAILURE() << error;
-    if (state_->timedOut) ADD_FAILURE() << "watchdog: a dialog stayed open and was closed by force";
-    else if (stepsLeft) ADD_FAILURE() << state_->steps.size() << " dialog step(s) never ran (no dialog appeared)";
+    for (const auto& error : state_->errors)
+        ADD_FAILURE_AT(error.where.file_name(), static_cast<int>(error.where.line())) << error.text;
+    const std::source_location& at = state_->where;
+    if (state_->timedOut)
+        ADD_FAILURE_AT(at.file_name(), static_cast<int>(at.line()))
+            << "watchdog: a dialog stayed open and was closed by force: " << state_->openWindows;
+    else if (stepsLeft)
+        ADD_FAILURE_AT(state_->steps.front().where.file_name(), static_cast<int>(state_->steps.front().where.line()))
+            << state_->steps.size() << " dialog step(s) never ran (no dialog appeared), the first of them this one";
+    // A failure the test expected took no picture; the next test starts without it.
+    TakeFailurePicture();
     CloseHandle(state_->finished);
 }
 
-DialogDriver& DialogDriver::Then(std::function<void(HWND)> step) {
-    state_->steps.push_back(std::move(step));
+DialogDriver& DialogDriver::Then(std::function<void(HWND)> step, std::source_location where) {
+    state_->steps.push_back({std::move(step), where});
     return *this;
 }
 
@@ -415,47 +514,6 @@ void FlushMessages(HWND wnd) {
     for (int i = 0; i < 2; ++i) SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r);
 }
 
-bool SaveScreenshot(const std::wstring& path) {
-    const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    if (w <= 0 || h <= 0) return false;
-    Canvas canvas(w, h);
-    HDC screen = GetDC(nullptr);
-    if (!screen || !canvas.bits) return false;
-    BitBlt(canvas.dc, 0, 0, w, h, screen, x, y, SRCCOPY);
-    ReleaseDC(nullptr, screen);
-    GdiFlush();
-    const DWORD rowBytes = static_cast<DWORD>((w * 3 + 3) & ~3);
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof(info);
-    info.biWidth = w;
-    info.biHeight = h;  // bottom-up rows, as BMP readers expect
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biSizeImage = rowBytes * static_cast<DWORD>(h);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info);
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
-    bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-    const auto* bits = static_cast<const std::uint32_t*>(canvas.bits);
-    std::string row(rowBytes, '\0');
-    for (int line = h - 1; line >= 0; --line) {
-        for (int col = 0; col < w; ++col) {
-            const std::uint32_t v = bits[static_cast<size_t>(line) * static_cast<size_t>(w) + static_cast<size_t>(col)];
-            row[static_cast<size_t>(col) * 3] = static_cast<char>(v & 0xFF);
-            row[static_cast<size_t>(col) * 3 + 1] = static_cast<char>((v >> 8) & 0xFF);
-            row[static_cast<size_t>(col) * 3 + 2] = static_cast<char>((v >> 16) & 0xFF);
-        }
-        bytes += row;
-    }
-    try {
-        WriteFileBytes(path, bytes);
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
+bool SaveScreenshot(const std::wstring& path) { return WritePng(path, DisplayPixels()); }
 
 }  // namespace test

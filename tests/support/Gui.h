@@ -2,13 +2,15 @@
 // The GUI test harness. A test registers steps, then calls the code that shows a dialog; each
 // step runs once the next dialog of the thread is visible, drives its controls with ordinary
 // messages, reads their state and closes it. A watchdog closes a dialog that stays open too
-// long and fails the test instead of hanging the run. A screenshot of the display is saved
-// under <build>/gui-failures when a test that uses the harness fails.
+// long and fails the test instead of hanging the run, naming the test's line and the dialogs it
+// found open. A screenshot of the display (taken before anything is closed) is saved as
+// <build>/gui-failures/<suite>.<test>.png when a test that uses the harness fails.
 #include <windows.h>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -18,13 +20,14 @@ class DialogDriver {
 public:
     // `watchdogMs`: how long the driven call may keep dialogs open (from now until the driver
     // goes) before they are closed by force.
-    explicit DialogDriver(DWORD watchdogMs = 20000);
+    // `where`: the test's line that a failure of the driver names.
+    explicit DialogDriver(DWORD watchdogMs = 20000, std::source_location where = std::source_location::current());
     ~DialogDriver();
     DialogDriver(const DialogDriver&) = delete;
     DialogDriver& operator=(const DialogDriver&) = delete;
 
     // Adds a step for the next dialog that becomes visible (one step per dialog, in order).
-    DialogDriver& Then(std::function<void(HWND dialog)> step);
+    DialogDriver& Then(std::function<void(HWND dialog)> step, std::source_location where = std::source_location::current());
     // True when every step has run (the destructor fails the test otherwise).
     bool Done() const;
     // True when the watchdog had to close a dialog.
@@ -91,7 +94,7 @@ bool WaitForCondition(const std::function<bool()>& done, DWORD timeoutMs);
 // only after every message posted to it before the first.
 void FlushMessages(HWND wnd);
 
-// Saves the whole display as a 24-bit BMP file; false when it cannot.
+// Saves the whole display as a PNG file; false when it cannot.
 bool SaveScreenshot(const std::wstring& path);
 
 }  // namespace test

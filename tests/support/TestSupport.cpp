@@ -58,7 +58,7 @@ std::wstring TempDir::File(const std::wstring& name) const { return path_ + L"\\
 std::string ReadFileBytes(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + Narrow(path));
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + PathForMessage(path));
     std::string bytes;
     char buffer[65536];
     DWORD got = 0;
@@ -69,11 +69,11 @@ std::string ReadFileBytes(const std::wstring& path) {
 
 void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + Narrow(path));
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot create " + PathForMessage(path));
     DWORD written = 0;
     BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
-    if (!ok || written != bytes.size()) throw std::runtime_error("cannot write " + Narrow(path));
+    if (!ok || written != bytes.size()) throw std::runtime_error("cannot write " + PathForMessage(path));
 }
 
 bool FileExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -86,6 +86,20 @@ std::wstring WindowsPathOf(const std::string& unixPath) {
     for (auto& c : path)
         if (c == L'/') c = L'\\';
     return path;
+}
+
+std::string PathForMessage(const std::wstring& windowsPath) {
+    // Wine's own export; absent on Windows, where the Windows path is the developer's own.
+    using UnixNameFn = char*(CDECL*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const std::string shown = Narrow(windowsPath);
+    char* name = unixName ? unixName(windowsPath.c_str()) : nullptr;
+    if (!name) return shown;
+    std::string host = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    const bool onDriveZ = windowsPath.size() >= 2 && (windowsPath[0] == L'Z' || windowsPath[0] == L'z') && windowsPath[1] == L':';
+    return onDriveZ ? host : host + " (" + shown + ")";
 }
 
 std::wstring Widen(const std::string& utf8) {

@@ -32,6 +32,9 @@ std::wstring BinaryDir();
 
 // A Windows path for a Unix path of this machine (Wine maps "/" to drive Z:).
 std::wstring WindowsPathOf(const std::string& unixPath);
+// A path as a message to the developer shows it: this machine's own path under Wine (with the
+// Windows path beside it when that is not simply drive Z:), the Windows path elsewhere.
+std::string PathForMessage(const std::wstring& windowsPath);
 
 // UTF-8 <-> UTF-16 for test texts.
 std::wstring Widen(const std::string& utf8);

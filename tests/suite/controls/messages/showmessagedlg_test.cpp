@@ -413,7 +413,7 @@ TEST_F(MessageForm, DISABLED_ScreenshotsForReview) {
         driver.Then([&](HWND) {
             // Let the box paint before the display is read.
             ui::RunMessageLoop([start = GetTickCount()] { return GetTickCount() - start > 300; });
-            EXPECT_TRUE(test::SaveScreenshot(folder + (dark ? L"\\message-dark.bmp" : L"\\message-light.bmp")));
+            EXPECT_TRUE(test::SaveScreenshot(folder + (dark ? L"\\message-dark.png" : L"\\message-light.png")));
             test::PressKey(nullptr, VK_ESCAPE);
         });
         ExecuteMessageDialog(CenterOnScreenPos, L"Overwrite|The file \"report.txt\" exists.\r\nReplace it with the new copy?",
