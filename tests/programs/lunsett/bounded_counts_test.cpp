@@ -15,12 +15,13 @@ TEST(LunsettCounts, HugeCountsOpenTheWindowWithWhatTheFileHolds) {
     struct Case {
         const char* name;
         std::wstring settings;  // "%task%" stands for an existing task file
-        int groups;
+        const wchar_t* group;   // the one group listed ("New group" when the file holds none)
     };
     const Case cases[] = {
-        {"TaskCount", L"[Config]\r\nTaskCount=2147483647\r\n", 0},
-        {"group Count", L"[Config]\r\nTaskCount=1\r\n[Task00]\r\nDescription=Huge\r\nCount=2147483647\r\nTaskFile00=%task%\r\n", 1},
-        {"both", L"[Config]\r\nTaskCount=2147483647\r\n[Task00]\r\nDescription=Huge\r\nCount=2147483647\r\n", 1},
+        {"TaskCount", L"[Config]\r\nTaskCount=2147483647\r\n", L"New group"},
+        {"group Count", L"[Config]\r\nTaskCount=1\r\n[Task00]\r\nDescription=Huge\r\nCount=2147483647\r\nTaskFile00=%task%\r\n",
+         L"Huge"},
+        {"both", L"[Config]\r\nTaskCount=2147483647\r\n[Task00]\r\nDescription=Huge\r\nCount=2147483647\r\n", L"Huge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,7 +36,10 @@ TEST(LunsettCounts, HugeCountsOpenTheWindowWithWhatTheFileHolds) {
                                   30000));
         HWND combo = FindWindowExW(main, nullptr, L"ComboBox", nullptr);
         ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), c.groups);
+        ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
+        wchar_t text[64]{};
+        SendMessageW(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, c.group);
         const std::size_t peak = test::PeakMemoryOf(p->Id());
         EXPECT_GT(peak, 0u);
         EXPECT_LT(peak, 200u << 20);
