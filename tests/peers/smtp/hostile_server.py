@@ -7,8 +7,9 @@ answered by `script(session)`, a function of this module's Session, on a thread 
 """
 import socket
 import ssl
-import threading
 import time
+
+from loopback import LoopbackServer
 
 
 class Session:
@@ -95,37 +96,16 @@ class Session:
                 self.send(b"250 ok\r\n")
 
 
-class HostileServer:
+class HostileServer(LoopbackServer):
+    ended_by = (OSError, ConnectionError, ssl.SSLError)
+
     def __init__(self, script, tls_files=None, time_limit=60):
+        super().__init__(time_limit)
         self.script = script
         self.tls_files = tls_files  # (key file, certificate file) for TLS from the start
-        self.errors = []
-        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._listener.bind(("127.0.0.1", 0))
-        self._listener.listen(4)
-        self._listener.settimeout(time_limit)
-        self.port = self._listener.getsockname()[1]
-        self._thread = threading.Thread(target=self._serve, daemon=True)
 
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._listener.close()
-        self._thread.join(10)
-
-    def _serve(self):
-        try:
-            conn, _ = self._listener.accept()
-        except OSError:
-            return
-        with conn:
-            conn.settimeout(60)
-            try:
-                self.script(Session(conn, self.tls_files))
-            except (OSError, ConnectionError, ssl.SSLError):
-                pass  # the client gave up, which is what these scripts wait for
+    def _answer(self, conn):
+        self.script(Session(conn, self.tls_files))
 
 
 # -- scripts --------------------------------------------------------------------------------
