@@ -1,6 +1,7 @@
 #include "platform/smtp/SmtpClient.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 
 #include "platform/runtime/text/Unicode.h"
@@ -10,6 +11,12 @@ namespace smtp {
 namespace {
 
 constexpr std::size_t kMaxReplyLine = 4096;
+// A reply longer than any server's list of extensions is not SMTP.
+constexpr std::size_t kMaxReplyLines = 200;
+constexpr std::size_t kMaxReplyBytes = 0x10000;
+// What of a long reply goes into the conversation log.
+constexpr std::size_t kLoggedReplyLines = 20;
+constexpr std::size_t kLoggedLineLength = 512;
 constexpr int kQuitReplyTimeoutMs = 5000;
 
 std::string Upper(std::string text) {
@@ -82,8 +89,35 @@ void SmtpClient::Write(const std::string& line, bool secret, const char* logAs) 
     RawSend(line + "\r\n");
 }
 
+void SmtpClient::LogReplyLine(const std::string& line, std::size_t index) {
+    if (index < kLoggedReplyLines) {
+        log_.Recv(line.size() > kLoggedLineLength ? line.substr(0, kLoggedLineLength) + " ..." : line);
+    } else if (index == kLoggedReplyLines) {
+        log_.Stat(L"The reply goes on; its further lines are not logged.");
+    }
+}
+
 SmtpReply SmtpClient::ReadReply() {
+    try {
+        return ReadWholeReply();
+    } catch (const ESmtpError&) {
+        // The conversation is out of step (cut off, too long, too slow): no QUIT will be heard.
+        replyBroken_ = true;
+        throw;
+    }
+}
+
+SmtpReply SmtpClient::ReadWholeReply() {
+    // One time-out for the whole reply, however slowly the server sends it.
+    struct Deadline {
+        SmtpSocket& socket;
+        Deadline(SmtpSocket& s, int ms) : socket(s) {
+            socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+        }
+        ~Deadline() { socket.ClearDeadline(); }
+    } deadline(socket_, socket_.ReadTimeout());
     SmtpReply reply;
+    std::size_t bytes = 0;
     for (;;) {
         std::size_t end;
         while ((end = buffer_.find('\n')) == std::string::npos) {
@@ -96,7 +130,10 @@ SmtpReply SmtpClient::ReadReply() {
         std::string line = buffer_.substr(0, end);
         buffer_.erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        log_.Recv(line);
+        LogReplyLine(line, reply.lines.size());
+        bytes += line.size() + 2;
+        if (reply.lines.size() >= kMaxReplyLines || bytes > kMaxReplyBytes)
+            throw ESmtpError(L"The server's reply is too long.");
         bool wellFormed = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                           std::isdigit(static_cast<unsigned char>(line[1])) &&
                           std::isdigit(static_cast<unsigned char>(line[2])) &&
@@ -234,7 +271,7 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
 }
 
 void SmtpClient::Close() {
-    if (socket_.Connected()) {
+    if (socket_.Connected() && !replyBroken_) {
         try {
             // The reply to QUIT is a courtesy: after a failure the server may not answer at all.
             socket_.SetReadTimeout(std::min(settings_.readTimeoutMs, kQuitReplyTimeoutMs));
@@ -247,6 +284,7 @@ void SmtpClient::Close() {
     tls_.reset();
     socket_.Close();
     buffer_.clear();
+    replyBroken_ = false;
     log_.Stat(L"Disconnected.");
 }
 

@@ -64,7 +64,10 @@ private:
     void StartTls();
     void Hello();
     void Write(const std::string& line, bool secret = false, const char* logAs = nullptr);
+    // Raises "Read timed out." when the whole reply has not come within the read time-out.
     SmtpReply ReadReply();
+    SmtpReply ReadWholeReply();
+    void LogReplyLine(const std::string& line, std::size_t index);
     SmtpReply Command(const std::string& line, std::initializer_list<int> expected);
     std::size_t RawRecv(char* buffer, std::size_t size);
     void RawSend(std::string_view data);
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<TlsChannel> tls_;
     std::string buffer_;
     bool startTls_ = false;
+    bool replyBroken_ = false;
     std::vector<std::string> mechanisms_;
 };
 

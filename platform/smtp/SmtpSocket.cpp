@@ -119,14 +119,30 @@ void SmtpSocket::Send(std::string_view data) {
     }
 }
 
-bool SmtpSocket::WaitReadable() {
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(static_cast<SOCKET>(socket_), &readable);
-    timeval tv = ToTimeval(readTimeoutMs_);
-    int ready = select(0, &readable, nullptr, nullptr, &tv);
-    if (ready == SOCKET_ERROR) throw ESmtpError(SocketErrorText(L"Socket error while reading", WSAGetLastError()));
-    return ready > 0;
+bool SmtpSocket::Wait(bool forWriting) {
+    long long ms = readTimeoutMs_;
+    if (deadline_ != std::chrono::steady_clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+        ms = std::min<long long>(ms, left.count());
+        if (ms <= 0) return false;
+    }
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(static_cast<SOCKET>(socket_), &ready);
+    timeval tv = ToTimeval(static_cast<int>(ms));
+    int n = forWriting ? select(0, nullptr, &ready, nullptr, &tv) : select(0, &ready, nullptr, nullptr, &tv);
+    if (n == SOCKET_ERROR) throw ESmtpError(SocketErrorText(L"Socket error while reading", WSAGetLastError()));
+    return n > 0;
+}
+
+bool SmtpSocket::WaitReadable() { return Wait(false); }
+
+bool SmtpSocket::WaitWritable() { return Wait(true); }
+
+void SmtpSocket::SetBlocking(bool blocking) {
+    if (socket_ == kNoSocket) return;
+    u_long nonBlocking = blocking ? 0 : 1;
+    ioctlsocket(static_cast<SOCKET>(socket_), FIONBIO, &nonBlocking);
 }
 
 std::size_t SmtpSocket::Recv(char* buffer, std::size_t size) {

@@ -1,5 +1,6 @@
 #pragma once
 // A TCP connection over Winsock with a connect time-out and a read time-out.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,13 +27,25 @@ public:
     // raises "Read timed out." when nothing arrived within the read time-out.
     void Send(std::string_view data);
     std::size_t Recv(char* buffer, std::size_t size);
-    // Waits until data can be read, up to the read time-out; false on time-out.
+    // Waits until data can be read, up to the read time-out and the deadline; false on time-out.
     bool WaitReadable();
+    // The same for writing (a TLS read may have to write first).
+    bool WaitWritable();
+
+    // A point in time after which every wait fails at once, whatever the read time-out: one
+    // limit for a whole reply that a server trickles in. Cleared by ClearDeadline.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void ClearDeadline() { deadline_ = std::chrono::steady_clock::time_point::max(); }
+    // Non-blocking mode: reads of the TLS library return at once instead of waiting.
+    void SetBlocking(bool blocking);
 
 private:
+    bool Wait(bool forWriting);
+
     static constexpr std::uintptr_t kNoSocket = ~std::uintptr_t{0};
     std::uintptr_t socket_ = kNoSocket;
     int readTimeoutMs_ = 30000;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 }  // namespace smtp

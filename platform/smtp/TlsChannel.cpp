@@ -142,12 +142,21 @@ void TlsChannel::Send(std::string_view data) {
 }
 
 std::size_t TlsChannel::Recv(char* buffer, std::size_t size) {
+    // The socket does not block while the library reads: a record trickled in byte by byte
+    // then ends at the socket's deadline too, rather than wait for each byte anew.
+    struct NonBlocking {
+        SmtpSocket& socket;
+        explicit NonBlocking(SmtpSocket& s) : socket(s) { socket.SetBlocking(false); }
+        ~NonBlocking() { socket.SetBlocking(true); }
+    } nonBlocking(socket_);
     for (;;) {
-        if (api_.SSL_pending(ssl_) == 0 && !socket_.WaitReadable()) throw ESmtpError(L"Read timed out.");
         int n = api_.SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 0x4000)));
         if (n > 0) return static_cast<std::size_t>(n);
         int error = api_.SSL_get_error(ssl_, n);
-        if (error == SSL_ERROR_WANT_READ) continue;  // a record without application data
+        // Also a record without application data: wait for more.
+        if (error == SSL_ERROR_WANT_READ && socket_.WaitReadable()) continue;
+        if (error == SSL_ERROR_WANT_WRITE && socket_.WaitWritable()) continue;
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) throw ESmtpError(L"Read timed out.");
         if (error == SSL_ERROR_ZERO_RETURN) return 0;
         if (error == SSL_ERROR_SYSCALL && WSAGetLastError() == 0) return 0;
         throw ESmtpError(ErrorText(L"TLS read failed", n));

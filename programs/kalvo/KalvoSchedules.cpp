@@ -42,6 +42,20 @@ void WriteCounters(rtl::MemIniFile& ini, const std::wstring& section, const TSch
     ini.WriteInt64(section, L"LastDay", s.LastDay);
 }
 
+// Removes the schedule sections with an index of `first` or more that the file holds, whatever
+// count it announces.
+void EraseSchedulesFrom(rtl::MemIniFile& ini, int first) {
+    const std::wstring_view prefix = L"Sched";
+    for (const std::wstring& name : ini.ReadSections()) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9) continue;
+        const std::wstring digits = name.substr(prefix.size());
+        if (digits.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        const int index = std::stoi(digits);
+        if (index >= first && CompareStringOrdinal(name.c_str(), -1, ScheduleSection(index).c_str(), -1, TRUE) == CSTR_EQUAL)
+            ini.EraseSection(name);
+    }
+}
+
 }  // namespace
 
 bool TSchedTask::Runnable() const { return Cycles >= 1 && Steps >= 2 && Cycles <= 9999 && Steps <= 9999; }
@@ -107,10 +121,8 @@ void WritePlannerSettings(const std::wstring& fileName, const TPlannerConfig& co
     ini->WriteInteger(kConfig, L"Left", config.Left);
     ini->WriteString(kConfig, L"JobDir", config.JobDir);
     const int count = schedules.size() > kMaxSchedules ? kMaxSchedules : static_cast<int>(schedules.size());
-    const int oldCount = ini->ReadInteger(kConfig, L"Count", 0);
     ini->WriteInteger(kConfig, L"Count", count);
-    for (int i = count; i < (oldCount > kMaxSchedules ? oldCount : kMaxSchedules) + 1; ++i)
-        if (ini->SectionExists(ScheduleSection(i))) ini->EraseSection(ScheduleSection(i));
+    EraseSchedulesFrom(*ini, count);
     for (int i = 0; i < count; ++i) {
         TSchedTask s = schedules[i];
         if (!s.Edited) {

@@ -9,6 +9,7 @@
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
 #include "suite/core/paths/PathUtils.h"
+#include "suite/core/settings/IniCounts.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/core/ui/WinUtils.h"
 #include "suite/fileengine/readside/filter/FileMask.h"
@@ -24,6 +25,12 @@ std::wstring DirSection(int i) {
     wchar_t text[16];
     swprintf(text, 16, L"Dir%03d", i);
     return text;
+}
+
+std::wstring SubDirKey(int j) {
+    wchar_t key[16];
+    swprintf(key, 16, L"SubDir%03d", j);
+    return key;
 }
 
 // A destination placeholder other than "%hour%".
@@ -93,8 +100,9 @@ int CheckTaskFile(const std::wstring& fileName, rtl::StringList<int>* sources) {
         ini->ReadInteger(L"Global", L"Encrypt", 0) != 0 || HasPlaceholder(ini->ReadString(L"Global", L"Destination", L"")))
         return 1;
     if (sources) {
-        int count = ini->ReadInteger(L"Global", L"DirCount", 0);
-        if (count <= 0) return 1;
+        const int declared = ini->ReadInteger(L"Global", L"DirCount", 0);
+        if (declared <= 0) return 1;
+        const int count = PresentEntryCount(declared, -1, [&](int i) { return ini->SectionExists(DirSection(i)); });
         for (int i = 0; i < count; ++i) {
             std::wstring section = DirSection(i);
             if (!ini->SectionExists(section)) continue;
@@ -119,7 +127,8 @@ TMonTaskStatus LoadTaskSettings(TMonTask& task, const std::wstring& defDriveId, 
         std::string what = e.what();
         return invalid(task.BuTask + L": " + std::wstring(what.begin(), what.end()));
     }
-    int count = ini->ReadInteger(L"Global", L"DirCount", 0);
+    const int count = PresentEntryCount(ini->ReadInteger(L"Global", L"DirCount", 0), -1,
+                                        [&](int i) { return ini->SectionExists(DirSection(i)); });
     int found = -1;
     for (int i = 0; i < count && found < 0; ++i)
         if (rtl::AnsiSameText(ini->ReadString(DirSection(i), L"Source", L""), task.Dir)) found = i;
@@ -152,13 +161,13 @@ TMonTaskStatus LoadTaskSettings(TMonTask& task, const std::wstring& defDriveId, 
     mf.ExtList.Clear();
     mf.ExtList.SetCommaText(ini->ReadString(dir, backupMode == 0 ? L"Include" : L"Exclude", L""));
     mf.IncludeSubDirs = ini->ReadBool(dir, L"IncludeDirs", false);
-    int subCount = ini->ReadInteger(dir, L"SubCount", 0);
-    if (subCount > 0) {
+    const int declaredSubs = ini->ReadInteger(dir, L"SubCount", 0);
+    if (declaredSubs > 0) {
         mf.SubDirList.Clear();
+        const int subCount =
+            PresentEntryCount(declaredSubs, -1, [&](int j) { return ini->ValueExists(dir, SubDirKey(j)); });
         for (int j = 0; j < subCount; ++j) {
-            wchar_t key[16];
-            swprintf(key, 16, L"SubDir%03d", j);
-            std::wstring sub = Unquote(ini->ReadString(dir, key, L""));
+            std::wstring sub = Unquote(ini->ReadString(dir, SubDirKey(j), L""));
             if (!sub.empty() && !IsAbsolutePath(sub)) mf.SubDirList.Add(sub);
         }
     }

@@ -12,6 +12,7 @@
 #include "programs/wardel/DirWatch.h"
 #include "suite/core/startup/CommandOptions.h"
 #include "suite/core/settings/CvUtils.h"
+#include "suite/core/settings/IniCounts.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/startup/InitProg.h"
@@ -224,7 +225,8 @@ void TfrmWardel::LoadSettings() {
     BuInterval = ini->ReadInteger(L"Config", L"Interval", 1800);
     cbSysTray.SetChecked(ini->ReadBool(L"Config", L"SysTray", false));
     cbWriteLog.SetChecked(ini->ReadBool(L"Config", L"WriteLog", false));
-    int count = std::min(ini->ReadInteger(L"Config", L"Count", 0), kMaxFolders);
+    const int count = PresentEntryCount(ini->ReadInteger(L"Config", L"Count", 0), kMaxFolders,
+                                        [&](int i) { return ini->SectionExists(Section(i)); });
     for (int i = 0; i < count; ++i) {
         const std::wstring section = Section(i);
         std::wstring task = ini->ReadString(section, L"BackupTask", L"");
@@ -236,7 +238,8 @@ void TfrmWardel::LoadSettings() {
         mt->MonStatus = !FileExists(task)                             ? mtInvalid
                         : ini->ReadBool(section, L"Enabled", true) ? mtEnabled
                                                                    : mtDisabled;
-        int files = ini->ReadInteger(section, L"Count", 0);
+        const int files = PresentEntryCount(ini->ReadInteger(section, L"Count", 0), -1,
+                                            [&](int j) { return ini->ValueExists(section, FileKey(j)); });
         for (int j = 0; j < files; ++j) {
             std::wstring name = ini->ReadString(section, FileKey(j), L"");
             if (!name.empty() && mt->FileList.IndexOf(name) < 0) {

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/LongPath.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileUtils.h"
 #include "suite/fileengine/XlFileUtils.h"
@@ -17,18 +18,18 @@ namespace {
 }  // namespace
 
 TTempWorkFile::TTempWorkFile(const std::wstring& dir, const std::wstring& prefix) : rtl::HandleStream(INVALID_HANDLE_VALUE) {
-    wchar_t name[MAX_PATH + 1] = {};
     const std::wstring folder = dir.empty() ? UserTempFolder() : dir;
     // Reserves a unique name by creating an empty file under it; reopening it replaces it with a
     // handle that shares nothing and takes the file along when it closes.
-    if (!GetTempFileNameW(folder.c_str(), prefix.c_str(), 0, name)) RaiseCreateError(folder, GetLastError());
-    fileName_ = name;
+    DWORD error = 0;
+    fileName_ = rtl::CreateTempFileIn(folder, prefix, error);
+    if (fileName_.empty()) RaiseCreateError(folder, error);
     file_.Reset(CreateFileW(MakeXLPath(fileName_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN,
                             nullptr));
     if (!file_) {
-        DWORD error = GetLastError();
-        DeleteFileW(fileName_.c_str());
+        error = GetLastError();
+        DeleteFileW(MakeXLPath(fileName_).c_str());
         RaiseCreateError(fileName_, error);
     }
     SetHandle(file_.Get());

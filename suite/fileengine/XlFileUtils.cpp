@@ -1,23 +1,9 @@
 #include "suite/fileengine/XlFileUtils.h"
 
+#include "platform/runtime/files/LongPath.h"
 #include "suite/fileengine/FileTimes.h"
 
-namespace {
-
-constexpr std::size_t kLongPath = 248;  // CreateDirectory's limit: 260 less room for an 8.3 name
-
-}  // namespace
-
-std::wstring MakeXLPath(const std::wstring& path) {
-    if (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\') {
-        if (path.size() >= 4 && path[2] == L'?' && path[3] == L'\\') return path;
-        if (path.size() >= kLongPath) return L"\\\\?\\UNC\\" + path.substr(2);
-        return path;
-    }
-    if (path.size() > 1 && path[1] != L':') return path;
-    if (path.size() >= kLongPath) return L"\\\\?\\" + path;
-    return path;
-}
+std::wstring MakeXLPath(const std::wstring& path) { return rtl::ExtendedLengthPath(path); }
 
 bool DirectoryExistsXL(const std::wstring& dir, bool followLink) {
     DWORD attr = FileGetAttr(MakeXLPath(dir), followLink);

@@ -1,5 +1,7 @@
 #include "tests/support/ChildProcess.h"
 
+#include <psapi.h>
+
 #include <vector>
 
 namespace test {
@@ -43,6 +45,19 @@ long long ChildProcess::Wait(DWORD timeoutMs) {
 
 bool ChildProcess::Running() const {
     return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace test
+
+namespace test {
+
+std::size_t PeakMemoryOf(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+    if (!process) return 0;
+    PROCESS_MEMORY_COUNTERS counters{};
+    const BOOL ok = GetProcessMemoryInfo(process, &counters, sizeof counters);
+    CloseHandle(process);
+    return ok ? counters.PeakWorkingSetSize : 0;
 }
 
 }  // namespace test

@@ -2,6 +2,7 @@
 // A program started by a test with extra environment variables, waited for with a limit.
 #include <windows.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -26,5 +27,9 @@ public:
 private:
     PROCESS_INFORMATION pi_{};
 };
+
+// The most memory the running process `pid` has held (its peak working set) in bytes; 0 when it
+// cannot be asked.
+std::size_t PeakMemoryOf(DWORD pid);
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/files/LongPath.h"
 #include "platform/win32/Handles.h"
 
 namespace rtl {
@@ -24,7 +25,7 @@ class TempFile {
 public:
     explicit TempFile(std::wstring path) : path_(std::move(path)) {}
     ~TempFile() {
-        if (!path_.empty()) DeleteFileW(path_.c_str());
+        if (!path_.empty()) DeleteFileW(ExtendedLengthPath(path_).c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -36,7 +37,7 @@ private:
 };
 
 void WriteAll(const std::wstring& path, std::string_view bytes, const std::wstring& target) {
-    w32::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    w32::FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                      nullptr));
     if (!file) Fail(target, GetLastError());
     while (!bytes.empty()) {
@@ -52,23 +53,25 @@ void WriteAll(const std::wstring& path, std::string_view bytes, const std::wstri
 }  // namespace
 
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    const std::wstring longPath = ExtendedLengthPath(path);
+    DWORD attributes = GetFileAttributesW(longPath.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) Fail(path, ERROR_ACCESS_DENIED);
 
-    wchar_t tempName[MAX_PATH + 1] = {};
-    if (!GetTempFileNameW(FolderOf(path).c_str(), L"~wr", 0, tempName)) Fail(path, GetLastError());
-    TempFile temp(tempName);
+    DWORD error = 0;
+    TempFile temp(CreateTempFileIn(FolderOf(path), L"~wr", error));
+    if (temp.Path().empty()) Fail(path, error);
     WriteAll(temp.Path(), bytes, path);
 
     // MoveFileExW rather than ReplaceFileW: both leave the target untouched when it is in use,
     // but Wine's ReplaceFileW then leaves an empty "rf*.tmp" file of its own beside it. The
     // target's attributes (hidden, system) are put back by hand.
-    if (!MoveFileExW(temp.Path().c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(ExtendedLengthPath(temp.Path()).c_str(), longPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Fail(path, GetLastError());
     }
     temp.Keep();
-    if (exists) SetFileAttributesW(path.c_str(), attributes);
+    if (exists) SetFileAttributesW(longPath.c_str(), attributes);
 }
 
 }  // namespace rtl

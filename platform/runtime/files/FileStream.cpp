@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/LongPath.h"
 
 namespace rtl {
 namespace {
@@ -43,7 +44,7 @@ w32::FileHandle OpenFileByMode(const std::wstring& fileName, std::uint16_t mode,
         disposition = OPEN_EXISTING;
     }
     w32::FileHandle file(
-        CreateFileW(fileName.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+        CreateFileW(ExtendedLengthPath(fileName).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
     error = file ? 0 : GetLastError();
     return file;
 }

@@ -2,20 +2,9 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 #include "programs/hendra/device/PortableDeviceUtils.h"
 
 namespace {
-
-bool IsReservedName(const std::wstring& name) {
-    std::wstring base = name.substr(0, name.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    for (wchar_t& c : base) c = static_cast<wchar_t>(std::towupper(c));
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" || base == L"CONOUT$")
-        return true;
-    return base.size() == 4 && (base.starts_with(L"COM") || base.starts_with(L"LPT")) && base[3] >= L'1' && base[3] <= L'9';
-}
 
 std::wstring Lower(std::wstring text) {
     CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
@@ -30,21 +19,6 @@ std::wstring Numbered(const std::wstring& name, int n) {
 }
 
 }  // namespace
-
-std::wstring SafeFileName(const std::wstring& name) {
-    if (name.empty()) return L"_";
-    if (name == L".") return L"_";
-    if (name == L"..") return L"__";
-    std::wstring safe = name;
-    for (wchar_t& c : safe) {
-        if (c < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'/' || c == L'\\' || c == L'|' ||
-            c == L'?' || c == L'*')
-            c = L'_';
-    }
-    for (size_t i = safe.size(); i > 0 && (safe[i - 1] == L'.' || safe[i - 1] == L' '); --i) safe[i - 1] = L'_';
-    if (IsReservedName(safe)) safe.insert(0, 1, L'_');
-    return safe;
-}
 
 TDeviceDiskNames::TDeviceDiskNames(TPortableDeviceObject& folder) : names_(static_cast<size_t>(folder.ChildCount())) {
     // Folders are named first: a folder and a file of one name cannot share a folder on disk.

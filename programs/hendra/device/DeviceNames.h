@@ -6,12 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
-class TPortableDeviceObject;
+#include "suite/core/paths/SafeFileName.h"
 
-// Illegal and control characters become "_", "." and ".." become "_" and "__", trailing dots
-// and blanks become "_", a reserved device name (CON, NUL, COM1, ... with or without extension)
-// gets "_" in front, an empty name is "_". A name that is already safe comes back unchanged.
-std::wstring SafeFileName(const std::wstring& name);
+class TPortableDeviceObject;
 
 // The names on disk of one device folder's children, as the backup writes them and Synchronise
 // looks them up: the folders first, then the files, each in the device's order, each its safe

@@ -11,6 +11,7 @@
 #include "programs/hendra/run/HnBackupRun.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/core/settings/CvUtils.h"
+#include "suite/core/settings/IniCounts.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/core/history/ListUtils.h"
 #include "suite/core/ui/WinUtils.h"
@@ -205,7 +206,8 @@ bool THendra::LoadDeviceTask(const std::wstring& fileName) {
     destination_ = task->ReadString(L"Config", L"Destination", L"");
     ReadHendraOptions(*task, true, options_, filter_);
     selected_.clear();
-    int count = task->ReadInteger(L"Config", L"DirCount", 0);
+    const int count = PresentEntryCount(task->ReadInteger(L"Config", L"DirCount", 0), -1,
+                                        [&](int i) { return task->ValueExists(L"Directories", L"Dir" + Two(i)); });
     for (int i = 0; i < count; ++i) {
         std::wstring path = task->ReadString(L"Directories", L"Dir" + Two(i), L"");
         if (path.empty()) continue;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
+#include "suite/core/settings/IniCounts.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 
 namespace lunsett {
@@ -34,7 +35,9 @@ TTaskProperties ReadGroup(const rtl::MemIniFile& ini, const std::wstring& sectio
     g.StartDelay = ini.ReadInteger(section, L"StartDelay", 0);
     g.Delay = ini.ReadInteger(section, L"WaitTime", 5);
     g.Status = ini.ReadInteger(section, L"StatusWindow", 1);
-    int count = ini.ReadInteger(section, L"Count", 0);
+    const int count = PresentEntryCount(ini.ReadInteger(section, L"Count", 0), -1, [&](int j) {
+        return ini.ValueExists(section, L"TaskFile" + TwoDigits(j));
+    });
     for (int j = 0; j < count; ++j) {
         std::wstring file = ini.ReadString(section, L"TaskFile" + TwoDigits(j), L"");
         if (file.empty()) continue;
@@ -95,7 +98,8 @@ TStarterSettings ReadStarterSettings(const rtl::MemIniFile& ini) {
     m.Enabled = ini.ReadBool(L"Mail", L"Enabled", false) && !m.SMTP.empty() && !m.Recipients.empty();
     s.lastTask = ini.ReadString(L"Config", L"LastTask", L"");
     s.lastDir = ini.ReadString(L"Config", L"LastDir", L"");
-    int count = ini.ReadInteger(L"Config", L"TaskCount", 0);
+    const int count = PresentEntryCount(ini.ReadInteger(L"Config", L"TaskCount", 0), -1,
+                                        [&](int i) { return ini.SectionExists(GroupSection(i)); });
     for (int i = 0; i < count; ++i) s.groups.push_back(ReadGroup(ini, GroupSection(i), i));
     return s;
 }

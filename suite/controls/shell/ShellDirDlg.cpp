@@ -5,6 +5,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/files/FileStream.h"
 #include "platform/runtime/files/MemIniFile.h"
 #include "platform/runtime/text/StringList.h"
 #include "platform/ui/Application.h"
@@ -198,9 +199,7 @@ void TShellDirDialog::NavigateTo(const std::wstring& Dir) {
     } else {
         s = GetShellDocumentsFolder();
         if (s.empty()) {
-            wchar_t current[MAX_PATH] = L"";
-            GetCurrentDirectoryW(MAX_PATH, current);
-            s = current;
+            s = rtl::ExpandFileName(L".");
         }
     }
     // The tree is built at once (no wait for a background load is needed).

@@ -7,6 +7,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/svg/Svg.h"
 #include "platform/win32/Handles.h"
+#include "platform/runtime/files/FileStream.h"
 #include "platform/runtime/files/MemIniFile.h"
 #include "suite/core/startup/CommandOptions.h"
 
@@ -133,8 +134,7 @@ std::wstring GetImageZipName(const std::wstring& Group) {
 void LoadImageGroups(const std::wstring& ImagesDir, const std::vector<std::wstring>& Groups, BYTE design) {
     std::wstring folder = ImagesDir;
     if (PathIsRelativeW(folder.c_str())) folder = ProgramFolder() + folder;
-    wchar_t full[MAX_PATH * 4];
-    if (GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr)) folder = full;
+    folder = rtl::ExpandFileName(folder);
     imagesFolder = WithBackslash(folder);
     IconDesign = design < kDesignCount ? design : 0;
     ZipImages.AddZipImages(L"default", GetImageZipName(L"default"));

@@ -184,6 +184,7 @@ std::uint32_t TCopyThread::OpenStreams() {
     if (DestName.empty()) return kCreate;
     writeName_.clear();
     createdDest_ = false;
+    destComplete_ = false;
     try {
         // Creating the file is the check that none is there yet: under Wine a look for a missing
         // name reads its whole folder, which costs more than a small file's copy in a large one.
@@ -228,6 +229,10 @@ void TCopyThread::DiscardDestination() {
     ReleaseStreams();
     if (!writeName_.empty()) DeleteFileW(writeName_.c_str());
     writeName_.clear();
+    // A file this job made and could not fill must not stand under the final name, where it
+    // would pass for a whole copy. An older file there was never opened.
+    if (createdDest_ && !destComplete_) DeleteFileW(DestNameXL.c_str());
+    createdDest_ = false;
 }
 
 namespace {
@@ -275,6 +280,8 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
         }
         writeName_.clear();
     }
+    // The data are all there: a later step that fails (times, attributes) leaves the file.
+    destComplete_ = true;
     if (copyAltStreams && SetSysError(CopyAltStreams(SourceNameXL, DestNameXL))) return esError2 | errCopyAltStreams;
     if (copyStorage && CopySummary()) return esError2 | errCopySummary;
     if (copyAcl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL))) return esError2 | errCopyAcl;

@@ -132,7 +132,8 @@ protected:
     // (a device's stream) opens it here instead.
     virtual std::uint32_t OpenSource();
     void ReleaseStreams();
-    // After a failed job: a replacement of an existing destination is thrown away (the old file stays).
+    // After a failed job: a replacement of an existing destination is thrown away (the old file
+    // stays), and so is a new destination whose data are not complete.
     void DiscardDestination();
     std::uint32_t CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl, const TFileTimestamps& timestamps,
                                std::uint16_t attr);
@@ -162,6 +163,7 @@ protected:
 
 private:
     bool createdDest_ = false;
+    bool destComplete_ = false;
     TFileProgressEvent onProgress_;
     TShellCopyModes shellCopy_ = 0;
     std::atomic<bool> userBreak_{false};

@@ -10,11 +10,15 @@ import base64
 import hashlib
 import hmac
 import socket
-import threading
+
+from loopback import LoopbackServer
 
 
-class ScriptedServer:
+class ScriptedServer(LoopbackServer):
+    ended_by = (OSError, ValueError)
+
     def __init__(self, scenario, users=None, time_limit=90):
+        super().__init__(time_limit)
         self.scenario = scenario
         self.users = users or {}
         self.transcript = []
@@ -22,37 +26,12 @@ class ScriptedServer:
         self.auth_ok = None
         self.message = None
         self.quit_seen = False
-        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._listener.bind(("127.0.0.1", 0))
-        self._listener.listen(1)
-        self._listener.settimeout(time_limit)
-        self.port = self._listener.getsockname()[1]
-        self._done = threading.Event()
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._done.set()
-        self._listener.close()
-        self._thread.join(10)
 
     # -- the session --------------------------------------------------------------------
-    def _serve(self):
-        try:
-            conn, _ = self._listener.accept()
-        except OSError:
-            return
-        with conn:
-            conn.settimeout(60)
-            self._conn = conn
-            self._file = conn.makefile("rb")
-            try:
-                self._session()
-            except (OSError, ValueError):
-                pass
+    def _answer(self, conn):
+        self._conn = conn
+        self._file = conn.makefile("rb")
+        self._session()
 
     def _send(self, line):
         self.transcript.append(("S", line))

@@ -1,140 +1,228 @@
-// Feeds every file of a folder, and mutations of it, to the reader its extension names:
-// ".svg" to the icon renderer (read, then drawn at two sizes), ".mo" to the catalogue reader.
-// A reader may refuse an input; it must not crash, hang, or let any other exception out.
-// Exit code 0 when every case came through, 1 when one did not, 2 for a bad command line.
+// The readers of the platform and the suite library that take outside data, for the fuzz
+// harness (FuzzDriver.h): icons and catalogues, icon and backup zip archives, INI files read and
+// written back, AES streams, settings-cipher strings, command and option lines, dates,
+// placeholders, and SMTP replies from a scripted peer on 127.0.0.1.
+#include <winsock2.h>
 #include <windows.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <random>
 #include <string>
-#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/i18n/MoCatalog.h"
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/datetime/DateTimeParse.h"
+#include "platform/runtime/files/Stream.h"
+#include "platform/runtime/text/CommandLine.h"
+#include "platform/runtime/text/Unicode.h"
+#include "platform/runtime/zip/ZipReader.h"
+#include "platform/smtp/SmtpClient.h"
 #include "platform/svg/Svg.h"
-#include "platform/win32/Handles.h"
+#include "suite/core/paths/PlaceHolders.h"
+#include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/CommandOptions.h"
+#include "suite/fileengine/crypto/AesLib.h"
+#include "suite/fileengine/crypto/SettingPasswords.h"
+#include "suite/fileengine/crypto/SettingsCipher.h"
+#include "suite/fileengine/readside/unpack/ZipRead.h"
+#include "suite/scheduling/options/CvOptions.h"
+#include "tests/platform/fuzz/FuzzDriver.h"
 
 namespace {
 
-std::string ReadAll(const std::wstring& path) {
-    std::string bytes;
-    w32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!file) return bytes;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-    return bytes;
+// Keeps nothing of what is written to it.
+class NullStream : public rtl::Stream {
+public:
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void*, std::size_t count) override {
+        size_ += static_cast<std::int64_t>(count);
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, rtl::SeekOrigin) override { return size_; }
+    std::int64_t Size() override { return size_; }
+
+private:
+    std::int64_t size_ = 0;
+};
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+void ReadSvg(const std::string& bytes, const std::wstring&) {
+    svg::Document doc = svg::Document::Parse(bytes);
+    doc.Render(16, 16);
+    doc.Render(48, 48);
 }
 
-// One case; false when the reader failed in a way it must not.
-bool RunSvg(const std::string& bytes) {
-    svg::Document doc;
-    try {
-        doc = svg::Document::Parse(bytes);
-    } catch (const rtl::EConvertError&) {
-        return true;  // refused: the caller keeps its built-in picture
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "  parse let out: %s\n", e.what());
-        return false;
-    }
-    try {
-        doc.Render(16, 16);
-        doc.Render(48, 48);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "  drawing let out: %s\n", e.what());
-        return false;
-    }
-    return true;
+void ReadMo(const std::string& bytes, const std::wstring&) {
+    i18n::MoCatalog catalog;
+    catalog.LoadFromBytes(bytes);
+    catalog.Find(L"OK");
 }
 
-bool RunMo(const std::string& bytes) {
+// An icon zip as the icon groups read it, and the same file as a backup archive.
+void ReadZip(const std::string& bytes, const std::wstring& work) {
     try {
-        i18n::MoCatalog catalog;
-        catalog.LoadFromBytes(bytes);
-        catalog.Find(L"OK");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "  catalogue let out: %s\n", e.what());
-        return false;
-    }
-    return true;
-}
-
-// Changes that reach the readers' corners: numbers at the ends of their range, repeated
-// pieces, flipped and dropped bytes.
-std::string Mutate(const std::string& input, std::mt19937& random) {
-    static const char* const tokens[] = {"1e300", "-1e300", "1e-300", "999999", "1e-200", "0", "-0", "NaN",
-                                         "url(#a) ", "scale(1e6) ", "\xFF\xFF\xFF\x7F", "\0\0\0\0"};
-    std::string s = input;
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int i = 0; i < edits && !s.empty(); ++i) {
-        const std::size_t at = random() % s.size();
-        switch (random() % 5) {
-        case 0: s[at] = static_cast<char>(random()); break;
-        case 1: s.insert(at, tokens[random() % std::size(tokens)]); break;
-        case 2: s.erase(at, 1 + random() % 8); break;
-        case 3: {  // a piece repeated many times
-            const std::string piece = s.substr(at, 1 + random() % 16);
-            std::string copies;
-            for (int n = static_cast<int>(random() % 200); n > 0; --n) copies += piece;
-            s.insert(at, copies);
-            break;
+        rtl::ZipReader icons(Bytes(bytes));
+        for (std::size_t i = 0; i < icons.Entries().size(); ++i) {
+            try {
+                icons.Extract(i);
+            } catch (const rtl::Exception&) {
+            }
         }
-        default: s[at] = static_cast<char>(s[at] ^ (1 << (random() % 8)));
+    } catch (const rtl::Exception&) {
+    }
+    const std::wstring file = work + L"\\archive.zip";
+    fuzz::WriteBytes(file, bytes);
+    TZipRead reader(file, "pw", 0, 0);
+    reader.ReadDirectory();
+    for (std::size_t i = 0; i < reader.Directory().size(); ++i) {
+        const std::wstring name = reader.Filename(static_cast<int>(i));
+        NullStream sink;
+        try {
+            reader.ExtractToStream(name, sink);
+        } catch (const rtl::Exception&) {
+        }
+        try {
+            reader.ExtractToFile(static_cast<int>(i), work + L"\\out.bin", false);
+        } catch (const rtl::Exception&) {
         }
     }
-    return s;
+}
+
+// Read, every value listed, written back with a change, read again.
+void ReadIni(const std::string& bytes, const std::wstring& work) {
+    const std::wstring file = work + L"\\settings.ini";
+    fuzz::WriteBytes(file, bytes);
+    {
+        auto ini = TUnicodeIniFile::CreateForRead(file);
+        for (const std::wstring& section : ini->ReadSections()) {
+            ini->ReadSectionValues(section);
+            for (const std::wstring& key : ini->ReadSection(section)) ini->ReadInteger(section, key, 0);
+        }
+    }
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(file, false);
+        ini->WriteString(L"Fuzz", L"Key", L"value");
+        ini->EraseSectionValues(L"Config");
+        ini->Commit();
+    }
+    TUnicodeIniFile::CreateForRead(file)->ReadSections();
+}
+
+void ReadAes(const std::string& bytes, const std::wstring&) {
+    for (int mode : {1, 2, 3}) {
+        TEncryption cipher("pw", mode, 4096);
+        rtl::MemoryStream source(Bytes(bytes));
+        NullStream sink;
+        cipher.DecryptStream(source, &sink, static_cast<std::int64_t>(bytes.size()), false);
+    }
+}
+
+void ReadSettingStrings(const std::string& bytes, const std::wstring&) {
+    const std::string key = MakeSettingKey("000102030405060708090A0B0C0D0E0F", 0x5A);
+    for (const std::wstring& line : fuzz::Lines(bytes)) {
+        std::wstring password;
+        DecryptSettingPassword(line, password);
+        const std::string narrow = rtl::WideToUtf8(line);
+        std::string plain;
+        DecryptSettingStringEx(key, narrow, true, plain);
+        DecryptSettingStringEx(key, narrow, false, plain);
+    }
+}
+
+void ReadCommandLines(const std::string& bytes, const std::wstring&) {
+    for (const std::wstring& line : fuzz::Lines(bytes)) {
+        for (std::wstring word : rtl::SplitCommandLine(line)) {
+            MatchOption(word, L"ini");
+            ReadOptionValue(word, L"ini");
+        }
+        TCvOptions options;
+        ParseOptions(options, line);
+        BuildOptions(options, true);
+        BuildArgumentLine(options);
+    }
+}
+
+void ReadDates(const std::string& bytes, const std::wstring&) {
+    for (const std::wstring& line : fuzz::Lines(bytes)) {
+        rtl::TDateTime value{};
+        rtl::TryStrToDate(line, value);
+        rtl::TryStrToDateTime(line, value);
+        rtl::StrToDate(line);  // may refuse with EConvertError
+    }
+}
+
+void ReadPlaceholders(const std::string& bytes, const std::wstring&) {
+    for (const std::wstring& line : fuzz::Lines(bytes)) {
+        ReplaceDatePlaceholders(line, 3);
+        ReplaceDatePlaceholders(line, 0);
+        ReplaceFolderPlaceholders(line);
+        GetPathBeforePlaceholder(line);
+        GetEnvVarPlaceholderValue(line);
+        RemoveDots(line);
+    }
+}
+
+// The file is what a server sends: all of it at once, then the connection ends. The client must
+// end with a result or a clear error, whatever comes.
+void ReadSmtpReplies(const std::string& bytes, const std::wstring& work) {
+    SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (listener == INVALID_SOCKET || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listener, 1) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        throw rtl::Exception(L"no loopback listener");
+    std::thread peer([&] {
+        SOCKET conn = accept(listener, nullptr, nullptr);
+        if (conn == INVALID_SOCKET) return;
+        send(conn, bytes.data(), static_cast<int>(bytes.size()), 0);
+        shutdown(conn, SD_SEND);
+        char buffer[4096];
+        DWORD ms = 5000;
+        setsockopt(conn, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+        while (recv(conn, buffer, sizeof buffer, 0) > 0) {
+        }
+        closesocket(conn);
+    });
+    smtp::SmtpSettings settings;
+    settings.host = L"127.0.0.1";
+    settings.port = ntohs(address.sin_port);
+    settings.connectTimeoutMs = 5000;
+    settings.readTimeoutMs = 2000;
+    smtp::SmtpLog log;
+    log.Open(work + L"\\smtp.log");
+    try {
+        smtp::SmtpClient client(settings, nullptr, log);
+        try {
+            client.Open();
+            client.Login("user", "password");
+            client.Send("a@example.com", {"b@example.com", "c@example.com"}, "Subject: x\r\n\r\nbody\r\n",
+                        [](const std::string&, const smtp::SmtpReply&) { return true; }, nullptr);
+        } catch (const rtl::Exception&) {
+        }
+        client.Close();
+    } catch (const rtl::Exception&) {
+    }
+    closesocket(listener);
+    peer.join();
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: reader_fuzz FOLDER [--mutations N] [--seed S]\n");
-        return 2;
-    }
-    std::wstring folder = argv[1];
-    int mutations = 0;
-    unsigned seed = 1;
-    for (int i = 2; i + 1 < argc; i += 2) {
-        std::wstring_view option = argv[i];
-        if (option == L"--mutations") mutations = _wtoi(argv[i + 1]);
-        else if (option == L"--seed") seed = static_cast<unsigned>(_wtoi(argv[i + 1]));
-        else return 2;
-    }
-    WIN32_FIND_DATAW data;
-    w32::FindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
-    if (!find) {
-        std::fprintf(stderr, "reader_fuzz: no folder %ls\n", folder.c_str());
-        return 2;
-    }
-    std::mt19937 random(seed);
-    int cases = 0, failed = 0;
-    double slowest = 0;
-    std::wstring slowestName;
-    do {
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        const std::wstring name = data.cFileName;
-        const bool isSvg = name.ends_with(L".svg"), isMo = name.ends_with(L".mo");
-        if (!isSvg && !isMo) continue;
-        const std::string input = ReadAll(folder + L"\\" + name);
-        for (int m = 0; m <= mutations; ++m) {
-            const std::string bytes = m == 0 ? input : Mutate(input, random);
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = isSvg ? RunSvg(bytes) : RunMo(bytes);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (seconds > slowest) slowest = seconds, slowestName = name;
-            ++cases;
-            if (!ok) {
-                ++failed;
-                std::fprintf(stderr, "reader_fuzz: %ls, mutation %d (seed %u) failed\n", name.c_str(), m, seed);
-            }
-        }
-    } while (FindNextFileW(find.Get(), &data));
-    std::printf("reader_fuzz: %d cases, %d failed, slowest %.3f s (%ls)\n", cases, failed, slowest,
-                slowestName.c_str());
-    return failed == 0 && cases > 0 ? 0 : 1;
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    return fuzz::Main(argc, argv,
+                      {{L".svg", ReadSvg},
+                       {L".mo", ReadMo},
+                       {L".zip", ReadZip},
+                       {L".ini", ReadIni},
+                       {L".aes", ReadAes},
+                       {L".setting-strings", ReadSettingStrings},
+                       {L".cmdline", ReadCommandLines},
+                       {L".dates", ReadDates},
+                       {L".placeholders", ReadPlaceholders},
+                       {L".smtp", ReadSmtpReplies}});
 }

@@ -146,6 +146,23 @@ TEST_F(SettingsCase, BrokenCountersStartAnew) {
     EXPECT_EQ(s[0].SName, L"Sched00");
 }
 
+// A count far beyond the sections the file holds (also one that an added 1 would overflow): the
+// save ends at once and removes every schedule section past the new count, nothing else.
+TEST_F(SettingsCase, ASaveRemovesTheStaleSchedulesWhateverCountTheFileAnnounces) {
+    for (const wchar_t* count : {L"2147483647", L"2000000000", L"-5", L"3"}) {
+        SCOPED_TRACE(test::Narrow(count));
+        test::WriteFileBytes(file, test::Utf16File(std::wstring(L"[Config]\r\nCount=") + count +
+                                                   L"\r\n[Sched00]\r\nName=a\r\n[Sched01]\r\nName=b\r\n[Sched02]\r\nName=c\r\n"
+                                                   L"[Sched150]\r\nName=far\r\n[Sched2]\r\nName=not ours\r\n"));
+        WritePlannerSettings(file, {}, {Schedule(L"a", 0)}, L"Kalvo", L"3.11");
+        auto ini = TUnicodeIniFile::CreateForRead(file);
+        EXPECT_EQ(ini->ReadInteger(L"Config", L"Count", 0), 1);
+        EXPECT_EQ(ini->ReadString(L"Sched00", L"Name", L""), L"a");
+        for (const wchar_t* gone : {L"Sched01", L"Sched02", L"Sched150"}) EXPECT_FALSE(ini->SectionExists(gone)) << test::Narrow(gone);
+        EXPECT_EQ(ini->ReadString(L"Sched2", L"Name", L""), L"not ours");
+    }
+}
+
 // A fake of the two Lsa functions: one answer of the given size and logon type.
 struct FakeLsa {
     static inline ULONG size = 0, type = 0;

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/ExtFileUtils.h"
 #include "suite/fileengine/FileUtils.h"
+#include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
+#include "suite/fileengine/copy/CopyThread.h"
+#include "suite/fileengine/gzip/GZipThread.h"
+#include "suite/fileengine/zip/ZipWrite.h"
+#include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -121,6 +128,80 @@ TEST_F(LongFolder, FileOperationsWorkOnPathsPast260Characters) {
     EXPECT_EQ(DeleteExistingFileXL(moved, true), 0u);
     EXPECT_EQ(DeleteExistingFileXL(file, true), 0u);
     EXPECT_FALSE(FileExistsXL(file, true));
+}
+
+// What the folder holds, by name.
+std::vector<std::wstring> Names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(MakeXLPath(folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (data.cFileName[0] != L'.') names.push_back(data.cFileName);
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return names;
+}
+
+std::string ReadXL(const std::wstring& name) {
+    std::string bytes;
+    HANDLE h = CreateFileW(MakeXLPath(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+    CloseHandle(h);
+    return bytes;
+}
+
+// A settings file saved into such a folder (through a temporary file beside it) and read back.
+TEST_F(LongFolder, AnIniFileIsSavedAndReadBackPast260Characters) {
+    const std::wstring file = deep_ + L"\\Settings.ini";
+    for (const wchar_t* value : {L"first", L"second"}) {
+        auto ini = TUnicodeIniFile::CreateForWrite(file, false);
+        ini->WriteString(L"Config", L"Value", value);
+        ASSERT_NO_THROW(ini->Commit());
+        EXPECT_EQ(TUnicodeIniFile::CreateForRead(file)->ReadString(L"Config", L"Value", L""), value);
+    }
+    EXPECT_EQ(Names(deep_), std::vector<std::wstring>{L"Settings.ini"});
+    TTempWorkFile work(deep_, L"~wk");
+    EXPECT_GT(work.FileName().size(), 300u);
+    EXPECT_EQ(work.FileName().substr(0, deep_.size() + 4), deep_ + L"\\~wk");
+}
+
+// Copy, gzip and zip with source and target past 260 characters.
+TEST_F(LongFolder, CopyGzipAndZipWorkPast260Characters) {
+    const std::string data(100000, 'q');
+    const std::wstring source = deep_ + L"\\data.txt";
+    Write(source, data);
+    {
+        TCopyThread copy(source, deep_ + L"\\copy.txt", 65536);
+        test::RunWorker(copy);
+        EXPECT_EQ(copy.ErrorCode(), 0) << test::Narrow(copy.SysErrorMsg());
+        EXPECT_EQ(ReadXL(deep_ + L"\\copy.txt"), data);
+    }
+    {
+        TGZipThread gz(source, deep_ + L"\\data.txt.gz", nullptr, 65536);
+        test::RunWorker(gz);
+        EXPECT_EQ(gz.ErrorCode(), 0) << test::Narrow(gz.SysErrorMsg());
+        const std::string packed = ReadXL(deep_ + L"\\data.txt.gz");
+        ASSERT_GT(packed.size(), 18u);
+        EXPECT_EQ(packed.substr(0, 2), "\x1f\x8b");
+        EXPECT_LT(packed.size(), data.size() / 10);
+    }
+    {
+        TZipWrite zip(deep_ + L"\\data.zip", deep_, "", 0, 0);
+        zip.AddFile(source, true);
+        zip.WriteDirectory();
+    }
+    const std::string archive = ReadXL(deep_ + L"\\data.zip");
+    ASSERT_GT(archive.size(), 22u);
+    EXPECT_EQ(archive.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_NE(archive.find("data.txt"), std::string::npos);
+    EXPECT_EQ(archive.substr(archive.size() - 22, 4), std::string("PK\x05\x06", 4));
+    std::vector<std::wstring> names = Names(deep_);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"copy.txt", L"data.txt", L"data.txt.gz", L"data.zip"}));
 }
 
 TEST(GetFileData, MissingFileLeavesTheRecordReset) {

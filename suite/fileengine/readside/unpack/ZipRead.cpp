@@ -12,6 +12,7 @@
 #include "platform/runtime/threads/Synchronize.h"
 #include "platform/runtime/threads/Thread.h"
 #include "platform/runtime/text/Unicode.h"
+#include "suite/core/paths/SafeFileName.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
@@ -47,7 +48,8 @@ void ReadExact(rtl::Stream& stream, void* buffer, std::size_t count) {
 
 std::wstring DisplayName(const std::string& stored, std::uint16_t flags) {
     std::wstring name = (flags & kFlagUtf8) ? rtl::Utf8ToWide(stored) : rtl::CodePageToWide(ConvertOemToAnsi(stored), CP_ACP);
-    return SafeEntryName(StripDriveFromPath(ReplaceSlashes(std::move(name))));
+    // On extraction a colon would write a stream and a device name open the device.
+    return SafeRelativePath(SafeEntryName(StripDriveFromPath(ReplaceSlashes(std::move(name)))));
 }
 
 // Inflates the raw deflate data written to it into `dest` as they come, so that decryption and

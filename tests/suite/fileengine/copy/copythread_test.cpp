@@ -207,7 +207,8 @@ TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
             EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
             SetFileAttributesW(dst.c_str(), FILE_ATTRIBUTE_NORMAL);
         } else {
-            EXPECT_EQ(test::ReadFileBytes(dst).size(), 100000u);
+            // A new target that stopped part way is removed: it would pass for a whole copy.
+            EXPECT_FALSE(test::FileExists(dst));
         }
     }
 }
@@ -248,7 +249,7 @@ TEST(CopyThread, PauseHoldsTheWorkerResumeLetsItGoCancelStopsIt) {
     EXPECT_EQ(stage, Cancelled);
     EXPECT_EQ(copy.ErrorCode(), 0x1080);
     EXPECT_EQ(reports.back().count, 4 * 65536);  // the break comes after the current buffer
-    EXPECT_EQ(test::ReadFileBytes(dst).size(), 4u * 65536);
+    EXPECT_FALSE(test::FileExists(dst));  // the part copied before the cancel is not left behind
     copy.SetPaused(true);  // no effect once the worker has ended
     EXPECT_FALSE(copy.Paused());
 }

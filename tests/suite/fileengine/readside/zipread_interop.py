@@ -141,6 +141,30 @@ class ForeignArchives(unittest.TestCase):
             self.check(archive, os.path.join(d, "out"), content)
 
 
+class DeviceNames(unittest.TestCase):
+    def test_device_names_and_colons_land_as_safe_files_inside_the_target(self):
+        names = {"CON": "_CON", "nul.txt": "_nul.txt", "a/COM1.log": "a/_COM1.log", "CONIN$": "_CONIN$",
+                 "lpt1 .txt": "_lpt1 .txt", "a\\b:c.txt": "a/b_c.txt", "../up/AUX": "up/_AUX"}
+        with temp_dir() as d:
+            archive = os.path.join(d, "devices.zip")
+            with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+                for i, name in enumerate(names):
+                    z.writestr(zipfile.ZipInfo(name, (2020, 1, 2, 3, 4, 6)), b"entry %d" % i)
+            out = os.path.join(d, "out")
+            target = os.path.join(out, "target")
+            os.makedirs(target)
+            rc, text = run_exe(TOOL, win_path(archive), "-", win_path(target), "by-name", timeout=300)
+            self.assertEqual(rc, 0, text)
+            found = {}
+            for root, _, files in os.walk(out):
+                for f in files:
+                    path = os.path.join(root, f)
+                    with open(path, "rb") as fh:
+                        found[os.path.relpath(path, target).replace(os.sep, "/")] = fh.read()
+            want = {safe: b"entry %d" % i for i, safe in enumerate(names.values())}
+            self.assertEqual(found, want, text)
+
+
 class OurOwnZip64(unittest.TestCase):
     def test_zip64_entry_of_a_generated_stream(self):
         size = (1 << 32) + 5  # beyond 32-bit sizes: zip64 fields in both headers

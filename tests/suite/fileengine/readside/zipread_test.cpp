@@ -306,6 +306,37 @@ TEST_F(ZipReadTest, UnsafeNamesStayInsideTheTargetFolder) {
     for (const std::wstring& f : FilesUnder(out)) EXPECT_EQ(f.rfind(L"target", 0), 0u) << test::Narrow(f);
 }
 
+// Device names and colons in entry names: on extraction they would open a device or write an
+// alternate data stream. They come back as the device backup names them.
+TEST_F(ZipReadTest, DeviceNamesAndColonsAreMadeSafe) {
+    const struct {
+        const char* stored;
+        const wchar_t* shown;
+    } cases[] = {
+        {"CON", L"_CON"},
+        {"nul.txt", L"_nul.txt"},
+        {"a/COM1.log", L"a\\_COM1.log"},
+        {"CONIN$", L"_CONIN$"},
+        {"lpt1 .txt", L"_lpt1 .txt"},
+        {"a\\b:c.txt", L"a\\b_c.txt"},
+        {"aux/prn/x.txt", L"_aux\\_prn\\x.txt"},
+        {"name. ", L"name__"},
+        {"dir/", L"dir\\"},
+        {"plain/COM10.txt", L"plain\\COM10.txt"},
+        {"console.txt", L"console.txt"},
+    };
+    std::vector<Crafted> crafted;
+    for (const auto& c : cases) crafted.push_back({c.stored, test::Bytes("x")});
+    const std::wstring zip = Zip(L"devices.zip");
+    const Bytes bytes = Craft(crafted);
+    test::WriteFileBytes(zip, std::string(bytes.begin(), bytes.end()));
+    TZipRead reader(zip, "", 0, 0);
+    reader.ReadDirectory();
+    ASSERT_EQ(reader.Directory().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(reader.Filename(static_cast<int>(i)), cases[i].shown) << cases[i].stored;
+}
+
 TEST_F(ZipReadTest, NoTimeStoredLeavesTheFileTimeAlone) {
     const std::wstring zip = Zip(L"t.zip");
     const Bytes bytes = Craft({{"old.txt", test::Bytes("before 1980"), 0xFFFFFFFF}});

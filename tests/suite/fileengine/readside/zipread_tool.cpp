@@ -1,14 +1,16 @@
 // A command-line program for the host tests of the zip reader: it lists an archive that another
 // tool made, extracts every entry and compares it with what it extracted.
-// Usage: readside_zipread_tool ARCHIVE PASSWORD(hex or -) OUTDIR
+// Usage: readside_zipread_tool ARCHIVE PASSWORD(hex or -) OUTDIR [by-name]
 // Prints "N count" (or "D <code hex>" when the directory cannot be read), then for entry i
-// "E i <name>\t<result>" with result "ok" or the ZipError in hex; entry i goes to OUTDIR\i.bin.
+// "E i <name>\t<result>" with result "ok" or the ZipError in hex; entry i goes to OUTDIR\i.bin,
+// or with "by-name" to OUTDIR\<its name>, folders made as needed.
 // With OUTDIR "-" every entry goes through ExtractToStream into a stream that keeps nothing:
 // "E i <name>\t<size> <crc hex>" (entries of several GiB without the disk space).
 #include <windows.h>
 #include <zlib.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "suite/fileengine/readside/unpack/ZipRead.h"
@@ -48,7 +50,8 @@ public:
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 4) return 2;
+    if (argc != 4 && !(argc == 5 && std::wstring(argv[4]) == L"by-name")) return 2;
+    const bool byName = argc == 5;
     try {
         TZipRead reader(argv[1], FromHex(argv[2]), 0, 0);
         try {
@@ -60,7 +63,17 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("N %zu\n", reader.Directory().size());
         for (std::size_t i = 0; i < reader.Directory().size(); ++i) {
             const int index = static_cast<int>(i);
-            const std::wstring dest = std::wstring(argv[3]) + L"\\" + std::to_wstring(i) + L".bin";
+            const std::wstring dest =
+                std::wstring(argv[3]) + L"\\" + (byName ? reader.Filename(index) : std::to_wstring(i) + L".bin");
+            if (byName) {
+                for (std::size_t at = dest.find(L'\\', std::wcslen(argv[3]) + 1); at != std::wstring::npos;
+                     at = dest.find(L'\\', at + 1))
+                    CreateDirectoryW(dest.substr(0, at).c_str(), nullptr);
+                if (dest.back() == L'\\') {
+                    std::printf("E %zu %s\tfolder\n", i, test::Narrow(reader.Filename(index)).c_str());
+                    continue;
+                }
+            }
             std::string result = "ok";
             if (std::wstring(argv[3]) == L"-") {
                 CountingSink sink;

@@ -306,7 +306,6 @@ TEST_F(ZipWriteTest, FailuresKeepTheirCauseOnEveryDataPath) {
     int run = 0;
     for (const auto& c : cases) {
         const std::string what = std::to_string(c.path) + "/" + std::to_string(c.fault);
-        // A failed copy keeps what it wrote: each run writes a file of its own.
         const std::wstring out = dir_.File(L"out" + std::to_wstring(++run) + L".bin");
         const bool raise = c.fault == RaisingWrite, failReads = c.fault == FailingRead;
         Failure fail;
@@ -339,6 +338,55 @@ TEST_F(ZipWriteTest, FailuresKeepTheirCauseOnEveryDataPath) {
         EXPECT_EQ(fail.code, c.code) << what;
         EXPECT_TRUE(fail.sysMessage.ends_with(c.textEnd)) << what << ": " << test::Narrow(fail.sysMessage);
         EXPECT_EQ(winCode, c.winCode) << what;
+    }
+}
+
+int CountFiles(const std::wstring& dir) {
+    int n = 0;
+    WIN32_FIND_DATAW data;
+    w32::FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &data));
+    if (find) {
+        do {
+            n += !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+        } while (FindNextFileW(find.Get(), &data));
+    }
+    return n;
+}
+
+// A copy or gzip file that a full disk or a failing target stops part way: a new target is removed
+// (a partial file under the final name would pass for a backup), an older file stays as it was.
+TEST_F(ZipWriteTest, AFailedCopyOrGzipRemovesItsNewTargetAndKeepsAnOldOne) {
+    const std::wstring f = File(L"f.bin", test::Pattern(200000));
+    const std::wstring out = dir_.File(L"target.bin");
+    for (bool gzip : {false, true}) {
+        for (bool raise : {false, true}) {
+            for (bool existing : {false, true}) {
+                const std::string what = std::string(gzip ? "gzip" : "copy") + (raise ? " raising" : " short") +
+                                         (existing ? " over an old file" : " new");
+                DeleteFileW(out.c_str());
+                if (existing) test::WriteFileBytes(out, "older backup");
+                std::int32_t code = 0;
+                if (gzip) {
+                    BudgetWorker<TGZipThread> gz(1000, raise, false, f, out, nullptr, 65536);
+                    gz.SetOverwrite(true);
+                    test::RunWorker(gz);
+                    code = gz.ErrorCode();
+                } else {
+                    BudgetWorker<TCopyThread> copy(1000, raise, false, f, out, 65536);
+                    copy.SetOverwrite(true);
+                    test::RunWorker(copy);
+                    code = copy.ErrorCode();
+                }
+                EXPECT_NE(code, 0) << what;
+                if (existing) {
+                    EXPECT_EQ(test::ReadFileBytes(out), "older backup") << what;
+                } else {
+                    EXPECT_FALSE(test::FileExists(out)) << what;
+                }
+                // Nothing else is left beside it (no temporary file).
+                EXPECT_EQ(CountFiles(dir_.Path()), existing ? 2 : 1) << what;
+            }
+        }
     }
 }
 
@@ -582,18 +630,6 @@ TEST_F(ZipSplitTest, SegmentsAreVerifiedDeletedAndRenamedTogether) {
         for (const wchar_t* name : {L"moved.zip", L"moved.z01", L"moved.z02"}) EXPECT_TRUE(test::FileExists(Zip(name)));
         EXPECT_EQ(test::ReadFileBytes(Zip(L"moved.z01")), z01);
     }
-}
-
-int CountFiles(const std::wstring& dir) {
-    int n = 0;
-    WIN32_FIND_DATAW data;
-    w32::FindHandle find(FindFirstFileW((dir + L"\\*").c_str(), &data));
-    if (find) {
-        do {
-            n += !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-        } while (FindNextFileW(find.Get(), &data));
-    }
-    return n;
 }
 
 TEST_F(ZipWriteTest, WorkFilesAreUniqueUnsharedAndLeaveNothing) {
