@@ -142,12 +142,7 @@ void SmtpClient::Open() {
 void SmtpClient::StartTls() {
     if (!tlsContext_) throw ESmtpError(L"Error creating SSL session.");
     buffer_.clear();  // nothing read before the handshake counts afterwards
-    try {
-        tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
-    } catch (const ESmtpError&) {
-        handshakeFailed_ = true;
-        throw;
-    }
+    tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
     log_.Stat(L"TLS established: " + tls_->Description() + L".");
     tls_->Verify();
 }
@@ -239,15 +234,10 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
 }
 
 void SmtpClient::Close() {
-    // After a failed handshake a server of TLS from the start hears nothing more; one that went
-    // back to plain SMTP after STARTTLS reads lines, so the handshake's bytes end as a line of
-    // their own and QUIT is read as a command.
-    const bool quit = !(handshakeFailed_ && settings_.tls == TlsMode::Implicit);
-    if (socket_.Connected() && quit) {
+    if (socket_.Connected()) {
         try {
             // The reply to QUIT is a courtesy: after a failure the server may not answer at all.
             socket_.SetReadTimeout(std::min(settings_.readTimeoutMs, kQuitReplyTimeoutMs));
-            if (handshakeFailed_ && !tls_) RawSend("\r\n");
             Write("QUIT");
             ReadReply();
         } catch (const ESmtpError&) {
@@ -257,7 +247,6 @@ void SmtpClient::Close() {
     tls_.reset();
     socket_.Close();
     buffer_.clear();
-    handshakeFailed_ = false;
     log_.Stat(L"Disconnected.");
 }
 

@@ -56,8 +56,7 @@ public:
     void Send(const std::string& sender, const std::vector<std::string>& recipients, const std::string& message,
               const std::function<bool(const std::string&, const SmtpReply&)>& onRejected,
               const std::function<void(std::uint64_t)>& onProgress);
-    // QUIT when connected and the connection can carry it (errors ignored), then closes the
-    // connection.
+    // QUIT when connected (errors ignored), then closes the connection.
     void Close();
     bool Connected() const { return socket_.Connected(); }
 
@@ -78,7 +77,6 @@ private:
     std::unique_ptr<TlsChannel> tls_;
     std::string buffer_;
     bool startTls_ = false;
-    bool handshakeFailed_ = false;
     std::vector<std::string> mechanisms_;
 };
 
