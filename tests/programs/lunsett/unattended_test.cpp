@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "suite/core/settings/IniFileUtils.h"
@@ -29,6 +30,17 @@ TTaskProperties Group(const std::wstring& name, const std::wstring& user, const 
 
 std::vector<std::string> Without(const std::vector<std::string>& lines, size_t from, size_t count) {
     return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(from + count));
+}
+
+// Runs lunsett.exe unattended ("/force G " + `args`) with one group "G" of one task file; the
+// lines of its run log.
+std::vector<std::string> RunOneGroup(LunsettFixture& f, const std::wstring& args,
+                                     const std::map<std::wstring, std::wstring>& env = {}) {
+    TStarterSettings s;
+    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
+    f.WriteSettings(s);
+    EXPECT_EQ(f.Run(L"/force G " + args, env), 0);
+    return f.LogLines();
 }
 
 // The kinds of the stand-in's journal lines "start" and "result", in journal order.
@@ -168,12 +180,8 @@ TEST(LunsettUnattended, ASequentialGroupDoesEveryTask) {
 // same.
 TEST(LunsettUnattended, LogsAFailedScreenLock) {
     LunsettFixture f;
-    TStarterSettings s;
-    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
-    f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force G /logmode:1 /lockscreen", {{L"SUITE_POWER_FAIL", L"LockWorkStation"}}), 0);
+    std::vector<std::string> log = RunOneGroup(f, L"/logmode:1 /lockscreen", {{L"SUITE_POWER_FAIL", L"LockWorkStation"}});
     EXPECT_EQ(f.PowerActions(), (std::vector<std::string>{"LockWorkStation", "ShutdownBlockReasonDestroy"}));
-    std::vector<std::string> log = f.LogLines();
     ASSERT_EQ(log.size(), 8u);
     EXPECT_EQ(log[2], "  *** Locking the workstation failed:");
     EXPECT_EQ(log[3].rfind("      ", 0), 0u) << log[3];
@@ -247,11 +255,7 @@ TEST(LunsettUnattended, ReportsBadInputInTheLog) {
 
 TEST(LunsettUnattended, ReportsAStubLogonThatNamesNoError) {
     LunsettFixture f;
-    TStarterSettings s;
-    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
-    f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force G /logmode:1", {{L"LUNSETT_LOGON_STUB", L"1"}}), 0);
-    std::vector<std::string> log = f.LogLines();
+    std::vector<std::string> log = RunOneGroup(f, L"/logmode:1", {{L"LUNSETT_LOGON_STUB", L"1"}});
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[4].rfind("  *** Error on starting Corvane: ", 0), 0u) << log[4];
     EXPECT_NE(log[4].find("(0x00000078)"), std::string::npos) << log[4];
@@ -274,10 +278,7 @@ TEST(LunsettUnattended, LogsAMissingBackupProgramBeforeTheBox) {
 
 TEST(LunsettUnattended, WritesNoLogWithoutLogmode) {
     LunsettFixture f;
-    TStarterSettings s;
-    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
-    f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force G /logmode:0"), 0);
+    RunOneGroup(f, L"/logmode:0");
     EXPECT_FALSE(test::FileExists(f.logFile));
     EXPECT_EQ(StartsAndResults(f.CorvexLines()), "SR");
 }
