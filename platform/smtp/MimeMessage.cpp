@@ -26,12 +26,29 @@ std::string Trim(std::wstring_view text) {
     return Utf8(text);
 }
 
-std::string FormatAddress(const MailAddress& a) {
+// RFC 2047: a line that holds an encoded word has at most 76 characters, an encoded word at
+// most 75; the word's frame "=?UTF-8?B?" ... "?=" takes 12 of them.
+constexpr std::size_t kMaxEncodedLine = 76;
+constexpr std::size_t kMaxEncodedWord = 75;
+constexpr std::size_t kEncodedFrame = 12;
+// RFC 5322: the length a header line should keep to.
+constexpr std::size_t kMaxLine = 78;
+
+std::size_t EncodedWordLength(std::wstring_view text) { return kEncodedFrame + (Utf8(text).size() + 2) / 3 * 4; }
+
+// The characters on the last line of a header value that began `used` characters into its line.
+std::size_t LastLineLength(const std::string& value, std::size_t used) {
+    std::size_t fold = value.rfind("\r\n");
+    return fold == std::string::npos ? used + value.size() : value.size() - fold - 2;
+}
+
+// `used`: the characters before the address on its line.
+std::string FormatAddress(const MailAddress& a, std::size_t used) {
     std::string address = Utf8(a.address);
     if (a.name.empty()) return address;
     std::string name;
     if (!IsAscii(a.name)) {
-        name = EncodeHeaderText(a.name);
+        name = EncodeHeaderText(a.name, used);
     } else if (a.name.find_first_of(L"()<>[]:;@\\,.\"") != std::wstring::npos) {
         name = "\"";
         for (wchar_t c : a.name) {
@@ -42,14 +59,16 @@ std::string FormatAddress(const MailAddress& a) {
     } else {
         name = Ascii(a.name);
     }
-    return name + " <" + address + ">";
+    // The address goes on a line of its own rather than past the line's length.
+    const bool fold = LastLineLength(name, used) + address.size() + 3 > kMaxLine;
+    return name + (fold ? "\r\n <" : " <") + address + ">";
 }
 
-std::string FormatAddressList(const std::vector<MailAddress>& list) {
+std::string FormatAddressList(const std::vector<MailAddress>& list, std::size_t used) {
     std::string out;
     for (const MailAddress& a : list) {
         if (!out.empty()) out += ",\r\n ";
-        out += FormatAddress(a);
+        out += FormatAddress(a, out.empty() ? used : 1);
     }
     return out;
 }
@@ -161,18 +180,53 @@ std::string Multipart(const std::string& subtype, const std::vector<std::string>
 
 }  // namespace
 
-std::string EncodeHeaderText(std::wstring_view text) {
+std::string EncodeHeaderText(std::wstring_view text, std::size_t used) {
     if (IsAscii(text)) return Ascii(text);
-    // Encoded words of at most 75 characters, split between whole UTF-8 characters.
+    // Encoded words as long as the line allows, one per line. A reader joins adjacent encoded
+    // words without the folding between them, so a word of the text is split only when it
+    // alone is longer than an encoded word can be, and a blank stays inside the encoded word
+    // before the fold.
     std::string out;
+    std::wstring word;
+    std::size_t room = std::min(kMaxEncodedWord, used + kEncodedFrame + 4 <= kMaxEncodedLine ? kMaxEncodedLine - used
+                                                                                             : kEncodedFrame + 4);
+    auto fits = [&](std::wstring_view more) { return EncodedWordLength(word + std::wstring(more)) <= room; };
+    auto emit = [&] {
+        if (word.empty()) return;
+        if (!out.empty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + Base64Encode(Utf8(word)) + "?=";
+        word.clear();
+        room = kMaxEncodedWord;
+    };
     std::wstring_view rest = text;
     while (!rest.empty()) {
-        std::size_t take = std::min<std::size_t>(rest.size(), 12);
-        if (take < rest.size() && IS_HIGH_SURROGATE(rest[take - 1])) --take;
-        if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + Base64Encode(Utf8(rest.substr(0, take))) + "?=";
-        rest.remove_prefix(take);
+        // The next word of the text with the blanks after it.
+        std::size_t end = rest.find(L' ');
+        end = end == std::wstring_view::npos ? rest.size() : rest.find_first_not_of(L' ', end);
+        if (end == std::wstring_view::npos) end = rest.size();
+        std::wstring_view piece = rest.substr(0, end);
+        rest.remove_prefix(end);
+        if (fits(piece)) {
+            word += piece;
+            continue;
+        }
+        emit();
+        // Longer than a whole encoded word: split between characters (never inside a pair).
+        while (!piece.empty() && !fits(piece)) {
+            std::size_t take = 0;
+            while (take < piece.size()) {
+                std::size_t next = take + (IS_HIGH_SURROGATE(piece[take]) && take + 1 < piece.size() ? 2 : 1);
+                if (!fits(piece.substr(0, next))) break;
+                take = next;
+            }
+            if (take == 0) take = IS_HIGH_SURROGATE(piece[0]) && piece.size() > 1 ? 2 : 1;
+            word += piece.substr(0, take);
+            piece.remove_prefix(take);
+            emit();
+        }
+        word += piece;
     }
+    emit();
     return out;
 }
 
@@ -181,6 +235,22 @@ std::vector<MailAddress> ParseAddressList(std::wstring_view text) {
     std::wstring item;
     bool quoted = false;
     auto flush = [&] {
+        // An entry stored quoted as comma text ("Ops Team <ops@example.org>", inner quotes
+        // doubled) is the address text inside the quotes.
+        std::string whole = Trim(item);
+        if (whole.size() >= 2 && whole.front() == '"' && whole.back() == '"') {
+            std::wstring inner = rtl::CodePageToWide(whole.substr(1, whole.size() - 2), CP_UTF8);
+            bool doubledOnly = true;
+            for (std::size_t i = 0; i < inner.size(); ++i) {
+                if (inner[i] != L'"') continue;
+                if (i + 1 < inner.size() && inner[i + 1] == L'"') {
+                    inner.erase(i, 1);
+                } else {
+                    doubledOnly = false;
+                }
+            }
+            if (doubledOnly) item = inner;
+        }
         std::wstring_view v = item;
         std::size_t lt = v.rfind(L'<'), gt = v.rfind(L'>');
         MailAddress a;
@@ -232,15 +302,15 @@ std::string MimeMessage::Compose() const {
     std::vector<std::string> attachmentBlocks;
     for (const FileAttachment& a : attachments) attachmentBlocks.push_back(AttachmentBlock(a));
 
-    std::string head = "From: " + FormatAddress(from) + "\r\n";
-    if (!to.empty()) head += "To: " + FormatAddressList(to) + "\r\n";
-    if (!cc.empty()) head += "Cc: " + FormatAddressList(cc) + "\r\n";
-    head += "Subject: " + EncodeHeaderText(subject) + "\r\n";
+    std::string head = "From: " + FormatAddress(from, 6) + "\r\n";
+    if (!to.empty()) head += "To: " + FormatAddressList(to, 4) + "\r\n";
+    if (!cc.empty()) head += "Cc: " + FormatAddressList(cc, 4) + "\r\n";
+    head += "Subject: " + EncodeHeaderText(subject, 9) + "\r\n";
     head += "Date: " + DateHeader() + "\r\n";
     std::string domain = Utf8(from.address.substr(from.address.find(L'@') == std::wstring::npos ? from.address.size() : from.address.find(L'@') + 1));
     head += "Message-ID: <" + RandomToken() + "@" + (domain.empty() ? "localhost" : domain) + ">\r\n";
     if (priority != 3) head += "X-Priority: " + std::to_string(priority) + "\r\n";
-    for (const auto& [name, value] : extraHeaders) head += name + ": " + EncodeHeaderText(value) + "\r\n";
+    for (const auto& [name, value] : extraHeaders) head += name + ": " + EncodeHeaderText(value, name.size() + 2) + "\r\n";
     head += "MIME-Version: 1.0\r\n";
 
     std::string body;

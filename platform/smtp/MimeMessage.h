@@ -14,7 +14,8 @@ struct MailAddress {
     std::wstring address;
 };
 
-// "Name <a@b>", "<a@b>", "a@b" and comma-separated lists of them; quotes keep commas.
+// "Name <a@b>", "<a@b>", "a@b" and comma-separated lists of them; quotes keep commas. An entry
+// wholly in double quotes (comma text, inner quotes doubled) is read without them.
 std::vector<MailAddress> ParseAddressList(std::wstring_view text);
 
 struct TextPart {
@@ -53,7 +54,9 @@ struct MimeMessage {
 // "application/octet-stream" when none is known.
 std::string ContentTypeOfFile(const std::wstring& path);
 
-// A header value as an encoded word (RFC 2047, UTF-8, base64) when it holds more than ASCII.
-std::string EncodeHeaderText(std::wstring_view text);
+// A header value as encoded words (RFC 2047, UTF-8, base64) when it holds more than ASCII,
+// folded so that no line passes 76 characters (`used`: the characters before it on its first
+// line) and split inside a word of the text only where the word alone is too long.
+std::string EncodeHeaderText(std::wstring_view text, std::size_t used = 0);
 
 }  // namespace smtp

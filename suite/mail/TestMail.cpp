@@ -1,6 +1,8 @@
 #include "suite/mail/TestMail.h"
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/text/Unicode.h"
 #include "suite/core/ui/WinUtils.h"
 #include "suite/mail/MailSettingsEdit.h"
@@ -19,9 +21,9 @@ std::wstring SenderAddress(const TMailData& data) {
 
 }  // namespace
 
-void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInfo& info) {
+void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInfo& info, const std::wstring& dateTime) {
     mailer.ClearBody();
-    mailer.Subject = L"Corvane: " + _(L"Mail delivery test on ") + info.DateTime;
+    mailer.Subject = L"Corvane: " + _(L"Mail delivery test on ") + dateTime;
     mailer.AddToBody(_(L"This is a test mail from ") + info.ProgramName + L" (" + info.Version + L")");
     mailer.Recipients = AllAddresses(data);
     mailer.Host = data.SMTP;
@@ -40,7 +42,7 @@ void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInf
 }
 
 bool TMailerTestSender::SendTestMail(const TMailData& data, TSendErrors& errors) {
-    PrepareTestMail(mailer_, data, info_);
+    PrepareTestMail(mailer_, data, info_, rtl::DateTimeToStr(rtl::Now()));
     mailer_.SetLogname(info_.LogFile);
     mailer_.SetWriteLogFile(true);
     bool ok = false;

@@ -11,13 +11,13 @@
 struct TTestMailInfo {
     std::wstring ProgramName, Version;  // "This is a test mail from <name> (<version>)"
     std::wstring UserAgent;             // the program title with bitness and version
-    std::wstring DateTime;              // the current date and time as shown
     std::wstring LogFile;               // the SMTP conversation log
 };
 
 // Clears and fills `mailer` for the test mail: every recipient whatever its state, the server
-// settings, the sender (a sender text without "@" is the name for the reply-to address).
-void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInfo& info);
+// settings, the sender (a sender text without "@" is the name for the reply-to address), and
+// `dateTime` (the date and time as shown) in the subject.
+void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInfo& info, const std::wstring& dateTime);
 
 class TTestMailSender {
 public:
@@ -28,7 +28,8 @@ public:
     virtual std::wstring LogFile() const = 0;
 };
 
-// The real sender over a mailer the caller keeps; the log is on only during the send.
+// The real sender over a mailer the caller keeps; the log is on only during the send, and the
+// subject tells the time of the send.
 class TMailerTestSender : public TTestMailSender {
 public:
     TMailerTestSender(TmMailer& mailer, TTestMailInfo info) : mailer_(mailer), info_(std::move(info)) {}

@@ -150,4 +150,19 @@ std::vector<std::wstring> SplitTabs(const std::wstring& line) {
     return fields;
 }
 
+bool SetBackupProgramIniPath(const std::wstring& folder) {
+    const wchar_t* path = L"Software\\Corvane6";
+    if (folder.empty()) {
+        const LSTATUS rc = RegDeleteKeyValueW(HKEY_CURRENT_USER, path, L"IniPath");
+        return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const LSTATUS rc = RegSetValueExW(key, L"IniPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                                      static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
 }  // namespace test

@@ -47,4 +47,9 @@ std::vector<std::string> Lines(const std::string& bytes);
 // The fields of a tab-separated line.
 std::vector<std::wstring> SplitTabs(const std::wstring& line);
 
+// HKCU "Software\Corvane6" IniPath, through which the suite's programs find the backup
+// program's settings folder; an empty `folder` removes it. It is the user's registry: only for
+// tests in a Wine prefix of their own. False when the key cannot be written.
+bool SetBackupProgramIniPath(const std::wstring& folder);
+
 }  // namespace test

@@ -26,11 +26,15 @@ std::wstring_view Trim(std::wstring_view s) {
 
 bool HasLineBreak(std::wstring_view s) { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
+// A line break would split the line; a NUL is trimmed away on reading, so the name would come
+// back as another one.
+bool IsUnwritableName(std::wstring_view s) { return HasLineBreak(s) || s.find(L'\0') != std::wstring_view::npos; }
+
 // A key the reader would not give back as a key: its line would read as a comment (";"), as a
 // section header ("[" ... "]", with the value's end), or would lose its value ("=").
 bool IsUnreadableKey(std::wstring_view ident) {
     std::wstring_view key = Trim(ident);
-    return HasLineBreak(ident) || ident.find(L'=') != std::wstring_view::npos ||
+    return IsUnwritableName(ident) || ident.find(L'=') != std::wstring_view::npos ||
            (!key.empty() && (key.front() == L';' || key.front() == L'['));
 }
 
@@ -193,7 +197,7 @@ void MemIniFile::WriteFloat(std::wstring_view section, std::wstring_view ident, 
 }
 
 void MemIniFile::WriteString(std::wstring_view section, std::wstring_view ident, std::wstring_view value) {
-    if (HasLineBreak(section) || IsUnreadableKey(ident)) {
+    if (IsUnwritableName(section) || IsUnreadableKey(ident)) {
         throw EWriteError(WriteErrorText(), ERROR_INVALID_PARAMETER);
     }
     std::wstring line(ident);
@@ -208,7 +212,6 @@ void MemIniFile::WriteString(std::wstring_view section, std::wstring_view ident,
     } else {
         s->lines[static_cast<size_t>(i)] = std::move(line);
     }
-    Changed();
 }
 
 void MemIniFile::WriteInteger(std::wstring_view section, std::wstring_view ident, std::int32_t value) {
@@ -257,7 +260,6 @@ void MemIniFile::EraseSection(std::wstring_view section) {
                            [&](const Section& s) { return SameText(s.name, section); });
     if (it == sections_.end()) return;
     sections_.erase(it);
-    Changed();
 }
 
 void MemIniFile::DeleteKey(std::wstring_view section, std::wstring_view ident) {
@@ -265,12 +267,10 @@ void MemIniFile::DeleteKey(std::wstring_view section, std::wstring_view ident) {
     std::ptrdiff_t i = s ? FindKey(*s, ident) : -1;
     if (i < 0) return;
     s->lines.erase(s->lines.begin() + i);
-    Changed();
 }
 
 void MemIniFile::Clear() {
     sections_.clear();
-    Changed();
 }
 
 std::wstring MemIniFile::Text() const {

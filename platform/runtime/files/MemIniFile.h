@@ -9,8 +9,8 @@
 // Section names and keys are compared without regard to case.
 // Writing: per section in order "[name]", its lines, an empty line; CR LF after each line.
 // A raw line break is never written: CR and LF in a value become blanks, and a section name or
-// key holding CR or LF, a key holding "=" and a key beginning with ";" or "[" (which would read
-// back as a comment or a section) are refused with the write error.
+// key holding CR, LF or NUL, a key holding "=" and a key beginning with ";" or "[" (which would
+// read back as a comment or a section) are refused with the write error.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,8 +78,6 @@ public:
     void UpdateFile();
 
 protected:
-    // Called after every change of the memory image.
-    virtual void Changed() {}
     // The message of a failed or refused write; the file name is part of it.
     virtual std::wstring WriteErrorText() const;
 

@@ -5,6 +5,7 @@
 
 #include "programs/helpers/rebbo/RestartMessage.h"
 #include "suite/core/paths/PathUtils.h"
+#include "suite/core/startup/CommandOptions.h"
 #include "suite/core/system/WinApiUtils.h"
 
 namespace rebbo {
@@ -19,7 +20,9 @@ std::wstring ProgramPath(const std::wstring& ownFolder, const std::wstring& name
 
 std::wstring Parameters(const std::vector<std::wstring>& args) {
     std::wstring parameters;
-    for (std::size_t i = 1; i < args.size(); ++i) parameters += args[i] + L' ';
+    // Quoted as the suite's command-line splitting reads them back: a folder with a blank stays
+    // one argument.
+    for (std::size_t i = 1; i < args.size(); ++i) parameters += MakeQuotedStr(args[i], L" \t\"") + L' ';
     return parameters;
 }
 
@@ -39,7 +42,9 @@ void Run(const std::wstring& ownFolder, const std::vector<std::wstring>& args) {
         return;
     }
     std::wstring parameters = Parameters(args);
-    ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+    // The shell's result is a number above 32 on success, an error code otherwise.
+    HINSTANCE started = ShellExecuteW(nullptr, L"open", path.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(started) <= 32) ShowRestartFailedMessage();
 }
 
 }  // namespace rebbo

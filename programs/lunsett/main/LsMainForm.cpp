@@ -60,6 +60,7 @@ TMainForm::TMainForm(TStarter& starter) : ui::Form(MainFormParams()), starter_(s
         SetDarkMode(true);
     else if (ReadIniFileBool(CfgFileName, L"Config", L"DarkMode", false))
         ApplySystemDarkMode();
+    RestorePosition();
     OnShow = [this] { FormShow(); };
     OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
     OnCloseQuery = [this](bool& canClose) {
@@ -77,6 +78,32 @@ TMainForm::TMainForm(TStarter& starter) : ui::Form(MainFormParams()), starter_(s
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::RestorePosition() {
+    const TStarterSettings& s = starter_.Settings;
+    if (s.top == CW_USEDEFAULT || s.left == CW_USEDEFAULT) return;
+    SetPosition(ui::Position::Designed);
+    SetLeftTop(s.left, s.top);
+    // A place saved with another monitor arrangement would put the window out of reach.
+    RECT r{};
+    GetWindowRect(Handle(), &r);
+    const POINT at = KeepRectOnMonitor(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), r);
+    SetLeftTop(at.x, at.y);
+}
+
+void TMainForm::RememberPosition() {
+    TStarterSettings& s = starter_.Settings;
+    // A minimised window has no place of its own: the last one is kept.
+    if (!IsIconic(Handle())) {
+        RECT r{};
+        GetWindowRect(Handle(), &r);
+        s.top = r.top;
+        s.left = r.left;
+    }
+    const SIZE client = ClientSize();
+    s.height = client.cy;
+    s.width = client.cx;
+}
 
 void TMainForm::CreateControls() {
     laGroups.Create(*this, {.bounds = {10, 10, 200, 16}, .caption = L"Group name:"});
@@ -255,7 +282,10 @@ void TMainForm::UpdateDelayControls() {
 
 void TMainForm::SaveStarterSettings() {
     try {
+        RememberPosition();
         auto ini = TUnicodeIniFile::CreateForWrite(starter_.IniName, false);
+        ini->WriteProgramInfo(L"Program", VersionInfo.InternalName);
+        ini->WriteProgramInfo(L"Version", VersionInfo.Version);
         WriteStarterSettings(*ini, starter_.Settings);
         ini->Commit();
     } catch (const rtl::Exception& e) {

@@ -87,6 +87,10 @@ public:
 private:
     void CreateControls();
     void ConnectHandlers();
+    // The window's place from the settings file, kept within reach of a monitor.
+    void RestorePosition();
+    // Its place and client size into the settings, for the next save.
+    void RememberPosition();
     void FormShow();
     void FormKeyDown(WORD key, bool& handled);
     void DrawGroupItem(const DRAWITEMSTRUCT& item);

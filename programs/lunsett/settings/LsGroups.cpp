@@ -83,8 +83,8 @@ int FindGroup(const std::vector<TTaskProperties>& groups, const std::wstring& na
 
 TStarterSettings ReadStarterSettings(const rtl::MemIniFile& ini) {
     TStarterSettings s;
-    s.top = ini.ReadInteger(L"Config", L"Top", -1);
-    s.left = ini.ReadInteger(L"Config", L"Left", -1);
+    s.top = ini.ReadInteger(L"Config", L"Top", CW_USEDEFAULT);
+    s.left = ini.ReadInteger(L"Config", L"Left", CW_USEDEFAULT);
     TMailData& m = s.mail;
     m.SMTP = ini.ReadString(L"Mail", L"SMTP", L"");
     m.Port = ini.ReadInteger(L"Mail", L"Port", 25);
@@ -105,13 +105,27 @@ TStarterSettings ReadStarterSettings(const rtl::MemIniFile& ini) {
 }
 
 void WriteStarterSettings(rtl::MemIniFile& ini, const TStarterSettings& s) {
+    // Every password is enciphered before anything is erased: one that cannot be stored raises
+    // here, while the file's image still holds the whole of the last save.
+    const std::wstring mailPassword = EncryptSettingPassword(s.mail.Password);
+    std::vector<std::wstring> groupPasswords;
+    for (const TTaskProperties& g : s.groups) groupPasswords.push_back(EncryptSettingPassword(g.Pwd));
+
     ini.EraseSection(L"Global");
+    if (s.top != CW_USEDEFAULT && s.left != CW_USEDEFAULT) {
+        ini.WriteInteger(L"Config", L"Top", s.top);
+        ini.WriteInteger(L"Config", L"Left", s.left);
+    }
+    if (s.height > 0 && s.width > 0) {
+        ini.WriteInteger(L"Config", L"Height", s.height);
+        ini.WriteInteger(L"Config", L"Width", s.width);
+    }
     const TMailData& m = s.mail;
     ini.EraseSection(L"Mail");
     ini.WriteString(L"Mail", L"SMTP", m.SMTP);
     ini.WriteInteger(L"Mail", L"Port", m.Port);
     ini.WriteString(L"Mail", L"Username", m.Username);
-    ini.WriteString(L"Mail", L"Password", EncryptSettingPassword(m.Password));
+    ini.WriteString(L"Mail", L"Password", mailPassword);
     ini.WriteString(L"Mail", L"Sender", m.Sender);
     ini.WriteString(L"Mail", L"ReplyTo", m.ReplyTo);
     ini.WriteString(L"Mail", L"Recipients", m.Recipients);
@@ -129,7 +143,7 @@ void WriteStarterSettings(rtl::MemIniFile& ini, const TStarterSettings& s) {
         ini.WriteString(section, L"Description", g.Desc.empty() ? section : g.Desc);
         ini.WriteString(section, L"LogDirectory", g.AltLogDir);
         ini.WriteString(section, L"Username", g.User);
-        ini.WriteString(section, L"Password", EncryptSettingPassword(g.Pwd));
+        ini.WriteString(section, L"Password", groupPasswords[static_cast<size_t>(i)]);
         ini.WriteBool(section, L"PasswordPrompt", g.PwdPrompt || g.Pwd.empty());
         ini.WriteBool(section, L"NoSplash", g.NoSplash);
         ini.WriteBool(section, L"PlaySound", g.PlaySound);

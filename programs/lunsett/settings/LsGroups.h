@@ -50,14 +50,18 @@ struct TStarterSettings {
     std::vector<TTaskProperties> groups;
     TMailData mail = DefaultMailData();
     std::wstring lastTask, lastDir;
-    int top = -1, left = -1;
+    // The main window's place (CW_USEDEFAULT when none was saved) and its client size, which
+    // is written but not read back.
+    int top = CW_USEDEFAULT, left = CW_USEDEFAULT;
+    int height = 0, width = 0;
 };
 
 // Reads the settings; passwords that cannot be deciphered read as empty.
 TStarterSettings ReadStarterSettings(const rtl::MemIniFile& ini);
 // Writes them; group sections of an earlier save beyond the current count are removed, so a
 // deleted group leaves no account behind. Raises ESettingPasswordError for a password that
-// cannot be stored unchanged.
+// cannot be stored unchanged and ESettingKeyError in a build without a key, both before `ini`
+// is changed at all.
 void WriteStarterSettings(rtl::MemIniFile& ini, const TStarterSettings& settings);
 
 // Index of the group named `name` (case-insensitive, first match); -1 when none.

@@ -1,7 +1,5 @@
 // The mail notification of the backup task: the check box and the settings button.
 #include "platform/i18n/Translate.h"
-#include "platform/runtime/datetime/DateTime.h"
-#include "platform/runtime/datetime/DateTimeFormat.h"
 #include "programs/quilmar/main/QmMain.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/startup/InitProg.h"
@@ -9,11 +7,12 @@
 
 bool TMainForm::EditMail() {
     // The mailer looks for its TLS libraries and certificate files in the program folder.
-    if (!mailer_)
+    if (!mailer_) {
         mailer_ = std::make_unique<TmMailer>(PrgPath, L"corvexroot.pem", L"corvex.crt", L"corvex.key",
                                              kDefaultMailKeyPassword);
-    TTestMailInfo info{VersionInfo.InternalName, VersionInfo.Version, GetProgramTitle(3), rtl::DateTimeToStr(rtl::Now()),
-                       GetDefaultLogDir() + L"CvSmtp.log"};
+        mailer_->ContentType = ctUtf8;
+    }
+    TTestMailInfo info{VersionInfo.InternalName, VersionInfo.Version, GetProgramTitle(3), GetDefaultLogDir() + L"CvSmtp.log"};
     TMailerTestSender sender(*mailer_, info);
     return EditMailSettings(sender, IniName, _(L"Backup mail data"), MailData, MailMode);
 }

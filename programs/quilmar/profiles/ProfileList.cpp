@@ -40,6 +40,25 @@ std::wstring SlashesToBackslashes(std::wstring s) {
     return s;
 }
 
+// Whether a profile folder as the mail client stores it ("Profiles/x" or a full path) names
+// the same folder as `path`.
+bool SameStoredPath(const std::wstring& stored, const std::wstring& path) {
+    return !stored.empty() && SameDirName(SlashesToBackslashes(stored), SlashesToBackslashes(path));
+}
+
+// Points every Default in `sections` (all when empty) that names `oldPath` at `newPath`; true
+// when one changed.
+bool FollowMovedDefault(TProfileIni& ini, const std::vector<std::wstring>& sections, const std::wstring& oldPath,
+                        const std::wstring& newPath) {
+    bool changed = false;
+    for (const std::wstring& section : sections.empty() ? ini.Sections() : sections) {
+        if (!SameStoredPath(ini.ReadString(section, L"Default", L""), oldPath)) continue;
+        ini.WriteString(section, L"Default", newPath);
+        changed = true;
+    }
+    return changed;
+}
+
 // The value Default of `section` in "installs.ini"; empty when the file or section is missing.
 std::wstring ReadInstallDefault(const std::wstring& fileName, const std::wstring& section) {
     std::string bytes;
@@ -172,16 +191,44 @@ std::wstring TProfileList::AdjustUserProfiles(const std::wstring& ProfilePath, c
 
     TProfileIni ini(DecodeProfileText(bytes, QmEnc));
     std::wstring section = L"Profile" + std::to_wstring(p.Section);
+    const std::wstring oldPath = items_[static_cast<std::size_t>(index)].profile.Path;
     ini.WriteString(section, L"Name", ProfileName);
     ini.WriteString(section, L"IsRelative", p.Relative ? L"1" : L"0");
     ini.WriteString(section, L"Path", stored);
     ini.WriteString(section, L"Default", p.Default ? L"1" : L"0");
+    // Current mail clients open the profile their install names: where that is the moved
+    // folder, it follows the move, in both files.
+    std::vector<std::wstring> installSections;
+    for (const std::wstring& name : ini.Sections())
+        if (name.size() > 7 && SameText(name.substr(0, 7), L"install")) installSections.push_back(name);
+    FollowMovedDefault(ini, installSections, oldPath, stored);
+    const std::wstring installsName = ProfilePath + L"installs.ini";
+    std::string installsBytes, installsOut;
+    if (ReadBytes(installsName, installsBytes)) {
+        const TProfileEncoding installsEncoding = DetectProfileEncoding(installsBytes);
+        TProfileIni installs(DecodeProfileText(installsBytes, installsEncoding));
+        if (FollowMovedDefault(installs, {}, oldPath, stored) &&
+            !EncodeProfileText(installs.Text(), installsEncoding, installsOut))
+            return GetPathName(ProfileName);
+    }
     std::string out;
     if (!EncodeProfileText(ini.Text(), encoding, out)) return GetPathName(ProfileName);
     try {
         rtl::ReplaceFileContent(QmProf, out);
     } catch (...) {
         return GetPathName(ProfileName);
+    }
+    if (!installsOut.empty()) {
+        try {
+            rtl::ReplaceFileContent(installsName, installsOut);
+        } catch (...) {
+            // Both files name the same folder or neither changes.
+            try {
+                rtl::ReplaceFileContent(QmProf, bytes);
+            } catch (...) {
+            }
+            return GetPathName(ProfileName);
+        }
     }
     p.Path = stored;
     items_[static_cast<std::size_t>(index)].profile = p;

@@ -22,9 +22,10 @@ public:
     // Reads ProfilePath + "profiles.ini"; true when at least one profile was taken. A missing
     // file leaves the list as it is.
     bool ReadUserProfiles(const std::wstring& ProfilePath);
-    // Records RootDir as the new folder of ProfileName here and in "profiles.ini"; returns
-    // GetPathName(ProfileName). Nothing changes when the folder cannot be stored (CanStoreFolder)
-    // or the file cannot be written (`written` tells).
+    // Records RootDir as the new folder of ProfileName here and in "profiles.ini", and as the
+    // Default of each [Install...] section there and each section of "installs.ini" that named
+    // the old folder; returns GetPathName(ProfileName). Nothing changes when the folder cannot
+    // be stored (CanStoreFolder) or a file cannot be written (`written` tells).
     std::wstring AdjustUserProfiles(const std::wstring& ProfilePath, const std::wstring& RootDir,
                                     const std::wstring& ProfileName, bool* written = nullptr);
     // Whether "profiles.ini" as read can name `folder` (its encoding holds every character).

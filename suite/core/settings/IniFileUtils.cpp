@@ -1,7 +1,5 @@
 #include "suite/core/settings/IniFileUtils.h"
 
-#include <windows.h>
-
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/format/Format.h"
@@ -27,30 +25,11 @@ std::unique_ptr<TUnicodeIniFile> TUnicodeIniFile::CreateForWrite(const std::wstr
     if (clearEntries || !ini->ValueExists(kUnicodeSection, kEncodingKey)) {
         ini->WriteString(kUnicodeSection, kEncodingKey, L"UTF-16LE");
     }
-    ini->pending_ = true;
     return ini;
 }
 
-TUnicodeIniFile::~TUnicodeIniFile() {
-    if (!pending_) return;
-    try {
-        Commit();
-    } catch (const rtl::Exception& e) {
-        OutputDebugStringW((e.Message() + L"\n").c_str());
-    } catch (...) {
-        OutputDebugStringW((L"Error writing to \"" + FileName() + L"\"\n").c_str());
-    }
-}
-
 void TUnicodeIniFile::Commit() {
-    if (readOnly_) return;
-    // A failed write is reported once, here; the destructor does not try again.
-    pending_ = false;
-    UpdateFile();
-}
-
-void TUnicodeIniFile::Changed() {
-    if (!readOnly_) pending_ = true;
+    if (!readOnly_) UpdateFile();
 }
 
 std::wstring TUnicodeIniFile::WriteErrorText() const {

@@ -1,6 +1,8 @@
 #pragma once
 // The suite's INI files: read whole, changed in memory, written back whole as UTF-16 LE with a
 // byte-order mark, with a section "Unicode" that records the encoding and the writing program.
+// Nothing reaches the disk but through Commit: an object freed without it (a save that failed
+// half way, say) leaves the file as it was.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,11 +20,6 @@ public:
     // "Encoding" value is there already and the entries were kept.
     static std::unique_ptr<TUnicodeIniFile> CreateForWrite(const std::wstring& fileName, bool clearEntries);
 
-    // Writes back an object opened for writing if Commit has not done so since its last change.
-    // Never raises: a failure here can only be logged, so callers that must report a failed
-    // write call Commit themselves.
-    ~TUnicodeIniFile() override;
-
     // Writes the whole file back (also when nothing changed) through a temporary file beside it.
     // Raises rtl::EWriteError "Error writing to "<file>"" when that fails; the previous file then
     // stays as it was. Does nothing for an object opened for reading.
@@ -36,14 +33,12 @@ public:
     void EraseSectionValues(std::wstring_view section);
 
 protected:
-    void Changed() override;
     std::wstring WriteErrorText() const override;
 
 private:
     TUnicodeIniFile(const std::wstring& fileName, bool readOnly);
 
     bool readOnly_;
-    bool pending_ = false;
 };
 
 // EraseSectionValues for any memory INI file.

@@ -50,10 +50,14 @@ public:
 };
 
 #ifdef SUITE_TEST_SEAMS
-// Writes one line per request to the journal and reports success.
+// Writes one line per request to the journal and reports success, or failure (with "access
+// denied" as the last error) for the requests named in SUITE_POWER_FAIL (a comma list of the
+// journal lines' first words, such as "LockWorkStation").
 class JournalPowerActions : public TPowerActions {
 public:
-    explicit JournalPowerActions(std::wstring path) : path_(std::move(path)) {}
+    explicit JournalPowerActions(std::wstring path) : path_(std::move(path)) {
+        if (const wchar_t* fail = _wgetenv(L"SUITE_POWER_FAIL")) failing_ = L"," + std::wstring(fail) + L",";
+    }
     bool EnableShutdownPrivilege() override { return Write("EnableShutdownPrivilege"); }
     bool ExitSession(UINT flags, DWORD reason) override {
         return Write("ExitWindowsEx flags=" + Hex(flags) + " reason=" + Hex(reason));
@@ -79,9 +83,12 @@ private:
         if (!file) return false;
         std::fprintf(file, "%s\n", line.c_str());
         std::fclose(file);
-        return true;
+        const std::string name = line.substr(0, line.find(' '));
+        if (failing_.find(L"," + std::wstring(name.begin(), name.end()) + L",") == std::wstring::npos) return true;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
     }
-    std::wstring path_;
+    std::wstring path_, failing_;
 };
 #endif
 

@@ -2,7 +2,8 @@
 // The end actions of unattended runs: log off, shut down, restart, standby, hibernate and lock. They
 // go through one replaceable interface, chosen once: the real Windows calls, or (in test builds
 // with SUITE_POWER_JOURNAL set) a double that writes each request to that file and answers
-// success, so no test ever ends the session.
+// success (or, for the requests named in SUITE_POWER_FAIL, failure), so no test ever ends the
+// session.
 #include <windows.h>
 
 #include <string>

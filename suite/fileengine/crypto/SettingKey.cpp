@@ -1,6 +1,8 @@
 // The only unit that receives the key settings (compile definitions set by CMakeLists.txt).
 #include "suite/fileengine/crypto/SettingKey.h"
 
+#include <windows.h>
+
 #include "platform/i18n/Translate.h"
 #include "suite/fileengine/crypto/SettingsCipher.h"
 
@@ -8,7 +10,13 @@
 #error "SUITE_SETTING_KEY_HEX and SUITE_SETTING_KEY_XOR come from the build settings"
 #endif
 
-std::string_view SettingKeyConstant() { return SUITE_SETTING_KEY_HEX; }
+std::string_view SettingKeyConstant() {
+#ifdef SUITE_TEST_SEAMS
+    // Tests see what a build configured without a key does.
+    if (GetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", nullptr, 0) > 0) return {};
+#endif
+    return SUITE_SETTING_KEY_HEX;
+}
 
 std::uint8_t SettingKeyXor() { return static_cast<std::uint8_t>(SUITE_SETTING_KEY_XOR); }
 

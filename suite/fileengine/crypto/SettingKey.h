@@ -14,6 +14,8 @@ public:
     using rtl::Exception::Exception;
 };
 
+// The configured constant; in test builds "" while SUITE_TEST_NO_SETTING_KEY is set, as in a
+// build without a key.
 std::string_view SettingKeyConstant();
 std::uint8_t SettingKeyXor();
 // The key from a constant of hexadecimal digits with the XOR byte the suite is built with

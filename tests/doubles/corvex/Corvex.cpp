@@ -20,8 +20,9 @@
 //                    backup program does (the helpers end it through them); "mutex": the mutex
 //                    only
 //
-// Work: the first argument that is no option names the task file ("1" when it is missing).
-// With the option /restore it is a restore task ([Restore] Source, DestDir, ClearDest,
+// Work: each argument that is no option names a task file, done one after the other in command
+// line order (a missing task file, or none at all, gives 1); the exit code is the first that is
+// not 0. With the option /restore each is a restore task ([Restore] Source, DestDir, ClearDest,
 // UnCompress 0 plain, 1 gzip files, 3 zip archives; any other UnCompress gives 6), otherwise
 // a backup task: each enabled [DirNNN] (N < [Global] DirCount) is copied with its filters to
 // Destination\<DriveId><drive letter>\<path below the drive> (DestMode 0), each file as
@@ -36,11 +37,13 @@
 // TAB, CR, LF and other control characters are written as %XX:
 //   start <pid>                  cmdline <GetCommandLineW as it came>
 //   cwd <current folder>         arg <one per argument, split the suite's way>
-//   task <task file, full path>  taskbytes <the file's bytes in hexadecimal> (when readable)
-//   ini <section> <key> <value>  every entry of the task file, in file order
+//   task <task file, full path>  one per task file, in command-line order
+//   taskbytes <the first task file's bytes in hexadecimal> (when readable)
+//   ini <section> <key> <value>  every entry of the first task file, in file order
 //   password <section> <key> <plain text>   [Global] Password, [Mail] Password and Encrypt
 //                                           deciphered with the settings cipher ("!error" when
 //                                           they do not decipher)
+//   done <task file> <exit code> one per task file, once its work ended
 //   result <exit code>           last line of the record
 // tests/doubles/corvex/CorvexJournal.h reads it back.
 #include <windows.h>
@@ -89,26 +92,30 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     journal.Line({L"cmdline", GetCommandLineW()});
     wchar_t cwd[MAX_PATH * 4];
     journal.Line({L"cwd", GetCurrentDirectoryW(MAX_PATH * 4, cwd) ? cwd : L""});
-    std::wstring task;
+    std::vector<std::wstring> tasks;
     for (const std::wstring& a : args) {
         journal.Line({L"arg", a});
-        if (task.empty() && !IsOption(a)) task = FullPath(a);
+        if (!IsOption(a)) tasks.push_back(FullPath(a));
     }
-    if (!task.empty()) {
-        journal.Line({L"task", task});
-        corvex::JournalTaskFile(journal, task);
-    }
+    for (const std::wstring& task : tasks) journal.Line({L"task", task});
+    if (!tasks.empty()) corvex::JournalTaskFile(journal, tasks.front());
     journal.Flush();
     if (!scenario.started.empty()) corvex::TouchFile(scenario.started);
 
     if (!scenario.waitFor.empty()) WaitForFile(scenario.waitFor);
     if (scenario.sleepMs > 0) Sleep(scenario.sleepMs);
 
-    DWORD code = 0;
-    if (task.empty() || GetFileAttributesW(task.c_str()) == INVALID_FILE_ATTRIBUTES)
-        code = 1;
-    else if (scenario.work)
-        code = HasOption(args, L"restore") ? corvex::RunRestore(task) : corvex::RunBackup(task);
+    DWORD code = tasks.empty() ? 1 : 0;
+    for (const std::wstring& task : tasks) {
+        DWORD result = 0;
+        if (GetFileAttributesW(task.c_str()) == INVALID_FILE_ATTRIBUTES)
+            result = 1;
+        else if (scenario.work)
+            result = HasOption(args, L"restore") ? corvex::RunRestore(task) : corvex::RunBackup(task);
+        journal.Line({L"done", task, std::to_wstring(result)});
+        journal.Flush();
+        if (code == 0) code = result;
+    }
     if (scenario.hasExit) code = scenario.exitCode;
 
     journal.Line({L"result", std::to_wstring(code)});

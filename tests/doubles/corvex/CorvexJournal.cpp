@@ -91,7 +91,10 @@ std::vector<Start> ReadJournal(const std::wstring& path) {
         if (name == L"cmdline") s.cmdline = f[1];
         else if (name == L"cwd") s.cwd = f[1];
         else if (name == L"arg") s.args.push_back(f[1]);
-        else if (name == L"task") s.task = f[1];
+        else if (name == L"task") {
+            if (s.tasks.empty()) s.task = f[1];
+            s.tasks.push_back(f[1]);
+        } else if (name == L"done" && f.size() >= 3) s.done.push_back({f[1], std::wcstoll(f[2].c_str(), nullptr, 10)});
         else if (name == L"taskbytes") {
             s.hasTaskBytes = true;
             s.taskBytes = FromHex(f[1]);

@@ -11,12 +11,21 @@ struct IniEntry {
     std::wstring section, key, value;
 };
 
+// One task file's work as it ended.
+struct Done {
+    std::wstring task;
+    long long result = 0;
+};
+
 struct Start {
     unsigned long pid = 0;
-    std::wstring cmdline, cwd, task;
+    std::wstring cmdline, cwd;
+    std::wstring task;                // the first task file
+    std::vector<std::wstring> tasks;  // every task file, in command-line order
+    std::vector<Done> done;
     std::vector<std::wstring> args;
     bool hasTaskBytes = false;
-    std::string taskBytes;
+    std::string taskBytes;            // of the first task file, as are the entries and passwords
     std::vector<IniEntry> entries;  // in file order
     std::vector<IniEntry> passwords;  // deciphered; value "!error" when that failed
     bool hasResult = false;

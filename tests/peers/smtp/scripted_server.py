@@ -1,6 +1,8 @@
 """A small scripted SMTP server for what the smtp-server package cannot be made to do: the
 CRAM-SHA1 mechanism, a login refused for every mechanism (to see the order tried), a greeting
-that never comes, a reply line that is not SMTP, and a connection dropped in the middle of DATA.
+that never comes, a reply line that is not SMTP, a connection dropped in the middle of DATA, and
+a STARTTLS accepted but never begun ("starttls-plain": the handshake's first bytes get a plain
+refusal, and the conversation goes on in plain SMTP).
 
     with ScriptedServer("cram-sha1", users={"u": "p"}) as server:
         ... connect to 127.0.0.1:server.port ...
@@ -60,7 +62,13 @@ class ScriptedServer(LoopbackServer):
             verb = line.split(" ")[0].upper()
             if verb == "EHLO":
                 self._send("250-scripted")
+                if self.scenario == "starttls-plain":
+                    self._send("250-STARTTLS")
                 self._send("250 AUTH " + mechanisms)
+            elif verb == "STARTTLS" and self.scenario == "starttls-plain":
+                self._send("220 go ahead")
+                self._file.read1(65536)  # the client's first handshake record
+                self._send("454 TLS not available")
             elif verb == "AUTH":
                 self._auth(line.split(" ")[1].upper())
             elif verb == "MAIL" or verb == "RCPT":

@@ -184,6 +184,58 @@ TEST_F(LunsettMainForm, AFixedPasswordIsAskedForAndRefusedWhenItCannotBeStored) 
     EXPECT_FALSE(form->rbPwdFixed.Checked());
 }
 
+// In a build without the key of stored passwords a fixed password cannot be saved: the save is
+// refused whole, and "Lunsett.ini" keeps every group with its task list as it was.
+TEST_F(LunsettMainForm, ASaveWithoutTheKeyOfStoredPasswordsLeavesTheSettingsFileAsItWas) {
+    const std::wstring file = dir.File(L"Lunsett.ini");
+    const std::string before = test::ReadFileBytes(file);
+    SetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", L"1");
+    test::DialogDriver driver;
+    driver.Then(Answer({L"s3cret", L"s3cret"}));
+    Click(form->btnUserPwd);
+    ASSERT_TRUE(driver.Done());
+    EXPECT_EQ(form->UserPwd, L"s3cret");
+    Click(form->btnQuit);
+    SetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", nullptr);
+
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                    "No key for stored passwords is configured in this build; the password was not saved."});
+    EXPECT_EQ(test::ReadFileBytes(file), before);
+    const TStarterSettings saved = lunsett::ReadStarterSettings(*TUnicodeIniFile::CreateForRead(file));
+    ASSERT_EQ(saved.groups.size(), 2u);
+    ASSERT_EQ(saved.groups[0].Tasks.size(), 1u);
+    EXPECT_EQ(saved.groups[0].Tasks[0].file, taskDir + L"\\a.buj");
+    EXPECT_TRUE(saved.groups[0].PwdPrompt);
+}
+
+// The window opens where it was closed last, and the file records the program that wrote it.
+TEST_F(LunsettMainForm, TheWindowPlaceAndTheWritingProgramAreSaved) {
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    form->SetPosition(ui::Position::Designed);
+    form->SetLeftTop(work.left + 30, work.top + 20);
+    Click(form->btnQuit);
+    const std::wstring file = dir.File(L"Lunsett.ini");
+    {
+        auto ini = TUnicodeIniFile::CreateForRead(file);
+        EXPECT_EQ(ini->ReadString(L"Unicode", L"Program", L""), L"Lunsett");
+        EXPECT_FALSE(ini->ReadString(L"Unicode", L"Version", L"").empty());
+        EXPECT_EQ(ini->ReadInteger(L"Config", L"Left", 0), work.left + 30);
+        EXPECT_EQ(ini->ReadInteger(L"Config", L"Top", 0), work.top + 20);
+        EXPECT_EQ(ini->ReadInteger(L"Config", L"Width", 0), form->ClientSize().cx);
+        EXPECT_EQ(ini->ReadInteger(L"Config", L"Height", 0), form->ClientSize().cy);
+    }
+    form.reset();
+    starter = std::make_unique<TStarter>(std::vector<std::wstring>{L"/ini:" + dir.Path() + L"\\"});
+    form = std::make_unique<TMainForm>(*starter);
+    form->Show();
+    test::PumpMessages();
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r.left, work.left + 30);
+    EXPECT_EQ(r.top, work.top + 20);
+}
+
 TEST_F(LunsettMainForm, F11DescribesTheFocusedControlAndF1OpensTheHelpTopic) {
     const std::wstring helpJournal = dir.File(L"help.txt");
     SetEnvironmentVariableW(L"SUITE_TEST_HELP_VIEWER", helpJournal.c_str());

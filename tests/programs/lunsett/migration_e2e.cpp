@@ -17,16 +17,6 @@ void WriteSettings(const std::wstring& path, const std::wstring& group) {
     test::WriteUtf16File(path, text);
 }
 
-void SetIniPath(const std::wstring& folder) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Corvane6", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, L"IniPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
 class LunsettMigration : public testing::Test {
 protected:
     void SetUp() override {
@@ -34,7 +24,7 @@ protected:
         userFile = appData + L"\\Corvex6\\Lunsett.ini";
         oldFile = appData + L"\\Corvex5\\Lunsett.ini";
         settings = dir.Path() + L"\\Settings\\";
-        SetIniPath(settings);
+        ASSERT_TRUE(test::SetBackupProgramIniPath(settings));
     }
     void TearDown() override {
         DeleteFileW(userFile.c_str());

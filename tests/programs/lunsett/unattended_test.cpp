@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
+#include "suite/core/settings/IniFileUtils.h"
+#include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/lunsett/LunsettFixture.h"
 
 namespace {
@@ -27,6 +30,17 @@ TTaskProperties Group(const std::wstring& name, const std::wstring& user, const 
 
 std::vector<std::string> Without(const std::vector<std::string>& lines, size_t from, size_t count) {
     return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(from + count));
+}
+
+// Runs lunsett.exe unattended ("/force G " + `args`) with one group "G" of one task file; the
+// lines of its run log.
+std::vector<std::string> RunOneGroup(LunsettFixture& f, const std::wstring& args,
+                                     const std::map<std::wstring, std::wstring>& env = {}) {
+    TStarterSettings s;
+    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
+    f.WriteSettings(s);
+    EXPECT_EQ(f.Run(L"/force G " + args, env), 0);
+    return f.LogLines();
 }
 
 // The kinds of the stand-in's journal lines "start" and "result", in journal order.
@@ -122,6 +136,60 @@ TEST(LunsettUnattended, RunsTheNamedGroupsOneAfterTheOther) {
     EXPECT_EQ(log[4], "  ->  Backup group: Two - User name: backup");
 }
 
+// A sequential group hands its task files to one run of the backup program, which does each of
+// them: both backups exist afterwards and both task files count their run.
+TEST(LunsettUnattended, ASequentialGroupDoesEveryTask) {
+    LunsettFixture f;
+    f.WriteScenario("");
+    std::vector<std::wstring> tasks;
+    for (const wchar_t* name : {L"first", L"second"}) {
+        const std::wstring source = f.dir.Path() + L"\\" + name, dest = f.dir.Path() + L"\\Backup " + name;
+        CreateDirectoryW(source.c_str(), nullptr);
+        test::WriteFileBytes(source + L"\\" + name + L".txt", Narrow(name));
+        tasks.push_back(f.taskDir + L"\\" + name + L".buj");
+        test::WriteFileBytes(tasks.back(), "[Global]\r\nDestination=" + Narrow(dest) + "\r\nDriveId=Drv\r\nDirCount=1\r\n"
+                                           "[Dir000]\r\nSource=" + Narrow(source) + "\r\n");
+    }
+    TStarterSettings s;
+    s.groups.push_back(Group(L"Daily", L"backup", tasks));
+    f.WriteSettings(s);
+    ASSERT_EQ(f.Run(L"/force Daily /logmode:1"), 0);
+
+    const std::vector<corvex::Start> starts = corvex::ReadJournal(f.corvexJournal);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].tasks, tasks);
+    ASSERT_EQ(starts[0].done.size(), 2u);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        EXPECT_EQ(starts[0].done[i].task, tasks[i]);
+        EXPECT_EQ(starts[0].done[i].result, 0);
+        EXPECT_EQ(TUnicodeIniFile::CreateForRead(tasks[i])->ReadInteger(L"Global", L"BackupCount", 0), 1);
+    }
+    const std::wstring drive = f.dir.Path().substr(0, 1);
+    for (const wchar_t* name : {L"first", L"second"}) {
+        const std::wstring copy = f.dir.Path() + L"\\Backup " + name + L"\\Drv" + drive + f.dir.Path().substr(2) + L"\\" +
+                                  name + L"\\" + name + L".txt";
+        EXPECT_EQ(test::FileExists(copy) ? test::ReadFileBytes(copy) : "(missing)", Narrow(name)) << Narrow(copy);
+    }
+    std::vector<std::string> log = f.LogLines();
+    ASSERT_EQ(log.size(), 7u);
+    EXPECT_EQ(log[3], "      Backup task: " + Narrow(tasks[0]));
+    EXPECT_EQ(log[4], "      Backup task: " + Narrow(tasks[1]));
+}
+
+// A screen lock that Windows refuses is logged and counted as an error; the groups run all the
+// same.
+TEST(LunsettUnattended, LogsAFailedScreenLock) {
+    LunsettFixture f;
+    std::vector<std::string> log = RunOneGroup(f, L"/logmode:1 /lockscreen", {{L"SUITE_POWER_FAIL", L"LockWorkStation"}});
+    EXPECT_EQ(f.PowerActions(), (std::vector<std::string>{"LockWorkStation", "ShutdownBlockReasonDestroy"}));
+    ASSERT_EQ(log.size(), 8u);
+    EXPECT_EQ(log[2], "  *** Locking the workstation failed:");
+    EXPECT_EQ(log[3].rfind("      ", 0), 0u) << log[3];
+    EXPECT_GT(log[3].size(), 6u);
+    EXPECT_EQ(log[4], "  ->  Backup group: G - User name: backup");
+    EXPECT_EQ(StartsAndResults(f.CorvexLines()), "SR");
+}
+
 struct ExitCase {
     const char* scenario;
     bool parallel;
@@ -187,11 +255,7 @@ TEST(LunsettUnattended, ReportsBadInputInTheLog) {
 
 TEST(LunsettUnattended, ReportsAStubLogonThatNamesNoError) {
     LunsettFixture f;
-    TStarterSettings s;
-    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
-    f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force G /logmode:1", {{L"LUNSETT_LOGON_STUB", L"1"}}), 0);
-    std::vector<std::string> log = f.LogLines();
+    std::vector<std::string> log = RunOneGroup(f, L"/logmode:1", {{L"LUNSETT_LOGON_STUB", L"1"}});
     ASSERT_EQ(log.size(), 7u);
     EXPECT_EQ(log[4].rfind("  *** Error on starting Corvane: ", 0), 0u) << log[4];
     EXPECT_NE(log[4].find("(0x00000078)"), std::string::npos) << log[4];
@@ -214,10 +278,7 @@ TEST(LunsettUnattended, LogsAMissingBackupProgramBeforeTheBox) {
 
 TEST(LunsettUnattended, WritesNoLogWithoutLogmode) {
     LunsettFixture f;
-    TStarterSettings s;
-    s.groups.push_back(Group(L"G", L"backup", {f.AddTaskFile(L"t.buj")}));
-    f.WriteSettings(s);
-    ASSERT_EQ(f.Run(L"/force G /logmode:0"), 0);
+    RunOneGroup(f, L"/logmode:0");
     EXPECT_FALSE(test::FileExists(f.logFile));
     EXPECT_EQ(StartsAndResults(f.CorvexLines()), "SR");
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/runtime/Exceptions.h"
 #include "programs/lunsett/run/LsRun.h"
 #include "programs/lunsett/run/LsStarter.h"
 #include "programs/lunsett/run/LsTerminate.h"
@@ -96,6 +97,42 @@ TEST(LunsettSettings, AGroupWithoutPasswordIsSavedPrompting) {
     WriteStarterSettings(*ini, s);
     EXPECT_TRUE(ini->ReadBool(L"Task00", L"PasswordPrompt", false));
     EXPECT_EQ(ini->ReadString(L"Task00", L"Description", L""), L"Task00");
+}
+
+// A password that cannot be stored (no key in the build, or too long) stops the save before the
+// image of the file changes at all, whether it is the mail password or a group's.
+TEST(LunsettSettings, APasswordThatCannotBeStoredChangesNothing) {
+    TStarterSettings s;
+    s.groups.emplace_back(L"Daily");
+    s.groups[0].User = L"OFFICE\\backup";
+    s.mail.SMTP = L"mail.example.org";
+    test::TempDir dir;
+    auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), true);
+    WriteStarterSettings(*ini, s);
+    const std::wstring before = ini->Text();
+    struct Case {
+        const char* what;
+        bool noKey;
+        std::wstring mailPassword, groupPassword;
+    };
+    const Case cases[] = {
+        {"mail password without a key", true, L"smtp-pw", L""},
+        {"group password without a key", true, L"", L"s3cret"},
+        {"mail password too long", false, std::wstring(65, L'x'), L""},
+        {"group password too long", false, L"", std::wstring(65, L'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStarterSettings changed = s;
+        changed.groups.emplace_back(L"Weekly");
+        changed.mail.Password = c.mailPassword;
+        changed.groups[0].Pwd = c.groupPassword;
+        changed.groups[0].PwdPrompt = false;
+        if (c.noKey) SetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", L"1");
+        EXPECT_THROW(WriteStarterSettings(*ini, changed), rtl::Exception);
+        SetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", nullptr);
+        EXPECT_EQ(ini->Text(), before);
+    }
 }
 
 struct OptionCase {

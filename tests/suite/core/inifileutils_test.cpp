@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/runtime/Exceptions.h"
@@ -31,7 +32,8 @@ TEST(UnicodeIniFile, NewFileByteForByte) {
         ini->WriteInt64(L"Task", L"Size", 5000000000LL);
         ini->WriteBool(L"Task", L"Enabled", true);
         ini->WriteInteger(L"Task", L"Mode", -3);
-        EXPECT_FALSE(test::FileExists(path)) << "nothing reaches the disk before the object ends";
+        EXPECT_FALSE(test::FileExists(path)) << "nothing reaches the disk before Commit";
+        ini->Commit();
     }
     EXPECT_EQ(test::ReadFileBytes(path), Utf16Le(L"[Unicode]\r\nEncoding=UTF-16LE\r\nProgram=Quilmar\r\nVersion=6.1.0\r\n"
                                                  L"\r\n[Task]\r\nName=Tägliche Sicherung\r\nSize=5000000000\r\n"
@@ -42,7 +44,7 @@ TEST(UnicodeIniFile, Utf8TaskFileComesBackAsUtf16WithUnicodeSectionAtTheEnd) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.cvt");
     test::WriteFileBytes(path, "\xEF\xBB\xBF; written elsewhere\n[Task]\nName = Grüße\n[Dest]\nPath=D:\\\n");
-    TUnicodeIniFile::CreateForWrite(path, false).reset();
+    TUnicodeIniFile::CreateForWrite(path, false)->Commit();
     EXPECT_EQ(test::ReadFileBytes(path),
               Utf16Le(L"[Task]\r\nName=Grüße\r\n\r\n[Dest]\r\nPath=D:\\\r\n\r\n[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"));
 }
@@ -53,16 +55,16 @@ TEST(UnicodeIniFile, ExistingEncodingIsKeptUnlessCleared) {
     const std::string original = Utf16Le(L"[Unicode]\r\nEncoding=UTF-8\r\n[A]\r\nk=1\r\n");
 
     test::WriteFileBytes(path, original);
-    TUnicodeIniFile::CreateForWrite(path, false).reset();
+    TUnicodeIniFile::CreateForWrite(path, false)->Commit();
     EXPECT_EQ(test::ReadFileBytes(path), Utf16Le(L"[Unicode]\r\nEncoding=UTF-8\r\n\r\n[A]\r\nk=1\r\n\r\n"));
 
     test::WriteFileBytes(path, original);
-    TUnicodeIniFile::CreateForWrite(path, true).reset();
+    TUnicodeIniFile::CreateForWrite(path, true)->Commit();
     EXPECT_EQ(test::ReadFileBytes(path), Utf16Le(L"[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"));
 
     // A "Unicode" section without "Encoding" gets it.
     test::WriteFileBytes(path, Utf16Le(L"[Unicode]\r\nProgram=x\r\n"));
-    TUnicodeIniFile::CreateForWrite(path, false).reset();
+    TUnicodeIniFile::CreateForWrite(path, false)->Commit();
     EXPECT_EQ(test::ReadFileBytes(path), Utf16Le(L"[Unicode]\r\nProgram=x\r\nEncoding=UTF-16LE\r\n\r\n"));
 }
 
@@ -107,12 +109,13 @@ TEST(UnicodeIniFile, EraseSectionValuesKeepsTheHeader) {
     {
         auto ini = TUnicodeIniFile::CreateForWrite(path, false);
         ini->EraseSectionValues(L"history");
+        ini->Commit();
     }
     EXPECT_EQ(test::ReadFileBytes(path),
               Utf16Le(L"[History]\r\n\r\n[Next]\r\nx=1\r\n\r\n[Unicode]\r\nEncoding=UTF-16LE\r\n\r\n"));
 }
 
-TEST(UnicodeIniFile, CommitReportsTheFileAndTheDestructorDoesNotWriteAgain) {
+TEST(UnicodeIniFile, CommitReportsTheFileAndFreeingDoesNotWrite) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"missing\\settings.ini");
     auto ini = TUnicodeIniFile::CreateForWrite(path, false);
@@ -152,19 +155,34 @@ TEST(UnicodeIniFile, FailedWriteLeavesThePreviousFileIntact) {
     EXPECT_EQ(back->ReadString(L"Task", L"Name", L""), L"new");
 }
 
-TEST(UnicodeIniFile, CommitThenChangesArePendingAgain) {
+// A save that stops half way (an exception between the first change and Commit) must not
+// leave a half-written file: freeing the object writes nothing.
+TEST(UnicodeIniFile, OnlyCommitWrites) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"p.ini");
+    const std::string original = Utf16Le(L"[Task00]\r\nCount=1\r\nTaskFile00=C:\\a.buj\r\n\r\n");
+    test::WriteFileBytes(path, original);
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(path, false);
+        ini->EraseSection(L"Task00");
+        ini->WriteString(L"Task00", L"Description", L"half");
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+    TUnicodeIniFile::CreateForWrite(dir.File(L"new.ini"), true).reset();
+    EXPECT_FALSE(test::FileExists(dir.File(L"new.ini")));
+
+    // Changes after the last Commit are dropped likewise.
     {
         auto ini = TUnicodeIniFile::CreateForWrite(path, false);
         ini->WriteString(L"A", L"k", L"1");
         ini->Commit();
         ini->WriteString(L"A", L"k", L"2");
     }
-    EXPECT_EQ(TUnicodeIniFile::CreateForRead(path)->ReadString(L"A", L"k", L""), L"2");
+    EXPECT_EQ(TUnicodeIniFile::CreateForRead(path)->ReadString(L"A", L"k", L""), L"1");
 }
 
-TEST(UnicodeIniFile, LineBreaksCannotInjectKeys) {
+TEST(UnicodeIniFile, LineBreaksAndNulCannotInjectKeys) {
+    using namespace std::string_view_literals;
     test::TempDir dir;
     const std::wstring path = dir.File(L"task.cvt");
     {
@@ -172,11 +190,23 @@ TEST(UnicodeIniFile, LineBreaksCannotInjectKeys) {
         ini->WriteString(L"Task", L"Description", L"x\r\nDestination=C:\\elsewhere\n[Other]");
         EXPECT_THROW(ini->WriteString(L"Task", L"LogName\r\nDestination", L"v"), rtl::EWriteError);
         EXPECT_THROW(ini->WriteString(L"Task", L"Destination=C:\\x", L"v"), rtl::EWriteError);
+        // A NUL is trimmed away on reading: the key would come back as "Destination", ahead of
+        // the real one, and a section as "Task".
+        try {
+            ini->WriteString(L"Task", L"\0Destination"sv, L"C:\\elsewhere");
+            ADD_FAILURE() << "a key holding NUL was accepted";
+        } catch (const rtl::EWriteError& e) {
+            EXPECT_EQ(e.Message(), L"Error writing to \"" + path + L"\"");
+        }
+        EXPECT_THROW(ini->WriteString(L"Task\0"sv, L"Destination", L"C:\\elsewhere"), rtl::EWriteError);
+        ini->WriteString(L"Task", L"Destination", L"D:\\Backup");
+        ini->Commit();
     }
     auto back = TUnicodeIniFile::CreateForRead(path);
-    EXPECT_EQ(back->ReadSection(L"Task"), (std::vector<std::wstring>{L"Description"}));
+    EXPECT_EQ(back->ReadSection(L"Task"), (std::vector<std::wstring>{L"Description", L"Destination"}));
     EXPECT_EQ(back->ReadString(L"Task", L"Description", L""), L"x  Destination=C:\\elsewhere [Other]");
-    EXPECT_FALSE(back->SectionExists(L"Other"));
+    EXPECT_EQ(back->ReadString(L"Task", L"Destination", L""), L"D:\\Backup");
+    EXPECT_EQ(back->ReadSections(), (std::vector<std::wstring>{L"Unicode", L"Task"}));
 }
 
 TEST(UnicodeIniFile, ReadIniFileBool) {

@@ -1,9 +1,11 @@
 """The messages the mail sender composes, delivered to the smtp-server package (or saved) and
 taken apart by Python's email package: headers, text parts and charsets, attachments with their
 content types, dot-stuffing, blind copies kept out of the headers."""
+import base64
 import email
 import email.policy
 import os
+import re
 import sys
 import unittest
 
@@ -71,6 +73,42 @@ class MailerMessageTest(MailerTestCase):
             self.assertEqual(part.get_content_disposition(), "attachment")
             self.assertEqual(part["Content-Transfer-Encoding"], "8bit" if content_type == "text/plain" else "base64")
             self.assertEqual(part.get_payload(decode=True).replace(b"\r\n", b"\n"), data.replace(b"\r\n", b"\n"))
+
+    def test_long_texts_fold_between_whole_words(self):
+        subject = ("Nächtliche Sicherung des Büros: Übertragung von drei großen Dateien abgeschlossen, "
+                   "Prüfsummen stimmen überein – Donaudampfschifffahrtsgesellschaftskapitänsmützenabzeichenträgerin")
+        name = "Nächtliche Sicherung des Büros"
+        # Recipients as comma text stores them: an entry with a blank in quotes, inner quotes doubled.
+        to = '"Ops Team <ops@example.org>","""Smith, Bob"" <bob@example.org>",carl@example.org'
+        with self.peer(cert=None) as p:
+            r = self.send(p.port, ("from", name + " <backup@example.org>"), ("to", to), ("subject", subject),
+                          ("content", "utf8"))
+            (raw, msg, event), = p.messages()
+        self.assertTrue(r.ok, r.output)
+        self.assertEqual(event["recipients"], ["ops@example.org", "bob@example.org", "carl@example.org"])
+        self.assertEqual(msg["Subject"], subject)
+        self.assertEqual(msg["From"].addresses[0].display_name, name)
+        self.assertEqual([(a.display_name, a.addr_spec) for a in msg["To"].addresses],
+                         [("Ops Team", "ops@example.org"), ("Smith, Bob", "bob@example.org"), ("", "carl@example.org")])
+        head = raw.split(b"\r\n\r\n", 1)[0].decode("ascii")
+        for line in head.split("\r\n"):
+            if "=?" in line:
+                self.assertLessEqual(len(line), 76, line)
+        # Each encoded word of the subject ends at a blank of the text, apart from the pieces of
+        # the one word that is longer than an encoded word can be.
+        lines = head.split("\r\n")
+        first = next(i for i, line in enumerate(lines) if line.startswith("Subject: "))
+        folded = [lines[first]]
+        for line in lines[first + 1:]:
+            if not line.startswith(" "):
+                break
+            folded.append(line)
+        pieces = [base64.b64decode(w).decode("utf-8") for w in re.findall(r"=\?UTF-8\?B\?([^?]*)\?=", "".join(folded))]
+        self.assertEqual("".join(pieces), subject)
+        self.assertGreater(len(pieces), 3)
+        long_word = subject.rsplit(" ", 1)[-1]
+        for piece in pieces[:-1]:
+            self.assertTrue(piece.endswith(" ") or piece.strip() in long_word, pieces)
 
     def saved(self, *items):
         path = os.path.join(self.folder, "saved-%d.eml" % len(os.listdir(self.folder)))

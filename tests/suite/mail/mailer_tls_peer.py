@@ -6,7 +6,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from mail_peers import SE_NO_SECURE, SE_SMTP, MailerTestCase  # noqa: E402
+from mail_peers import SE_NO_SECURE, SE_SMTP, MailerTestCase, ScriptedServer  # noqa: E402
 
 
 class MailerTlsTest(MailerTestCase):
@@ -80,6 +80,17 @@ class MailerTlsTest(MailerTestCase):
             r = self.send(p.port, tls=3)
             self.assertEqual(p.messages()[0][2]["tls"]["secure"], True)
         self.assertTrue(r.ok, r.output)
+
+    def test_quit_follows_a_handshake_the_server_never_began(self):
+        # The server accepts STARTTLS, answers the handshake in plain SMTP and goes on so: the
+        # connection still carries a QUIT, which must reach the server as a command of its own.
+        with ScriptedServer("starttls-plain") as s:
+            r = self.send(s.port, tls=2, login=False)
+        self.assertFalse(r.ok)
+        self.assertEqual(r.errors[0][0], SE_SMTP)
+        self.assertIn("TLS handshake failed", r.errors[0][1])
+        self.assertTrue(s.quit_seen, s.transcript)
+        self.assertIsNone(s.message)
 
     def test_client_key_needs_its_password(self):
         with self.peer(startTls=True) as p:

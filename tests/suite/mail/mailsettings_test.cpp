@@ -72,7 +72,7 @@ TEST(TestMail, MailerPreparedFromTheSettings) {
     TmMailer mailer;
     mailer.AddToBody(L"old");
     mailer.Attachments.AttachedFiles.push_back(L"C:\\x.txt");
-    PrepareTestMail(mailer, ValidData(), {L"Quilmar", L"1.2.3", L"Quilmar 1.2 (64-bit)", L"17.12.2026 08:40", L""});
+    PrepareTestMail(mailer, ValidData(), {L"Quilmar", L"1.2.3", L"Quilmar 1.2 (64-bit)", L""}, L"17.12.2026 08:40");
     EXPECT_EQ(mailer.Recipients, L"a@example.org,b@example.org,c@example.org");
     EXPECT_EQ(mailer.From, L"Backup PC <admin@example.org>");
     EXPECT_EQ(mailer.HeloName, L"Corvane");
@@ -92,7 +92,7 @@ TEST(TestMail, MailerPreparedFromTheSettings) {
 
     TMailData d = ValidData();
     d.Sender = L"pc@example.org";
-    PrepareTestMail(mailer, d, {});
+    PrepareTestMail(mailer, d, {}, L"");
     EXPECT_EQ(mailer.From, L"Corvane <pc@example.org>");
 }
 

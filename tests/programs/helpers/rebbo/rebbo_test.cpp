@@ -113,6 +113,26 @@ TEST_F(Rebbo, StartsAProgramThatIsNotRunning) {
     EXPECT_EQ(lines[0], L"start " + log_ + L" ");
 }
 
+// An argument holding a blank reaches the program as one argument again, in double quotes.
+TEST_F(Rebbo, PassesArgumentsWithBlanksOnQuoted) {
+    Process rebbo(Quoted(dir_.File(L"rebbo.exe")) + L" rebbo_target.exe " + log_ +
+                  L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\"");
+    ASSERT_TRUE(rebbo.Started());
+    EXPECT_EQ(rebbo.Wait(15000), 0);
+    std::vector<std::wstring> lines = WaitForLines(log_, 1, 10000);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], L"start " + log_ + L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\" ");
+    EXPECT_EQ(Messages(), "");
+}
+
+// A program that cannot be started again gets the failure message; the exit code stays 0.
+TEST_F(Rebbo, ShowsTheFailureMessageWhenTheRestartFails) {
+    Process rebbo(Quoted(dir_.File(L"rebbo.exe")) + L" missing.exe /force");
+    ASSERT_TRUE(rebbo.Started());
+    EXPECT_EQ(rebbo.Wait(60000), 0);
+    EXPECT_EQ(Messages(), "error\tCorvane\tAutomatic restart failed!\\nTry manually!\t2\t2\n");
+}
+
 TEST_F(Rebbo, ShowsTheFailureMessageWhenTheProgramDoesNotEnd) {
     Process target(Quoted(dir_.File(L"rebbo_target.exe")) + L" " + log_, eventName_.c_str());
     ASSERT_TRUE(target.Started());

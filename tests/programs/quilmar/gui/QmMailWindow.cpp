@@ -6,6 +6,10 @@
 namespace test {
 
 void QuilmarMail::SetUp() {
+    settingsDir = f.dir.Path() + L"\\Config\\";
+    smtpLog = settingsDir + L"CvSmtp.log";
+    ASSERT_TRUE(CreateDirectoryW(settingsDir.c_str(), nullptr));
+    ASSERT_TRUE(SetBackupProgramIniPath(settingsDir));
     f.WriteProfiles({{L"default", L"x.default"}});
     f.WriteSettings(L"default");
     p = std::make_unique<ChildProcess>(f.CommandLine(L""), f.Environment(), f.dir.Path());
@@ -18,9 +22,11 @@ void QuilmarMail::SetUp() {
 }
 
 void QuilmarMail::TearDown() {
-    if (!p) return;
-    if (HWND quit = FindChild(main, L"Quit", L"Button")) ClickButton(quit);
-    EXPECT_EQ(p->Wait(60000), 0);
+    if (p) {
+        if (HWND quit = FindChild(main, L"Quit", L"Button")) ClickButton(quit);
+        EXPECT_EQ(p->Wait(60000), 0);
+    }
+    SetBackupProgramIniPath(L"");
 }
 
 HWND QuilmarMail::WaitForWindow(const std::wstring& title) {

@@ -1,6 +1,7 @@
 #pragma once
 // A running quilmar.exe of its own with its mail box and button found, for the tests of the
-// mail settings dialog.
+// mail settings dialog. They run in a Wine prefix of their own: the backup program's settings
+// folder (HKCU "IniPath"), where Quilmar keeps the SMTP log, is a folder of each test's own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ protected:
     void AddRecipient(HWND dialog, const std::wstring& address);
 
     QuilmarFixture f;
+    std::wstring settingsDir, smtpLog;  // the backup program's settings folder and the SMTP log in it
     std::unique_ptr<ChildProcess> p;
     HWND main = nullptr, box = nullptr, edit = nullptr;
 };

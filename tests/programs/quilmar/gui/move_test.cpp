@@ -1,8 +1,10 @@
 // The move of a profile's folder through Quilmar's window: the real quilmar.exe asks for the new
 // folder in the suite's directory chooser, which the test fills in. Into an empty folder the
 // profile moves and "profiles.ini" names the new folder (read back by the profile reader);
-// a folder that holds anything, a folder that cannot be made any more and a "profiles.ini"
-// held open by another program move nothing and leave "profiles.ini" as it was.
+// the install default that named the old folder names the new one, in "profiles.ini" and in
+// "installs.ini", and one naming another profile stays; a folder that holds anything, a folder
+// that cannot be made any more and a "profiles.ini" held open by another program move nothing
+// and leave both files as they were.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -31,7 +33,15 @@ class QuilmarMove : public ::testing::TestWithParam<MoveCase> {
 protected:
     void SetUp() override {
         profile = f.AddProfileFolder(L"m.default");
-        f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/m.default\r\nDefault=1\r\n");
+        f.AddProfileFolder(L"o.other");
+        f.WriteProfilesIni("[Profile1]\r\nName=other\r\nIsRelative=1\r\nPath=Profiles/o.other\r\n\r\n"
+                           "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/m.default\r\nDefault=1\r\n\r\n"
+                           "[Install4F96D1932A9F858E]\r\nDefault=Profiles/m.default\r\nLocked=1\r\n\r\n"
+                           "[InstallE7CF176E110C211B]\r\nDefault=Profiles/o.other\r\nLocked=1\r\n");
+        installsIni = f.mailClientDir + L"\\installs.ini";
+        test::WriteFileBytes(installsIni, "[4F96D1932A9F858E]\r\nDefault=Profiles/m.default\r\nLocked=1\r\n\r\n"
+                                          "[E7CF176E110C211B]\r\nDefault=Profiles/o.other\r\nLocked=1\r\n");
+        installsBefore = test::ReadFileBytes(installsIni);
         f.WriteSettings(L"default");
         documents = f.dir.File(L"Documents");
         ASSERT_TRUE(CreateDirectoryW(documents.c_str(), nullptr));
@@ -41,8 +51,8 @@ protected:
     }
 
     QuilmarFixture f;
-    std::wstring profile, documents, profilesIni;
-    std::string iniBefore, mailBefore;
+    std::wstring profile, documents, profilesIni, installsIni;
+    std::string iniBefore, installsBefore, mailBefore;
 };
 
 TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
@@ -107,9 +117,19 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
         EXPECT_EQ(test::ReadFileBytes(target + L"\\mail\\Local Folders\\Inbox"), mailBefore);
         EXPECT_TRUE(QuilmarFixture::ListFiles(profile).empty());
         EXPECT_TRUE(test::FileExists(profile));
+        // The mail client's install opens the moved profile; the other install keeps its own.
+        const std::string ini = test::ReadFileBytes(profilesIni);
+        EXPECT_NE(ini.find("[Install4F96D1932A9F858E]\r\nDefault=" + test::Narrow(target) + "\r\nLocked=1\r\n"),
+                  std::string::npos) << ini;
+        EXPECT_NE(ini.find("[InstallE7CF176E110C211B]\r\nDefault=Profiles/o.other\r\nLocked=1\r\n"), std::string::npos)
+            << ini;
+        EXPECT_EQ(test::ReadFileBytes(installsIni),
+                  "[4F96D1932A9F858E]\r\nDefault=" + test::Narrow(target) + "\r\nLocked=1\r\n\r\n"
+                  "[E7CF176E110C211B]\r\nDefault=Profiles/o.other\r\nLocked=1\r\n");
         return;
     }
     EXPECT_EQ(test::ReadFileBytes(profilesIni), iniBefore);
+    EXPECT_EQ(test::ReadFileBytes(installsIni), installsBefore);
     EXPECT_TRUE(SameDirName(profiles.GetFullPath(L"default"), profile));
     EXPECT_EQ(test::ReadFileBytes(profile + L"\\mail\\Local Folders\\Inbox"), mailBefore);
     if (c.target == Target::NotEmpty) {

@@ -36,12 +36,21 @@ TEST_F(QuilmarMail, TestMailGoesToEveryRecipient) {
     HWND dialog = WaitForWindow(kMailDialog);
     ASSERT_NE(dialog, nullptr);
     FillSettings(dialog, port);
+    test::SetRemoteText(test::ControlBelow(dialog, L"Sender:", L"ComboBox"), L"N\u00e4chtliche Sicherung");
     AddRecipient(dialog, L"bob@example.org");
     // Checked, then only on errors, then never: the test mail still goes to this recipient.
     HWND list = test::ControlBelow(dialog, L"Recipients:", L"ListBox");
     ASSERT_NE(list, nullptr);
     ClickCheckMark(list, 1);
     ClickCheckMark(list, 1);
+    // The subject tells when Test was pressed, not when the dialog opened: a second later.
+    Sleep(1100);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char pressed[32];
+    snprintf(pressed, sizeof pressed, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+             now.wMinute, now.wSecond);
+    test::WriteFileBytes(out + L".pressed", pressed);
     test::ClickButton(test::FindChild(dialog, L"Test", L"Button"));
     HWND status = WaitForWindow(L"Mail delivery status");
     ASSERT_NE(status, nullptr);
@@ -51,6 +60,9 @@ TEST_F(QuilmarMail, TestMailGoesToEveryRecipient) {
     test::WriteFileBytes(out, test::Narrow(text));
     test::ClickButton(test::FindChild(status, L"OK", L"Button"));
     ASSERT_TRUE(WaitGone(L"Mail delivery status"));
+    // The conversation went into the log in this test's own folder.
+    ASSERT_TRUE(test::FileExists(smtpLog));
+    EXPECT_NE(test::ReadFileBytes(smtpLog).find("EHLO Corvane"), std::string::npos);
     test::ClickButton(test::FindChild(dialog, L"OK", L"Button"));
     ASSERT_TRUE(WaitGone(kMailDialog));
     test::ClickButton(test::FindChild(main, L"Quit", L"Button"));

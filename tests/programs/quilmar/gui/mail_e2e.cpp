@@ -1,6 +1,7 @@
 // Quilmar's mail settings through its window: the real quilmar.exe on the display, its mail box
 // and button, the dialog "E-Mail configuration" and a test mail against a server socket of the
-// test that answers only when the test lets it.
+// test that answers only when the test lets it. In a Wine prefix of its own (own_prefix.py):
+// each test points HKCU "IniPath" at a folder of its own, where the SMTP log goes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,9 @@ TEST_F(QuilmarMail, DialogStaysDuringTheTestMail) {
     EXPECT_TRUE(IsWindow(dialog));
     test::ClickButton(test::FindChild(status, L"OK", L"Button"));
     ASSERT_TRUE(WaitGone(L"Mail delivery status"));
+    // The conversation went into the log in this test's own folder.
+    ASSERT_TRUE(test::FileExists(smtpLog));
+    EXPECT_NE(test::ReadFileBytes(smtpLog).find("554 no service"), std::string::npos);
     EXPECT_TRUE(IsWindowVisible(dialog));
     EXPECT_TRUE(IsWindowEnabled(dialog));
     test::ClickButton(test::FindChild(dialog, L"Cancel", L"Button"));
