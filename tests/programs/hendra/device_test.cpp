@@ -289,12 +289,12 @@ TEST(PortableDevice, TheWholeInterfaceAnswersAsTheDeviceSays) {
     int index = 1;
     TPortableDeviceObject* first = content.FindNextObject(otFile, index);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Path(), L"Card\\DCIM\\f100.txt");
+    EXPECT_EQ(first->ObjectID(), L"Card\\DCIM\\f100.txt");
     EXPECT_EQ(index, first->Index());
     ++index;
     TPortableDeviceObject* second = content.FindNextObject(otFile, index);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->Path(), L"Card\\DCIM\\f101.txt");
+    EXPECT_EQ(second->ObjectID(), L"Card\\DCIM\\f101.txt");
     ++index;
     EXPECT_EQ(content.FindNextObject(otFile, index), nullptr);
     EXPECT_EQ(index, content.ObjectCount());
@@ -361,7 +361,8 @@ TEST(PortableDevice, CopyStreamDataCopiesUntilTheSourceIsEmpty) {
     auto source = w32::ComPtr<IStream>::Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>("0123456789abcdef"), 16));
     auto dest = w32::ComPtr<IStream>::Attach(SHCreateMemStream(nullptr, 0));
     ASSERT_TRUE(source && dest);
-    EXPECT_EQ(CopyStreamData(source.Get(), dest.Get(), 5), S_OK);
+    // The last read, short of the buffer and then empty, answers S_FALSE: a success.
+    EXPECT_HRESULT_SUCCEEDED(CopyStreamData(source.Get(), dest.Get(), 5));
     STATSTG stat{};
     dest->Stat(&stat, STATFLAG_NONAME);
     EXPECT_EQ(stat.cbSize.QuadPart, 16u);

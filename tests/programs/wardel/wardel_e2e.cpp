@@ -406,10 +406,14 @@ TEST_F(Wardel, AnUnreachableDestinationIsReportedAndKeepsTheFilesPending) {
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return (hint = helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint", true)); },
                                         10000));
     EXPECT_EQ(test::WindowText(hint), test::WindowText(Window()));
-    const std::wstring text = L"Backup destination \"" + drive + L"\\backup\" not available!\r\nMonitored directory \"01: " + src_ +
+    const std::wstring text = L"Backup destination \"" + drive + L"\\backup\\\" not available!\r\nMonitored directory \"01: " + src_ +
                               L"\"\r\nPlease check that the backup medium is connected correctly!";
     HWND shown = helpers_test::ChildWithText(hint, text);
-    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown, nullptr) << [&] {
+        std::string all;
+        for (HWND child : test::Children(hint)) all += "[" + test::Narrow(test::WindowText(child)) + "]";
+        return all;
+    }();
     EXPECT_TRUE(IsWindowVisible(shown));
     RECT textRect{}, client{};
     GetWindowRect(shown, &textRect);

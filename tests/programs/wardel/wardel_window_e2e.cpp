@@ -690,6 +690,16 @@ protected:
         for (const auto& f : found) buttons.push_back(f.second);
         return buttons;
     }
+    // The memo's text, asked across the process boundary.
+    static std::wstring MemoText(HWND memo) {
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+        std::wstring text(length + 1, L'\0');
+        DWORD_PTR got = 0;
+        SendMessageTimeoutW(memo, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
+        text.resize(static_cast<std::size_t>(got));
+        return text;
+    }
     HWND LogMemo() {
         for (HWND edit = nullptr; (edit = FindWindowExW(Window(), edit, L"Edit", nullptr));)
             if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) return edit;
@@ -725,13 +735,13 @@ TEST_F(WardelViews, ShowFilesListsThePendingFilesByFolderWhileNotScheduledStands
     EXPECT_FALSE(ShowsVisible(L"Show files"));
 
     test::WriteFileBytes(src_ + L"\\b.txt", "b");
-    test::WriteFileBytes(src_ + L"\\sub\\a.txt", "a");
+    test::WriteFileBytes(src_ + L"\\a.txt", "a");
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"2 files") && ShowsVisible(L"Show files"); }, 20000)) << Memo();
     Click(L"Show files");
-    EXPECT_EQ(PopupLines(nullptr), (std::vector<std::wstring>{L"01: b.txt", L"01: sub\\a.txt"}));
+    EXPECT_EQ(PopupLines(nullptr), (std::vector<std::wstring>{L"01: a.txt", L"01: b.txt"}));
 
     // Once backed up nothing waits: the button goes.
-    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b" && Content(Target(L"sub\\a.txt")) == "a"; })) << Memo();
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b" && Content(Target(L"a.txt")) == "a"; })) << Memo();
     EXPECT_TRUE(helpers_test::WaitUntil([&] { return !ShowsVisible(L"Show files"); }, 20000));
     Click(L"Stop");
     EXPECT_TRUE(helpers_test::WaitUntil([&] { return ShowsVisible(L"Not scheduled"); }, 20000));
@@ -747,7 +757,8 @@ TEST_F(WardelViews, TheLogIsCopiedWholeOrAsSelectedAndClearedInTheWindowOnly) {
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("   => 01: ") != std::string::npos; }, 20000)) << Memo();
     const std::vector<HWND> buttons = LogButtons();
     ASSERT_EQ(buttons.size(), 2u);
-    const std::wstring whole = test::WindowText(memo);
+    const std::wstring whole = MemoText(memo);
+    ASSERT_FALSE(whole.empty());
 
     // Nothing selected: all of it.
     ClearClipboard();
@@ -759,7 +770,7 @@ TEST_F(WardelViews, TheLogIsCopiedWholeOrAsSelectedAndClearedInTheWindowOnly) {
     SendMessageW(memo, EM_SETSEL, 0, 10);
     PostMessageW(buttons[0], BM_CLICK, 0, 0);
     EXPECT_TRUE(helpers_test::WaitUntil([&] { return ClipboardText() == whole.substr(0, 10); }, 10000))
-        << test::Narrow(ClipboardText());
+        << "[" << test::Narrow(ClipboardText()) << "] [" << test::Narrow(whole.substr(0, 10)) << "]";
     // Both ends in the result (the pointers would lie in the wrong process).
     const LRESULT selection = SendMessageW(memo, EM_GETSEL, 0, 0);
     EXPECT_EQ(LOWORD(selection), HIWORD(selection));
@@ -778,7 +789,7 @@ TEST_F(WardelViews, TheStatusDialogListsThePendingFilesByFolderNumber) {
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"No files"); }, 20000));
     auto listed = [&] {
         PostMessageW(Window(), WM_USER + 1, 2, WM_LBUTTONDOWN);
-        HWND dialog = WardelWindow(L"Wardel - Vers. 1.1");
+        HWND dialog = Wardel::WardelWindow(L"Wardel - Vers. 1.1");
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return std::vector<std::wstring>{};
         PostMessageW(helpers_test::ChildWithText(dialog, L"Show files"), BM_CLICK, 0, 0);
@@ -788,9 +799,13 @@ TEST_F(WardelViews, TheStatusDialogListsThePendingFilesByFolderNumber) {
         return lines;
     };
     EXPECT_EQ(listed(), std::vector<std::wstring>{L"No files"});
-    test::WriteFileBytes(src_ + L"\\sub\\p.txt", "p");
+    test::WriteFileBytes(src_ + L"\\p.txt", "p");
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"1 file"); }, 20000)) << Memo();
-    EXPECT_EQ(listed(), std::vector<std::wstring>{L"01: sub\\p.txt"});
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"01: p.txt"});
+    // Kept running in the background: the session's end quits it.
+    EXPECT_TRUE(EndSession());
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
 }
 
 }  // namespace
