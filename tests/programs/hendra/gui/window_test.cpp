@@ -15,6 +15,7 @@
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
+#include "platform/win32/Com.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {
@@ -196,6 +197,7 @@ TEST_F(HendraWindow, TheDesktopShortcutStartsTheProgramsOwnFileWithTheTask) {
     ASSERT_TRUE(WaitFor([&] { return test::FileExists(link); }, 30000));
     std::wstring target, arguments, workDir, description;
     bool read = false;
+    const w32::ComInit com;
     // Written by the program while this test looks: read again until complete.
     WaitFor([&] { return read = ReadShellLink(link, target, arguments, workDir, description); }, 10000);
     DeleteFileW(link.c_str());

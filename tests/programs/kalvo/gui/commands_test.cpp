@@ -84,17 +84,18 @@ TEST_F(KalvoCommands, SelectBackupTaskTakesTheChosenFile) {
     test::WriteFileBytes(other, "\xFF\xFE");
     THauptForm form({L"/ini:" + settings});
     test::DialogDriver driver(60000);
-    driver.Then([&](HWND) { test::ClickButton(form.btSelectTask.Handle()); });
+    driver.Then([&](HWND) {
+        // Sent: the file dialog runs (driven by the next step) before this goes on.
+        Click(form.btSelectTask);
+        EXPECT_EQ(form.edTask.Text(), other);
+        form.Close();
+    });
     driver.Then([&](HWND dialog) {
         EXPECT_EQ(test::WindowText(dialog), L"Select backup task");
         HWND name = GetDlgItem(dialog, cmb13);
         if (!name) name = GetDlgItem(dialog, edt1);
         SetWindowTextW(name, other.c_str());
         test::ClickButton(GetDlgItem(dialog, IDOK));
-    });
-    driver.Then([&](HWND) {
-        EXPECT_EQ(form.edTask.Text(), other);
-        form.Close();
     });
     form.ShowModal();
     EXPECT_TRUE(driver.Done());

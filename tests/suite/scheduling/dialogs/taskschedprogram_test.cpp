@@ -34,6 +34,14 @@ protected:
         const int index = scheduler_->TaskFolder()->IndexOfTask(name);
         return index < 0 ? nullptr : scheduler_->TaskFolder()->GetTask(index);
     }
+    // A step for the question for the new task's name: `proposed` gets it, Enter takes it.
+    void AcceptName(std::wstring* proposed) {
+        driver_->Then([proposed](HWND input) {
+            const std::vector<HWND> edits = test::Children(input, L"Edit");
+            if (proposed && !edits.empty()) *proposed = test::WindowText(edits[0]);
+            test::PressKey(nullptr, VK_RETURN);
+        });
+    }
     // The text of the message box `box`.
     static std::wstring BoxText(HWND box) {
         std::wstring text;
@@ -54,33 +62,38 @@ TEST_F(WizardProgram, EachFileKindNamesTheTaskAfterItsFirstFileAndWritesItRelati
         std::wstring task;    // as the program hands it over
         std::wstring name;    // the task proposed
         std::wstring shown;   // the program page's task field
-        std::wstring first;   // the start of the arguments
+        std::wstring first;   // the start of the task list as the page keeps it (relative)
         std::wstring filter;  // the task-list editor's
     } cases[] = {
         {TCvAction::paBackup, dir_.File(L"a.buj") + L"," + dir_.File(L"b b.buj"), L"Backup-a", L"2 selected tasks",
-         L"a.buj \"b b.buj\" ", L"Backup tasks|*.buj"},
-        {TCvAction::paRestore, dir_.File(L"r.rsj"), L"Restore-r", L"r.rsj", L"r.rsj ", L"Restore tasks|*.rsj"},
-        {TCvAction::paCleanup, dir_.File(L"c.cuj"), L"Cleanup-c", L"c.cuj", L"c.cuj ", L"Cleanup tasks|*.cuj"},
-        {TCvAction::paVerify, dir_.File(L"v.vfj"), L"Verify-v", L"v.vfj", L"v.vfj ", L"Verify tasks|*.vfj"},
+         L"a.buj,", L"Backup tasks|*.buj"},
+        {TCvAction::paRestore, dir_.File(L"r.rsj"), L"Restore-r", L"r.rsj", L"r.rsj", L"Restore tasks|*.rsj"},
+        {TCvAction::paCleanup, dir_.File(L"c.cuj"), L"Cleanup-c", L"c.cuj", L"c.cuj", L"Cleanup tasks|*.cuj"},
+        {TCvAction::paVerify, dir_.File(L"v.vfj"), L"Verify-v", L"v.vfj", L"v.vfj", L"Verify tasks|*.vfj"},
     };
     for (const wchar_t* file : {L"a.buj", L"b b.buj", L"r.rsj", L"c.cuj", L"v.vfj"}) test::WriteFileBytes(dir_.File(file), "t");
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(c.name));
         Renew();
-        std::wstring shown;
+        std::wstring shown, proposed, kept;
+        AcceptName(&proposed);
         driver_->Then([&](HWND) {
             EXPECT_TRUE(wizard_->tsProgram.Visible());
             EXPECT_EQ(wizard_->edJobName.Text(), c.name);
             shown = wizard_->edTasks.Text();
+            kept = wizard_->FTasks;
             EXPECT_EQ(wizard_->GetTaskFileFilter(), c.filter);
             for (int page = 0; page < 3; ++page) Click(wizard_->btnNext);
         });
         ASSERT_EQ(wizard_->Execute(-1, c.action, dir_.Path(), c.task, L"/auto", false), 1);
+        EXPECT_EQ(proposed, c.name);
         EXPECT_NE(shown.find(c.shown), std::wstring::npos) << test::Narrow(shown);
         TWinRegisteredTask* task = Registered(c.name);
         ASSERT_NE(task, nullptr);
+        EXPECT_EQ(kept.rfind(c.first, 0), 0u) << test::Narrow(kept);
+        // The scheduled line names the files in full, whatever folder the task starts in.
         const std::wstring arguments = task->Definition().GetAction(0)->ExecArguments();
-        EXPECT_EQ(arguments.rfind(c.first, 0), 0u) << test::Narrow(arguments);
+        EXPECT_EQ(arguments.rfind(dir_.File(c.first.substr(0, c.first.find(L','))), 0), 0u) << test::Narrow(arguments);
     }
 }
 
@@ -88,6 +101,7 @@ TEST_F(WizardProgram, EachFileKindNamesTheTaskAfterItsFirstFileAndWritesItRelati
 // an empty list is refused.
 TEST_F(WizardProgram, NextRefusesAMissingFileAndAnEmptyList) {
     std::wstring missing, empty;
+    AcceptName(nullptr);
     driver_->Then([&](HWND) {
         wizard_->FTasks = L"gone";
         Click(wizard_->btnNext);  // the message below runs before this returns
@@ -119,6 +133,7 @@ TEST_F(WizardProgram, TheTaskListEditorAndTheWorkFolderButton) {
     std::wstring title;
     std::vector<std::wstring> listed;
     std::wstring chooser;
+    AcceptName(nullptr);
     driver_->Then([&](HWND) {
         EXPECT_TRUE(wizard_->btnEditTaskList.Visible());
         Click(wizard_->btnEditTaskList);
