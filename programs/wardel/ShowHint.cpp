@@ -65,7 +65,8 @@ void TfrmShowHint::Execute(POINT pos, int hintType, const std::wstring& title, c
         Timer.SetInterval(static_cast<UINT>(delay) * 1000u);
         Timer.SetEnabled(true);
     }
-    ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+    // The form places itself (centred on the main window) when it is shown.
+    Show();
     // Kept inside the work area of its monitor, also when placed at a point near an edge.
     FitFormIntoMonitorWorkArea(*this);
 }

@@ -420,6 +420,12 @@ TEST_F(Wardel, AnUnreachableDestinationIsReportedAndKeepsTheFilesPending) {
     GetClientRect(hint, &client);
     MapWindowPoints(nullptr, hint, reinterpret_cast<POINT*>(&textRect), 2);
     EXPECT_LE(textRect.right, client.right);
+    // Centred on the main window.
+    RECT mainRect{}, hintRect{};
+    GetWindowRect(Window(), &mainRect);
+    GetWindowRect(hint, &hintRect);
+    EXPECT_LE(std::abs((mainRect.left + mainRect.right) - (hintRect.left + hintRect.right)), 4);
+    EXPECT_LE(std::abs((mainRect.top + mainRect.bottom) - (hintRect.top + hintRect.bottom)), 4);
     // The icon left of the text.
     const std::vector<HWND> statics = test::Children(hint);
     EXPECT_TRUE(std::any_of(statics.begin(), statics.end(), [&](HWND child) {

@@ -690,16 +690,6 @@ protected:
         for (const auto& f : found) buttons.push_back(f.second);
         return buttons;
     }
-    // The memo's text, asked across the process boundary.
-    static std::wstring MemoText(HWND memo) {
-        DWORD_PTR length = 0;
-        SendMessageTimeoutW(memo, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-        std::wstring text(length + 1, L'\0');
-        DWORD_PTR got = 0;
-        SendMessageTimeoutW(memo, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000, &got);
-        text.resize(static_cast<std::size_t>(got));
-        return text;
-    }
     HWND LogMemo() {
         for (HWND edit = nullptr; (edit = FindWindowExW(Window(), edit, L"Edit", nullptr));)
             if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) return edit;
@@ -757,7 +747,7 @@ TEST_F(WardelViews, TheLogIsCopiedWholeOrAsSelectedAndClearedInTheWindowOnly) {
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("   => 01: ") != std::string::npos; }, 20000)) << Memo();
     const std::vector<HWND> buttons = LogButtons();
     ASSERT_EQ(buttons.size(), 2u);
-    const std::wstring whole = MemoText(memo);
+    const std::wstring whole = EditText(memo);
     ASSERT_FALSE(whole.empty());
 
     // Nothing selected: all of it.
