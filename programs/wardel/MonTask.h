@@ -3,6 +3,7 @@
 // destination and compression, the selection rules for files and sub-folders, and the names
 // of the changed files that wait for the next backup.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,12 @@ public:
     TMatchList InFlight;
     // When the watch last (re)started: the baseline of a rescan after lost notices.
     unsigned long long WatchSince = 0;
+    // When the pending files were last handed to a backup: a rescan takes only what changed
+    // after it. The write times those files had then (upper-case names; only the ones written
+    // just before, inside a rescan's margin for coarse file times) keep them from being taken
+    // again when they did not change since.
+    unsigned long long LastHandOver = 0;
+    std::map<std::wstring, unsigned long long> HandedOver;
     // The watch broke (folder gone, worker ended): reported once, retried at every tick.
     bool WatchLost = false;
 };

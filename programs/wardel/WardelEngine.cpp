@@ -8,6 +8,7 @@
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/text/TextCase.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
@@ -52,6 +53,29 @@ unsigned long long NowFileTime() {
 
 unsigned long long ToULL(const FILETIME& ft) {
     return (static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+// A rescan also takes files written this long (2 s) before its baseline: coarse file times.
+constexpr unsigned long long kRescanMargin = 20000000ull;
+
+// Notes the hand-over of the folder's pending files to a backup, for later rescans.
+void RememberHandOver(TMonTask& task) {
+    const unsigned long long now = NowFileTime();
+    // Older ones lie before the next rescan's margin anyway: the record stays small.
+    std::erase_if(task.HandedOver, [&](const auto& entry) { return entry.second + kRescanMargin < now; });
+    for (const auto& item : task.FileList.Items()) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(JoinPath(task.Dir, item.text).c_str(), GetFileExInfoStandard, &data)) continue;
+        const unsigned long long changed = std::max(ToULL(data.ftLastWriteTime), ToULL(data.ftCreationTime));
+        if (changed + kRescanMargin >= now) task.HandedOver[rtl::AnsiUpperCase(item.text)] = changed;
+    }
+    task.LastHandOver = now;
+}
+
+// Handed to a backup as it is now (`changed`: the later of its write and creation times).
+bool BackedUpUnchanged(const TMonTask& task, const std::wstring& rel, unsigned long long changed) {
+    const auto found = task.HandedOver.find(rtl::AnsiUpperCase(rel));
+    return found != task.HandedOver.end() && found->second == changed;
 }
 
 // Every file below `dir` (names relative to `base`) for which `take` says yes.
@@ -264,13 +288,15 @@ void TfrmWardel::WatchError(int id, int code, const std::wstring& message) {
     AddLogLine(L" *** " + TwoDigits(id) + L": " + mt.Dir + L": " + message);
 }
 
-// The system dropped notices: every file changed since the watch (or the last rescan) began is
-// taken, so nothing is lost.
+// The system dropped notices: every file changed since the watch (or the last rescan) began and
+// since the folder's last backup is taken, so nothing is lost. Files already backed up as they
+// are stay out: with kept versions each copy again would push a real older version out.
 void TfrmWardel::Rescan(TMonTask& task) {
-    const unsigned long long since = task.WatchSince - 20000000ull;  // 2 s for coarse file times
+    const unsigned long long since = std::max(task.WatchSince, task.LastHandOver) - kRescanMargin;
     task.WatchSince = NowFileTime();
     WalkFiles(task.Dir, L"", [&](const std::wstring& rel, const WIN32_FIND_DATAW& fd) {
-        if (std::max(ToULL(fd.ftLastWriteTime), ToULL(fd.ftCreationTime)) >= since) AddPending(task, rel);
+        const unsigned long long changed = std::max(ToULL(fd.ftLastWriteTime), ToULL(fd.ftCreationTime));
+        if (changed >= since && !BackedUpUnchanged(task, rel, changed)) AddPending(task, rel);
     });
 }
 
@@ -363,6 +389,7 @@ void TfrmWardel::RunPendingBackups(bool wait) {
                 continue;
             }
             TBackupJob job{n, rtl::ExtractFileName(mt.BuTask), dest, mt.Dir, mt.DrvId, mt.NoCompCommaText, mt.Compress, mt.RetainBak};
+            RememberHandOver(mt);
             mt.InFlight = mt.FileList;
             mt.BuThread = std::make_unique<TBackupThread>(job, mt.FileList);
             FileCount -= static_cast<int>(mt.FileList.Count());
@@ -434,6 +461,7 @@ void TfrmWardel::tmBackupTimer() {
         ReportDestinationErrors(0);
     }
     if (tick != IconState) IconState = tick;
+    UpdateFileControls();
     // Also when the state went back to what the icon showed before a run changed it in between.
     TraySetIcon();
 }

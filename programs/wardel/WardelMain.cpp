@@ -125,8 +125,10 @@ void TfrmWardel::CreateControls() {
     const int y = 100;  // the controls below sit this much lower than the task lines
     CreateIntervalControls(124 + y);
     cbSysTray.Create(*this, {.bounds = {350, 124 + y, 202, 22}, .caption = _(L"Keep running in background")});
-    laFiles.Create(*this, {.bounds = {8, 152 + y, 200, 20}, .translate = false});
+    laFiles.Create(*this, {.bounds = {8, 152 + y, 110, 20}, .translate = false});
+    sbViewFiles.Create(*this, {.bounds = {118, 148 + y, 90, 24}, .visible = false, .caption = _(L"Show files")});
     laCountdown.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .translate = false});
+    laNotScheduled.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .caption = _(L"Not scheduled")});
     bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
     bbStop.Create(*this, {.bounds = {146, 178 + y, 130, 30}, .enabled = false, .caption = _(L"Stop")});
     bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
@@ -134,6 +136,7 @@ void TfrmWardel::CreateControls() {
     cpWait.Create(*this, {.bounds = {420, 146 + y, 31, 31}, .anchors = ui::akTop | ui::akRight, .visible = false});
     cbWriteLog.Create(*this, {.bounds = {8, 214 + y, 300, 22}, .caption = _(L"Write log to file")});
     bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
+    CreateViewControls(209 + y);
     mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});
@@ -364,6 +367,7 @@ void TfrmWardel::UpdateButtons() {
     bbStop.SetEnabled(Monitoring);
     cbPeriodic.SetEnabled(!Monitoring);
     bbRemove.SetEnabled(!Monitoring);
+    UpdateFileControls();
 }
 
 bool TfrmWardel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -15,9 +15,12 @@
 #include "platform/ui/windows/Timer.h"
 #include "programs/wardel/ClkProgress.h"
 #include "programs/wardel/MonTask.h"
+#include "programs/wardel/ShowHint.h"
 #include "programs/wardel/StartScreen.h"
+#include "suite/controls/buttons/NxButton.h"
 #include "suite/controls/edits/CheckListBox.h"
 #include "suite/controls/edits/NumberEd.h"
+#include "suite/controls/lists/ListSelectDlg.h"
 #include "programs/wardel/WardelLog.h"
 
 enum TTaskBarStatus { tbsOff, tbsWait, tbsRun };
@@ -127,8 +130,19 @@ private:
     void TraySetTip(const std::wstring& tip);
     void TrayClick(LPARAM what);
     void ShowTrayInfo();
-    void GetChangedFileList(std::vector<std::wstring>& list) const;
+    // The pending files as "NN: name" lines; "No files" when none is pending. With
+    // `enabledOnly`, only the folders being monitored.
+    void GetChangedFileList(std::vector<std::wstring>& list, bool enabledOnly = false) const;
     void ShowHint(const std::wstring& title, const std::wstring& text);
+    // (WardelViews.cpp) The log's command buttons from `logTop` down, "Show files" and its list.
+    void CreateViewControls(int logTop);
+    // "Show files": the pending files in a list under the button.
+    void sbViewFilesClick();
+    // Shows or hides "Show files" and "Not scheduled" for the monitoring state and the count.
+    void UpdateFileControls();
+    // The log memo's commands.
+    void CopyLogToClipboard();
+    void ClearLog();
 
 public:
     // Only this many folders are written to the settings.
@@ -171,7 +185,11 @@ private:
     TRangeEdit reRetain;
     TNumUpDown udRetain;
     ui::CheckBox cbSysTray, cbWriteLog, cbPeriodic;
-    ui::Label laFiles, laCountdown;
+    ui::Label laFiles, laCountdown, laNotScheduled;
+    ui::Button sbViewFiles;
+    ui::ImageList logIcons_{16};
+    TNxButton bbCopyLog, bbClearLog;
+    TListSelectDialog ChangedFiles;
     TRangeEdit reInterval;
     TNumUpDown udInterval;
     ui::ComboBox cbIntUnit;
@@ -183,7 +201,7 @@ private:
     std::unique_ptr<TStartScreen> splash_;
     ui::Timer tmStart{3000, false};
     ui::Timer tmBackup{1000, false};
-    std::unique_ptr<ui::Form> hintWindow_;
+    std::unique_ptr<TfrmShowHint> hintWindow_;
     bool trayShown_ = false;
     bool quitting_ = false;
     bool ending_ = false;       // on the way out: the settings are written once, at the end

@@ -12,6 +12,7 @@
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/WinUtils.h"
 
 namespace {
 
@@ -23,29 +24,6 @@ void CopyText(wchar_t* field, std::size_t size, const std::wstring& text) {
     text.copy(field, n);
     field[n] = 0;
 }
-
-// A small window with a text and a "Close" button, closed by itself after a while.
-class THintWindow final : public ui::Form {
-public:
-    THintWindow(const std::wstring& title, const std::wstring& text) : ui::Form(Params(title)) {
-        stInfo.Create(*this, {.bounds = {12, 12, 396, 110}, .caption = text, .translate = false});
-        btClose.Create(*this, {.bounds = {318, 128, 90, 28}, .caption = _(L"Close")});
-        btClose.OnClick = [this] { Close(); };
-        SetCancelButton(&btClose);
-    }
-
-private:
-    static ui::FormParams Params(const std::wstring& title) {
-        ui::FormParams params;
-        params.className = L"TfrmShowHint";
-        params.caption = title;
-        params.clientWidth = 420;
-        params.clientHeight = 166;
-        return params;
-    }
-    ui::Label stInfo;
-    ui::Button btClose;
-};
 
 }  // namespace
 
@@ -160,14 +138,21 @@ void TfrmWardel::ShowTrayInfo() {
     ShowMainWindow();
 }
 
-void TfrmWardel::GetChangedFileList(std::vector<std::wstring>& list) const {
-    for (const auto& mt : Tasks)
-        for (const auto& item : mt->FileList.Items()) list.push_back(JoinPath(mt->Dir, item.text));
+void TfrmWardel::GetChangedFileList(std::vector<std::wstring>& list, bool enabledOnly) const {
+    list.clear();
+    if (FileCount != 0) {
+        for (std::size_t p = 0; p < Tasks.size(); ++p) {
+            if (enabledOnly && Tasks[p]->MonStatus != mtEnabled) continue;
+            wchar_t number[8];
+            swprintf(number, 8, L"%02u: ", static_cast<unsigned>(p + 1));
+            for (const auto& item : Tasks[p]->FileList.Items()) list.push_back(number + item.text);
+        }
+    }
+    if (list.empty()) list.push_back(_(L"No files"));
 }
 
 void TfrmWardel::ShowHint(const std::wstring& title, const std::wstring& text) {
-    hintWindow_ = std::make_unique<THintWindow>(title, text);
-    hintWindow_->Show();
+    ShowHintWindow(hintWindow_, CenterOnMainFormPos, htError, title, text, 0);
 }
 
 // The only writer of log lines: the open daily log first, then the memo.

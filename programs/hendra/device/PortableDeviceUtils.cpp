@@ -1,7 +1,10 @@
 #include "programs/hendra/device/PortableDeviceUtils.h"
 
+#include <shlwapi.h>
+
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/text/TextCase.h"
@@ -52,6 +55,18 @@ TContentType ContentTypeFromGuid(const GUID& guid) {
 }
 
 bool IsFileContentType(TContentType type) { return kFileTypes[type]; }
+
+HRESULT CopyStreamData(IStream* source, IStream* dest, ULONG bufferSize) {
+    std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1);
+    for (;;) {
+        ULONG read = 0;
+        HRESULT hr = source->Read(buffer.data(), static_cast<ULONG>(buffer.size()), &read);
+        if (FAILED(hr) || read == 0) return hr;
+        ULONG written = 0;
+        hr = dest->Write(buffer.data(), read, &written);
+        if (FAILED(hr)) return hr;
+    }
+}
 
 std::wstring PowerSourceText(std::uint32_t value) {
     static const wchar_t* const texts[] = {L"Battery", L"External"};
@@ -264,6 +279,38 @@ HRESULT TPortableDeviceObject::GetFileStream(TFileStreamData& data) {
     return OpenStream(data);
 }
 
+HRESULT TPortableDeviceObject::CopyToFile(const std::wstring& fileName) {
+    w32::ComPtr<IPortableDeviceResources> resources;
+    CheckResult(content_->Interface()->Transfer(resources.Put()), L"TPortableDeviceObject.CopyToFile:IPortableDeviceContent.Transfer");
+    DWORD bufferSize = 0;
+    w32::ComPtr<IStream> source;
+    CheckResult(resources->GetStream(id_.c_str(), wpd::kResourceDefault, STGM_READ, &bufferSize, source.Put()),
+                L"TPortableDeviceObject.CopyToFile:IPortableDeviceResources.GetStream");
+    w32::ComPtr<IStream> dest;
+    HRESULT hr = SHCreateStreamOnFileEx(fileName.c_str(), STGM_CREATE | STGM_WRITE, FILE_ATTRIBUTE_NORMAL, FALSE, nullptr,
+                                        dest.Put());
+    if (FAILED(hr)) return hr;
+    hr = CopyStreamData(source.Get(), dest.Get(), bufferSize);
+    if (FAILED(hr)) return hr;
+    return dest->Commit(STGC_DEFAULT);
+}
+
+TObjectFormat TPortableDeviceObject::ObjectFormat() {
+    if (format_ == GUID{}) {
+        PropValue value;
+        if (FAILED(GetProperty(wpd::kObjectFormat, value.v)) || value.v.vt != VT_CLSID || !value.v.puuid) return ofUnknown;
+        format_ = *value.v.puuid;
+    }
+    return ObjectFormatFromGuid(format_);
+}
+
+std::wstring TPortableDeviceObject::AddNameExtension(const std::wstring& name) {
+    const std::wstring extension = ObjectExtension();
+    const std::size_t dot = name.find_last_of(L".\\");
+    const bool hasExtension = dot != std::wstring::npos && name[dot] == L'.';
+    return extension.empty() || hasExtension ? name : name + L"." + extension;
+}
+
 // ---- TPortableDeviceContent ----
 
 namespace {
@@ -386,6 +433,11 @@ int TPortableDeviceContent::CountOf(TObjectType type) const {
 int TPortableDeviceContent::RootCount() const { return CountOf(otRoot); }
 int TPortableDeviceContent::FolderCount() const { return CountOf(otFolder); }
 
+TPortableDeviceObject* TPortableDeviceContent::DeviceObject() const {
+    int index = 0;
+    return FindNextObject(otDevice, index);
+}
+
 // ---- TPortableDevice ----
 
 TPortableDevice::TPortableDevice(TPortableDeviceManager& manager, std::wstring deviceId)
@@ -464,6 +516,8 @@ std::uint32_t TPortableDevice::DeviceNumber(REFPROPERTYKEY key) {
 
 std::wstring TPortableDevice::Firmware() { return DeviceText(wpd::kDeviceFirmwareVersion); }
 std::wstring TPortableDevice::Model() { return DeviceText(wpd::kDeviceModel); }
+std::wstring TPortableDevice::Protocol() { return DeviceText(wpd::kDeviceProtocol); }
+std::wstring TPortableDevice::SerialNumber() { return DeviceText(wpd::kDeviceSerialNumber); }
 std::uint32_t TPortableDevice::PowerSource() { return DeviceNumber(wpd::kDevicePowerSource); }
 std::uint32_t TPortableDevice::PowerLevel() { return DeviceNumber(wpd::kDevicePowerLevel); }
 std::uint32_t TPortableDevice::DeviceType() { return DeviceNumber(wpd::kDeviceType); }
@@ -548,5 +602,12 @@ TPortableDevice* TPortableDeviceManager::GetDeviceByName(const std::wstring& nam
     CloseDevice();
     for (int i = 0; i < DeviceCount(); ++i)
         if (rtl::AnsiSameText(devices_[i].FriendlyName, name)) return Open(i);
+    return nullptr;
+}
+
+TPortableDevice* TPortableDeviceManager::GetDeviceByID(const std::wstring& id) {
+    CloseDevice();
+    for (int i = 0; i < DeviceCount(); ++i)
+        if (rtl::AnsiSameText(devices_[i].DeviceID, id)) return Open(i);
     return nullptr;
 }

@@ -17,6 +17,7 @@
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/PortableDeviceApi.h"
+#include "programs/hendra/device/ObjectFormats.h"
 #include "suite/fileengine/ExtFileUtils.h"
 
 // A failed WPD call that the caller must hear of: "Error calling: <label> : <system text>".
@@ -44,6 +45,10 @@ bool IsFileContentType(TContentType type);
 std::wstring PowerSourceText(std::uint32_t value);
 std::wstring DeviceTypeText(std::uint32_t value);
 
+// Copies `source` into `dest` through a buffer of `bufferSize` bytes until a read gives nothing;
+// the last call's result.
+HRESULT CopyStreamData(IStream* source, IStream* dest, ULONG bufferSize);
+
 // Takes the text before the first backslash off Path; empty (Path unchanged) for an empty path,
 // one starting with a backslash or one holding a colon.
 std::wstring SplitFirstPathElement(std::wstring& Path);
@@ -67,6 +72,11 @@ public:
 
     HRESULT GetFileData(TFileData& data, bool withStream);
     HRESULT GetFileStream(TFileStreamData& data);
+    // Copies the object's data into a new file of that name (replaced when it exists). The
+    // device's transfer and stream raise EOleSysError; the file's part gives its HRESULT.
+    HRESULT CopyToFile(const std::wstring& fileName);
+    // `name` with "." and ObjectExtension when the format has one and the name has none.
+    std::wstring AddNameExtension(const std::wstring& name);
 
     const std::wstring& ObjectID() const { return id_; }
     TPortableDeviceContent& Content() const { return *content_; }
@@ -82,6 +92,8 @@ public:
     std::wstring Path();
     GUID ContentGuid();
     TContentType ContentType() { return ContentTypeFromGuid(ContentGuid()); }
+    TObjectFormat ObjectFormat();
+    std::wstring ObjectExtension() { return ObjectFormatExtension(ObjectFormat()); }
     TObjectType ObjectType();
     rtl::TDateTime CreationTime();
     // The device's wall-clock time; after three failed reads the current local time.
@@ -106,6 +118,7 @@ private:
     std::wstring id_;
     std::wstring parentId_, objectName_, originalName_;
     GUID contentType_{};
+    GUID format_{};
     std::vector<int> children_;
     int index_ = -1;
     int parentIndex_;
@@ -137,6 +150,8 @@ public:
     TPortableDeviceObject* GetRootObject(int n) const;
     int RootCount() const;
     int FolderCount() const;
+    // The first object of type otDevice; null when there is none.
+    TPortableDeviceObject* DeviceObject() const;
     const std::vector<TErrorObject>& ErrorObjects() const { return errors_; }
     IPortableDeviceContent* Interface() const { return content_.Get(); }
 
@@ -169,6 +184,8 @@ public:
     std::wstring Description();
     std::wstring Firmware();
     std::wstring Model();
+    std::wstring Protocol();
+    std::wstring SerialNumber();
     std::uint32_t PowerSource();
     std::uint32_t PowerLevel();
     std::uint32_t DeviceType();
@@ -204,6 +221,7 @@ public:
     // Close the current device first (its close failure goes to LastError), then open.
     TPortableDevice* GetDevice(int index);
     TPortableDevice* GetDeviceByName(const std::wstring& name);
+    TPortableDevice* GetDeviceByID(const std::wstring& id);
     TPortableDevice* SelectedDevice() const { return current_.get(); }
     void CloseDevice();
     // The text of the last failure that was not raised (empty when none).

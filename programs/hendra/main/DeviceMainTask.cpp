@@ -19,6 +19,7 @@
 #include "suite/core/text/StringUtils.h"
 #include "suite/core/system/WinShell.h"
 #include "suite/core/ui/WinUtils.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ void TMainForm::ShortcutClick() {
             ? _(kCaption) + L"\r\n" + SafeFormat(_(L"Replace existing desktop shortcut \"%s\"?"), {L"Cv-Hendra-" + name})
             : _(kCaption) + L"\r\n" + SafeFormat(_(L"Create desktop shortcut for \"%s\"?"), {name});
     if (!ConfirmDialogAt(NearButton(bbShortcut), question)) return;
-    HRESULT hr = CreateShellLinkEx(link, PrgName, JoinPath(PrgPath, L"CvIcons.dll"), L"\"" + task + L"\" /f",
+    HRESULT hr = CreateShellLinkEx(link, RunningProgramPath(), JoinPath(PrgPath, L"CvIcons.dll"), L"\"" + task + L"\" /f",
                                    hendra_.TaskDir(), _(L"Device backup: ") + name, 4, false);
     if (FAILED(hr)) ErrorDialogAt(NearButton(bbShortcut), _(L"Error creating desktop shortcut!") + L"\r\n" + rtl::SysErrorMessage(static_cast<DWORD>(hr)));
     else RefreshDesktop();

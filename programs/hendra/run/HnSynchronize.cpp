@@ -28,16 +28,13 @@ bool EndsWithNoCase(const std::wstring& text, const std::wstring& end) {
                                 static_cast<int>(end.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Every entry, hidden and system ones too; deep backup folders by their long-path form.
 template <typename F>
 void ForEachEntry(const std::wstring& folder, F visit) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*.*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        std::wstring name = data.cFileName;
-        if (name != L"." && name != L"..") visit(name, data);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    constexpr DWORD kAnyFile = 0x1FF;
+    TSearchRec rec;
+    for (DWORD result = FindFirstXL(folder + L"\\*.*", kAnyFile, rec); result == 0; result = FindNextXL(rec))
+        if (rec.Name != L"." && rec.Name != L"..") visit(rec.Name, rec.FindData);
 }
 
 bool IsFolder(const WIN32_FIND_DATAW& data) { return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }

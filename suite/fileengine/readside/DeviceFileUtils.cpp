@@ -161,3 +161,54 @@ bool ContainsAnyChar(const std::wstring& Text, std::initializer_list<wchar_t> Ch
 }
 
 std::wstring SpaceStr(int Count) { return Count < 1 ? std::wstring() : std::wstring(static_cast<std::size_t>(Count), L' '); }
+
+namespace {
+
+// The attributes a search leaves out unless asked for, as the class library's search does.
+constexpr DWORD kSearchSpecial = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | 0x8 /* volume label */ | FILE_ATTRIBUTE_DIRECTORY;
+
+// Skips the entries the search leaves out; false when none is left.
+bool MatchingEntry(HANDLE handle, DWORD exclude, WIN32_FIND_DATAW& data) {
+    while ((data.dwFileAttributes & exclude) != 0)
+        if (!FindNextFileW(handle, &data)) return false;
+    return true;
+}
+
+void FillSearchRec(TSearchRec& rec) {
+    rec.Name = rec.FindData.cFileName;
+    rec.Attr = rec.FindData.dwFileAttributes;
+    rec.Size = static_cast<std::int64_t>((static_cast<std::uint64_t>(rec.FindData.nFileSizeHigh) << 32) | rec.FindData.nFileSizeLow);
+    rec.Time = rec.FindData.ftLastWriteTime;
+}
+
+}  // namespace
+
+TSearchRec::~TSearchRec() { FindCloseXL(*this); }
+
+DWORD FindFirstXL(const std::wstring& Path, DWORD Attr, TSearchRec& SearchRec) {
+    FindCloseXL(SearchRec);
+    SearchRec.exclude_ = ~Attr & kSearchSpecial;
+    SearchRec.handle_ = FindFirstFileW(MakeXLPath(Path).c_str(), &SearchRec.FindData);
+    if (SearchRec.handle_ == INVALID_HANDLE_VALUE) return GetLastError();
+    if (!MatchingEntry(SearchRec.handle_, SearchRec.exclude_, SearchRec.FindData)) {
+        const DWORD error = GetLastError();
+        FindCloseXL(SearchRec);
+        return error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error;
+    }
+    FillSearchRec(SearchRec);
+    return 0;
+}
+
+DWORD FindNextXL(TSearchRec& SearchRec) {
+    if (SearchRec.handle_ == INVALID_HANDLE_VALUE) return ERROR_NO_MORE_FILES;
+    if (!FindNextFileW(SearchRec.handle_, &SearchRec.FindData) ||
+        !MatchingEntry(SearchRec.handle_, SearchRec.exclude_, SearchRec.FindData))
+        return GetLastError();
+    FillSearchRec(SearchRec);
+    return 0;
+}
+
+void FindCloseXL(TSearchRec& SearchRec) {
+    if (SearchRec.handle_ != INVALID_HANDLE_VALUE) FindClose(SearchRec.handle_);
+    SearchRec.handle_ = INVALID_HANDLE_VALUE;
+}

@@ -32,6 +32,37 @@ DWORD FileSetAttrXL(const std::wstring& FileName, DWORD Attr, bool FollowLink);
 DWORD RemoveDirectoryXL(const std::wstring& Dir);
 // With AllowReadOnly the read-only attribute is removed first.
 DWORD RemoveDirXL(const std::wstring& Dir, bool AllowReadOnly);
+// One search through a folder, as FindFirstXL and FindNextXL fill it; the search is closed
+// with the record.
+class TSearchRec {
+public:
+    TSearchRec() = default;
+    ~TSearchRec();
+    TSearchRec(const TSearchRec&) = delete;
+    TSearchRec& operator=(const TSearchRec&) = delete;
+
+    std::wstring Name;
+    DWORD Attr = 0;
+    std::int64_t Size = 0;
+    FILETIME Time{};  // last write, UTC
+    WIN32_FIND_DATAW FindData{};
+
+private:
+    friend DWORD FindFirstXL(const std::wstring& Path, DWORD Attr, TSearchRec& SearchRec);
+    friend DWORD FindNextXL(TSearchRec& SearchRec);
+    friend void FindCloseXL(TSearchRec& SearchRec);
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    DWORD exclude_ = 0;
+};
+// The entries of Path (a mask such as "C:\Dir\*") on the long-path form whose attributes Attr
+// covers: plain files always, folders, hidden and system entries only when Attr holds their
+// bit. 0 with the first one in SearchRec, else the Windows code (ERROR_FILE_NOT_FOUND when
+// nothing matches).
+DWORD FindFirstXL(const std::wstring& Path, DWORD Attr, TSearchRec& SearchRec);
+// The next entry; ERROR_NO_MORE_FILES after the last.
+DWORD FindNextXL(TSearchRec& SearchRec);
+void FindCloseXL(TSearchRec& SearchRec);
+
 // Deletes the file (links followed), read-only or not; true when it is gone or was never there.
 bool ForceDeleteFile(const std::wstring& FileName);
 // Deletes one file through the shell's file operation (the Recycle Bin with ToRecycleBin).

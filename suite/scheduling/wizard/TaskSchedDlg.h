@@ -127,6 +127,8 @@ public:
     void ShowTriggerPage();
     // The defaults of a new schedule.
     void SetDefaults(rtl::TDateTime dateTime);
+    // The task-list editor's file filter for the kind: its translated name, "|*" and extension.
+    std::wstring GetTaskFileFilter() const;
 
 private:
     // Program page and options (TaskSchedProgram.cpp).
@@ -141,7 +143,6 @@ private:
     void EditTaskListClick();
     void WorkDirClick();
     void ErrorActionClick();
-    std::wstring GetTaskFileFilter() const;
     bool CheckTaskFiles();
     std::optional<std::wstring> ArgumentLine();  // nothing for a task list with an open quote
 

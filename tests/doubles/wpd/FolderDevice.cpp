@@ -264,9 +264,9 @@ public:
     explicit SimProperties(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
 
     HRESULT STDMETHODCALLTYPE GetSupportedProperties(LPCWSTR, IPortableDeviceKeyCollection**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetPropertyAttributes(LPCWSTR, REFPROPERTYKEY, IPortableDeviceValues** attributes) override {
+    HRESULT STDMETHODCALLTYPE GetPropertyAttributes(LPCWSTR objectId, REFPROPERTYKEY, IPortableDeviceValues** attributes) override {
         IPortableDeviceValues* values = NewSimValues();
-        values->SetBoolValue(wpd::kPropertyAttributeCanWrite, FALSE);
+        values->SetBoolValue(wpd::kPropertyAttributeCanWrite, device_->control.Number(objectId, L"CanWrite", 0) != 0);
         *attributes = values;
         return S_OK;
     }
@@ -335,7 +335,10 @@ private:
                 out->SetGuidValue(key, value);
             }
         } else if (SameKey(key, wpd::kObjectFormat)) {
-            out->SetGuidValue(key, GUID{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}});
+            GUID format{0x30000000, 0xae6c, 0x4804, {0x98, 0xba, 0xc5, 0x7b, 0x46, 0x96, 0x5f, 0xe7}};
+            std::wstring chosen = c.Text(id, L"Format");
+            if (!chosen.empty()) CLSIDFromString(chosen.c_str(), &format);
+            out->SetGuidValue(key, format);
         } else if (SameKey(key, wpd::kObjectSize)) {
             ULONGLONG size = found ? (static_cast<ULONGLONG>(file.nFileSizeHigh) << 32) | file.nFileSizeLow : 0;
             out->SetUnsignedLargeIntegerValue(key, static_cast<ULONGLONG>(c.Number(id, L"Size", static_cast<long long>(size))));
@@ -343,7 +346,7 @@ private:
             // A device that does not answer leaves the value out.
             if (SameKey(key, wpd::kObjectDateModified) && device_->ModifiedReadFails(id)) return;
             DATE date = FileDate(file, found);
-            std::wstring fixed = c.Text(id, L"Modified");
+            std::wstring fixed = c.Text(id, SameKey(key, wpd::kObjectDateCreated) && c.Has(id, L"Created") ? L"Created" : L"Modified");
             if (!fixed.empty() && c.Text(id, L"ModifiedType") == L"string") {
                 out->SetStringValue(key, fixed.c_str());
                 return;
@@ -365,6 +368,10 @@ private:
             out->SetUnsignedIntegerValue(key, static_cast<ULONG>(c.Number(L"Device", L"PowerLevel", 80)));
         } else if (SameKey(key, wpd::kDeviceFirmwareVersion) || SameKey(key, wpd::kDeviceModel)) {
             out->SetStringValue(key, L"Sim 1.0");
+        } else if (SameKey(key, wpd::kDeviceProtocol)) {
+            out->SetStringValue(key, c.Text(L"Device", L"Protocol", L"MTP: 1.00").c_str());
+        } else if (SameKey(key, wpd::kDeviceSerialNumber)) {
+            out->SetStringValue(key, c.Text(L"Device", L"SerialNumber", L"SIM-" + device_->name).c_str());
         }
     }
 

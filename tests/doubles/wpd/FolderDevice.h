@@ -10,6 +10,7 @@
 //   [Device]  Name (friendly name), BufferSize (optimal size, default 0x40000),
 //             ShortReads (1: each read delivers at most half of what was asked), OpenFails (HRESULT),
 //             PowerSource (0 battery, 1 external; default 0), PowerLevel (percent, default 80),
+//             Protocol (default "MTP: 1.00"), SerialNumber (default "SIM-" and the folder's name),
 //             GoneAfter (the device is unplugged once its streams have delivered this many bytes
 //             in all: reads, streams and listings fail with ERROR_DEVICE_NOT_CONNECTED),
 //             LeavesBeforeList (1: counted by GetDevices without a list, left out of the list,
@@ -21,7 +22,9 @@
 //             ContentType (a file's content type as its index in the list of WPD content types),
 //             ContentTypeAsText (1: the content type comes as a text, not a VT_CLSID),
 //             ModifiedFails (the first n reads of the modification time give no value),
-//             ModifiedType ("string": Modified comes as a text, not a VT_DATE)
+//             ModifiedType ("string": Modified comes as a text, not a VT_DATE),
+//             Created (as Modified, for the creation time; default Modified), Format (the object
+//             format as a GUID text, default unspecified), CanWrite (1: its properties are writable)
 #include <windows.h>
 
 #include <string>

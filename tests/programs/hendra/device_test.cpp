@@ -1,11 +1,15 @@
 // The device access unit against the simulated devices of tests/doubles/wpd: the device list,
 // the object tree walk (batches, failures, cycles), names and paths, and device faults.
+#include <windows.h>
+#include <shlwapi.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "programs/hendra/device/DeviceNames.h"
+#include "platform/win32/PortableDeviceDefs.h"
 #include "programs/hendra/device/PortableDeviceUtils.h"
 #include "programs/hendra/settings/HnSettings.h"
 #include "tests/support/TestSupport.h"
@@ -253,6 +257,122 @@ const NameCase kNames[] = {
     {L"x\\y", L"x_y"},            {L"CON", L"_CON"},    {L"com1.txt", L"_com1.txt"}, {L"name.", L"name_"},
     {L"end ", L"end_"},           {L"", L"_"},          {L"a\x01?b", L"a__b"}, {L"CONSOLE", L"CONSOLE"},
 };
+
+// The rest of the unit's interface, which the device tool itself hardly calls: a device found by
+// its identifier, its protocol and serial number, the device object, object formats with their
+// extensions, a copy of an object into a file, writable properties, creation times, children by
+// original name, the next object of a type and the client's self-description.
+TEST(PortableDevice, TheWholeInterfaceAnswersAsTheDeviceSays) {
+    const std::wstring base = MakeDevice(L"Interface", 2,
+                                         "[Device]\r\nProtocol=MSC:\r\nSerialNumber=SN-4711\r\n"
+                                         "[Card\\DCIM\\f100.txt]\r\nFormat={38010000-AE6C-4804-98BA-C57B46965FE7}\r\nCanWrite=1\r\n"
+                                         "Created=2024-02-29 13:14:15\r\nOriginalName=IMG_0001.JPG\r\n"
+                                         "[Card\\DCIM\\f101.txt]\r\nFormat={30ABA7AC-6FFD-4C23-A359-3E9B52F3F1C8}\r\n");
+    test::WriteFileBytes(base + L"\\Card\\DCIM\\f101.txt", std::string(300000, 'q') + "end");
+    TPortableDeviceManager manager;
+    TPortableDevice* device = manager.GetDeviceByID(L"\\\\?\\SIM#interface");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->DeviceName(), L"Interface");
+    EXPECT_EQ(device->Protocol(), L"MSC:");
+    EXPECT_EQ(device->SerialNumber(), L"SN-4711");
+    EXPECT_EQ(manager.GetDeviceByID(L"\\\\?\\sim#nothing"), nullptr);
+    EXPECT_EQ(manager.SelectedDevice(), nullptr);
+
+    device = manager.GetDeviceByID(L"\\\\?\\sim#Interface");
+    ASSERT_NE(device, nullptr);
+    TPortableDeviceContent& content = device->Content();
+    ASSERT_TRUE(content.Refresh(nullptr));
+    ASSERT_NE(content.DeviceObject(), nullptr);
+    EXPECT_EQ(content.DeviceObject()->ObjectID(), L"DEVICE");
+
+    // Files by their type from a starting index; the index stays on the one found.
+    int index = 1;
+    TPortableDeviceObject* first = content.FindNextObject(otFile, index);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ObjectID(), L"Card\\DCIM\\f100.txt");
+    EXPECT_EQ(index, first->Index());
+    ++index;
+    TPortableDeviceObject* second = content.FindNextObject(otFile, index);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->ObjectID(), L"Card\\DCIM\\f101.txt");
+    ++index;
+    EXPECT_EQ(content.FindNextObject(otFile, index), nullptr);
+    EXPECT_EQ(index, content.ObjectCount());
+
+    // Formats by their GUID, with the extension a name without one gets.
+    EXPECT_EQ(first->ObjectFormat(), ofExif);
+    EXPECT_EQ(first->ObjectExtension(), L"jpg");
+    EXPECT_EQ(first->AddNameExtension(L"photo"), L"photo.jpg");
+    EXPECT_EQ(first->AddNameExtension(L"photo.jpeg"), L"photo.jpeg");
+    EXPECT_EQ(first->AddNameExtension(L"Dir.x\\photo"), L"Dir.x\\photo.jpg");
+    EXPECT_EQ(second->ObjectFormat(), ofM4a);
+    EXPECT_EQ(second->AddNameExtension(L"song"), L"song.m4a");
+    TPortableDeviceObject* folder = content.GetObjectByPath(L"Card\\DCIM");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->ObjectFormat(), ofUnknown);
+    EXPECT_EQ(folder->AddNameExtension(L"name"), L"name");
+
+    EXPECT_TRUE(first->CanWriteProperty(opCreationTime));
+    EXPECT_FALSE(second->CanWriteProperty(opLastWriteTime));
+    SYSTEMTIME created{2024, 2, 0, 29, 13, 14, 15, 0};
+    DATE expected = 0;
+    SystemTimeToVariantTime(&created, &expected);
+    EXPECT_DOUBLE_EQ(first->CreationTime(), expected);
+    EXPECT_EQ(folder->GetChildByOriginalName(L"img_0001.jpg"), first);
+    EXPECT_EQ(folder->GetChildByOriginalName(L"f100.txt"), nullptr);
+
+    // Copied whole through the device's stream, in its buffer size.
+    test::TempDir out;
+    const std::wstring copy = out.File(L"f101.m4a");
+    test::WriteFileBytes(copy, std::string(400000, 'z'));  // replaced, not overwritten in place
+    EXPECT_EQ(second->CopyToFile(copy), S_OK);
+    EXPECT_EQ(test::ReadFileBytes(copy), std::string(300000, 'q') + "end");
+    EXPECT_HRESULT_FAILED(second->CopyToFile(out.File(L"missing\\f101.m4a")));
+
+    w32::ComPtr<IPortableDeviceValues> client = manager.GetClientInformation();
+    ASSERT_TRUE(client);
+    ULONG major = 0, minor = 9, revision = 0;
+    LONG quality = 0;
+    EXPECT_EQ(client->GetUnsignedIntegerValue(wpd::kClientMajorVersion, &major), S_OK);
+    EXPECT_EQ(client->GetUnsignedIntegerValue(wpd::kClientMinorVersion, &minor), S_OK);
+    EXPECT_EQ(client->GetUnsignedIntegerValue(wpd::kClientRevision, &revision), S_OK);
+    EXPECT_EQ(client->GetSignedIntegerValue(wpd::kClientSecurityQualityOfService, &quality), S_OK);
+    EXPECT_EQ(major, 1u);
+    EXPECT_EQ(minor, 0u);
+    EXPECT_EQ(revision, 4u);
+    EXPECT_EQ(quality, 0x20000);
+}
+
+// Every member of the format table is found again from its GUID; an unknown GUID is ofUnknown.
+TEST(PortableDevice, EachObjectFormatIsFoundByItsGuid) {
+    for (int i = 0; i < kObjectFormatCount; ++i) {
+        const auto format = static_cast<TObjectFormat>(i);
+        EXPECT_EQ(ObjectFormatFromGuid(ObjectFormatGuid(format)), format) << i;
+    }
+    EXPECT_EQ(ObjectFormatFromGuid(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}), ofUnknown);
+    EXPECT_EQ(ObjectFormatExtension(ofPng), L"png");
+    EXPECT_EQ(ObjectFormatExtension(ofX509Ceritficate), L"x509");
+    EXPECT_EQ(ObjectFormatExtension(ofPropsOnly), L"");
+    EXPECT_EQ(ObjectFormatExtension(ofExecutable), L"");
+}
+
+// A stream copy in small pieces stops at the first read that gives nothing.
+TEST(PortableDevice, CopyStreamDataCopiesUntilTheSourceIsEmpty) {
+    auto source = w32::ComPtr<IStream>::Attach(SHCreateMemStream(reinterpret_cast<const BYTE*>("0123456789abcdef"), 16));
+    auto dest = w32::ComPtr<IStream>::Attach(SHCreateMemStream(nullptr, 0));
+    ASSERT_TRUE(source && dest);
+    // The last read, short of the buffer and then empty, answers S_FALSE: a success.
+    EXPECT_HRESULT_SUCCEEDED(CopyStreamData(source.Get(), dest.Get(), 5));
+    STATSTG stat{};
+    dest->Stat(&stat, STATFLAG_NONAME);
+    EXPECT_EQ(stat.cbSize.QuadPart, 16u);
+    LARGE_INTEGER zero{};
+    dest->Seek(zero, STREAM_SEEK_SET, nullptr);
+    char back[16]{};
+    ULONG read = 0;
+    dest->Read(back, 16, &read);
+    EXPECT_EQ(std::string(back, read), "0123456789abcdef");
+}
 
 TEST(DeviceNames, UnsafeNamesBecomeSafe) {
     for (const NameCase& c : kNames) EXPECT_EQ(SafeFileName(c.name), c.safe) << c.name;

@@ -29,6 +29,17 @@ inline std::wstring AppDataDir() {
     return path;
 }
 
+// The text of an edit control of another process, asked across the process boundary.
+inline std::wstring EditText(HWND edit) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(edit, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring buffer(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(edit, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 5000, &got);
+    buffer.resize(static_cast<std::size_t>(got));
+    return buffer;
+}
+
 struct TaskSpec {
     std::wstring destination{};
     bool compress = false;
@@ -145,16 +156,7 @@ protected:
             [](HWND child, LPARAM out) -> BOOL {
                 wchar_t cls[32]{};
                 GetClassNameW(child, cls, 32);
-                if (std::wstring(cls) == L"Edit") {
-                    DWORD_PTR length = 0;
-                    SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-                    std::wstring buffer(length + 1, L'\0');
-                    DWORD_PTR got = 0;
-                    SendMessageTimeoutW(child, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
-                                        5000, &got);
-                    buffer.resize(static_cast<std::size_t>(got));
-                    *reinterpret_cast<std::string*>(out) += test::Narrow(buffer);
-                }
+                if (std::wstring(cls) == L"Edit") *reinterpret_cast<std::string*>(out) += test::Narrow(EditText(child));
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&text));

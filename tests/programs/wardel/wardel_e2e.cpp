@@ -1,6 +1,7 @@
 // Wardel end to end: the real program watches a temporary tree with task files in the backup
 // program's format and copies what changes there; driven by files, by "WardelForce" and by Fenrik.
 #include "tests/programs/wardel/WardelFixture.h"
+#include "tests/support/Gui.h"
 
 namespace {
 
@@ -399,8 +400,40 @@ TEST_F(Wardel, AnUnreachableDestinationIsReportedAndKeepsTheFilesPending) {
     ASSERT_TRUE(ForceUntil([&] { return Memo().find("Drive \"" + test::Narrow(drive) + "\" not ready!") != std::string::npos; }))
         << Memo();
 
-    // A run asked for shows the hint at once.
-    EXPECT_NE(helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint", true), nullptr);
+    // A run asked for shows the hint at once, under the main window's whole caption, with the
+    // error's icon and every line of its text.
+    HWND hint = nullptr;
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return (hint = helpers_test::TopWindowOf(wardel_->Id(), L"TfrmShowHint", true)); },
+                                        10000));
+    EXPECT_EQ(test::WindowText(hint), test::WindowText(Window()));
+    const std::wstring text = L"Backup destination \"" + drive + L"\\backup\\\" not available!\r\nMonitored directory \"01: " + src_ +
+                              L"\"\r\nPlease check that the backup medium is connected correctly!";
+    HWND shown = helpers_test::ChildWithText(hint, text);
+    ASSERT_NE(shown, nullptr) << [&] {
+        std::string all;
+        for (HWND child : test::Children(hint)) all += "[" + test::Narrow(test::WindowText(child)) + "]";
+        return all;
+    }();
+    EXPECT_TRUE(IsWindowVisible(shown));
+    RECT textRect{}, client{};
+    GetWindowRect(shown, &textRect);
+    GetClientRect(hint, &client);
+    MapWindowPoints(nullptr, hint, reinterpret_cast<POINT*>(&textRect), 2);
+    EXPECT_LE(textRect.right, client.right);
+    // Centred on the main window.
+    RECT mainRect{}, hintRect{};
+    GetWindowRect(Window(), &mainRect);
+    GetWindowRect(hint, &hintRect);
+    EXPECT_LE(std::abs((mainRect.left + mainRect.right) - (hintRect.left + hintRect.right)), 4);
+    EXPECT_LE(std::abs((mainRect.top + mainRect.bottom) - (hintRect.top + hintRect.bottom)), 4);
+    // The icon left of the text.
+    const std::vector<HWND> statics = test::Children(hint);
+    EXPECT_TRUE(std::any_of(statics.begin(), statics.end(), [&](HWND child) {
+        RECT r{};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, hint, reinterpret_cast<POINT*>(&r), 2);
+        return child != shown && r.right <= textRect.left && r.bottom - r.top >= 24;
+    }));
     // The file stays pending (a Wine session does not see a drive connected while it runs, so
     // the copy after the drive's return is not shown here).
     Quit();

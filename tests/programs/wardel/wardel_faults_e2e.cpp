@@ -201,4 +201,29 @@ TEST_F(WardelFaults, WhenTheWatchLosesItsNoticesARescanFindsEveryChangedFile) {
     EXPECT_FALSE(test::FileExists(Target(L"old\\unchanged.txt")));
 }
 
+// With kept versions, a rescan after lost notices takes only what changed since the folder's last
+// backup: a file backed up a moment ago and unchanged since is not copied again, which would push
+// its real older version out; a file changed since is.
+TEST_F(WardelFaults, ARescanCopiesOnlyWhatChangedSinceTheLastBackup) {
+    WriteTask({.retain = 2, .interval = -1, .writeLog = false});
+    SetEnvironmentVariableW(L"SUITE_WARDEL_WATCH_BUFFER", L"0");
+    Start();
+    SetEnvironmentVariableW(L"SUITE_WARDEL_WATCH_BUFFER", nullptr);
+
+    test::WriteFileBytes(src_ + L"\\a.txt", "a1");
+    test::WriteFileBytes(src_ + L"\\c.txt", "c1");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"a.txt")) == "a1" && Content(Target(L"c.txt")) == "c1"; })) << Memo();
+    // More lost notices: b is new, c changed, a stayed as it was backed up.
+    test::WriteFileBytes(src_ + L"\\b.txt", "b1");
+    test::WriteFileBytes(src_ + L"\\c.txt", "c2");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b1" && Content(Target(L"c.txt")) == "c2"; })) << Memo();
+    // One more run after all that: nothing is left to copy.
+    Force();
+    Quit();
+    EXPECT_EQ(Content(Target(L"c.bak-1.txt")), "c1");
+    EXPECT_FALSE(test::FileExists(Target(L"a.bak-1.txt")));
+    EXPECT_EQ(Content(Target(L"a.txt")), "a1");
+    EXPECT_EQ(SettingsText().find(L"File000="), std::wstring::npos) << test::Narrow(SettingsText());
+}
+
 }  // namespace

@@ -646,4 +646,156 @@ TEST_F(WardelTrayIcon, TheIconShowsWhetherFilesWaitAndWhetherMonitoringRuns) {
 }
 
 
+// The main window's view of what waits: "Show files" (only while files wait during monitoring)
+// lists them by folder number, "Not scheduled" stands while monitoring is off.
+class WardelViews : public WardelWindow {
+protected:
+    bool ShowsVisible(const std::wstring& text) {
+        HWND control = helpers_test::ChildWithText(Window(), text);
+        return control && IsWindowVisible(control);
+    }
+    // The lines of a pop-up list of Wardel's (a top-level window besides `except` holding a
+    // filled list box), shown or hidden again by a change of activation.
+    std::vector<std::wstring> PopupLines(HWND except) {
+        std::vector<std::wstring> lines;
+        helpers_test::WaitUntil(
+            [&] {
+                for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (pid != wardel_->Id() || w == except || w == Window()) continue;
+                    for (const auto& list : ListBoxLines(w))
+                        if (!list.empty()) lines = list;
+                }
+                return !lines.empty();
+            },
+            10000);
+        return lines;
+    }
+    // The two glyph buttons left of "Show log file", in its row: copy, then clear.
+    std::vector<HWND> LogButtons() {
+        RECT row{};
+        GetWindowRect(helpers_test::ChildWithText(Window(), L"Show log file"), &row);
+        std::vector<std::pair<LONG, HWND>> found;
+        for (HWND b = nullptr; (b = FindWindowExW(Window(), b, L"Button", nullptr));) {
+            RECT r{};
+            GetWindowRect(b, &r);
+            wchar_t text[8]{};
+            GetWindowTextW(b, text, 8);
+            const LONG middle = (r.top + r.bottom) / 2;
+            if (text[0] == 0 && r.right <= row.left && middle >= row.top && middle <= row.bottom) found.emplace_back(r.left, b);
+        }
+        std::sort(found.begin(), found.end());
+        std::vector<HWND> buttons;
+        for (const auto& f : found) buttons.push_back(f.second);
+        return buttons;
+    }
+    HWND LogMemo() {
+        for (HWND edit = nullptr; (edit = FindWindowExW(Window(), edit, L"Edit", nullptr));)
+            if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) return edit;
+        return nullptr;
+    }
+    static std::wstring ClipboardText() {
+        std::wstring text;
+        if (!OpenClipboard(nullptr)) return text;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+                text = chars;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return text;
+    }
+    static void ClearClipboard() {
+        if (!OpenClipboard(nullptr)) return;
+        EmptyClipboard();
+        CloseClipboard();
+    }
+};
+
+TEST_F(WardelViews, ShowFilesListsThePendingFilesByFolderWhileNotScheduledStandsWhileMonitoringIsOff) {
+    WriteTask({.interval = -1});
+    Start(L"");
+    EXPECT_TRUE(ShowsVisible(L"Not scheduled"));
+    EXPECT_FALSE(ShowsVisible(L"Show files"));
+    Click(L"Start");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Enabled(L"Stop") && Shows(L"No files"); }, 20000)) << Memo();
+    EXPECT_FALSE(ShowsVisible(L"Not scheduled"));
+    EXPECT_FALSE(ShowsVisible(L"Show files"));
+
+    test::WriteFileBytes(src_ + L"\\b.txt", "b");
+    test::WriteFileBytes(src_ + L"\\a.txt", "a");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"2 files") && ShowsVisible(L"Show files"); }, 20000)) << Memo();
+    Click(L"Show files");
+    EXPECT_EQ(PopupLines(nullptr), (std::vector<std::wstring>{L"01: a.txt", L"01: b.txt"}));
+
+    // Once backed up nothing waits: the button goes.
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b" && Content(Target(L"a.txt")) == "a"; })) << Memo();
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return !ShowsVisible(L"Show files"); }, 20000));
+    Click(L"Stop");
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return ShowsVisible(L"Not scheduled"); }, 20000));
+}
+
+TEST_F(WardelViews, TheLogIsCopiedWholeOrAsSelectedAndClearedInTheWindowOnly) {
+    WriteTask({.interval = -1});
+    Start();
+    test::WriteFileBytes(src_ + L"\\x.txt", "x");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"x.txt")) == "x"; })) << Memo();
+    HWND memo = LogMemo();
+    ASSERT_NE(memo, nullptr);
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Memo().find("   => 01: ") != std::string::npos; }, 20000)) << Memo();
+    const std::vector<HWND> buttons = LogButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    const std::wstring whole = EditText(memo);
+    ASSERT_FALSE(whole.empty());
+
+    // Nothing selected: all of it.
+    ClearClipboard();
+    SendMessageW(memo, EM_SETSEL, 3, 3);
+    PostMessageW(buttons[0], BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return ClipboardText() == whole; }, 10000)) << test::Narrow(ClipboardText());
+    // A selection: that part, and the selection is gone afterwards.
+    ClearClipboard();
+    SendMessageW(memo, EM_SETSEL, 0, 10);
+    PostMessageW(buttons[0], BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return ClipboardText() == whole.substr(0, 10); }, 10000))
+        << "[" << test::Narrow(ClipboardText()) << "] [" << test::Narrow(whole.substr(0, 10)) << "]";
+    // Both ends in the result (the pointers would lie in the wrong process).
+    const LRESULT selection = SendMessageW(memo, EM_GETSEL, 0, 0);
+    EXPECT_EQ(LOWORD(selection), HIWORD(selection));
+
+    // Cleared: the window's log only, the daily log file keeps its lines.
+    PostMessageW(buttons[1], BM_CLICK, 0, 0);
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return GetWindowTextLengthW(memo) == 0; }, 10000));
+    EXPECT_NE(Log().find("   => 01: "), std::string::npos) << Log();
+}
+
+// The status dialog's file list: "No files" while nothing waits, then each waiting file with
+// its folder's number.
+TEST_F(WardelViews, TheStatusDialogListsThePendingFilesByFolderNumber) {
+    WriteTask({.interval = -1});
+    StartHidden();
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"No files"); }, 20000));
+    auto listed = [&] {
+        PostMessageW(Window(), WM_USER + 1, 2, WM_LBUTTONDOWN);
+        HWND dialog = Wardel::WardelWindow(L"Wardel - Vers. 1.1");
+        EXPECT_NE(dialog, nullptr);
+        if (!dialog) return std::vector<std::wstring>{};
+        PostMessageW(helpers_test::ChildWithText(dialog, L"Show files"), BM_CLICK, 0, 0);
+        const auto lines = PopupLines(dialog);
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        helpers_test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 10000);
+        return lines;
+    };
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"No files"});
+    test::WriteFileBytes(src_ + L"\\p.txt", "p");
+    ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"1 file"); }, 20000)) << Memo();
+    EXPECT_EQ(listed(), std::vector<std::wstring>{L"01: p.txt"});
+    // Kept running in the background: the session's end quits it.
+    EXPECT_TRUE(EndSession());
+    EXPECT_EQ(wardel_->Wait(30000), 0);
+    wardel_.reset();
+}
+
 }  // namespace

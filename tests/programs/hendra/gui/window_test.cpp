@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/paths/PathUtils.h"
+#include "suite/core/system/WinShell.h"
+#include "platform/win32/Com.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {
@@ -173,6 +176,38 @@ TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
     EXPECT_EQ(test::ReadFileBytes(task), before);
+}
+
+// The desktop shortcut of a task starts this very program (not a name looked up in whatever
+// folder the shortcut is started from) with the task and "/f".
+TEST_F(HendraWindow, TheDesktopShortcutStartsTheProgramsOwnFileWithTheTask) {
+    AddDevice(L"Phone", 1);
+    const std::wstring task = dir.File(L"Shortcut task.hnj");
+    WriteTask(task, L"Phone", backup + L"\\%device%", {L"Card\\DCIM"});
+    const std::wstring link = AppendPathDelimiter(GetDesktopFolder()) + L"Cv-Hendra-Shortcut task.lnk";
+    DeleteFileW(link.c_str());
+    // The question whether to create it is answered "Yes".
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", L"6");
+    Start(L"\"" + task + L"\"");
+    SetEnvironmentVariableW(L"SUITE_MSG_ANSWER", nullptr);
+    HWND shortcut = FindWindowExW(main, nullptr, L"Button", L"Shortcut");
+    ASSERT_NE(shortcut, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(shortcut) != FALSE; }, 60000));
+    Click(shortcut);
+    ASSERT_TRUE(WaitFor([&] { return test::FileExists(link); }, 30000));
+    std::wstring target, arguments, workDir, description;
+    bool read = false;
+    const w32::ComInit com;
+    // Written by the program while this test looks: read again until complete.
+    WaitFor([&] { return read = ReadShellLink(link, target, arguments, workDir, description); }, 10000);
+    DeleteFileW(link.c_str());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(_wcsicmp(target.c_str(), (programDir + L"\\hendra.exe").c_str()), 0) << test::Narrow(target);
+    EXPECT_TRUE(test::FileExists(target)) << test::Narrow(target);
+    EXPECT_EQ(arguments, L"\"" + task + L"\" /f");
+    EXPECT_EQ(description, L"Device backup: Shortcut task");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(process->Wait(60000), 0);
 }
 
 }  // namespace

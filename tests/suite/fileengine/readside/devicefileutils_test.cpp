@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/win32/Handles.h"
 #include "suite/fileengine/FileTimes.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
@@ -86,6 +89,49 @@ TEST(DeviceFileUtils, LongPathsAreReached) {
     EXPECT_EQ(FileSetDosDateXL(file, (40 << 9 | 7 << 5 | 15) << 16, false), 0u);
     EXPECT_TRUE(DeleteFileW((L"\\\\?\\" + file).c_str()));
     EXPECT_EQ(RemoveDirXL(deep, false), 0u);
+}
+
+// What a search gives by the attributes asked for: plain files always, folders, hidden and system
+// entries only when asked; deep folders too; a search without a match says so.
+TEST(DeviceFileUtils, FindFirstXLGivesWhatItsAttributesCover) {
+    test::TempDir dir;
+    test::WriteFileBytes(dir.File(L"plain.txt"), "12345");
+    test::WriteFileBytes(dir.File(L"hidden.txt"), "h");
+    ASSERT_TRUE(SetFileAttributesW(dir.File(L"hidden.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    ASSERT_TRUE(CreateDirectoryW(dir.File(L"sub").c_str(), nullptr));
+    auto names = [&](const std::wstring& mask, DWORD attr) {
+        std::vector<std::wstring> found;
+        TSearchRec rec;
+        for (DWORD result = FindFirstXL(mask, attr, rec); result == 0; result = FindNextXL(rec))
+            if (rec.Name != L"." && rec.Name != L"..") found.push_back(rec.Name);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::wstring all = dir.File(L"*");
+    EXPECT_EQ(names(all, 0), std::vector<std::wstring>{L"plain.txt"});
+    EXPECT_EQ(names(all, FILE_ATTRIBUTE_HIDDEN), (std::vector<std::wstring>{L"hidden.txt", L"plain.txt"}));
+    EXPECT_EQ(names(all, FILE_ATTRIBUTE_DIRECTORY), (std::vector<std::wstring>{L"plain.txt", L"sub"}));
+
+    TSearchRec rec;
+    ASSERT_EQ(FindFirstXL(dir.File(L"plain.*"), 0, rec), 0u);
+    EXPECT_EQ(rec.Size, 5);
+    EXPECT_EQ(rec.Attr & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(FindNextXL(rec), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    // Only a hidden file matches, and hidden ones were not asked for.
+    EXPECT_EQ(FindFirstXL(dir.File(L"hidden.*"), 0, rec), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_NE(FindFirstXL(dir.File(L"missing\\*"), 0, rec), 0u);
+
+    std::wstring deep = dir.Path();
+    while (deep.size() < 270) {
+        deep += L"\\" + std::wstring(40, L'e');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    w32::FileHandle h(CreateFileW((L"\\\\?\\" + deep + L"\\deep.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(h);
+    h.Reset();
+    EXPECT_EQ(names(deep + L"\\*", 0), std::vector<std::wstring>{L"deep.txt"});
+    EXPECT_TRUE(DeleteFileW((L"\\\\?\\" + deep + L"\\deep.txt").c_str()));
+    for (; deep.size() > dir.Path().size(); deep.resize(deep.rfind(L'\\'))) EXPECT_EQ(RemoveDirXL(deep, false), 0u);
 }
 
 TEST(DeviceFileUtils, Names) {

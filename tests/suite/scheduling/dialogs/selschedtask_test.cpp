@@ -117,6 +117,37 @@ TEST_F(Picker, RunAsksAndStartsTheTask) {
     EXPECT_EQ(taskIndex, 0);
 }
 
+// The list follows the scheduler by itself, once a second: a task started from elsewhere shows
+// as running, and the run button then stops it after asking.
+TEST_F(Picker, TheListFollowsTheSchedulerEachSecondAndARunningTaskIsStopped) {
+    Register(L"Job", L"C:\\s\\kalvo.exe");
+    TSelectSchedTaskDialog dialog;
+    int taskIndex = 0, trgIndex = 0;
+    std::wstring before, after;
+    test::DialogDriver driver(30000);
+    driver.Then([&](HWND) {
+        before = dialog.lvTasks.Cell(0, 1);
+        // Started by someone else while the list is open.
+        scheduler_->TaskFolder()->GetTask(FolderIndex(L"Job"))->Run();
+        const DWORD until = GetTickCount() + 2500;
+        while (GetTickCount() < until && dialog.lvTasks.Cell(0, 1) == before) test::PumpMessages();
+        after = dialog.lvTasks.Cell(0, 1);
+        EXPECT_EQ(dialog.btbRun.Hint(), L"Stop task");
+        test::ClickButton(dialog.btbRun.Handle());
+    });
+    driver.Then([&](HWND box) {
+        EXPECT_NE(test::FindChild(box, L"Stop selected task?"), nullptr);
+        test::ClickButton(test::FindChild(box, L"&Yes"));
+        test::ClickButton(dialog.btbCancel.Handle());
+    });
+    EXPECT_EQ(dialog.Execute(L"t", scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex), 2);
+    EXPECT_EQ(before, StatusAsString(TWinTaskStatus::tsReady));
+    EXPECT_EQ(after, StatusAsString(TWinTaskStatus::tsRunning));
+    EXPECT_EQ(fake::TaskStopCount(L"\\Job"), 1);
+    scheduler_->TaskFolder()->Refresh();
+    EXPECT_EQ(scheduler_->TaskFolder()->GetTask(FolderIndex(L"Job"))->Status(), TWinTaskStatus::tsReady);
+}
+
 TEST_F(Picker, TheSwitchDisablesTheTaskAndItsRunButton) {
     Register(L"Job", L"C:\\s\\kalvo.exe");
     TSelectSchedTaskDialog dialog;
