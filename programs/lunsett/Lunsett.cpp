@@ -10,6 +10,7 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/ProgramIcon.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetTranslationExclusions();
@@ -22,6 +23,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (starter.CheckForce()) return 0;
     lunsett::TMainForm mainForm(starter);
     ui::App().SetMainForm(&mainForm);
+    SetProgramIcon(mainForm.Handle(), L"key");
     mainForm.Show();
     ui::App().Run();
     return 0;

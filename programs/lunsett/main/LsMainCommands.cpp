@@ -157,7 +157,7 @@ void TMainForm::rbPwdFixedClick() {
 
 void TMainForm::rgStatusClick() {
     const int status = rgStatus.ItemIndex();
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&laWait, &reWait, &laWaitUnit})
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&laWait, &reWait, &udWait, &laWaitUnit})
         w->SetVisible(status == 1 || status == 3);
 }
 

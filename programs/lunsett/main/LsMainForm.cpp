@@ -110,8 +110,11 @@ void TMainForm::CreateControls() {
                                       L"Wait for prompt only on errors", L"Show only on errors"},
                             .itemIndex = 1});
     laWait.Create(*this, {.bounds = {10, 380, 140, 16}, .caption = L"Status display time:"});
-    reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .text = L"5", .maxLength = 2});
-    laWaitUnit.Create(*this, {.bounds = {200, 380, 20, 16}, .caption = L"s"});
+    reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .value = 5, .minValue = 1,
+                          .maxValue = 99});
+    udWait.Create(*this, {.bounds = {195, 377, 16, 22}});
+    udWait.SetAssociate(&reWait);
+    laWaitUnit.Create(*this, {.bounds = {216, 380, 20, 16}, .caption = L"s"});
 
     cbSplash.Create(*this, {.bounds = {345, 166, 245, 20}, .caption = L"No splash screen"});
     cbSound.Create(*this, {.bounds = {345, 190, 245, 20}, .caption = L"Play sound"});
@@ -219,7 +222,7 @@ void TMainForm::ShowGroup(int index) {
     cbParallel.SetChecked(g.ParProc);
     cbRunAs.SetChecked(g.RunAs);
     reDelay.SetText(std::to_wstring(g.StartDelay));
-    reWait.SetText(std::to_wstring(g.Delay));
+    reWait.SetValue(g.Delay);
     lbTasks.Clear();
     for (const auto& t : g.Tasks) lbTasks.AddChecked(t.file, t.enabled);
     if (!g.Tasks.empty()) lbTasks.SetItemIndex(0);
@@ -256,6 +259,8 @@ void TMainForm::UpdateDelayControls() {
 void TMainForm::SaveStarterSettings() {
     try {
         auto ini = TUnicodeIniFile::CreateForWrite(starter_.IniName, false);
+        ini->WriteProgramInfo(L"Program", VersionInfo.InternalName);
+        ini->WriteProgramInfo(L"Version", VersionInfo.Version);
         WriteStarterSettings(*ini, starter_.Settings);
         ini->Commit();
     } catch (const rtl::Exception& e) {
