@@ -10,6 +10,7 @@
 #include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/hendra/dialogs/FilterDlg.h"
+#include "tests/programs/hendra/dialogs/GroupFrames.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -157,6 +158,19 @@ TEST_F(FilterDialog, RefusedTextKeepsTheDialogOpenAndTheFilterAsItWas) {
         EXPECT_TRUE(filter.MatchesFilter(L"keep.txt"));
         EXPECT_FALSE(filter.MatchesFilter(L"drop.tmp"));
     }
+}
+
+TEST_F(FilterDialog, TheControlsInsideTheFrameAreItsOwnAndShowOnTheScreen) {
+    TTextFilter filter(true, true);
+    test::DialogDriver driver;
+    driver.Then([](HWND d) {
+        test::PumpMessages();
+        EXPECT_EQ(hendra_test::ControlsCoveredByGroupBoxes(d), std::vector<std::string>{});
+        EXPECT_EQ(hendra_test::BlankCaptionedControls(d), std::vector<std::string>{});
+        test::PressKey(Combo(d), VK_ESCAPE);
+    });
+    EXPECT_FALSE(ExecuteFilterDialog(L"Filter", L"Files", true, true, filter));
+    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(FilterDialog, CancelChangesNothing) {

@@ -14,6 +14,7 @@
 
 #include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -138,8 +139,18 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(saved->ReadString(L"Directories", L"Dir01", L""), L"Card\\DCIM\\A");
     EXPECT_EQ(saved->ReadString(L"Config", L"DeviceName", L""), L"Phone");
     EXPECT_FALSE(IsWindowEnabled(save));
+    // The program's own icon in the title bar and the task bar.
+    EXPECT_NE(Ask(main, WM_GETICON, ICON_SMALL), 0);
+    EXPECT_NE(Ask(main, WM_GETICON, ICON_BIG), 0);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
+    // The task file and the settings carry the version of the program's resource.
+    const std::wstring version = test::FileVersionOf(programDir + L"\\hendra.exe");
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(TUnicodeIniFile::CreateForRead(task)->ReadString(L"Unicode", L"Version", L""), version);
+    auto ini = TUnicodeIniFile::CreateForRead(programDir + L"\\Hendra.ini");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Program", L""), L"Hendra");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Version", L""), version);
 }
 
 // A task whose device the user declines to connect is not loaded: a later change does not make
