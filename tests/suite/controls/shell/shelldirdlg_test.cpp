@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/files/MemIniFile.h"
@@ -306,7 +308,8 @@ TEST_F(DirectoryChooser, TheSplitterResizesTheFileHalfAndTheIniKeepsTheWidths) {
     EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
     EXPECT_TRUE(driver.Done());
     const rtl::MemIniFile after(ini);
-    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), dirWidth);
+    // A tree half dragged narrower than its bottom controls need is saved at the narrowest usable width.
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), std::max(dirWidth, MulDiv(408, chooser.Dpi(), 96)));
     EXPECT_EQ(after.ReadInteger(L"Directories", L"FileWidth", 0), fileWidth);
     EXPECT_EQ(after.ReadString(L"Other", L"Keep", L""), L"1");
 }
@@ -340,7 +343,9 @@ TEST_F(DirectoryChooser, TheBottomControlsLieInsideTheWindowWithAndWithoutTheFil
             test::ClickButton(chooser.btbCancel.Handle());
         });
         // The first pass starts without a settings file and writes it; the second reads it.
-        if (!files) EXPECT_FALSE(test::FileExists(ini));
+        if (!files) {
+            EXPECT_FALSE(test::FileExists(ini));
+        }
         EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
         EXPECT_TRUE(driver.Done());
         const rtl::MemIniFile after(ini);
