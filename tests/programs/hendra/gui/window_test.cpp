@@ -117,6 +117,10 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\B\\x.txt"), "\\B");
     EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\A\\x.txt"), "\\A");
     EXPECT_FALSE(test::FileExists(Backup(0)));
+    // The log shows the start of its lines, not scrolled sideways to the end of a long one.
+    EXPECT_EQ(GetScrollPos(memo, SB_HORZ), 0);
+    EXPECT_EQ(Ask(memo, EM_CHARFROMPOS, 0, MAKELPARAM(2, 2)) & 0xFFFF,
+              Ask(memo, EM_LINEINDEX, Ask(memo, EM_GETFIRSTVISIBLELINE)) & 0xFFFF);
     // Without "close" the window stays and no run log is written.
     EXPECT_TRUE(IsWindow(main));
     EXPECT_FALSE(test::FileExists(programDir + L"\\hn-Phone task.log"));
