@@ -33,7 +33,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         SetFilterDialogIni(hendra.IniName(), L"FileFilter");
         TMainForm mainForm(hendra);
         ui::App().SetMainForm(&mainForm);
-        SetProgramIcon(mainForm.Handle(), L"mediacast");
+        SetProgramIcon(mainForm.Handle(), L"image");
         mainForm.Show();
         ui::App().Run();
     }

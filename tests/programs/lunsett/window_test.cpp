@@ -11,6 +11,7 @@
 #include "tests/programs/lunsett/LunsettFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
 #include "tests/support/VersionResource.h"
 
 namespace {
@@ -86,8 +87,7 @@ TEST(LunsettWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     test::Flush(main);
     const std::wstring line = L"Lunsett - 64-bit (Version " + test::VersionFields(version, 3) + L")";
     EXPECT_NE(test::FindChild(main, line), nullptr) << test::Narrow(line);
-    EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(main, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_TRUE(test::CaptionIconShows(main, RGB(0xf2, 0xb2, 0x33), 24));  // the gold of its key
     PostMessageW(FindWindowExW(main, nullptr, L"Button", L"Info"), BM_CLICK, 0, 0);
     const std::string about = "Lunsett - 64-bit (Version " + test::Narrow(version) + ")";
     EXPECT_TRUE(test::WaitFor(

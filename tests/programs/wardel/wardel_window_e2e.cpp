@@ -4,6 +4,7 @@
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/wardel/WardelFixture.h"
 #include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
 #include "tests/support/VersionResource.h"
 
 #include <functional>
@@ -251,8 +252,7 @@ TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVe
     GetWindowTextW(Window(), caption, 256);
     EXPECT_EQ(std::wstring(caption), L"File change monitoring with direct backup (Wardel - 64-bit Version " +
                                          test::VersionFields(version, 3) + L")");
-    EXPECT_NE(SendMessageW(Window(), WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(Window(), WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_TRUE(test::CaptionIconShows(Window(), RGB(0xdc, 0x14, 0x3c), 24));  // the red of its folder
     auto open = [&] { Click(L"Settings"); };
     const std::string about = "Wardel - 64-bit (Version " + test::Narrow(version) + ")";
     EXPECT_TRUE(MenuCommand(open, {VK_UP, VK_UP, VK_RETURN}, [&] { return Journal().find(about) != std::string::npos; }))

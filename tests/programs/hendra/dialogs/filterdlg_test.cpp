@@ -239,9 +239,9 @@ TEST_F(FilterDialog, HistoryComesFromTheSettingsFileAndOnlyItsKeysAreWritten) {
             items.push_back(text);
         }
         EXPECT_TRUE(IsChecked(d, L"OR operation"));
-        // The user picks "+a*|b*" from the drop-down list.
+        // The user picks "+a*|b*" from the drop-down list; the box tells its parent.
         SendMessageW(combo, CB_SETCURSEL, 1, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
         EXPECT_TRUE(IsChecked(d, L"AND operation"));
         EXPECT_EQ(test::WindowText(combo), L"+a*|b*");
         test::ClickButton(Control(d, L"OK"));

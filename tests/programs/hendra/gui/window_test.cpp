@@ -14,6 +14,7 @@
 
 #include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
+#include "tests/support/CaptionIcon.h"
 #include "tests/support/VersionResource.h"
 
 namespace {
@@ -144,8 +145,7 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(saved->ReadString(L"Config", L"DeviceName", L""), L"Phone");
     EXPECT_FALSE(IsWindowEnabled(save));
     // The program's own icon in the title bar and the task bar.
-    EXPECT_NE(Ask(main, WM_GETICON, ICON_SMALL), 0);
-    EXPECT_NE(Ask(main, WM_GETICON, ICON_BIG), 0);
+    EXPECT_TRUE(test::CaptionIconShows(main, RGB(0x3c, 0x8d, 0x3c), 24));  // the green of its picture
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
     // The task file and the settings carry the version of the program's resource.

@@ -11,6 +11,7 @@
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
 #include "tests/support/VersionResource.h"
 
 namespace {
@@ -259,8 +260,7 @@ TEST(QuilmarWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     for (HWND label : test::Children(w.main, L"Static"))
         shown = shown || test::RemoteText(label).rfind(title + L"\r\n", 0) == 0;
     EXPECT_TRUE(shown) << test::Narrow(title);
-    EXPECT_NE(SendMessageW(w.main, WM_GETICON, ICON_SMALL, 0), 0);
-    EXPECT_NE(SendMessageW(w.main, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_TRUE(test::CaptionIconShows(w.main, RGB(0xb2, 0x6a, 0x00), 40));  // the brown of its envelope
     test::ClickButton(info);
     const std::wstring about = L"Quilmar - 64-bit (Version " + version + L")";
     EXPECT_TRUE(test::WaitUntil(
