@@ -252,7 +252,8 @@ TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVe
     GetWindowTextW(Window(), caption, 256);
     EXPECT_EQ(std::wstring(caption), L"File change monitoring with direct backup (Wardel - 64-bit Version " +
                                          test::VersionFields(version, 3) + L")");
-    EXPECT_TRUE(test::CaptionIconShows(Window(), RGB(0xdc, 0x14, 0x3c), 24));  // the red of its folder
+    // The red of its folder, once the frame is drawn.
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return test::CaptionIconShows(Window(), RGB(0xdc, 0x14, 0x3c), 24); }, 10000));
     auto open = [&] { Click(L"Settings"); };
     const std::string about = "Wardel - 64-bit (Version " + test::Narrow(version) + ")";
     EXPECT_TRUE(MenuCommand(open, {VK_UP, VK_UP, VK_RETURN}, [&] { return Journal().find(about) != std::string::npos; }))
