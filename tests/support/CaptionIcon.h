@@ -9,6 +9,12 @@
 
 namespace test {
 
+// True when each of red, green and blue of `a` lies within `tolerance` of `b`'s.
+inline bool NearColour(COLORREF a, COLORREF b, int tolerance) {
+    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance && std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
+}
+
 // True when the left end of `window`'s title bar (the icon's place) shows `colour`, each of red,
 // green and blue within `tolerance` (the icon is drawn smoothed onto the caption).
 inline bool CaptionIconShows(HWND window, COLORREF colour, int tolerance) {
@@ -20,13 +26,8 @@ inline bool CaptionIconShows(HWND window, COLORREF colour, int tolerance) {
     const Pixels pixels = ScreenPixels(window);
     const int captionBottom = origin.y - outer.top;  // the client area starts below the caption
     for (int y = 0; y < captionBottom && y < pixels.Height(); ++y)
-        for (int x = 0; x < 40 && x < pixels.Width(); ++x) {
-            const COLORREF p = pixels.At(x, y);
-            if (std::abs(GetRValue(p) - GetRValue(colour)) <= tolerance &&
-                std::abs(GetGValue(p) - GetGValue(colour)) <= tolerance &&
-                std::abs(GetBValue(p) - GetBValue(colour)) <= tolerance)
-                return true;
-        }
+        for (int x = 0; x < 40 && x < pixels.Width(); ++x)
+            if (NearColour(pixels.At(x, y), colour, tolerance)) return true;
     return false;
 }
 
