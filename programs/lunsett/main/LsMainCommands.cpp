@@ -164,9 +164,9 @@ void TMainForm::rgStatusClick() {
 void TMainForm::cbDelayClick() {
     // Unticking must end the delay, not only the tick: the run uses the value alone.
     if (!cbDelay.Checked())
-        reDelay.SetText(L"0");
-    else if (reDelay.Text().empty() || reDelay.Text() == L"0")
-        reDelay.SetText(L"20");
+        reDelay.SetValue(0);
+    else if (reDelay.Value() == 0)
+        reDelay.SetValue(20);
 }
 
 void TMainForm::bbLogDirClick() {

@@ -70,9 +70,9 @@ public:
     ui::Button bbNewGroup, bbEditGroups;
     TCheckListBox lbTasks;
     ui::Button bbAddTask, bbRemTask, UpBtn, DownBtn, bbEditTask, bbShowCvLog;
-    ui::Edit edAccount, edLogDir, reDelay;
-    TRangeEdit reWait;
-    TNumUpDown udWait;
+    ui::Edit edAccount, edLogDir;
+    TRangeEdit reWait, reDelay;
+    TNumUpDown udWait, udDelay;
     ui::GroupBox gbPassword;
     ui::RadioButton rbPwdPrompt, rbPwdFixed;
     ui::Button btnUserPwd, bbLogDir;

@@ -221,7 +221,7 @@ TEST_F(LunsettMainForm, OwnerDrawnListsFollowTheMonitorsDpi) {
 }
 
 // What a user sees of the window: no visible control lies over another (a frame and what it
-// holds excepted), and the status display time has its up-down button, which steps the value.
+// holds excepted), and the status display time and the start delay have their up-down buttons.
 TEST_F(LunsettMainForm, NoControlCoversAnotherAndTheStatusTimeStepsWithItsUpDown) {
     HWND window = form->Handle();
     std::vector<HWND> own;
@@ -252,6 +252,13 @@ TEST_F(LunsettMainForm, NoControlCoversAnotherAndTheStatusTimeStepsWithItsUpDown
     EXPECT_EQ(test::WindowText(form->reWait.Handle()), L"99");
     clickUp();
     EXPECT_EQ(test::WindowText(form->reWait.Handle()), L"99");  // the most the edit takes
+    // The start delay has its own, stepping by five seconds (enabled with parallel processing).
+    Click(form->cbParallel);
+    EXPECT_EQ(test::RectIn(form->udDelay.Handle(), window).left, test::RectIn(form->reDelay.Handle(), window).right);
+    form->reDelay.SetValue(20);
+    SendMessageW(form->udDelay.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(form->udDelay.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(test::WindowText(form->reDelay.Handle()), L"25");
 }
 
 // Deleting the shown group in the list editor shows the group at the editor's selection; with
