@@ -15,6 +15,7 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/ProgramIcon.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -32,6 +33,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         SetFilterDialogIni(hendra.IniName(), L"FileFilter");
         TMainForm mainForm(hendra);
         ui::App().SetMainForm(&mainForm);
+        SetProgramIcon(mainForm.Handle(), L"image");
         mainForm.Show();
         ui::App().Run();
     }

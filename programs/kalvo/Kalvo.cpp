@@ -11,6 +11,7 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/ProgramIcon.h"
 
 #ifdef SUITE_TEST_SEAMS
 #include "tests/doubles/FakeTaskScheduler.h"
@@ -29,6 +30,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InstallHintDescriptions();
     THauptForm mainForm(rtl::ProgramArguments());
     ui::App().SetMainForm(&mainForm);
+    SetProgramIcon(mainForm.Handle(), L"calendar");
     // An unattended step does its whole job here; the window is never shown then.
     if (mainForm.CheckSchedule()) return 0;
     mainForm.Show();

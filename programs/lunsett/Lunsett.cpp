@@ -10,6 +10,7 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/ProgramIcon.h"
 
 #ifdef SUITE_TEST_SEAMS
 #include "tests/doubles/FakeTaskScheduler.h"
@@ -31,6 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     if (starter.CheckForce()) return 0;
     lunsett::TMainForm mainForm(starter);
     ui::App().SetMainForm(&mainForm);
+    SetProgramIcon(mainForm.Handle(), L"key");
     mainForm.Show();
     ui::App().Run();
     return 0;

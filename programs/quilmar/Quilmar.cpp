@@ -13,6 +13,7 @@
 #include "suite/core/ui/ImageLoader.h"
 
 #ifdef SUITE_TEST_SEAMS
+#include "suite/core/ui/ProgramIcon.h"
 #include "tests/doubles/FakeTaskScheduler.h"
 #endif
 
@@ -28,6 +29,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     InstallHintDescriptions();
     TMainForm mainForm;
     ui::App().SetMainForm(&mainForm);
+    SetProgramIcon(mainForm.Handle(), L"mail");
     // The unattended run does its whole job here; the window is never shown then.
     if (mainForm.CheckForce()) return 0;
     mainForm.Show();

@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "platform/i18n/Translate.h"
+#include "platform/ui/controls/Images.h"
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/windows/Form.h"
 #include "suite/controls/lists/ListSelectDlg.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/ImageLoader.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
@@ -30,6 +33,11 @@ ui::FormParams InfoFormParams() {
 class TShowInfoDialog final : public ui::Form {
 public:
     TShowInfoDialog() : ui::Form(InfoFormParams()) {
+        AddBuiltinIcons(imlInfo, {L"info-blue"});
+        LoadZipIcons(L"dialogs", {&imlInfo});
+        imlInfo.Rescale(Dpi());
+        imInfo.Create(*this, {.bounds = {12, kTextTop, 32, 32}, .images = &imlInfo, .imageIndex = 0});
+        OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlInfo.Rescale(newDpi); };
         laInfo.Create(*this, {.bounds = {kTextLeft, kTextTop, 300, 40}, .wordWrap = false, .showAccelChar = false, .translate = false});
         laStatus.Create(*this, {.bounds = {kTextLeft, 60, 300, 18}, .visible = false, .showAccelChar = false, .translate = false});
         laFiles.Create(*this, {.bounds = {kTextLeft, 80, 300, 18}, .visible = false, .showAccelChar = false, .translate = false});
@@ -75,7 +83,11 @@ public:
         const int left = Scale(kTextLeft);
         const int top = Scale(kTextTop);
         const int textHeight = m + static_cast<int>(lines.size()) * lh;
-        const int width = std::max(widest + left + 2 * m, Scale(kDefaultWidth));
+        // Wide enough for the text and for the buttons shown, the left pair apart from the right one.
+        const bool listButtons = static_cast<bool>(getFileList);
+        const int leftButtons = listButtons ? m + Scale(110 + 6 + 110) + m : 0;
+        const int rightButtons = showDesktopBtn ? 2 * m + Scale(130 + 90) : m + Scale(90);
+        const int width = std::max({widest + left + 2 * m, Scale(kDefaultWidth), leftButtons + rightButtons});
         const int height = Scale(15) + Scale(kButtonRow) + top + textHeight + (showStat ? 2 * lh + m : 0);
         SetClientSize(width, height);
         laInfo.SetBounds(left, top, width - left - m, textHeight);
@@ -92,8 +104,8 @@ public:
         btOpen.SetVisible(showDesktopBtn);
         btShowList.SetBounds(m, buttonTop, Scale(110), Scale(28));
         btStart.SetBounds(m + Scale(116), buttonTop, Scale(110), Scale(28));
-        btShowList.SetVisible(static_cast<bool>(getFileList));
-        btStart.SetVisible(static_cast<bool>(getFileList));
+        btShowList.SetVisible(listButtons);
+        btStart.SetVisible(listButtons);
 
         if (pos.x < 0 && pos.y < 0) {
             SetPosition(ui::Position::MainFormCenter);
@@ -133,6 +145,8 @@ private:
         fileList_->ShowList(GetScreenTopRightOffset(btShowList, POINT{Scale(5), Scale(-15)}), 0);
     }
 
+    ui::ImageList imlInfo{32};
+    ui::Image imInfo;
     ui::Label laInfo, laStatus, laFiles;
     ui::Button btClose, btOpen, btShowList, btStart;
     TGetStrings getFileList_;

@@ -9,6 +9,7 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
+#include "suite/core/ui/ProgramIcon.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetTranslationExclusions();
@@ -17,6 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ui::App().Initialize();
     TfrmWardel form(rtl::ProgramArguments());
     ui::App().SetMainForm(&form);
+    SetProgramIcon(form.Handle(), L"MICRUN");
     // Never ends the program: the message loop runs until the window is freed.
     form.CheckForce();
     ui::App().Run();

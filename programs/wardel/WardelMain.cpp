@@ -55,12 +55,11 @@ bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str
 }  // namespace
 
 TfrmWardel::TfrmWardel(const std::vector<std::wstring>& args) : ui::Form(MainFormParams()) {
-    ProgVersName = L"Wardel - Vers. 1.1";
     CvPath = GetBackupProgramExePath();
     PixelsPerInchOnCreate = Dpi();
-    std::wstring title;
-    InitProgramInfo(L"Wardel", L"1.1", GetCopyrightText(), 0, 3, title, ProgVersDate);
-    SetCaption(_(L"File change monitoring with direct backup") + L" (Wardel" + GetBitnessSuffix() + L" 1.1.0)");
+    InitProgramInfo(L"Wardel", L" - Vers. 1.1", GetCopyrightText(), 0, 3, ProgVersName, ProgVersDate);
+    SetCaption(_(L"File change monitoring with direct backup") + L" (" + VersionInfo.InternalName + GetBitnessSuffix() +
+               L" " + VersionInfo.Comments + L")");
     CreateControls();
     std::wstring appPath = GetAppDataSubFolder(L"Corvex6", false);
     ConfigDir = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
@@ -259,8 +258,8 @@ void TfrmWardel::SaveSettings() {
     try {
         auto ini = TUnicodeIniFile::CreateForWrite(IniName, false);
         ini->EraseSection(L"Global");
-        ini->WriteProgramInfo(L"Program", L"Wardel");
-        ini->WriteProgramInfo(L"Version", L"1.1");
+        ini->WriteProgramInfo(L"Program", VersionInfo.InternalName);
+        ini->WriteProgramInfo(L"Version", VersionInfo.Version);
         ini->WriteString(L"Config", L"JobDir", JobDir);
         ini->WriteInteger(L"Config", L"Interval", GetIntervalSeconds());
         ini->WriteBool(L"Config", L"SysTray", cbSysTray.Checked());

@@ -24,7 +24,6 @@ ui::FormParams MainFormParams() {
     params.clientWidth = 423;
     params.clientHeight = 165;
     params.position = ui::Position::ScreenCenter;
-    params.minimizeBox = true;
     return params;
 }
 

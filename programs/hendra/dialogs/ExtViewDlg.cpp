@@ -55,18 +55,18 @@ TExternalViewerDialog::TExternalViewerDialog() : ui::Form(ViewerFormParams()) {
     LoadDefaultZipIcons({&imlGlyphs});
     imlGlyphs.Rescale(Dpi());
     gbViewer.Create(*this, {.bounds = {8, 6, 373, 110}, .caption = L"External viewer:"});
-    edViewer.Create(*this, {.bounds = {18, 28, 308, 23}, .hint = L"External viewer:"});
-    btViewer.Create(*this, {.bounds = {332, 24, 38, 31}, .hint = L"Select external viewer", .layout = blGlyphLeft,
+    edViewer.Create(gbViewer, {.bounds = {10, 22, 308, 23}, .hint = L"External viewer:"});
+    btViewer.Create(gbViewer, {.bounds = {324, 18, 38, 31}, .hint = L"Select external viewer", .layout = blGlyphLeft,
                             .images = &imlGlyphs, .imageIndex = 2});
-    Label1.Create(*this, {.bounds = {18, 60, 352, 48},
+    Label1.Create(gbViewer, {.bounds = {10, 54, 352, 48},
                           .caption = L"Leave this field empty if you want to use the default Windows file associations."});
     gbCompare.Create(*this, {.bounds = {8, 122, 373, 140}, .caption = L"External program for file comparison:"});
-    edCompare.Create(*this, {.bounds = {18, 144, 308, 23}, .hint = L"External program for file comparison:"});
-    btCompare.Create(*this, {.bounds = {332, 140, 38, 31}, .hint = L"Select program to compare files",
+    edCompare.Create(gbCompare, {.bounds = {10, 22, 308, 23}, .hint = L"External program for file comparison:"});
+    btCompare.Create(gbCompare, {.bounds = {324, 18, 38, 31}, .hint = L"Select program to compare files",
                              .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 2});
-    lbOptions.Create(*this, {.bounds = {18, 174, 352, 16}, .caption = L"Command line options for file comparison:"});
-    edOptions.Create(*this, {.bounds = {18, 192, 308, 23}, .hint = L"Command line options for file comparison:"});
-    Label2.Create(*this, {.bounds = {18, 220, 352, 36},
+    lbOptions.Create(gbCompare, {.bounds = {10, 52, 352, 16}, .caption = L"Command line options for file comparison:"});
+    edOptions.Create(gbCompare, {.bounds = {10, 70, 308, 23}, .hint = L"Command line options for file comparison:"});
+    Label2.Create(gbCompare, {.bounds = {10, 98, 352, 36},
                           .caption = L"You can use a program such as WinMerge to compare a saved file with the current "
                                      L"version."});
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {195, 268, 86, 36}, {287, 268, 94, 36},

@@ -104,17 +104,17 @@ TFilterDialog::TFilterDialog() : ui::Form(FilterFormParams()) {
     LoadZipIcons(L"dialogs", {&imlGlyphs});
     imlGlyphs.Rescale(Dpi());
     gbFilter.Create(*this, {.bounds = {8, 6, 384, 200}});
-    NoMaskBtn.Create(*this, {.bounds = {20, 26, 110, 20}, .caption = L"All", .checked = true, .firstOfGroup = true});
-    IncMaskBtn.Create(*this, {.bounds = {135, 26, 120, 20}, .caption = L"All matching"});
-    ExcMaskBtn.Create(*this, {.bounds = {260, 26, 125, 20}, .caption = L"All not matching"});
-    lbMask.Create(*this, {.bounds = {20, 56, 250, 16}, .caption = L"Filter expressions:"});
-    cbFilter.Create(*this, {.bounds = {20, 76, 250, 21}, .hint = L"Filter expressions:",
+    NoMaskBtn.Create(gbFilter, {.bounds = {12, 20, 110, 20}, .caption = L"All", .checked = true, .firstOfGroup = true});
+    IncMaskBtn.Create(gbFilter, {.bounds = {127, 20, 120, 20}, .caption = L"All matching"});
+    ExcMaskBtn.Create(gbFilter, {.bounds = {252, 20, 125, 20}, .caption = L"All not matching"});
+    lbMask.Create(gbFilter, {.bounds = {12, 50, 250, 16}, .caption = L"Filter expressions:"});
+    cbFilter.Create(gbFilter, {.bounds = {12, 70, 250, 21}, .hint = L"Filter expressions:",
                             .style = ui::ComboStyle::Simple, .dropDownCount = 15});
-    btnEditMask.Create(*this, {.bounds = {280, 68, 104, 36}, .caption = L"Edit expressions", .layout = blGlyphLeft,
+    btnEditMask.Create(gbFilter, {.bounds = {272, 62, 104, 36}, .caption = L"Edit expressions", .layout = blGlyphLeft,
                                .images = &imlGlyphs, .imageIndex = 2});
-    rgEval.Create(*this, {.bounds = {20, 110, 364, 48}, .caption = L"Evaluate multiple expressions by",
+    rgEval.Create(gbFilter, {.bounds = {12, 104, 364, 48}, .caption = L"Evaluate multiple expressions by",
                           .items = {L"OR operation", L"AND operation"}, .itemIndex = 0, .columns = 2});
-    RegExpCB.Create(*this, {.bounds = {20, 170, 250, 20}, .caption = L"Use regular expressions"});
+    RegExpCB.Create(gbFilter, {.bounds = {12, 164, 250, 20}, .caption = L"Use regular expressions"});
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {206, 216, 86, 36}, {298, 216, 94, 36},
                    ui::akRight | ui::akBottom);
     for (ui::RadioButton* button : {&NoMaskBtn, &IncMaskBtn, &ExcMaskBtn})

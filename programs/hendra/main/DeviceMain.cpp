@@ -278,11 +278,17 @@ void TMainForm::AddMemoLine(const std::wstring& line, bool replaceLast) {
         int start = static_cast<int>(SendMessageW(memo, EM_LINEINDEX, last, 0));
         SendMessageW(memo, EM_SETSEL, start, length);
         SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(line.c_str()));
-        return;
+    } else {
+        std::wstring text = (length > 0 ? L"\r\n" : L"") + line;
+        SendMessageW(memo, EM_SETSEL, length, length);
+        SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
     }
-    std::wstring text = (length > 0 ? L"\r\n" : L"") + line;
-    SendMessageW(memo, EM_SETSEL, length, length);
-    SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    // The caret at the end of a long line would scroll the log sideways, hiding every line's
+    // start: it goes to the start of the last line, which keeps the log scrolled to its end.
+    const int last = static_cast<int>(SendMessageW(memo, EM_GETLINECOUNT, 0, 0)) - 1;
+    const int start = static_cast<int>(SendMessageW(memo, EM_LINEINDEX, last, 0));
+    SendMessageW(memo, EM_SETSEL, start, start);
+    SendMessageW(memo, EM_SCROLLCARET, 0, 0);
 }
 
 int TMainForm::ReloadDeviceList(const std::wstring& header) {

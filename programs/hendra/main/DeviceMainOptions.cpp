@@ -162,7 +162,7 @@ void TMainForm::ChooseDestination() {
 }
 
 void TMainForm::ShowVersionInfo() {
-    InfoDialogAt(NearButton(bbMenu), GetProgramInfoText(GetBackupProgramExePath(), L"", 3));
+    InfoDialogAt(NearButton(bbMenu), GetProgramInfoText(GetBackupProgramExePath(), hendra_.ProgVersDate(), 3));
 }
 
 void TMainForm::ResetClick() {

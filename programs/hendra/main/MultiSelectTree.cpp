@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "suite/core/ui/StyleUtils.h"
+
 void TMultiSelectTree::AddToSelection(HTREEITEM item) {
     if (item && std::find(selection_.begin(), selection_.end(), item) == selection_.end()) selection_.push_back(item);
     ApplyStates();
@@ -92,5 +94,22 @@ bool TMultiSelectTree::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& 
     // The tree marks the item it moves the caret to as its one selected item; the kept
     // selection is shown again instead.
     if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == TVN_SELCHANGEDW && !applying_) ApplyStates();
+    // Without the focus the tree draws its selected items in the face colour, barely apart from
+    // the white of the others: the folders picked for the backup keep the highlight colours.
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == NM_CUSTOMDRAW) {
+        auto* draw = reinterpret_cast<NMTVCUSTOMDRAW*>(lp);
+        if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            result = CDRF_NOTIFYITEMDRAW;
+            return true;
+        }
+        if (draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && GetFocus() != Handle() &&
+            (TreeView_GetItemState(Handle(), reinterpret_cast<HTREEITEM>(draw->nmcd.dwItemSpec), TVIS_SELECTED) &
+             TVIS_SELECTED)) {
+            draw->clrText = ColorToRGB(GetStyledSystemColor(clHighlightText));
+            draw->clrTextBk = ColorToRGB(GetStyledSystemColor(clHighlight));
+            result = CDRF_DODEFAULT;
+            return true;
+        }
+    }
     return TreeView::HandleReflected(msg, wp, lp, result);
 }

@@ -46,6 +46,7 @@ THendra::THendra() = default;
 void THendra::Start(const std::vector<std::wstring>& args) {
     std::wstring appPath, userPath, progPath;
     GetBackupProgramFolders(appPath, userPath, progPath);
+    InitProgramInfo(L"Hendra", L" - Vers. 1.4", GetCopyrightText(), 0, 3, progVersName_, progVersDate_);
     std::wstring root = PrgPath.size() >= 3 ? PrgPath.substr(0, 3) : PrgPath;
     if (!appPath.empty() && !IsUsbDrive(root)) {
         settingsDir_ = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
@@ -221,9 +222,8 @@ void THendra::SaveDeviceTask(const std::wstring& fileName, const std::wstring& d
                              const std::vector<std::wstring>& folderPaths) {
     taskName_ = fileName;
     auto task = TUnicodeIniFile::CreateForWrite(fileName, true);
-    std::wstring version = MakeVersionText(L"", 4);
-    task->WriteString(L"Unicode", L"Program", L"Hendra");
-    task->WriteString(L"Unicode", L"Version", version.empty() ? L"0.0.0.0" : version);
+    task->WriteString(L"Unicode", L"Program", VersionInfo.InternalName);
+    task->WriteString(L"Unicode", L"Version", VersionInfo.Version);
     task->WriteString(L"Config", L"DeviceName", deviceName);
     task->WriteString(L"Config", L"Destination", destination_);
     WriteHendraOptions(*task, options_, filter_);
@@ -235,9 +235,8 @@ void THendra::SaveDeviceTask(const std::wstring& fileName, const std::wstring& d
 
 void THendra::SaveSettings(int top, int left, const std::vector<std::wstring>& history) {
     auto ini = TUnicodeIniFile::CreateForWrite(iniName_, false);
-    std::wstring version = MakeVersionText(L"", 4);
-    ini->WriteString(L"Unicode", L"Program", L"Hendra");
-    ini->WriteString(L"Unicode", L"Version", version.empty() ? L"0.0.0.0" : version);
+    ini->WriteString(L"Unicode", L"Program", VersionInfo.InternalName);
+    ini->WriteString(L"Unicode", L"Version", VersionInfo.Version);
     ini->WriteInteger(L"Config", L"Top", top);
     ini->WriteInteger(L"Config", L"Left", left);
     WriteHendraOptions(*ini, options_, filter_);
@@ -260,8 +259,7 @@ std::wstring THendra::RunSelectedBackup(const std::function<bool()>& cancel) {
 
 std::wstring THendra::RunHeader() const {
     if (!cmd_.ForceTask || !cmd_.CloseProg) return L"";
-    std::wstring version = MakeVersionText(L"", 4);
-    return L"Hendra" + GetBitnessSuffix() + L" (" + (version.empty() ? L"0.0.0.0" : version) + L")";
+    return VersionInfo.InternalName + GetBitnessSuffix() + L" (" + GetProgramVersionText(4, L"0.0.0.0") + L")";
 }
 
 bool THendra::RunTask() {

@@ -77,12 +77,16 @@ public:
     const std::wstring& TaskDir() const { return taskDir_; }
     const std::wstring& SettingsDir() const { return settingsDir_; }
     const std::wstring& IniName() const { return iniName_; }
+    // The title ("Hendra (Version 1.2.3)") and the program file's date, from its version resource.
+    const std::wstring& ProgVersName() const { return progVersName_; }
+    const std::wstring& ProgVersDate() const { return progVersDate_; }
     // The window's place saved in "Hendra.ini"; CW_USEDEFAULT when none was saved.
     int WindowTop() const { return windowTop_; }
     int WindowLeft() const { return windowLeft_; }
 
 private:
     std::wstring settingsDir_, taskDir_, iniName_;
+    std::wstring progVersName_, progVersDate_;
     THendraCommandLine cmd_;
     std::wstring taskName_;
     int windowTop_ = CW_USEDEFAULT, windowLeft_ = CW_USEDEFAULT;

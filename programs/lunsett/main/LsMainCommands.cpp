@@ -157,16 +157,16 @@ void TMainForm::rbPwdFixedClick() {
 
 void TMainForm::rgStatusClick() {
     const int status = rgStatus.ItemIndex();
-    for (ui::Window* w : std::initializer_list<ui::Window*>{&laWait, &reWait, &laWaitUnit})
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&laWait, &reWait, &udWait, &laWaitUnit})
         w->SetVisible(status == 1 || status == 3);
 }
 
 void TMainForm::cbDelayClick() {
     // Unticking must end the delay, not only the tick: the run uses the value alone.
     if (!cbDelay.Checked())
-        reDelay.SetText(L"0");
-    else if (reDelay.Text().empty() || reDelay.Text() == L"0")
-        reDelay.SetText(L"20");
+        reDelay.SetValue(0);
+    else if (reDelay.Value() == 0)
+        reDelay.SetValue(20);
 }
 
 void TMainForm::bbLogDirClick() {

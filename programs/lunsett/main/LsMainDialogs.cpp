@@ -9,9 +9,10 @@
 namespace lunsett {
 
 void TMainForm::CreateDialogControls() {
-    MailBtn.Create(*this, {.bounds = {170, 380, 130, 30}, .hint = L"Settings for automatic E-Mail delivery after backup",
+    // Right of the status panel, under "Send mail on errors" whose settings the first one edits.
+    MailBtn.Create(*this, {.bounds = {345, 348, 120, 30}, .hint = L"Settings for automatic E-Mail delivery after backup",
                            .caption = L"Mail settings"});
-    bbStartApp.Create(*this, {.bounds = {310, 380, 130, 30}, .hint = L"Start an application under different user account",
+    bbStartApp.Create(*this, {.bounds = {470, 348, 120, 30}, .hint = L"Start an application under different user account",
                               .caption = L"Applications"});
     cbMail.OnClick = [this] { cbMailClick(); };
     MailBtn.OnClick = [this] { MailBtnClick(); };

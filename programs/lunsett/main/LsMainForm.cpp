@@ -137,15 +137,20 @@ void TMainForm::CreateControls() {
                                       L"Wait for prompt only on errors", L"Show only on errors"},
                             .itemIndex = 1});
     laWait.Create(*this, {.bounds = {10, 380, 140, 16}, .caption = L"Status display time:"});
-    reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .text = L"5", .maxLength = 2});
-    laWaitUnit.Create(*this, {.bounds = {200, 380, 20, 16}, .caption = L"s"});
+    reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .value = 5, .minValue = 1,
+                          .maxValue = 99});
+    udWait.Create(*this, {.bounds = {195, 377, 16, 22}});
+    udWait.SetAssociate(&reWait);
+    laWaitUnit.Create(*this, {.bounds = {216, 380, 20, 16}, .caption = L"s"});
 
     cbSplash.Create(*this, {.bounds = {345, 166, 245, 20}, .caption = L"No splash screen"});
     cbSound.Create(*this, {.bounds = {345, 190, 245, 20}, .caption = L"Play sound"});
     cbParallel.Create(*this, {.bounds = {345, 214, 245, 20}, .caption = L"Parallel processing of tasks"});
     cbDelay.Create(*this, {.bounds = {345, 240, 160, 20}, .caption = L"Delay between tasks"});
-    reDelay.Create(*this, {.bounds = {510, 238, 55, 22}, .hint = L"Number of seconds", .text = L"0", .maxLength = 4});
-    laDelayUnit.Create(*this, {.bounds = {570, 241, 20, 16}, .caption = L"s"});
+    reDelay.Create(*this, {.bounds = {510, 238, 50, 22}, .hint = L"Number of seconds", .minValue = 0, .maxValue = 3600});
+    udDelay.Create(*this, {.bounds = {560, 238, 16, 22}, .increment = 5});
+    udDelay.SetAssociate(&reDelay);
+    laDelayUnit.Create(*this, {.bounds = {580, 241, 10, 16}, .caption = L"s"});
     laLogDir.Create(*this, {.bounds = {345, 270, 245, 16}, .caption = L"Directory for log files:"});
     edLogDir.Create(*this, {.bounds = {345, 288, 205, 22}});
     bbLogDir.Create(*this, {.bounds = {556, 287, 34, 24}, .hint = L"Select log directory", .caption = L"..."});
@@ -245,8 +250,8 @@ void TMainForm::ShowGroup(int index) {
     cbSound.SetChecked(g.PlaySoundW);
     cbParallel.SetChecked(g.ParProc);
     cbRunAs.SetChecked(g.RunAs);
-    reDelay.SetText(std::to_wstring(g.StartDelay));
-    reWait.SetText(std::to_wstring(g.Delay));
+    reDelay.SetValue(g.StartDelay);
+    reWait.SetValue(g.Delay);
     lbTasks.Clear();
     for (const auto& t : g.Tasks) lbTasks.AddChecked(t.file, t.enabled);
     if (!g.Tasks.empty()) lbTasks.SetItemIndex(0);
@@ -277,6 +282,7 @@ void TMainForm::StoreGroup() {
 void TMainForm::UpdateDelayControls() {
     cbDelay.SetEnabled(cbParallel.Checked() && !running_);
     reDelay.SetEnabled(cbParallel.Checked() && !running_);
+    udDelay.SetEnabled(reDelay.Enabled());
     cbDelay.SetChecked(IntOf(reDelay, 0) > 0);
 }
 

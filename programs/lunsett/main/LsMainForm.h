@@ -16,6 +16,7 @@
 #include "programs/lunsett/dialogs/LsShortcutDlg.h"
 #include "programs/lunsett/run/LsStarter.h"
 #include "suite/controls/edits/CheckListBox.h"
+#include "suite/controls/edits/NumberEd.h"
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/scheduling/service/WinTask.h"
 #include "suite/scheduling/wizard/TaskSchedDlg.h"
@@ -69,7 +70,9 @@ public:
     ui::Button bbNewGroup, bbEditGroups;
     TCheckListBox lbTasks;
     ui::Button bbAddTask, bbRemTask, UpBtn, DownBtn, bbEditTask, bbShowCvLog;
-    ui::Edit edAccount, edLogDir, reWait, reDelay;
+    ui::Edit edAccount, edLogDir;
+    TRangeEdit reWait, reDelay;
+    TNumUpDown udWait, udDelay;
     ui::GroupBox gbPassword;
     ui::RadioButton rbPwdPrompt, rbPwdFixed;
     ui::Button btnUserPwd, bbLogDir;

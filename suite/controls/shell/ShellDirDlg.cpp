@@ -22,6 +22,8 @@ namespace {
 const wchar_t* const kDomain = L"dialogs-svg";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
 constexpr size_t kHistoryMax = 15;
+// The designed width of the tree half (at 96 DPI): the narrowest in which its bottom controls fit.
+constexpr int kDirWidth = 408;
 
 bool IsFolder(const std::wstring& path) {
     const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
@@ -87,11 +89,14 @@ TShellDirDialog::TShellDirDialog() : ui::Form(ChooserFormParams()) {
 TShellDirDialog::~TShellDirDialog() { DestroyHandle(); }
 
 void TShellDirDialog::CreateControls() {
-    PanelRight.Create(*this, {.bounds = {411, 0, 390, 444}, .align = ui::Align::Right});
+    PanelRight.Create(*this, {.bounds = {kDirWidth + 3, 0, 390, 444}, .align = ui::Align::Right});
     ShellListView.Create(PanelRight, {.align = ui::Align::Client});
-    Splitter.Create(*this, {.bounds = {408, 0, 3, 444}, .align = ui::Align::Right, .minSize = 1});
+    Splitter.Create(*this, {.bounds = {kDirWidth, 0, 3, 444}, .align = ui::Align::Right, .minSize = 1});
     Splitter.OnMoved = [this] { FormResize(); };
     PanelLeft.Create(*this, {.align = ui::Align::Client});
+    // Aligned in the order made: the bottom panel first, so that it spans the whole half under
+    // the root buttons and its controls anchored right stay at the half's right edge.
+    Panel1.Create(PanelLeft, {.bounds = {0, 341, kDirWidth, 103}, .align = ui::Align::Bottom});
     panRoot.Create(PanelLeft, {.bounds = {0, 0, 96, 341}, .align = ui::Align::Left, .border = true});
     const auto rootButton = [this](TNxSpeedButton& button, int index, const wchar_t* caption) {
         button.Create(panRoot, {.bounds = {1, 1 + 81 * index, 94, 81}, .caption = caption, .groupIndex = 1,
@@ -102,7 +107,6 @@ void TShellDirDialog::CreateControls() {
     rootButton(spbMyFiles, 1, L"Documents");
     rootButton(spbComputer, 2, L"Computer");
     rootButton(spbNetwork, 3, L"Network");
-    Panel1.Create(PanelLeft, {.bounds = {0, 341, 411, 103}, .align = ui::Align::Bottom});
     ShellTreeView.Create(PanelLeft, {.align = ui::Align::Client, .showLines = false});
     Label1.Create(Panel1, {.bounds = {5, 22, 200, 16}, .caption = L"Directory:"});
     const unsigned rightBottom = ui::akRight | ui::akBottom;
@@ -330,7 +334,7 @@ void TShellDirDialog::LoadFromIni(const std::wstring& IniName, const std::wstrin
         GetWindowRect(Handle(), &r);
         const int top = ini.ReadInteger(Section, L"Top", 0);
         const int left = ini.ReadInteger(Section, L"Left", r.left);
-        const int dirWidth = ini.ReadInteger(Section, L"DirWidth", PanelLeft.Width());
+        const int dirWidth = std::max(ini.ReadInteger(Section, L"DirWidth", PanelLeft.Width()), UsableDirWidth());
         const int fileWidth = ini.ReadInteger(Section, L"FileWidth", PanelRight.Width());
         PanelRight.SetBounds(PanelRight.Left(), PanelRight.Top(), fileWidth, PanelRight.Height());
         SetClientWidth(dirWidth + Splitter.Width() + fileWidth);
@@ -355,7 +359,7 @@ void TShellDirDialog::SaveToIni() {
         GetWindowRect(Handle(), &r);
         ini.WriteInteger(FIniSection, L"Top", r.top);
         ini.WriteInteger(FIniSection, L"Left", r.left);
-        ini.WriteInteger(FIniSection, L"DirWidth", PanelLeft.Width());
+        ini.WriteInteger(FIniSection, L"DirWidth", std::max(PanelLeft.Width(), UsableDirWidth()));
         ini.WriteInteger(FIniSection, L"FileWidth", PanelRight.Width());
         ini.WriteBool(FIniSection, L"Fileview", cbxFiles.Checked());
         ini.UpdateFile();
@@ -365,6 +369,8 @@ void TShellDirDialog::SaveToIni() {
 }
 
 void TShellDirDialog::ResetPosition() { SetLeftTop(50, 50); }
+
+int TShellDirDialog::UsableDirWidth() const { return Scale(kDirWidth); }
 
 void SetShellDirDialogIni(const std::wstring& IniName, const std::wstring& Section) {
     RememberedIni() = {IniName, Section};

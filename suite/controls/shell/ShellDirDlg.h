@@ -67,6 +67,8 @@ protected:
     bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 
 private:
+    // The tree half is never saved or restored narrower than its bottom controls need.
+    int UsableDirWidth() const;
     void CreateControls();
     void FormShow();
     void FormKeyDown(WORD key, bool& handled);

@@ -32,6 +32,15 @@ def settings_dir():
     return os.path.join(found[0], "Corvex6")
 
 
+def resource_version(exe):
+    """The file version of the exe's version resource, read from its fixed part (VS_FIXEDFILEINFO)."""
+    with open(exe, "rb") as f:
+        data = f.read()
+    at = data.find(b"\xbd\x04\xef\xfe")
+    ms, ls = int.from_bytes(data[at + 8:at + 12], "little"), int.from_bytes(data[at + 12:at + 16], "little")
+    return "%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+
+
 def write_ini(path, sections):
     lines = []
     for name, values in sections:
@@ -112,7 +121,8 @@ class UnattendedRun(unittest.TestCase):
         copied = [l for l in lines if l.startswith("    + Copied: ")]
         self.assertEqual(len(copied), len(files))
         self.assertIn("  ==> 300 files copied", lines)
-        self.assertTrue(lines[0].startswith("Hendra - 64-bit ("), lines[0])
+        # The header names the version of the program's own resource, all four fields.
+        self.assertEqual(lines[0], "Hendra - 64-bit (Version %s)" % resource_version(programs_bin("hendra.exe")))
         self.assertTrue(any(l.startswith("==> Backup finished: ") for l in lines))
         # The device folder's time stamp travels with each copy.
         for rel in files:

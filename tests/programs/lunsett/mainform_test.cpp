@@ -272,6 +272,47 @@ TEST_F(LunsettMainForm, OwnerDrawnListsFollowTheMonitorsDpi) {
     EXPECT_EQ(SendMessageW(form->cbTasks.Handle(), CB_GETITEMHEIGHT, 0, 0), 27);
 }
 
+// What a user sees of the window: no visible control lies over another (a frame and what it
+// holds excepted), and the status display time and the start delay have their up-down buttons.
+TEST_F(LunsettMainForm, NoControlCoversAnotherAndTheStatusTimeStepsWithItsUpDown) {
+    HWND window = form->Handle();
+    std::vector<HWND> own;
+    for (HWND child : test::Children(window))
+        if (GetParent(child) == window) own.push_back(child);
+    for (std::size_t i = 0; i < own.size(); ++i)
+        for (std::size_t j = i + 1; j < own.size(); ++j) {
+            RECT a{}, b{}, both{}, joined{};
+            GetWindowRect(own[i], &a);
+            GetWindowRect(own[j], &b);
+            UnionRect(&joined, &a, &b);
+            const bool contains = EqualRect(&joined, &a) || EqualRect(&joined, &b);
+            EXPECT_FALSE(IntersectRect(&both, &a, &b) && !contains)
+                << test::Narrow(test::WindowText(own[i])) << " overlaps " << test::Narrow(test::WindowText(own[j]));
+        }
+    ASSERT_TRUE(form->udWait.Visible());
+    const RECT edit = test::RectIn(form->reWait.Handle(), window);
+    const RECT buttons = test::RectIn(form->udWait.Handle(), window);
+    EXPECT_EQ(buttons.left, edit.right);
+    EXPECT_EQ(buttons.top, edit.top);
+    form->reWait.SetValue(98);
+    const auto clickUp = [&] {
+        const LPARAM at = MAKELPARAM(2, 2);
+        SendMessageW(form->udWait.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(form->udWait.Handle(), WM_LBUTTONUP, 0, at);
+    };
+    clickUp();
+    EXPECT_EQ(test::WindowText(form->reWait.Handle()), L"99");
+    clickUp();
+    EXPECT_EQ(test::WindowText(form->reWait.Handle()), L"99");  // the most the edit takes
+    // The start delay has its own, stepping by five seconds (enabled with parallel processing).
+    Click(form->cbParallel);
+    EXPECT_EQ(test::RectIn(form->udDelay.Handle(), window).left, test::RectIn(form->reDelay.Handle(), window).right);
+    form->reDelay.SetValue(20);
+    SendMessageW(form->udDelay.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageW(form->udDelay.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    EXPECT_EQ(test::WindowText(form->reDelay.Handle()), L"25");
+}
+
 // Deleting the shown group in the list editor shows the group at the editor's selection; with
 // every group deleted a new one takes their place.
 TEST_F(LunsettMainForm, TheGroupListEditorDeletesGroups) {

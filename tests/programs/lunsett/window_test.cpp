@@ -7,8 +7,12 @@
 
 #include <string>
 
+#include "platform/runtime/files/MemIniFile.h"
 #include "tests/programs/lunsett/LunsettFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -65,6 +69,39 @@ TEST(LunsettWindow, DefersCloseAndRefusesGroupChangeWhileARunWaits) {
     // The deferred close saved the settings.
     EXPECT_TRUE(test::FileExists(f.settingsFile));
     EXPECT_TRUE(f.Messages().empty());
+}
+
+// One version, the resource's: three fields under the buttons, all four in the information box
+// and in the settings file; and the program's own icon in the title bar and the task bar.
+TEST(LunsettWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
+    test::LunsettFixture f;
+    TStarterSettings s;
+    s.groups.push_back(TTaskProperties(L"First"));
+    f.WriteSettings(s);
+    const std::wstring version = test::FileVersionOf(f.programDir + L"\\lunsett.exe");
+    ASSERT_FALSE(version.empty());
+    test::ChildProcess p(L"\"" + f.programDir + L"\\lunsett.exe\" \"/ini:" + f.settingsDir + L"\\\"",
+                         {{L"SUITE_MSG_JOURNAL", f.messageJournal}}, f.dir.Path());
+    HWND main = nullptr;
+    ASSERT_TRUE(test::WaitFor([&] { return (main = test::FindTopWindowOfClass(p.Id(), L"TLunsettMainForm")) != nullptr; }, 30000));
+    test::Flush(main);
+    const std::wstring line = L"Lunsett - 64-bit (Version " + test::VersionFields(version, 3) + L")";
+    EXPECT_NE(test::FindChild(main, line), nullptr) << test::Narrow(line);
+    EXPECT_TRUE(test::CaptionIconShows(main, RGB(0xf2, 0xb2, 0x33), 24));  // the gold of its key
+    PostMessageW(FindWindowExW(main, nullptr, L"Button", L"Info"), BM_CLICK, 0, 0);
+    const std::string about = "Lunsett - 64-bit (Version " + test::Narrow(version) + ")";
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            for (const std::string& m : f.Messages())
+                if (m.find(about) != std::string::npos) return true;
+            return false;
+        },
+        10000));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(p.Wait(60000), 0);
+    const rtl::MemIniFile ini(f.settingsFile);
+    EXPECT_EQ(ini.ReadString(L"Unicode", L"Program", L""), L"Lunsett");
+    EXPECT_EQ(ini.ReadString(L"Unicode", L"Version", L""), version);
 }
 
 }  // namespace

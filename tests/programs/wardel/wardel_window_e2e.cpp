@@ -4,6 +4,8 @@
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/wardel/WardelFixture.h"
 #include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
+#include "tests/support/VersionResource.h"
 
 #include <functional>
 
@@ -237,6 +239,29 @@ TEST_F(WardelWindow, TheSettingsMenuWritesTheLogonLinkAndShowsTheVersion) {
 
     // Unchecked again: the link goes.
     EXPECT_TRUE(MenuCommand(open, {VK_DOWN, VK_RETURN}, [&] { return !test::FileExists(link); }));
+}
+
+// One version, the resource's, in the caption (three fields), the information box (all four)
+// and Wardel.ini; and the program's own icon in the title bar and the task bar.
+TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVersion) {
+    const std::wstring version = test::FileVersionOf(test::BinaryDir() + L"\\bin\\wardel.exe");
+    ASSERT_FALSE(version.empty());
+    WriteTask({.interval = -1});
+    StartWithJournal();
+    wchar_t caption[256]{};
+    GetWindowTextW(Window(), caption, 256);
+    EXPECT_EQ(std::wstring(caption), L"File change monitoring with direct backup (Wardel - 64-bit Version " +
+                                         test::VersionFields(version, 3) + L")");
+    // The red of its folder, once the frame is drawn.
+    EXPECT_TRUE(helpers_test::WaitUntil([&] { return test::CaptionIconShows(Window(), RGB(0xdc, 0x14, 0x3c), 24); }, 10000));
+    auto open = [&] { Click(L"Settings"); };
+    const std::string about = "Wardel - 64-bit (Version " + test::Narrow(version) + ")";
+    EXPECT_TRUE(MenuCommand(open, {VK_UP, VK_UP, VK_RETURN}, [&] { return Journal().find(about) != std::string::npos; }))
+        << Journal();
+    Quit();
+    EXPECT_NE(SettingsText().find(L"[Unicode]"), std::wstring::npos);
+    EXPECT_NE(SettingsText().find(L"Program=Wardel\r\n"), std::wstring::npos) << test::Narrow(SettingsText());
+    EXPECT_NE(SettingsText().find(L"Version=" + version + L"\r\n"), std::wstring::npos) << test::Narrow(SettingsText());
 }
 
 TEST_F(WardelWindow, TheWindowSpeaksGermanWhenAskedTo) {

@@ -183,3 +183,23 @@ TEST(ReadIconDesign, OptionThenConfigurationFileThenProgramFolder) {
 }
 
 }  // namespace
+
+// The glyphs the list editors, the task picker, the shortcut dialog and the password entry ask
+// for are in the built-in set: each draws a picture of several colours where it stood empty.
+TEST(BuiltinIcons, TheGlyphsTheFormsAskForAreDrawn) {
+    for (const wchar_t* name : {L"list-add", L"list-rem", L"list-edit", L"list-new", L"list-repl", L"list-delete",
+                                L"run", L"sched-del", L"sched-edit", L"gear-blue", L"bulb", L"clip-paste-l"}) {
+        SCOPED_TRACE(test::Narrow(name));
+        ASSERT_FALSE(BuiltinIconSvg(name).empty());
+        const std::vector<std::uint32_t> argb = svg::Document::Parse(BuiltinIconSvg(name)).Render(24, 24).argb;
+        std::vector<std::uint32_t> opaque;
+        for (std::uint32_t pixel : argb)
+            if ((pixel >> 24) == 0xFF) opaque.push_back(pixel);
+        std::sort(opaque.begin(), opaque.end());
+        opaque.erase(std::unique(opaque.begin(), opaque.end()), opaque.end());
+        EXPECT_GE(opaque.size(), 3u);
+        // Neither a blank nor a filled square: some pixels stay transparent.
+        EXPECT_LT(std::count_if(argb.begin(), argb.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; }),
+                  24 * 24);
+    }
+}

@@ -105,6 +105,9 @@ protected:
 
     // Starts Ostrop, waits for its window, ticks the boxes and presses `button`; the exit code,
     // or -1 when Ostrop still runs after `waitMs` (its window is then closed).
+    // The window style of the last window RunWith saw.
+    LONG shownStyle_ = 0;
+
     long long RunWith(bool delTasks, bool delSettings, const wchar_t* button, DWORD waitMs = 30000) {
         Process ostrop(Quoted(ostrop_));
         EXPECT_TRUE(ostrop.Started());
@@ -113,6 +116,7 @@ protected:
             [&] { return (form = helpers_test::TopWindowOf(ostrop.Id(), L"TMainForm", true)) != nullptr; }, 20000);
         EXPECT_TRUE(shown);
         if (!shown) return ostrop.Wait(0);
+        shownStyle_ = GetWindowLongW(form, GWL_STYLE);
         const std::pair<const wchar_t*, bool> boxes[] = {{L"Delete all existing Corvane tasks", delTasks},
                                                          {L"Delete all Corvane settings and log files", delSettings}};
         for (const auto& [caption, tick] : boxes)
@@ -210,6 +214,8 @@ TEST_F(Ostrop, WithoutOptionsTasksAndSettingsStay) {
 
 TEST_F(Ostrop, CancelEndsWithOneAndChangesNothing) {
     EXPECT_EQ(RunWith(true, true, L"Cancel"), 1);
+    // A fixed dialog: the system menu's close box, no minimise or maximise button.
+    EXPECT_EQ(shownStyle_ & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU), WS_SYSMENU);
     EXPECT_TRUE(Exists(jobDir_ + L"\\Backup.buj"));
     EXPECT_TRUE(Exists(appDir_ + L"\\Corvex.ini"));
     EXPECT_TRUE(Exists(tempDir_ + L"\\work.tmp"));

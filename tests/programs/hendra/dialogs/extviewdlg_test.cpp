@@ -6,6 +6,7 @@
 
 #include "platform/ui/Application.h"
 #include "programs/hendra/dialogs/ExtViewDlg.h"
+#include "tests/programs/hendra/dialogs/GroupFrames.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -58,6 +59,19 @@ TEST_F(ViewerSettings, OkHandsTheTextsBackAndCancelKeepsTheCallersValues) {
             EXPECT_EQ(opt, L"/x");
         }
     }
+}
+
+TEST_F(ViewerSettings, TheControlsInsideEachFrameAreItsOwnAndShowOnTheScreen) {
+    std::wstring view, comp, opt;
+    test::DialogDriver driver;
+    driver.Then([](HWND d) {
+        test::PumpMessages();
+        EXPECT_EQ(hendra_test::ControlsCoveredByGroupBoxes(d), std::vector<std::string>{});
+        EXPECT_EQ(hendra_test::BlankCaptionedControls(d), std::vector<std::string>{});
+        test::ClickButton(test::FindChild(d, L"Cancel"));
+    });
+    EXPECT_FALSE(ExecuteExternalViewerDialog(view, comp, opt));
+    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(ViewerSettings, PickedProgramsFillTheFieldsAndTheComparisonOptions) {

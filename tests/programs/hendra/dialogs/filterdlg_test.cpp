@@ -10,6 +10,7 @@
 #include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "programs/hendra/dialogs/FilterDlg.h"
+#include "tests/programs/hendra/dialogs/GroupFrames.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -159,6 +160,19 @@ TEST_F(FilterDialog, RefusedTextKeepsTheDialogOpenAndTheFilterAsItWas) {
     }
 }
 
+TEST_F(FilterDialog, TheControlsInsideTheFrameAreItsOwnAndShowOnTheScreen) {
+    TTextFilter filter(true, true);
+    test::DialogDriver driver;
+    driver.Then([](HWND d) {
+        test::PumpMessages();
+        EXPECT_EQ(hendra_test::ControlsCoveredByGroupBoxes(d), std::vector<std::string>{});
+        EXPECT_EQ(hendra_test::BlankCaptionedControls(d), std::vector<std::string>{});
+        test::PressKey(Combo(d), VK_ESCAPE);
+    });
+    EXPECT_FALSE(ExecuteFilterDialog(L"Filter", L"Files", true, true, filter));
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(FilterDialog, CancelChangesNothing) {
     TTextFilter filter(true, true);
     filter.Apply(false, fmInclude, L"*.txt");
@@ -225,9 +239,9 @@ TEST_F(FilterDialog, HistoryComesFromTheSettingsFileAndOnlyItsKeysAreWritten) {
             items.push_back(text);
         }
         EXPECT_TRUE(IsChecked(d, L"OR operation"));
-        // The user picks "+a*|b*" from the drop-down list.
+        // The user picks "+a*|b*" from the drop-down list; the box tells its parent.
         SendMessageW(combo, CB_SETCURSEL, 1, 0);
-        SendMessageW(d, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+        SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
         EXPECT_TRUE(IsChecked(d, L"AND operation"));
         EXPECT_EQ(test::WindowText(combo), L"+a*|b*");
         test::ClickButton(Control(d, L"OK"));

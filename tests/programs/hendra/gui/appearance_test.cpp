@@ -12,6 +12,7 @@
 
 #include "platform/ui/look/Palette.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
+#include "tests/support/CaptionIcon.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ using namespace hendra_test;
 // (the pictures are drawn with smoothed edges and blended onto the background).
 bool Shows(const test::Pixels& pixels, COLORREF color, int tolerance = 3) {
     for (int y = 0; y < pixels.Height(); ++y)
-        for (int x = 0; x < pixels.Width(); ++x) {
-            const COLORREF p = pixels.At(x, y);
-            if (std::abs(GetRValue(p) - GetRValue(color)) <= tolerance &&
-                std::abs(GetGValue(p) - GetGValue(color)) <= tolerance &&
-                std::abs(GetBValue(p) - GetBValue(color)) <= tolerance)
-                return true;
-        }
+        for (int x = 0; x < pixels.Width(); ++x)
+            if (test::NearColour(pixels.At(x, y), color, tolerance)) return true;
     return false;
 }
 

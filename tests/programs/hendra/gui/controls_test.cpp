@@ -101,6 +101,32 @@ std::vector<std::wstring> Names(TFileListView& list) {
     return names;
 }
 
+
+// The folders picked for the backup stay marked in the highlight colour when another control
+// has the focus, not in the face colour that is barely apart from the tree's white.
+TEST_F(HendraControls, PickedFoldersKeepTheHighlightWithoutTheFocus) {
+    TMultiSelectTree tree;
+    tree.Create(form, {.bounds = {10, 10, 200, 200}});
+    ui::Edit other(form, {.bounds = {220, 10, 100, 22}});
+    HTREEITEM device = tree.Add(TVI_ROOT, L"Phone", 0);
+    HTREEITEM a = tree.Add(device, L"Alpha", 1);
+    HTREEITEM b = tree.Add(device, L"Beta", 2);
+    tree.Expand(device);
+    ClickItem(tree, a, false);
+    ClickItem(tree, b, true);
+    other.SetFocus();
+    test::PumpMessages();
+    const test::Pixels pixels = test::ScreenPixels(tree.Handle());
+    RECT window{}, client{};
+    GetWindowRect(tree.Handle(), &window);
+    POINT origin{0, 0};
+    ClientToScreen(tree.Handle(), &origin);
+    for (HTREEITEM item : {a, b}) {
+        TreeView_GetItemRect(tree.Handle(), item, &client, TRUE);
+        OffsetRect(&client, origin.x - window.left, origin.y - window.top);
+        EXPECT_TRUE(pixels.Contains(client, GetSysColor(COLOR_HIGHLIGHT)));
+    }
+}
 TEST_F(HendraControls, FileListSortsByTheClickedColumn) {
     TFileListView list;
     list.Create(form, {.bounds = {10, 10, 400, 200}, .columns = {{L"Filename", 150}, {L"Date", 120}, {L"Size", 70}}});

@@ -17,6 +17,8 @@
 #include "suite/core/system/WinShell.h"
 #include "platform/win32/Com.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
+#include "tests/support/CaptionIcon.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -119,6 +121,10 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\B\\x.txt"), "\\B");
     EXPECT_EQ(test::ReadFileBytes(backup + L"\\Phone\\Card\\DCIM\\A\\x.txt"), "\\A");
     EXPECT_FALSE(test::FileExists(Backup(0)));
+    // The log shows the start of its lines, not scrolled sideways to the end of a long one.
+    EXPECT_EQ(GetScrollPos(memo, SB_HORZ), 0);
+    EXPECT_EQ(Ask(memo, EM_CHARFROMPOS, 0, MAKELPARAM(2, 2)) & 0xFFFF,
+              Ask(memo, EM_LINEINDEX, Ask(memo, EM_GETFIRSTVISIBLELINE)) & 0xFFFF);
     // Without "close" the window stays and no run log is written.
     EXPECT_TRUE(IsWindow(main));
     EXPECT_FALSE(test::FileExists(programDir + L"\\hn-Phone task.log"));
@@ -141,8 +147,17 @@ TEST_F(HendraWindow, ForcedTaskRunsInTheOpenWindowAndSaveKeepsTheFolderOrder) {
     EXPECT_EQ(saved->ReadString(L"Directories", L"Dir01", L""), L"Card\\DCIM\\A");
     EXPECT_EQ(saved->ReadString(L"Config", L"DeviceName", L""), L"Phone");
     EXPECT_FALSE(IsWindowEnabled(save));
+    // The program's own icon in the title bar and the task bar.
+    EXPECT_TRUE(test::CaptionIconShows(main, RGB(0x3c, 0x8d, 0x3c), 24));  // the green of its picture
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
+    // The task file and the settings carry the version of the program's resource.
+    const std::wstring version = test::FileVersionOf(programDir + L"\\hendra.exe");
+    ASSERT_FALSE(version.empty());
+    EXPECT_EQ(TUnicodeIniFile::CreateForRead(task)->ReadString(L"Unicode", L"Version", L""), version);
+    auto ini = TUnicodeIniFile::CreateForRead(programDir + L"\\Hendra.ini");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Program", L""), L"Hendra");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Version", L""), version);
 }
 
 // A task whose device the user declines to connect is not loaded: a later change does not make

@@ -11,6 +11,8 @@
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"
+#include "tests/support/CaptionIcon.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -241,6 +243,40 @@ TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
         EXPECT_EQ(w.p.Wait(60000), 0);
         EXPECT_EQ(test::FileExists(f.taskDir + L"\\qm-default.buj"), change);
     }
+}
+
+// One version, the resource's: three fields in the window, all four in the information box and
+// in the settings file; and the program's own icon in the title bar and the task bar.
+TEST(QuilmarWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
+    QuilmarFixture f;
+    OneProfile(f);
+    const std::wstring version = test::FileVersionOf(f.programDir + L"\\quilmar.exe");
+    ASSERT_FALSE(version.empty());
+    ShownWindow w(f);
+    HWND info = nullptr;
+    ASSERT_TRUE(w.Shows(L"Info", info));
+    const std::wstring title = L"Quilmar - 64-bit (Version " + test::VersionFields(version, 3) + L")";
+    bool shown = false;
+    for (HWND label : test::Children(w.main, L"Static"))
+        shown = shown || test::RemoteText(label).rfind(title + L"\r\n", 0) == 0;
+    EXPECT_TRUE(shown) << test::Narrow(title);
+    EXPECT_TRUE(test::CaptionIconShows(w.main, RGB(0xb2, 0x6a, 0x00), 40));  // the brown of its envelope
+    test::ClickButton(info);
+    const std::wstring about = L"Quilmar - 64-bit (Version " + version + L")";
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            for (const test::ShownMessage& m : f.Messages())
+                if (m.text.find(about) != std::wstring::npos) return true;
+            return false;
+        },
+        10000));
+    HWND quit = test::FindChild(w.main, L"Quit", L"Button");
+    ASSERT_NE(quit, nullptr);
+    test::ClickButton(quit);
+    EXPECT_EQ(w.p.Wait(60000), 0);
+    auto ini = TUnicodeIniFile::CreateForRead(f.settingsFile);
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Program", L""), L"Quilmar");
+    EXPECT_EQ(ini->ReadString(L"Unicode", L"Version", L""), version);
 }
 
 // The backup folder chosen in the suite's directory chooser is shown, backed up to and kept in

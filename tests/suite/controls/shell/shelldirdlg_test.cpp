@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/files/MemIniFile.h"
@@ -306,9 +308,49 @@ TEST_F(DirectoryChooser, TheSplitterResizesTheFileHalfAndTheIniKeepsTheWidths) {
     EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
     EXPECT_TRUE(driver.Done());
     const rtl::MemIniFile after(ini);
-    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), dirWidth);
+    // A tree half dragged narrower than its bottom controls need is saved at the narrowest usable width.
+    EXPECT_EQ(after.ReadInteger(L"Directories", L"DirWidth", 0), std::max(dirWidth, MulDiv(408, chooser.Dpi(), 96)));
     EXPECT_EQ(after.ReadInteger(L"Directories", L"FileWidth", 0), fileWidth);
     EXPECT_EQ(after.ReadString(L"Other", L"Keep", L""), L"1");
+}
+
+// Every control at the bottom lies wholly inside the window and in the tree's half, not under
+// the file list: with and without "Show files", on the first start and after a saved width.
+TEST_F(DirectoryChooser, TheBottomControlsLieInsideTheWindowWithAndWithoutTheFileList) {
+    const std::wstring ini = dir_.File(L"Chooser.ini");
+    for (const bool files : {false, true}) {
+        SCOPED_TRACE(files ? "Show files" : "tree only");
+        TShellDirDialog chooser;
+        chooser.LoadFromIni(ini, L"Directories");
+        chooser.cbxFiles.SetChecked(files);
+        std::wstring dir = root_;
+        test::DialogDriver driver;
+        driver.Then([&](HWND form) {
+            RECT client{};
+            GetClientRect(form, &client);
+            const RECT tree = test::RectIn(chooser.PanelLeft.Handle(), form);
+            for (ui::Window* control : std::initializer_list<ui::Window*>{
+                     &chooser.cbxSelectedDir, &chooser.spbNew, &chooser.spbUp, &chooser.btbOK, &chooser.btbCancel}) {
+                const RECT r = test::RectIn(control->Handle(), form);
+                RECT inside{};
+                IntersectRect(&inside, &r, &client);
+                EXPECT_TRUE(EqualRect(&inside, &r)) << test::Narrow(test::WindowText(control->Handle()))
+                                                    << " reaches beyond the window: right " << r.right << " of "
+                                                    << client.right;
+                EXPECT_LE(r.right, tree.right) << "under the file list";
+            }
+            EXPECT_GE(chooser.PanelLeft.Width(), MulDiv(400, chooser.Dpi(), 96));
+            test::ClickButton(chooser.btbCancel.Handle());
+        });
+        // The first pass starts without a settings file and writes it; the second reads it.
+        if (!files) {
+            EXPECT_FALSE(test::FileExists(ini));
+        }
+        EXPECT_FALSE(chooser.Execute(L"", false, true, true, L"", dir));
+        EXPECT_TRUE(driver.Done());
+        const rtl::MemIniFile after(ini);
+        EXPECT_GE(after.ReadInteger(L"Directories", L"DirWidth", 0), 400);
+    }
 }
 
 TEST_F(DirectoryChooser, TheFieldDropsDownOnlyOnceThereIsAHistory) {
