@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace test {
 namespace {
@@ -118,6 +119,7 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     // A timer procedure is a boundary Windows calls into: nothing may escape it.
     currentDialog = found.hwnd;
     try {
+        CheckShownForm(found.hwnd);
         step(found.hwnd);
     } catch (const std::exception& e) {
         state->errors.push_back(std::string("step threw: ") + e.what());
