@@ -103,14 +103,18 @@ CaptionKind CaptionKindOf(HWND hwnd) {
     return CaptionKind::None;
 }
 
-// The size `text` takes in the control's own font: one line, or wrapped at `wrapWidth`.
+// The size `text` takes in the control's own font: as it is, or wrapped at `wrapWidth`.
 SIZE Measure(HWND control, const std::wstring& text, int wrapWidth, bool noPrefix) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
     UINT flags = DT_CALCRECT | DT_EXPANDTABS | (noPrefix ? DT_NOPREFIX : 0);
-    flags |= wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE;
+    // Without wrapping a text still breaks at its own line ends.
+    if (wrapWidth > 0)
+        flags |= DT_WORDBREAK;
+    else if (text.find(L'\n') == std::wstring::npos)
+        flags |= DT_SINGLELINE;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
     SelectObject(dc, old);
     ReleaseDC(control, dc);
@@ -221,8 +225,11 @@ std::wstring ColorText(COLORREF c) {
     return text;
 }
 
+// Glyph-only buttons carry no text: their pictures are the icon set's business.
 bool ShowsText(HWND control) {
-    if (CaptionKindOf(control) != CaptionKind::None) return true;
+    const CaptionKind kind = CaptionKindOf(control);
+    if (kind == CaptionKind::Tab) return true;
+    if (kind != CaptionKind::None) return !Blank(WindowText(control));
     static const wchar_t* const kinds[] = {L"Edit", L"ComboBox", L"ListBox", L"SysListView32", L"SysTreeView32"};
     for (const wchar_t* kind : kinds)
         if (IsClass(control, kind)) return true;

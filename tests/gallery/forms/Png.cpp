@@ -50,7 +50,7 @@ bool SavePng(const test::Pixels& pixels, const std::wstring& path) {
     std::string header;
     PutBigEndian(header, static_cast<std::uint32_t>(w));
     PutBigEndian(header, static_cast<std::uint32_t>(h));
-    header += "\x08\x02\x00\x00\x00";  // 8 bits, RGB, deflate, no filter choice, no interlace
+    header.append("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
     std::string file("\x89PNG\r\n\x1a\n", 8);
     PutChunk(file, "IHDR", header);
     PutChunk(file, "IDAT", packed);

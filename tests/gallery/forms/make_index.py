@@ -8,7 +8,9 @@ Exit code 1 when there is no picture at all (the gallery did not run).
 """
 import html
 import re
+import struct
 import sys
+import zlib
 from pathlib import Path
 
 VARIANT = re.compile(r"^(en|de)-(light|dark)-(\d+)$")
@@ -17,6 +19,31 @@ VARIANT = re.compile(r"^(en|de)-(light|dark)-(\d+)$")
 def variant_key(name):
     m = VARIANT.match(name)
     return (int(m.group(3)), m.group(1) != "en", m.group(2) != "light")
+
+
+def png_problem(path):
+    """Why the file is no whole 8-bit RGB PNG, or None: read independently of the writer."""
+    data = path.read_bytes()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        return "no PNG signature"
+    pos, chunks = 8, {}
+    while pos + 12 <= len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        if zlib.crc32(kind + body) & 0xFFFFFFFF != crc:
+            return f"bad CRC in {kind!r}"
+        chunks[kind] = chunks.get(kind, b"") + body
+        pos += 12 + length
+    header = chunks.get(b"IHDR", b"")
+    if len(header) != 13 or b"IEND" not in chunks:
+        return "no whole header or no end"
+    width, height, depth, colour = struct.unpack(">IIBB", header[:10])
+    if depth != 8 or colour != 2:
+        return "not 8-bit RGB"
+    if len(zlib.decompress(chunks.get(b"IDAT", b""))) != height * (width * 3 + 1):
+        return "pixel data of the wrong size"
+    return None
 
 
 def findings_of(txt):
@@ -38,6 +65,10 @@ def main():
     if not forms:
         print(f"make_index: no pictures under {folder}", file=sys.stderr)
         return 1
+    broken = [f"{v}/{p.name}: {png_problem(p)}" for v in variants for p in sorted((folder / v).glob("*.png"))
+              if png_problem(p)]
+    for line in broken:
+        print(f"make_index: broken picture {line}", file=sys.stderr)
     new_total = known_total = 0
     rows = []
     for form in forms:
@@ -84,7 +115,7 @@ A picture links to its full size.</p>
     (folder / "index.html").write_text(page, encoding="utf-8")
     print(f"make_index: {folder / 'index.html'}: {len(forms)} forms, {len(variants)} variants, "
           f"{new_total} new and {known_total} known findings")
-    return 0
+    return 1 if broken else 0
 
 
 if __name__ == "__main__":

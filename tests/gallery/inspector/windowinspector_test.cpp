@@ -206,6 +206,8 @@ TEST(Inspector, ControlsInsideAGroupFrameAreHeldNotOverlapping) {
     // Neighbours rounded to the same line of pixels at a high DPI are no overlap either.
     window.Add(L"BUTTON", L"OK", 0, 10, 150, 75, 25);
     window.Add(L"BUTTON", L"Cancel", 0, 84, 150, 75, 25);
+    // A label of several lines of its own is measured line by line.
+    window.Add(L"STATIC", L"Directories to be monitored\r\n1. Directory: C:\\Data", SS_LEFTNOWORDWRAP, 10, 115, 200, 30);
     EXPECT_TRUE(window.Inspect().empty()) << testing::PrintToString(Lines(window.Inspect()));
 }
 
