@@ -342,8 +342,8 @@ struct Inspection {
 std::wstring Finding::Line() const { return form + L" | " + control + L" | " + rule + L": " + detail; }
 
 std::wstring FormNameOf(HWND top) {
-    const std::wstring cls = ClassOf(top);
-    return cls == L"SuiteForm" ? WindowText(top) : cls;
+    const std::wstring cls = ClassOf(top), caption = WindowText(top);
+    return cls == L"SuiteForm" && !caption.empty() ? caption : cls;
 }
 
 std::wstring DescribeControl(HWND control) {

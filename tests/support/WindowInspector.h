@@ -39,7 +39,7 @@ struct InspectOptions {
 };
 
 // The name a form is known by: its window class, or its caption when the class is the suite's
-// generic one.
+// generic one and the form has a caption.
 std::wstring FormNameOf(HWND top);
 // Describes a control as findings name it: Class#id "caption".
 std::wstring DescribeControl(HWND control);
