@@ -230,7 +230,8 @@ bool ShowsText(HWND control) {
     const CaptionKind kind = CaptionKindOf(control);
     if (kind == CaptionKind::Tab) return true;
     if (kind != CaptionKind::None) return !Blank(WindowText(control));
-    static const wchar_t* const kinds[] = {L"Edit", L"ComboBox", L"ListBox", L"SysListView32", L"SysTreeView32"};
+    static const wchar_t* const kinds[] = {L"Edit",          L"ComboBox",      L"ListBox",
+                                           L"SysListView32", L"SysTreeView32", L"SysDateTimePick32"};
     for (const wchar_t* kind : kinds)
         if (IsClass(control, kind)) return true;
     return false;
