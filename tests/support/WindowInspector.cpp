@@ -313,6 +313,9 @@ struct Inspection {
     void CheckContrast(HWND control, RECT area) {
         const int inset = Scaled(2, DpiOf(control));
         InflateRect(&area, -inset, -inset);
+        // The arrow button of a drop-down or date field has colours of its own: only the text part counts.
+        if (IsClass(control, L"ComboBox") || IsClass(control, L"SysDateTimePick32"))
+            area.right -= GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(DpiOf(control)));
         if (area.right <= area.left || area.bottom <= area.top) return;
         std::map<COLORREF, int> counts;
         for (int y = area.top; y < area.bottom; ++y)
