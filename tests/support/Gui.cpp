@@ -12,13 +12,14 @@
 #include "tests/support/WindowInspector.h"
 
 namespace test {
-namespace {
 
 std::wstring ClassOf(HWND hwnd) {
     wchar_t name[128] = L"";
     GetClassNameW(hwnd, name, 128);
     return name;
 }
+
+namespace {
 
 std::wstring CurrentTestName() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();

@@ -16,12 +16,6 @@
 namespace test {
 namespace {
 
-std::wstring ClassOf(HWND hwnd) {
-    wchar_t name[128] = L"";
-    GetClassNameW(hwnd, name, 128);
-    return name;
-}
-
 bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
 
 int DpiOf(HWND hwnd) {
