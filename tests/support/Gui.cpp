@@ -12,15 +12,17 @@
 
 #include "tests/support/Png.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace test {
-namespace {
 
 std::wstring ClassOf(HWND hwnd) {
     wchar_t name[128] = L"";
     GetClassNameW(hwnd, name, 128);
     return name;
 }
+
+namespace {
 
 std::wstring CurrentTestName() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -199,6 +201,7 @@ void CALLBACK StepTimer(HWND, UINT, UINT_PTR, DWORD) {
     // A timer procedure is a boundary Windows calls into: nothing may escape it.
     currentDialog = found.hwnd;
     try {
+        CheckShownForm(found.hwnd);
         step.run(found.hwnd);
     } catch (const std::exception& e) {
         state->errors.push_back({std::string("step threw: ") + e.what(), step.where});

@@ -58,6 +58,7 @@ HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullp
 // `hiddenToo` the hidden ones as well.
 std::vector<HWND> Children(HWND parent, const wchar_t* cls = nullptr, bool hiddenToo = false);
 std::wstring WindowText(HWND hwnd);
+std::wstring ClassOf(HWND hwnd);
 // A child's rectangle in the client coordinates of `parent`.
 RECT RectIn(HWND child, HWND parent);
 SIZE ClientSizeOf(HWND hwnd);

@@ -10,6 +10,7 @@
 #include "platform/runtime/files/FileStream.h"
 #include "platform/runtime/files/MemIniFile.h"
 #include "suite/core/startup/CommandOptions.h"
+#include "suite/core/ui/BuiltinIcons.h"
 
 TZipImageCollection ZipImages;
 BYTE IconDesign = 0;
@@ -168,7 +169,10 @@ void LoadZipIcons(const std::wstring& Group, std::initializer_list<svg::IconColl
     for (svg::IconCollection* collection : Items) {
         if (!collection) continue;
         for (svg::Icon& icon : collection->Items())
-            if (std::optional<svg::Document> picture = ZipIcon(zip, icon.name)) icon.picture = std::move(*picture);
+            if (std::optional<svg::Document> picture = ZipIcon(zip, icon.name)) {
+                icon.picture = std::move(*picture);
+                NoteIconFound(icon.name);
+            }
     }
 }
 
@@ -180,8 +184,10 @@ void LoadZipIcons(const std::wstring& Group, std::initializer_list<ui::ImageList
     for (ui::ImageList* list : Items) {
         if (!list) continue;
         for (int i = 0; i < list->Count(); ++i)
-            if (std::optional<svg::Document> picture = ZipIcon(zip, list->Name(i)))
+            if (std::optional<svg::Document> picture = ZipIcon(zip, list->Name(i))) {
                 list->Replace(list->Name(i), SvgPicture(std::move(*picture)));
+                NoteIconFound(list->Name(i));
+            }
     }
 }
 

@@ -128,6 +128,24 @@ TEST_F(IconGroups, ImageListsTakeTheDesignsPicturesByName) {
     EXPECT_EQ(list.Count(), 2);  // "Save" has no entry and keeps its (empty) picture
 }
 
+// A name neither the built-in set nor a zip holds draws as an empty square: the loaders list it
+// (once, in the order asked) so that a test of the form sees it.
+TEST_F(IconGroups, NamesNoPictureHoldsAreListedAsMissing) {
+    Copy(BuiltZip(L"dialogs-plain.zip"), L"dialogs-plain.zip");
+    LoadImageGroups(images, {L"dialogs"}, 1);
+    ClearMissingIconNames();
+    svg::IconCollection icons = BuiltinIcons({L"ok", L"no-such-glyph", L"close"});
+    ui::ImageList list(16);
+    AddBuiltinIcons(list, {L"list-of-nothing", L"no-such-glyph", L"cancel"});
+    LoadZipIcons(L"dialogs", {&icons});
+    LoadZipIcons(L"dialogs", {&list});
+    EXPECT_EQ(MissingIconNames(), (std::vector<std::wstring>{L"no-such-glyph", L"list-of-nothing"}));
+    NoteIconFound(L"no-such-glyph");  // what a zip entry of that name does
+    EXPECT_EQ(MissingIconNames(), std::vector<std::wstring>{L"list-of-nothing"});
+    ClearMissingIconNames();
+    EXPECT_TRUE(MissingIconNames().empty());
+}
+
 TEST_F(IconGroups, ImagesFolderIsRelativeToTheProgramFolder) {
     LoadImageGroups(L"images", {}, 1);
     wchar_t exe[MAX_PATH];

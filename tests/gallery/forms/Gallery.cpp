@@ -1,0 +1,116 @@
+#include "tests/gallery/forms/Gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/i18n/Translate.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/look/Scale.h"
+#include "suite/core/startup/LangUtils.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "suite/core/ui/StyleUtils.h"
+#include "tests/gallery/forms/Png.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
+
+namespace gallery {
+namespace {
+
+Variant ReadVariant() {
+    Variant variant;
+    const char* given = std::getenv("SUITE_GALLERY_VARIANT");
+    const std::string text = given ? given : "en-light";
+    variant.language = text.rfind("de", 0) == 0 ? L"de" : L"en";
+    variant.dark = text.find("dark") != std::string::npos;
+    variant.dpi = ui::DpiOfWindow(nullptr);
+    return variant;
+}
+
+std::wstring OutputFolder() {
+    const std::wstring folder = test::BinaryDir() + L"\\..\\gallery";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring variantFolder = folder + L"\\" + CurrentVariant().Name();
+    CreateDirectoryW(variantFolder.c_str(), nullptr);
+    return variantFolder;
+}
+
+// One line per finding, marked "known" when the list of known findings holds it.
+std::string FindingsText(const std::vector<test::Finding>& findings) {
+    std::string text;
+    for (const test::Finding& f : findings)
+        text += (test::KnownFindings::Default().Covers(f) ? "known\t" : "new\t") + test::Narrow(f.Line()) + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::wstring Variant::Name() const {
+    return language + (dark ? L"-dark-" : L"-light-") + std::to_wstring(dpi);
+}
+
+const Variant& CurrentVariant() {
+    static const Variant variant = ReadVariant();
+    return variant;
+}
+
+void PrepareVariant() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    // Aware of the DPI like the programs (their manifest), so a 144 DPI display draws at 144.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+    // The gallery inspects every form itself, with the pixel rules as well.
+    test::InspectHarnessForms(false);
+    i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+    i18n::AddDomainForResourceString(kRuntimeTextDomain);
+    i18n::AddDomainForResourceString(L"Units");
+    SetTranslationExclusions();
+    // English is the language the texts are written in: no catalogue.
+    i18n::UseLanguage(CurrentVariant().language == L"de" ? L"de" : L"");
+    ui::App().Initialize();
+    SetDarkStyleName(DarkStyle);
+    SetDarkMode(CurrentVariant().dark);
+}
+
+void BeginForm() { ClearMissingIconNames(); }
+
+void Capture(HWND window, const std::wstring& form) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::PumpMessages();
+    test::InspectOptions options;
+    options.formName = form;
+    options.darkStyle = CurrentVariant().dark;
+    options.missingIcons = MissingIconNames();
+    const std::vector<test::Finding> findings = test::InspectWindow(window, options);
+    const std::wstring base = OutputFolder() + L"\\" + form;
+    EXPECT_TRUE(SavePng(test::ScreenPixels(window), base + L".png")) << test::Narrow(base);
+    test::WriteFileBytes(base + L".txt", FindingsText(findings));
+    SCOPED_TRACE(test::Narrow(form + L" (" + CurrentVariant().Name() + L")"));
+    test::ReportFindings(findings);
+}
+
+void CaptureModal(const std::wstring& form, const std::function<void()>& open,
+                  const std::function<void(HWND dialog)>& prepare) {
+    CaptureModalPages(open, {{form, prepare}});
+}
+
+void CaptureModalPages(const std::function<void()>& open, const std::vector<Page>& pages) {
+    BeginForm();
+    test::DialogDriver driver(60000);
+    driver.Then([&](HWND dialog) {
+        for (const Page& page : pages) {
+            if (page.show) page.show(dialog);
+            Capture(dialog, page.form);
+        }
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    open();
+}
+
+}  // namespace gallery

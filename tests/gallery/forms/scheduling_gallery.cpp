@@ -1,0 +1,127 @@
+// The gallery of the suite's scheduling and mail dialogs: each page of the scheduled-task
+// wizard and each kind of schedule, its advanced settings and error actions, the task picker
+// with the program's tasks, and the mail settings with the delivery report.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/win32/Com.h"
+#include "suite/core/ui/WinUtils.h"
+#include "suite/mail/MailData.h"
+#include "suite/mail/MailDlg.h"
+#include "suite/mail/MailTestDlg.h"
+#include "suite/mail/TestMail.h"
+#include "suite/scheduling/service/WinTask.h"
+#include "suite/scheduling/tasks/SelSchedTaskDlg.h"
+#include "suite/scheduling/wizard/AdvancedScheduleDlg.h"
+#include "suite/scheduling/wizard/ErrorActionDlg.h"
+#include "suite/scheduling/wizard/TaskSchedDlg.h"
+#include "tests/doubles/FakeTaskScheduler.h"
+#include "tests/gallery/forms/Gallery.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+class SchedulingForms : public testing::Test {
+protected:
+    void SetUp() override {
+        fake::InstallTaskSchedulerDouble();
+        fake::ResetTaskScheduler();
+        gallery::PrepareVariant();
+        ASSERT_EQ(CreateWinTaskScheduler(scheduler_), S_OK);
+    }
+    void Register(const std::wstring& name, const std::wstring& program, int triggers) {
+        auto task = scheduler_->NewTask();
+        TWinTaskAction* action = task->NewAction(TWinTaskActionType::taExec);
+        action->SetExecPath(program);
+        action->SetExecArguments(L"\"Daily schedule\" /hide");
+        task->SetLogonType(TLogonType::ltToken);
+        task->SetDescription(L"Backs up the documents of " + name);
+        task->SetAuthor(L"Ann");
+        for (int i = 0; i < triggers; ++i) task->NewTrigger(TWinTaskTriggerType::ttDaily);
+        ASSERT_GE(scheduler_->TaskFolder()->RegisterTask(name, *task, L"", L""), 0);
+        scheduler_->TaskFolder()->Refresh();
+    }
+    w32::ComInit com_;
+    std::unique_ptr<TWinTaskScheduler> scheduler_;
+};
+
+void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
+
+TEST_F(SchedulingForms, WizardPages) {
+    TTaskScheduleDialog wizard;
+    wizard.InitTaskScheduler(scheduler_.get());
+    std::vector<gallery::Page> pages{{L"scheduling.wizard-program", nullptr}};
+    static const wchar_t* const kinds[] = {L"daily", L"weekly", L"monthly", L"one-time", L"event", L"logon"};
+    for (int kind = 0; kind < 6; ++kind)
+        pages.push_back({std::wstring(L"scheduling.wizard-schedule-") + kinds[kind], [&wizard, kind](HWND) {
+                             if (wizard.tsProgram.Visible()) Click(wizard.btnNext);
+                             wizard.rgCycle.SetItemIndex(kind);
+                             wizard.ShowTriggerPage();
+                             test::PumpMessages();
+                         }});
+    pages.push_back({L"scheduling.wizard-account", [&wizard](HWND) {
+                         Click(wizard.btnNext);
+                         test::PumpMessages();
+                     }});
+    gallery::CaptureModalPages(
+        [&] {
+            wizard.Execute(-1, TCvAction::paSchedule, L"C:\\Users\\Ann\\Documents\\Corvex", L"Daily documents",
+                           L"/hide", false);
+        },
+        pages);
+}
+
+TEST_F(SchedulingForms, AdvancedScheduleAndErrorActions) {
+    gallery::CaptureModal(L"scheduling.advanced", [] {
+        TAdvancedSettings adv;
+        adv.UseEndDate = true;
+        adv.RepeatTask = true;
+        adv.StopEndDuration = true;
+        SelectAdvancedSchedule(adv);
+    });
+    gallery::CaptureModal(L"scheduling.error-actions", [] {
+        int mask = 3;
+        SelectErrorActions(CenterOnMainFormPos, L"Backup", mask);
+    });
+}
+
+TEST_F(SchedulingForms, TaskPicker) {
+    Register(L"Documents, daily", L"C:\\Program Files\\Corvane\\Kalvo.exe", 2);
+    Register(L"Pictures, weekly", L"C:\\Program Files\\Corvane\\kalvo.exe", 1);
+    gallery::CaptureModal(L"scheduling.task-picker", [&] {
+        int taskIndex = -1, trgIndex = -1;
+        SelectScheduledTask(L"Alternating schedule", scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex);
+    });
+}
+
+class NoSender : public TTestMailSender {
+public:
+    bool SendTestMail(const TMailData&, TSendErrors&) override { return false; }
+    std::wstring LogFile() const override { return L""; }
+};
+
+TEST_F(SchedulingForms, MailSettingsAndReport) {
+    test::TempDir dir;
+    gallery::CaptureModal(L"mail.settings", [&] {
+        NoSender sender;
+        TMailData data = DefaultMailData();
+        data.SMTP = L"smtp.example.com";
+        data.Sender = L"Ann <ann@example.com>";
+        data.Recipients = L"admin@example.com";
+        data.Subject = L"Backup report of %computername%";
+        TMailMode mode = mmAlways;
+        EditMailSettings(sender, dir.File(L"mail.ini"), L"Mail settings", data, mode);
+    });
+    const std::wstring log = dir.File(L"smtp.log");
+    test::WriteFileBytes(log, "220 smtp.example.com ESMTP\r\nEHLO ann-pc\r\n250-smtp.example.com\r\n250 AUTH PLAIN\r\n");
+    gallery::CaptureModal(L"mail.delivery-report", [&] {
+        ShowMailDeliveryStatus(L"The test mail was sent to admin@example.com.", log, 0);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The window inspector on small windows built for each rule: every rule fires on the fault it
+// is for and stays quiet on the same window without it; the GUI harness runs it on the forms it
+// drives; the list of known findings turns a finding into a warning.
+#include <windows.h>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/controls/StdControls.h"
+#include "platform/ui/windows/Form.h"
+#include "suite/core/ui/BuiltinIcons.h"
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
+
+namespace {
+
+// The colours a test window paints with: its background, and its labels' text and background.
+struct Colours {
+    COLORREF face = RGB(240, 240, 240);
+    COLORREF text = RGB(0, 0, 0);
+};
+
+LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* colours = reinterpret_cast<Colours*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (colours && (msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN)) {
+        static HBRUSH brush = nullptr;
+        if (brush) DeleteObject(brush);
+        brush = CreateSolidBrush(colours->face);
+        SetTextColor(reinterpret_cast<HDC>(wp), colours->text);
+        SetBkColor(reinterpret_cast<HDC>(wp), colours->face);
+        return reinterpret_cast<LRESULT>(brush);
+    }
+    if (colours && msg == WM_ERASEBKGND) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH brush = CreateSolidBrush(colours->face);
+        FillRect(reinterpret_cast<HDC>(wp), &r, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+const wchar_t* TestClass() {
+    static const wchar_t* name = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = TestWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"InspectorTestWindow";
+        RegisterClassW(&wc);
+        return L"InspectorTestWindow";
+    }();
+    return name;
+}
+
+// A top-level window of 300 x 200 client pixels in front of everything, with Tahoma 8 pt on
+// each child it is given.
+class TestWindow {
+public:
+    explicit TestWindow(Colours colours = {}) : colours_(colours) {
+        RECT r{0, 0, 300, 200};
+        AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+        hwnd_ = CreateWindowExW(WS_EX_TOPMOST, TestClass(), L"Inspected", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&colours_));
+        font_ = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    }
+    ~TestWindow() {
+        DestroyWindow(hwnd_);
+        DeleteObject(font_);
+    }
+    HWND Add(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
+        static int id = 100;
+        HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent ? parent : hwnd_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(++id)), GetModuleHandleW(nullptr), nullptr);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+        return child;
+    }
+    std::vector<test::Finding> Inspect(bool dark = false, std::vector<std::wstring> missingIcons = {}) {
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+        RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test::PumpMessages();
+        test::InspectOptions options;
+        options.formName = L"test window";
+        options.darkStyle = dark;
+        options.missingIcons = std::move(missingIcons);
+        return test::InspectWindow(hwnd_, options);
+    }
+    HWND Handle() const { return hwnd_; }
+
+private:
+    Colours colours_;
+    HWND hwnd_;
+    HFONT font_;
+};
+
+std::vector<std::wstring> Lines(const std::vector<test::Finding>& findings) {
+    std::vector<std::wstring> lines;
+    for (const auto& f : findings) lines.push_back(f.Line());
+    return lines;
+}
+
+struct RuleCase {
+    const char* name;
+    const wchar_t* rule;
+    const wchar_t* control;  // pattern of the control the finding names
+    // Builds the window; `faulty` false builds the same window without the fault.
+    std::function<void(TestWindow& w, bool faulty)> build;
+    Colours colours{};
+    bool dark = false;
+    std::vector<std::wstring> missingIcons{};
+};
+
+const Colours kDarkColours{RGB(32, 32, 32), RGB(230, 230, 230)};
+const Colours kDarkGreyOnDark{RGB(32, 32, 32), RGB(80, 80, 80)};
+
+std::vector<RuleCase> RuleCases() {
+    return {
+        {"ButtonBeyondTheRightEdge", test::kRuleOutsideParent, L"Button#* \"Cancel\"",
+         [](TestWindow& w, bool faulty) { w.Add(L"BUTTON", L"Cancel", 0, faulty ? 260 : 210, 160, 75, 23); }},
+        {"ControlInAPanelBeyondItsBottom", test::kRuleOutsideParent, L"Edit#*",
+         [](TestWindow& w, bool faulty) {
+             HWND panel = w.Add(L"STATIC", L"", SS_ETCHEDFRAME, 10, 10, 200, 60);
+             w.Add(L"EDIT", L"text", WS_BORDER, 10, faulty ? 45 : 20, 100, 21, panel);
+         }},
+        {"EditOverAButton", test::kRuleOverlap, L"Button#* \"Mail settings\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Mail settings", 0, 10, 10, 120, 25);
+             w.Add(L"EDIT", L"5", WS_BORDER, faulty ? 100 : 140, 12, 40, 21);
+         }},
+        {"ButtonAcrossAGroupFrame", test::kRuleOverlap, L"Button#* \"Options\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Options", BS_GROUPBOX, 10, 10, 200, 100);
+             w.Add(L"BUTTON", L"Start", 0, faulty ? 150 : 110, 40, 90, 25);
+         }},
+        {"PushButtonCaptionTooLong", test::kRuleCaptionClipped, L"Button#* \"Edit expressions and more\"",
+         [](TestWindow& w, bool faulty) { w.Add(L"BUTTON", L"Edit expressions and more", 0, 10, 10, faulty ? 90 : 180, 25); }},
+        {"CheckBoxCaptionTooLong", test::kRuleCaptionClipped, L"Button#* \"Use regular expressions\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Use regular expressions", BS_AUTOCHECKBOX, 10, 10, faulty ? 110 : 180, 19);
+         }},
+        {"LabelCaptionTooLong", test::kRuleCaptionClipped, L"Static#* \"No compression for these types:\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"STATIC", L"No compression for these types:", SS_LEFTNOWORDWRAP, 10, 10, faulty ? 120 : 200, 15);
+         }},
+        {"WrappedLabelTooShort", test::kRuleCaptionClipped, L"Static#* \"On waking up the computer*",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"STATIC", L"On waking up the computer, run the task at once", SS_LEFT, 10, 10, 120, faulty ? 15 : 45);
+         }},
+        {"GroupCaptionTooLong", test::kRuleCaptionClipped, L"Button#* \"Combine the expressions\"",
+         [](TestWindow& w, bool faulty) { w.Add(L"BUTTON", L"Combine the expressions", BS_GROUPBOX, 10, 10, faulty ? 80 : 200, 60); }},
+        {"LabelUnderAnOpaqueSibling", test::kRuleCovered, L"Static#* \"Use regular expressions\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"STATIC", L"Use regular expressions", SS_LEFTNOWORDWRAP, 20, 20, 150, 15);
+             // Created later, so on top: a frame that fills its inside hides what lies in it.
+             if (faulty) w.Add(L"STATIC", L"", SS_GRAYRECT, 10, 10, 200, 60);
+         }},
+        {"IconNoPictureHolds", test::kRuleMissingIcon, L"icon \"list-add\"",
+         [](TestWindow& w, bool) { w.Add(L"BUTTON", L"Add", 0, 10, 10, 75, 25); }, {}, false, {L"list-add"}},
+        {"DarkGreyTextOnDarkGround", test::kRuleLowContrast, L"Static#* \"Status display time\"",
+         [](TestWindow& w, bool) { w.Add(L"STATIC", L"Status display time", SS_LEFTNOWORDWRAP, 10, 10, 150, 15); },
+         kDarkGreyOnDark, true},
+    };
+}
+
+class Rules : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(Rules, FireOnTheFaultAndOnlyThere) {
+    const RuleCase& c = GetParam();
+    for (bool faulty : {true, false}) {
+        const bool hasFault = faulty;
+        Colours colours = c.colours;
+        // The same window without the fault: readable colours, no missing icon.
+        if (!faulty && c.dark) colours = kDarkColours;
+        TestWindow window(colours);
+        c.build(window, faulty);
+        const std::vector<test::Finding> findings =
+            window.Inspect(c.dark, faulty ? c.missingIcons : std::vector<std::wstring>{});
+        if (hasFault) {
+            ASSERT_EQ(findings.size(), 1u) << testing::PrintToString(Lines(findings));
+            EXPECT_EQ(findings[0].rule, c.rule);
+            EXPECT_EQ(findings[0].form, L"test window");
+            EXPECT_TRUE(test::MatchesPattern(c.control, findings[0].control)) << test::Narrow(findings[0].Line());
+        } else {
+            EXPECT_TRUE(findings.empty()) << testing::PrintToString(Lines(findings));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inspector, Rules, testing::ValuesIn(RuleCases()),
+                         [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST(Inspector, ControlsInsideAGroupFrameAreHeldNotOverlapping) {
+    TestWindow window;
+    window.Add(L"BUTTON", L"Combine", BS_GROUPBOX, 10, 10, 200, 100);
+    window.Add(L"BUTTON", L"OR", BS_AUTORADIOBUTTON, 20, 30, 80, 19);
+    window.Add(L"BUTTON", L"AND", BS_AUTORADIOBUTTON, 20, 55, 80, 19);
+    // Neighbours rounded to the same line of pixels at a high DPI are no overlap either.
+    window.Add(L"BUTTON", L"OK", 0, 10, 150, 75, 25);
+    window.Add(L"BUTTON", L"Cancel", 0, 84, 150, 75, 25);
+    // A label of several lines of its own is measured line by line.
+    window.Add(L"STATIC", L"Directories to be monitored\r\n1. Directory: C:\\Data", SS_LEFTNOWORDWRAP, 10, 115, 200, 30);
+    EXPECT_TRUE(window.Inspect().empty()) << testing::PrintToString(Lines(window.Inspect()));
+}
+
+TEST(Inspector, LightTextOnTheDarkGroundPasses) {
+    TestWindow window(kDarkColours);
+    window.Add(L"STATIC", L"Status display time", SS_LEFTNOWORDWRAP, 10, 10, 150, 15);
+    EXPECT_TRUE(window.Inspect(true).empty());
+    EXPECT_NEAR(test::ContrastRatio(RGB(0, 0, 0), RGB(255, 255, 255)), 21.0, 0.01);
+    EXPECT_NEAR(test::ContrastRatio(RGB(118, 118, 118), RGB(255, 255, 255)), 4.54, 0.01);
+}
+
+// The icon loader lists a name it has no picture for; the inspector names it.
+TEST(Inspector, TheIconLoadersMissesReachTheInspector) {
+    ClearMissingIconNames();
+    ui::ImageList list(16);
+    AddBuiltinIcons(list, {L"ok", L"no-such-glyph"});
+    TestWindow window;
+    const auto findings = window.Inspect(false, MissingIconNames());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].control, L"icon \"no-such-glyph\"");
+    ClearMissingIconNames();
+}
+
+TEST(KnownFindings, MatchFormControlAndRuleByPattern) {
+    const test::KnownFindings known = test::KnownFindings::Parse(
+        "# comment\n"
+        "\n"
+        "TShowInfoDialog | Button#* \"Start\" | overlap | mended on another branch\r\n"
+        "Filter* | Static#12* | covered | the group fills its inside\n");
+    EXPECT_EQ(known.Size(), 2u);
+    const test::Finding start{L"wardel status", L"Button#1005 \"Start\"", test::kRuleOverlap, L"", L"TShowInfoDialog", L""};
+    EXPECT_TRUE(known.Covers(start));
+    test::Finding otherRule = start;
+    otherRule.rule = test::kRuleCaptionClipped;
+    EXPECT_FALSE(known.Covers(otherRule));
+    const test::Finding byCaption{L"x", L"Static#1203 \"Edit\"", test::kRuleCovered, L"", L"SuiteForm", L"Filter files"};
+    EXPECT_TRUE(known.Covers(byCaption));
+    EXPECT_TRUE(test::MatchesPattern(L"a*c*e", L"ABCDE"));
+    EXPECT_FALSE(test::MatchesPattern(L"a*c*f", L"abcde"));
+}
+
+// Every form the harness drives is inspected as its step starts: a clipped caption fails the test.
+TEST(GuiHarnessInspection, AFormWithAClippedCaptionFailsTheTest) {
+    ui::App().Initialize();
+    ui::Form form({.caption = L"Clipped", .clientWidth = 200, .clientHeight = 80});
+    ui::Button button(form, {.bounds = {10, 10, 40, 25}, .caption = L"A caption far too long"});
+    EXPECT_NONFATAL_FAILURE(
+        {
+            test::DialogDriver driver;
+            driver.Then([](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); });
+            form.ShowModal();
+        },
+        "caption-clipped");
+}
+
+}  // namespace

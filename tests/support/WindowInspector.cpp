@@ -1,0 +1,464 @@
+#include "tests/support/WindowInspector.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <map>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
+
+namespace test {
+namespace {
+
+bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
+
+int DpiOf(HWND hwnd) {
+    const UINT dpi = GetDpiForWindow(hwnd);
+    return dpi ? static_cast<int>(dpi) : 96;
+}
+
+int Scaled(int px96, int dpi) { return MulDiv(px96, dpi, 96); }
+
+// Windows of these classes draw their own parts as child windows (the edit of a combo box, the
+// header of a list view): those parts are the control's business, not the form's.
+bool HasOwnParts(HWND hwnd) {
+    static const wchar_t* const kinds[] = {L"ComboBox",        L"ComboBoxEx32", L"SysListView32", L"SysTreeView32",
+                                           L"ListBox",         L"Edit",         L"msctls_updown32", L"SysHeader32",
+                                           L"SysDateTimePick32", L"SysMonthCal32", L"ToolbarWindow32", L"ReBarWindow32",
+                                           L"msctls_statusbar32", L"ScrollBar",  L"RichEdit20W",     L"RICHEDIT50W"};
+    const std::wstring cls = ClassOf(hwnd);
+    for (const wchar_t* kind : kinds)
+        if (_wcsicmp(cls.c_str(), kind) == 0) return true;
+    return false;
+}
+
+std::vector<HWND> VisibleChildren(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE)) continue;
+        RECT r{};
+        GetWindowRect(child, &r);
+        if (r.right > r.left && r.bottom > r.top) children.push_back(child);
+    }
+    return children;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::wstring RectText(const RECT& r) {
+    return L"(" + std::to_wstring(r.left) + L"," + std::to_wstring(r.top) + L")-(" + std::to_wstring(r.right) + L"," +
+           std::to_wstring(r.bottom) + L")";
+}
+
+bool Blank(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; });
+}
+
+LONG StyleOf(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE); }
+
+enum class CaptionKind { None, Label, WrappedLabel, Push, Check, Group, Tab };
+
+CaptionKind CaptionKindOf(HWND hwnd) {
+    const LONG style = StyleOf(hwnd);
+    if (IsClass(hwnd, L"Static")) {
+        if (style & SS_ELLIPSISMASK) return CaptionKind::None;  // shortened on purpose
+        switch (style & SS_TYPEMASK) {
+        case SS_LEFT:
+        case SS_CENTER:
+        case SS_RIGHT: return CaptionKind::WrappedLabel;
+        case SS_SIMPLE:
+        case SS_LEFTNOWORDWRAP: return CaptionKind::Label;
+        default: return CaptionKind::None;
+        }
+    }
+    if (IsClass(hwnd, L"Button")) {
+        if (style & BS_PUSHLIKE) return CaptionKind::Push;
+        switch (style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return CaptionKind::Check;
+        case BS_GROUPBOX: return CaptionKind::Group;
+        default: return CaptionKind::Push;
+        }
+    }
+    if (IsClass(hwnd, L"SuiteSpeedButton")) return CaptionKind::Push;
+    if (IsClass(hwnd, WC_TABCONTROLW)) return CaptionKind::Tab;
+    return CaptionKind::None;
+}
+
+// The size `text` takes in the control's own font: as it is, or wrapped at `wrapWidth`.
+SIZE Measure(HWND control, const std::wstring& text, int wrapWidth, bool noPrefix) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
+    UINT flags = DT_CALCRECT | DT_EXPANDTABS | (noPrefix ? DT_NOPREFIX : 0);
+    // Without wrapping a text still breaks at its own line ends.
+    if (wrapWidth > 0)
+        flags |= DT_WORDBREAK;
+    else if (text.find(L'\n') == std::wstring::npos)
+        flags |= DT_SINGLELINE;
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+std::wstring SizeText(SIZE need, SIZE room) {
+    return L"needs " + std::to_wstring(need.cx) + L" x " + std::to_wstring(need.cy) + L", has " +
+           std::to_wstring(room.cx) + L" x " + std::to_wstring(room.cy);
+}
+
+// Why the control's caption does not fit, or nothing. The margins are those Windows' own
+// drawing leaves: a push button's edge, a check box's box and gap, a group box's indent.
+std::optional<std::wstring> CaptionProblem(HWND control) {
+    const CaptionKind kind = CaptionKindOf(control);
+    if (kind == CaptionKind::None) return std::nullopt;
+    const int dpi = DpiOf(control);
+    RECT client{};
+    GetClientRect(control, &client);
+    const LONG style = StyleOf(control);
+    if (kind == CaptionKind::Tab) {
+        const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count && i < 64; ++i) {
+            wchar_t text[256] = L"";
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            RECT r{};
+            if (!SendMessageW(control, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) ||
+                !SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+                continue;
+            const SIZE need = Measure(control, text, 0, false);
+            const SIZE room{r.right - r.left - 2 * Scaled(3, dpi), r.bottom - r.top};
+            if (need.cx > room.cx || need.cy > room.cy)
+                return L"tab \"" + std::wstring(text) + L"\" " + SizeText(need, room);
+        }
+        return std::nullopt;
+    }
+    const std::wstring text = WindowText(control);
+    if (Blank(text)) return std::nullopt;
+    SIZE room{client.right, client.bottom};
+    bool wrap = false;
+    bool noPrefix = false;
+    switch (kind) {
+    case CaptionKind::Label:
+        noPrefix = (style & SS_NOPREFIX) != 0;
+        break;
+    case CaptionKind::WrappedLabel:
+        noPrefix = (style & SS_NOPREFIX) != 0;
+        wrap = true;
+        break;
+    case CaptionKind::Push:
+        room.cx -= 2 * Scaled(3, dpi);
+        room.cy -= 2;
+        wrap = (style & BS_MULTILINE) != 0;
+        break;
+    case CaptionKind::Check:
+        room.cx -= Scaled(17, dpi);
+        wrap = (style & BS_MULTILINE) != 0;
+        break;
+    case CaptionKind::Group:
+        room.cx -= Scaled(10, dpi);
+        break;
+    default: break;
+    }
+    if (room.cx <= 0) return L"no room at all for \"" + text + L"\"";
+    const SIZE need = Measure(control, text, wrap ? room.cx : 0, noPrefix);
+    // A group box's caption sits on its frame: only its width counts.
+    if (need.cx > room.cx || (kind != CaptionKind::Group && need.cy > room.cy))
+        return L"\"" + text + L"\" " + SizeText(need, room);
+    return std::nullopt;
+}
+
+// The control's rectangle in the coordinates of the form's window, cut to what its ancestors
+// and the screen leave visible.
+RECT VisibleRectIn(HWND control, HWND top) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    for (HWND up = GetParent(control); up && up != GetParent(top); up = GetParent(up)) {
+        RECT client{};
+        GetClientRect(up, &client);
+        MapWindowPoints(up, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+        IntersectRect(&r, &r, &client);
+        if (up == top) break;
+    }
+    RECT screen{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN), 0, 0};
+    screen.right = screen.left + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    screen.bottom = screen.top + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    IntersectRect(&r, &r, &screen);
+    RECT window{};
+    GetWindowRect(top, &window);
+    OffsetRect(&r, -window.left, -window.top);
+    return r;
+}
+
+double Luminance(COLORREF c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+std::wstring ColorText(COLORREF c) {
+    wchar_t text[16];
+    swprintf(text, 16, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
+    return text;
+}
+
+// Glyph-only buttons carry no text: their pictures are the icon set's business.
+bool ShowsText(HWND control) {
+    const CaptionKind kind = CaptionKindOf(control);
+    if (kind == CaptionKind::Tab) return true;
+    if (kind != CaptionKind::None) return !Blank(WindowText(control));
+    static const wchar_t* const kinds[] = {L"Edit",          L"ComboBox",      L"ListBox",
+                                           L"SysListView32", L"SysTreeView32", L"SysDateTimePick32"};
+    for (const wchar_t* kind : kinds)
+        if (IsClass(control, kind)) return true;
+    return false;
+}
+
+struct Inspection {
+    HWND top;
+    const InspectOptions& options;
+    std::wstring form;
+    std::optional<Pixels> screen;
+    std::vector<Finding> findings;
+
+    void Add(HWND control, const wchar_t* rule, std::wstring detail) {
+        findings.push_back(Finding{form, control == top ? L"(window)" : DescribeControl(control), rule, std::move(detail),
+                                   ClassOf(top), WindowText(top)});
+    }
+
+    void CheckWindowOnMonitor() {
+        RECT window{};
+        GetWindowRect(top, &window);
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetMonitorInfoW(MonitorFromWindow(top, MONITOR_DEFAULTTONEAREST), &info)) return;
+        if (!Holds(info.rcMonitor, window))
+            Add(top, kRuleOutsideParent, L"window " + RectText(window) + L" beyond the monitor " + RectText(info.rcMonitor));
+    }
+
+    void Walk(HWND parent) {
+        const std::vector<HWND> children = VisibleChildren(parent);
+        RECT client{};
+        GetClientRect(parent, &client);
+        std::vector<RECT> rects;
+        for (HWND child : children) rects.push_back(RectIn(child, parent));
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (!Holds(client, rects[i]))
+                Add(children[i], kRuleOutsideParent,
+                    L"at " + RectText(rects[i]) + L" in a client area of " + std::to_wstring(client.right) + L" x " +
+                        std::to_wstring(client.bottom) + L" (" + DescribeControl(parent) + L")");
+            for (size_t j = i + 1; j < children.size(); ++j) CheckPair(children[i], rects[i], children[j], rects[j]);
+        }
+        for (HWND child : children) {
+            CheckControl(child);
+            if (!HasOwnParts(child)) Walk(child);
+        }
+    }
+
+    // Rounding each position and size separately to the DPI can let neighbours share a line of
+    // pixels: an overlap one pixel thin is not one a person sees.
+    void CheckPair(HWND a, const RECT& ra, HWND b, const RECT& rb) {
+        RECT common{};
+        if (!IntersectRect(&common, &ra, &rb)) return;
+        if (common.right - common.left <= 1 || common.bottom - common.top <= 1) return;
+        if (Holds(ra, rb) || Holds(rb, ra)) return;
+        Add(a, kRuleOverlap, L"overlaps " + DescribeControl(b) + L" by " + RectText(common));
+    }
+
+    void CheckControl(HWND control) {
+        if (std::optional<std::wstring> problem = CaptionProblem(control)) Add(control, kRuleCaptionClipped, *problem);
+        if (!screen) return;
+        const RECT area = VisibleRectIn(control, top);
+        if (area.right <= area.left || area.bottom <= area.top) return;
+        if (CaptionKindOf(control) != CaptionKind::None && !Blank(WindowText(control)) && OneColour(area))
+            Add(control, kRuleCovered, L"its " + std::to_wstring(area.right - area.left) + L" x " +
+                                           std::to_wstring(area.bottom - area.top) + L" pixels on the screen are all " +
+                                           ColorText(screen->At(area.left, area.top)));
+        if (options.darkStyle && IsWindowEnabled(control) && ShowsText(control)) CheckContrast(control, area);
+    }
+
+    bool OneColour(const RECT& area) const {
+        const COLORREF first = screen->At(area.left, area.top);
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                if (screen->At(x, y) != first) return false;
+        return true;
+    }
+
+    // The background is the commonest colour inside the control's frame; the text is the colour
+    // (seen at least twice, so not a stray pixel of smoothing) that stands out most against it.
+    void CheckContrast(HWND control, RECT area) {
+        const int inset = Scaled(2, DpiOf(control));
+        InflateRect(&area, -inset, -inset);
+        // The arrow button of a drop-down or date field has colours of its own: only the text part counts.
+        if (IsClass(control, L"ComboBox") || IsClass(control, L"SysDateTimePick32"))
+            area.right -= GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(DpiOf(control)));
+        if (area.right <= area.left || area.bottom <= area.top) return;
+        std::map<COLORREF, int> counts;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) ++counts[screen->At(x, y)];
+        if (counts.size() < 2) return;
+        const auto background = std::max_element(counts.begin(), counts.end(),
+                                                 [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+        double best = 1.0;
+        COLORREF text = background;
+        for (const auto& [colour, count] : counts) {
+            if (count < 2) continue;
+            const double ratio = ContrastRatio(colour, background);
+            if (ratio > best) {
+                best = ratio;
+                text = colour;
+            }
+        }
+        if (text == background || best >= 4.5) return;
+        wchar_t ratio[16];
+        swprintf(ratio, 16, L"%.2f", best);
+        Add(control, kRuleLowContrast,
+            L"text " + ColorText(text) + L" on " + ColorText(background) + L": " + ratio + L":1, below 4.5:1");
+    }
+};
+
+}  // namespace
+
+std::wstring Finding::Line() const { return form + L" | " + control + L" | " + rule + L": " + detail; }
+
+std::wstring FormNameOf(HWND top) {
+    const std::wstring cls = ClassOf(top), caption = WindowText(top);
+    return cls == L"SuiteForm" && !caption.empty() ? caption : cls;
+}
+
+std::wstring DescribeControl(HWND control) {
+    std::wstring text = ClassOf(control) + L"#" + std::to_wstring(GetDlgCtrlID(control));
+    std::wstring caption = WindowText(control);
+    if (caption.size() > 40) caption = caption.substr(0, 40) + L"...";
+    if (!caption.empty()) text += L" \"" + caption + L"\"";
+    return text;
+}
+
+double ContrastRatio(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options) {
+    Inspection inspection{top, options, options.formName.empty() ? FormNameOf(top) : options.formName, std::nullopt, {}};
+    if (options.pixelRules) inspection.screen = ScreenPixels(top);
+    inspection.CheckWindowOnMonitor();
+    inspection.Walk(top);
+    for (const std::wstring& name : options.missingIcons)
+        inspection.findings.push_back(Finding{inspection.form, L"icon \"" + name + L"\"", kRuleMissingIcon,
+                                              L"neither the built-in set nor an icon zip holds it", ClassOf(top),
+                                              WindowText(top)});
+    return inspection.findings;
+}
+
+bool MatchesPattern(const std::wstring& pattern, const std::wstring& text) {
+    // Iterative wildcard match: on a mismatch, let the last "*" take one more character.
+    size_t p = 0, t = 0, star = std::wstring::npos, mark = 0;
+    auto same = [](wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); };
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            mark = t;
+        } else if (p < pattern.size() && same(pattern[p], text[t])) {
+            ++p;
+            ++t;
+        } else if (star != std::wstring::npos) {
+            p = star + 1;
+            t = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') ++p;
+    return p == pattern.size();
+}
+
+KnownFindings KnownFindings::Parse(const std::string& utf8) {
+    KnownFindings known;
+    for (const std::string& raw : Lines(utf8)) {
+        std::wstring line = Widen(raw);
+        if (!line.empty() && line.back() == L'\r') line.pop_back();
+        const size_t start = line.find_first_not_of(L" \t");
+        if (start == std::wstring::npos || line[start] == L'#') continue;
+        std::vector<std::wstring> fields;
+        size_t from = 0;
+        for (size_t bar; fields.size() < 3 && (bar = line.find(L" | ", from)) != std::wstring::npos; from = bar + 3)
+            fields.push_back(line.substr(from, bar - from));
+        if (fields.size() < 3) fields.push_back(line.substr(from));
+        if (fields.size() < 3) continue;
+        auto trim = [](std::wstring s) {
+            const size_t a = s.find_first_not_of(L" \t"), b = s.find_last_not_of(L" \t");
+            return a == std::wstring::npos ? std::wstring() : s.substr(a, b - a + 1);
+        };
+        known.entries_.push_back(Entry{trim(fields[0]), trim(fields[1]), trim(fields[2])});
+    }
+    return known;
+}
+
+const KnownFindings& KnownFindings::Default() {
+    static const KnownFindings known = [] {
+        try {
+            return Parse(ReadFileBytes(SourceDir() + L"\\tests\\support\\inspector_known.txt"));
+        } catch (...) {
+            return KnownFindings();
+        }
+    }();
+    return known;
+}
+
+bool KnownFindings::Covers(const Finding& finding) const {
+    for (const Entry& entry : entries_) {
+        if (entry.rule != finding.rule) continue;
+        if (!MatchesPattern(entry.form, finding.form) && !MatchesPattern(entry.form, finding.windowClass) &&
+            !MatchesPattern(entry.form, finding.caption))
+            continue;
+        if (MatchesPattern(entry.control, finding.control)) return true;
+    }
+    return false;
+}
+
+int ReportFindings(const std::vector<Finding>& findings, const KnownFindings& known) {
+    int failures = 0;
+    for (const Finding& finding : findings) {
+        if (known.Covers(finding)) {
+            std::fprintf(stderr, "inspector (known): %s\n", Narrow(finding.Line()).c_str());
+        } else {
+            ++failures;
+            ADD_FAILURE() << "inspector: " << Narrow(finding.Line());
+        }
+    }
+    return failures;
+}
+
+namespace {
+bool harnessInspects = true;
+}  // namespace
+
+void InspectHarnessForms(bool on) { harnessInspects = on; }
+
+void CheckShownForm(HWND form) {
+    if (!harnessInspects || ClassOf(form) == L"#32770") return;
+    InspectOptions options;
+    options.pixelRules = false;
+    ReportFindings(InspectWindow(form, options));
+}
+
+}  // namespace test

@@ -1,0 +1,85 @@
+#pragma once
+// Looks at a shown form as a person would: every visible control must lie inside its parent,
+// must not half-cover a sibling, must have room for its caption, must show something on the
+// screen, must draw only icons that exist and, in the dark style, text that can be read. Each
+// failure names the form, the control and the rule, so a list of known findings can hold the
+// ones not mended yet.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+// The rules, by the names findings and the list of known findings use.
+inline constexpr const wchar_t* kRuleOutsideParent = L"outside-parent";    // not wholly inside its parent's client area
+inline constexpr const wchar_t* kRuleOverlap = L"overlap";                  // two siblings overlap, neither holds the other
+inline constexpr const wchar_t* kRuleCaptionClipped = L"caption-clipped";  // the caption does not fit its control
+inline constexpr const wchar_t* kRuleCovered = L"covered";                  // visible, yet nothing of it shows on the screen
+inline constexpr const wchar_t* kRuleMissingIcon = L"missing-icon";        // an icon name no picture holds
+inline constexpr const wchar_t* kRuleLowContrast = L"low-contrast";        // dark style: text below 4.5:1
+
+struct Finding {
+    std::wstring form;     // the name the caller gave, else the window class (or caption)
+    std::wstring control;  // Class#id "caption"
+    std::wstring rule;
+    std::wstring detail;
+    std::wstring windowClass, caption;  // of the form: the known list may name it by either
+    // "form | control | rule: detail"
+    std::wstring Line() const;
+};
+
+struct InspectOptions {
+    std::wstring formName;  // empty: derived from the window
+    // The pixel rules (covered, contrast) read the screen: the form must be in front and painted.
+    bool pixelRules = true;
+    bool darkStyle = false;  // checks the contrast of text
+    // Icon names the form asked for that nothing holds (the icon loader's record).
+    std::vector<std::wstring> missingIcons;
+};
+
+// The name a form is known by: its window class, or its caption when the class is the suite's
+// generic one and the form has a caption.
+std::wstring FormNameOf(HWND top);
+// Describes a control as findings name it: Class#id "caption".
+std::wstring DescribeControl(HWND control);
+
+// Every finding on the shown top-level window `top`.
+std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options = {});
+
+// WCAG contrast ratio of two colours (1 to 21).
+double ContrastRatio(COLORREF a, COLORREF b);
+
+// The list of known findings not mended yet: one line each, "form | control | rule | reason",
+// form and control as patterns where "*" stands for any text; "#" starts a comment line.
+class KnownFindings {
+public:
+    KnownFindings() = default;
+    static KnownFindings Parse(const std::string& utf8);
+    // tests/support/inspector_known.txt of the source tree (empty when it cannot be read).
+    static const KnownFindings& Default();
+    bool Covers(const Finding& finding) const;
+    std::size_t Size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::wstring form, control, rule;
+    };
+    std::vector<Entry> entries_;
+};
+
+// Fails the running test on each finding the known list does not hold; the known ones are
+// printed as warnings. Returns the number of failures.
+int ReportFindings(const std::vector<Finding>& findings, const KnownFindings& known = KnownFindings::Default());
+
+// The GUI harness's look at each form it drives, as its step starts: the rules that need no
+// pixels (the form has just appeared and may not be painted yet). Windows' own dialogs (class
+// "#32770", message boxes and shell dialogs) are not the suite's forms and are passed over.
+void CheckShownForm(HWND form);
+// On by default; the gallery turns it off, as it inspects each form itself with every rule.
+void InspectHarnessForms(bool on);
+
+// True when `text` matches `pattern` ("*" any text, case-insensitive).
+bool MatchesPattern(const std::wstring& pattern, const std::wstring& text);
+
+}  // namespace test
