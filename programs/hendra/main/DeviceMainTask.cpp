@@ -22,7 +22,7 @@
 
 namespace {
 
-const wchar_t* const kCaption = L"Backup files from a portable device";
+const wchar_t* const kCaption = N_(L"Backup files from a portable device");
 
 // A file dialog for task files; empty when it was cancelled.
 std::wstring AskTaskFile(HWND owner, bool save, const std::wstring& title, const std::wstring& dir,

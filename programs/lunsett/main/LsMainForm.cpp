@@ -106,8 +106,8 @@ void TMainForm::CreateControls() {
     cbRunAs.Create(*this, {.bounds = {345, 136, 245, 20}, .caption = L"Run as administrator"});
 
     rgStatus.Create(*this, {.bounds = {10, 240, 320, 130}, .caption = L"Status window",
-                            .items = {L"None", L"Close automatically", L"Always wait for prompt",
-                                      L"Wait for prompt only on errors", L"Show only on errors"},
+                            .items = {N_(L"None"), N_(L"Close automatically"), N_(L"Always wait for prompt"),
+                                      N_(L"Wait for prompt only on errors"), N_(L"Show only on errors")},
                             .itemIndex = 1});
     laWait.Create(*this, {.bounds = {10, 380, 140, 16}, .caption = L"Status display time:"});
     reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .text = L"5", .maxLength = 2});

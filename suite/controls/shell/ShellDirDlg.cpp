@@ -97,10 +97,10 @@ void TShellDirDialog::CreateControls() {
                                 .flat = true, .images = &SVGImgLst48, .imageIndex = index == 0 ? 1 : index == 1 ? 2
                                                                                              : index == 2 ? 0 : 3});
     };
-    rootButton(spbDesktop, 0, L"Desktop");
-    rootButton(spbMyFiles, 1, L"Documents");
-    rootButton(spbComputer, 2, L"Computer");
-    rootButton(spbNetwork, 3, L"Network");
+    rootButton(spbDesktop, 0, N_(L"Desktop"));
+    rootButton(spbMyFiles, 1, N_(L"Documents"));
+    rootButton(spbComputer, 2, N_(L"Computer"));
+    rootButton(spbNetwork, 3, N_(L"Network"));
     Panel1.Create(PanelLeft, {.bounds = {0, 341, 411, 103}, .align = ui::Align::Bottom});
     ShellTreeView.Create(PanelLeft, {.align = ui::Align::Client, .showLines = false});
     Label1.Create(Panel1, {.bounds = {5, 22, 200, 16}, .caption = L"Directory:"});

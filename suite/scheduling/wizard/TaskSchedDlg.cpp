@@ -121,7 +121,7 @@ TTaskScheduleDialog::TTaskScheduleDialog() : ui::Form(WizardFormParams()) {
 TTaskScheduleDialog::~TTaskScheduleDialog() = default;
 
 void TTaskScheduleDialog::SetNextCaption(bool done) {
-    btnNext.SetText(i18n::Gettext(done ? L"Done" : L"Next"));
+    btnNext.SetText(i18n::Gettext(done ? N_(L"Done") : N_(L"Next")));
     btnNext.Caption = btnNext.Text();
     btnNext.ImageIndex = done ? kGlyphOk : kGlyphNext;
     btnNext.SetLayout(done ? blGlyphLeft : blGlyphRight);
