@@ -44,6 +44,3 @@ bool IsIgnored(std::wstring_view className, std::wstring_view propertyName = {})
 }  // namespace i18n
 
 inline std::wstring _(std::wstring_view msgid) { return i18n::Gettext(msgid); }
-// Marks a text for the catalogues whose translation is looked up later (a table's entry, a caption
-// the form layer translates when it makes the window); the text itself is returned unchanged.
-constexpr const wchar_t* N_(const wchar_t* msgid) { return msgid; }

@@ -3,6 +3,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/text/TextCase.h"

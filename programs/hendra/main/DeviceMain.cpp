@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/threads/Synchronize.h"

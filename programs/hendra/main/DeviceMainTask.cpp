@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/threads/Synchronize.h"

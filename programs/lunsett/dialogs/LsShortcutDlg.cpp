@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/paths/PathUtils.h"

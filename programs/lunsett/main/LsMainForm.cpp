@@ -1,5 +1,6 @@
 #include "programs/lunsett/main/LsMainForm.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/ui/look/Palette.h"

@@ -1,6 +1,7 @@
 // The main window's controls and the handlers of its task options.
 #include "programs/quilmar/main/QmMain.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/settings/CvUtils.h"

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "platform/i18n/TextMark.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/core/text/NumberUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"

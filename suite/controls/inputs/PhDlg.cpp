@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/controls/buttons/DialogButtons.h"

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/core/paths/PathUtils.h"

@@ -1,5 +1,6 @@
 #include "suite/controls/messages/ShowMessageDlg.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "suite/controls/messages/MessageAutoAnswer.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/text/StringList.h"
 #include "suite/controls/messages/FieldDescription.h"

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/datetime/DateTimeParse.h"

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextCase.h"

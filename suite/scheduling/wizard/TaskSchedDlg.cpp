@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/ClassErrors.h"
 #include "suite/controls/inputs/InpText.h"

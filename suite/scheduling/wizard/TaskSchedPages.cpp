@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/controls/inputs/MemoDlg.h"

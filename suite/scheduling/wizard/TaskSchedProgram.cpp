@@ -1,5 +1,6 @@
 // The wizard's program page: the task files and the backup program's options of a task.
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/controls/shell/ShellDirDlg.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
