@@ -105,16 +105,16 @@ TfrmWardel::~TfrmWardel() {
 
 void TfrmWardel::CreateControls() {
     CreateDirList();
-    bbAdd.Create(*this, {.bounds = {400, 8, 152, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
-    bbRemove.Create(*this, {.bounds = {400, 44, 152, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
-    bbFilter.Create(*this, {.bounds = {400, 80, 152, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
+    bbAdd.Create(*this, {.bounds = {384, 8, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
+    bbRemove.Create(*this, {.bounds = {384, 44, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
+    bbFilter.Create(*this, {.bounds = {384, 80, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
     // The selected folder's task.
     laTask.Create(*this, {.bounds = {8, 128, 108, 20}, .caption = _(L"Backup task:")});
-    edTask.Create(*this, {.bounds = {118, 124, 274, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
-    bbEdit.Create(*this, {.bounds = {400, 120, 152, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
+    edTask.Create(*this, {.bounds = {118, 124, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    bbEdit.Create(*this, {.bounds = {384, 120, 168, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
                           .caption = _(L"Edit backup task")});
     laDest.Create(*this, {.bounds = {8, 154, 108, 20}, .caption = _(L"Destination:")});
-    edDest.Create(*this, {.bounds = {118, 150, 274, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    edDest.Create(*this, {.bounds = {118, 150, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
     laMethod.Create(*this, {.bounds = {8, 178, 300, 20}, .translate = false});
     laCompress.Create(*this, {.bounds = {316, 178, 236, 20}, .translate = false});
     laRetain.Create(*this, {.bounds = {8, 202, 200, 20}, .caption = _(L"Retain previous file versions")});

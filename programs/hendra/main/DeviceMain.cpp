@@ -116,14 +116,14 @@ void TMainForm::CreateControls() {
                          .margin = 4, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
         x += width + 4;
     };
-    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 74);
-    button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 72);
-    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 70);
-    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 84);
-    button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 92);
-    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 26);
-    button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare", w + 16);
-    button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green", 70);
+    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 102);
+    button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 70);
+    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 80);
+    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 112);
+    button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 100);
+    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 28);
+    button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare", w + 20);
+    button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green", 60);
     x = 892 - 80;
     button(bbQuit, N_(L"Quit"), N_(L"Quit program and save settings"), L"switchoff", 80);
 }
@@ -159,7 +159,7 @@ void TMainForm::CreateSettingControls() {
     gbFilter.Create(*this, {.bounds = {270, 468, 180, 72}, .caption = L"Filter"});
     edFilterMask.Create(gbFilter, {.bounds = {8, 18, 164, 22}, .hint = L"Filter for filenames", .readOnly = true});
     lbRegular.Create(gbFilter, {.bounds = {8, 48, 86, 16}, .visible = false, .caption = L"As regular expression"});
-    FilterBtn.Create(gbFilter, {.bounds = {96, 42, 78, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
+    FilterBtn.Create(gbFilter, {.bounds = {80, 42, 94, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
                                 .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
                                 .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 

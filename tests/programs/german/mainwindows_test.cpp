@@ -220,7 +220,8 @@ protected:
         ASSERT_GT(english.size(), 500u);
         test::ChildProcess program(L"\"" + test::BinaryDir() + L"\\bin\\" + exe + L"\" " + args + L" /lang:de",
                                    {{L"SUITE_MSG_JOURNAL", journal_}, {L"SUITE_QM_MAILCLIENT_DIR", folder_},
-                                    {L"SUITE_QM_DOCUMENTS_DIR", folder_}},
+                                    {L"SUITE_QM_DOCUMENTS_DIR", folder_}, {L"SUITE_TASK_SCHEDULER", folder_},
+                                    {L"SUITE_EVENT_SOURCE", L"present"}, {L"SUITE_TEST_LOGON_TYPE", L"2"}},
                                    folder_);
         ASSERT_TRUE(program.Started());
         HWND window = nullptr;
