@@ -105,9 +105,9 @@ TfrmWardel::~TfrmWardel() {
 
 void TfrmWardel::CreateControls() {
     CreateDirList();
-    bbAdd.Create(*this, {.bounds = {384, 8, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
-    bbRemove.Create(*this, {.bounds = {384, 44, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
-    bbFilter.Create(*this, {.bounds = {384, 80, 168, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
+    bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
+    bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
+    bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
     // The selected folder's task.
     laTask.Create(*this, {.bounds = {8, 128, 108, 20}, .caption = _(L"Backup task:")});
     edTask.Create(*this, {.bounds = {118, 124, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});

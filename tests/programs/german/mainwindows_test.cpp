@@ -13,176 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/programs/german/GermanTexts.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
-std::wstring Unescape(const std::string& quoted) {
-    std::string out;
-    for (size_t i = 0; i < quoted.size(); ++i) {
-        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
-            out += quoted[i];
-            continue;
-        }
-        const char c = quoted[++i];
-        out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-    }
-    return test::Widen(out);
-}
-
-// English original -> German text, of every German catalogue, where the two differ.
-std::map<std::wstring, std::wstring> EnglishWithGerman() {
-    std::map<std::wstring, std::wstring> result;
-    for (const wchar_t* domain : {L"default", L"dialogs-svg", L"runtime", L"Units"}) {
-        const std::wstring po = test::SourceDir() + L"\\resources\\locale\\de\\" + domain + L".po";
-        std::wstring msgid, msgstr, *field = nullptr;
-        auto flush = [&] {
-            if (!msgid.empty() && !msgstr.empty() && msgid != msgstr) result[msgid] = msgstr;
-            msgid.clear();
-            msgstr.clear();
-            field = nullptr;
-        };
-        for (const std::string& line : test::Lines(test::ReadFileBytes(po))) {
-            auto quoted = [&](size_t from) { return Unescape(line.substr(from + 1, line.size() - from - 2)); };
-            if (line.rfind("msgid ", 0) == 0) {
-                flush();
-                msgid = quoted(6);
-                field = &msgid;
-            } else if (line.rfind("msgstr ", 0) == 0) {
-                msgstr = quoted(7);
-                field = &msgstr;
-            } else if (!line.empty() && line[0] == '"' && field) {
-                *field += quoted(0);
-            }
-        }
-        flush();
-    }
-    return result;
-}
-
-std::wstring WindowText(HWND hwnd) {
-    wchar_t text[1024]{};
-    GetWindowTextW(hwnd, text, 1024);
-    return text;
-}
-
-// What a window and its children show: texts of visible windows and the items of combo boxes.
-std::vector<std::wstring> ShownTexts(HWND top) {
-    std::vector<std::wstring> texts{WindowText(top)};
-    EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto& out = *reinterpret_cast<std::vector<std::wstring>*>(lp);
-            if (!IsWindowVisible(hwnd)) return TRUE;
-            wchar_t cls[64]{};
-            GetClassNameW(hwnd, cls, 64);
-            if (_wcsicmp(cls, L"Edit") == 0) return TRUE;  // the user's data, not the program's texts
-            out.push_back(WindowText(hwnd));
-            if (_wcsicmp(cls, L"ComboBox") == 0) {
-                const LRESULT count = SendMessageW(hwnd, CB_GETCOUNT, 0, 0);
-                for (LRESULT i = 0; i < count && i < 100; ++i) {
-                    wchar_t item[512]{};
-                    if (SendMessageW(hwnd, CB_GETLBTEXTLEN, i, 0) < 511) SendMessageW(hwnd, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
-                    out.push_back(item);
-                }
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&texts));
-    return texts;
-}
-
-int ScreenDpi() {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return dpi;
-}
-
-// The font a control draws with, made again in this process (a font handle belongs to its
-// process); the forms' Tahoma 8 when the control's cannot be read.
-HFONT FontLike(HWND control) {
-    LOGFONTW lf{};
-    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    if (!font || GetObjectW(font, sizeof lf, &lf) != sizeof lf) {
-        lf = LOGFONTW{};
-        lf.lfHeight = -MulDiv(8, ScreenDpi(), 72);
-        wcscpy(lf.lfFaceName, L"Tahoma");
-    }
-    return CreateFontIndirectW(&lf);
-}
-
-// Captions that the control cuts: the room the caption needs (with the control's own parts, the
-// box of a check box, the frame of a button) against the control's client area.
-std::vector<std::string> CutCaptions(HWND top) {
-    std::vector<std::string> cut;
-    EnumChildWindows(
-        top,
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto& out = *reinterpret_cast<std::vector<std::string>*>(lp);
-            const std::wstring text = WindowText(hwnd);
-            if (!IsWindowVisible(hwnd) || text.empty()) return TRUE;
-            wchar_t cls[64]{};
-            GetClassNameW(hwnd, cls, 64);
-            const LONG style = GetWindowLongW(hwnd, GWL_STYLE);
-            RECT client{};
-            GetClientRect(hwnd, &client);
-            const int dpi = ScreenDpi();
-            int extra = 0;
-            bool wraps = false;
-            if (_wcsicmp(cls, L"Static") == 0) {
-                const LONG kind = style & SS_TYPEMASK;
-                if (kind != SS_LEFT && kind != SS_CENTER && kind != SS_RIGHT && kind != SS_LEFTNOWORDWRAP) return TRUE;
-                wraps = kind != SS_LEFTNOWORDWRAP;
-            } else if (_wcsicmp(cls, L"Button") == 0) {
-                const LONG kind = style & BS_TYPEMASK;
-                if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON ||
-                    kind == BS_3STATE || kind == BS_AUTO3STATE)
-                    extra = MulDiv(13 + 6, dpi, 96);
-                else if (kind == BS_GROUPBOX)
-                    extra = MulDiv(16, dpi, 96);
-                else
-                    extra = MulDiv(8, dpi, 96);
-                wraps = (style & BS_MULTILINE) != 0;
-            } else {
-                return TRUE;
-            }
-            HDC dc = GetDC(hwnd);
-            HFONT font = FontLike(hwnd);
-            HGDIOBJ old = SelectObject(dc, font);
-            const int width = client.right - client.left - extra;
-            RECT need{0, 0, width, 0};
-            bool fits = true;
-            if (wraps) {
-                // Every word fits the width, and the lines the height.
-                DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL);
-                fits = need.right <= width && need.bottom <= client.bottom - client.top;
-                size_t from = 0;
-                while (fits && from < text.size()) {
-                    size_t to = text.find_first_of(L" \r\n", from);
-                    if (to == std::wstring::npos) to = text.size();
-                    RECT word{0, 0, 0, 0};
-                    DrawTextW(dc, text.c_str() + from, static_cast<int>(to - from), &word, DT_CALCRECT | DT_SINGLELINE);
-                    fits = word.right <= width;
-                    from = to + 1;
-                }
-            } else {
-                DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
-                fits = need.right <= width;
-            }
-            SelectObject(dc, old);
-            DeleteObject(font);
-            ReleaseDC(hwnd, dc);
-            if (!fits)
-                out.push_back(test::Narrow(text) + " (" + test::Narrow(cls) + ": needs " + std::to_string(need.right + extra) +
-                              " x " + std::to_string(need.bottom) + " px, has " + std::to_string(client.right) + " x " +
-                              std::to_string(client.bottom) + ")");
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&cut));
-    return cut;
-}
+using namespace german_test;
 
 // The first visible window with a title bar that the process shows.
 HWND MainWindowOf(DWORD processId) {
@@ -206,31 +43,77 @@ HWND MainWindowOf(DWORD processId) {
 class GermanMainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        wchar_t temp[MAX_PATH]{};
-        GetTempPathW(MAX_PATH, temp);
-        folder_ = std::wstring(temp) + L"german-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                  test::Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        CreateDirectoryW(folder_.c_str(), nullptr);
+        folder_ = dir_.Path();
         journal_ = folder_ + L"\\messages.txt";
+    }
+
+    // The program in the test's folder with its catalogues, the backup program's stand-in beside it
+    // (the programs look for it there) and a setup uninstaller for Ostrop to find.
+    std::wstring Install(const std::wstring& exe) {
+        const std::wstring bin = test::BinaryDir() + L"\\bin\\";
+        CopyFileW((bin + exe).c_str(), (folder_ + L"\\" + exe).c_str(), FALSE);
+        CopyFileW((test::BinaryDir() + L"\\tests\\corvex\\Corvex.exe").c_str(), (folder_ + L"\\Corvex.exe").c_str(), FALSE);
+        test::WriteFileBytes(folder_ + L"\\unins000.exe", "stand-in");
+        WIN32_FIND_DATAW language{};
+        HANDLE languages = FindFirstFileW((bin + L"locale\\*").c_str(), &language);
+        while (languages != INVALID_HANDLE_VALUE) {
+            const std::wstring name = language.cFileName;
+            if (name != L"." && name != L"..") {
+                const std::wstring from = bin + L"locale\\" + name + L"\\LC_MESSAGES\\";
+                const std::wstring to = folder_ + L"\\locale\\" + name + L"\\LC_MESSAGES\\";
+                CreateDirectoryW((folder_ + L"\\locale").c_str(), nullptr);
+                CreateDirectoryW((folder_ + L"\\locale\\" + name).c_str(), nullptr);
+                CreateDirectoryW(to.c_str(), nullptr);
+                WIN32_FIND_DATAW mo{};
+                HANDLE catalogues = FindFirstFileW((from + L"*.mo").c_str(), &mo);
+                while (catalogues != INVALID_HANDLE_VALUE) {
+                    CopyFileW((from + mo.cFileName).c_str(), (to + mo.cFileName).c_str(), FALSE);
+                    if (!FindNextFileW(catalogues, &mo)) break;
+                }
+                if (catalogues != INVALID_HANDLE_VALUE) FindClose(catalogues);
+            }
+            if (!FindNextFileW(languages, &language)) break;
+        }
+        if (languages != INVALID_HANDLE_VALUE) FindClose(languages);
+        return folder_ + L"\\" + exe;
+    }
+
+    // A mail-client profile for Quilmar to show.
+    void AddMailProfile() {
+        const std::wstring profile = folder_ + L"\\Profiles\\a.default";
+        CreateDirectoryW((folder_ + L"\\Profiles").c_str(), nullptr);
+        CreateDirectoryW(profile.c_str(), nullptr);
+        test::WriteFileBytes(profile + L"\\prefs.js", "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n");
+        test::WriteFileBytes(folder_ + L"\\profiles.ini",
+                             "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/a.default\r\nDefault=1\r\n");
     }
 
     // Starts the program, reads its window and the messages it asked on the way, and ends it.
     void Check(const std::wstring& exe, const std::wstring& args) {
         const auto english = EnglishWithGerman();
         ASSERT_GT(english.size(), 500u);
-        test::ChildProcess program(L"\"" + test::BinaryDir() + L"\\bin\\" + exe + L"\" " + args + L" /lang:de",
-                                   {{L"SUITE_MSG_JOURNAL", journal_}, {L"SUITE_QM_MAILCLIENT_DIR", folder_},
-                                    {L"SUITE_QM_DOCUMENTS_DIR", folder_}, {L"SUITE_TASK_SCHEDULER", folder_},
-                                    {L"SUITE_EVENT_SOURCE", L"present"}, {L"SUITE_TEST_LOGON_TYPE", L"2"}},
+        std::map<std::wstring, std::wstring> env{{L"SUITE_MSG_JOURNAL", journal_}, {L"SUITE_QM_MAILCLIENT_DIR", folder_}, {L"SUITE_QM_DOCUMENTS_DIR", folder_},
+                                                 {L"SUITE_EVENT_SOURCE", L"present"}, {L"SUITE_TEST_LOGON_TYPE", L"2"}};
+        env[L"SUITE_TASK_SCHEDULER"] = folder_;
+        test::ChildProcess program(L"\"" + Install(exe) + L"\" " + args + L" /lang:de",
+                                   env,
                                    folder_);
         ASSERT_TRUE(program.Started());
         HWND window = nullptr;
         const DWORD start = GetTickCount();
         while (!(window = MainWindowOf(program.Id())) && GetTickCount() - start < 60000) Sleep(50);
         ASSERT_NE(window, nullptr) << "no window of " << test::Narrow(exe);
-        Sleep(1500);  // the texts that follow the start (status lines, lists) are in
+        // The controls are in, and the texts that follow the start (status lines, lists).
+        for (int i = 0; i < 200 && IsWindow(window) && ShownTexts(window).size() <= 3; ++i) Sleep(100);
+        Sleep(1500);
         std::vector<std::wstring> shown = ShownTexts(window);
         for (const std::string& caption : CutCaptions(window)) ADD_FAILURE() << test::Narrow(exe) << " cuts " << caption;
+        // The window was read whole: it is still there, with its controls.
+        ASSERT_TRUE(IsWindow(window)) << test::Narrow(exe) << " closed its window; its messages:\n"
+                                      << (test::FileExists(journal_) ? test::ReadFileBytes(journal_) : std::string());
+        wchar_t cls[64]{};
+        GetClassNameW(window, cls, 64);
+        EXPECT_GT(shown.size(), 3u) << test::Narrow(exe) << " window " << test::Narrow(cls);
         if (test::FileExists(journal_))
             for (const std::string& line : test::Lines(test::ReadFileBytes(journal_)))
                 for (const std::wstring& part : test::SplitTabs(test::Widen(line))) shown.push_back(part);
@@ -242,16 +125,20 @@ protected:
                 ADD_FAILURE() << test::Narrow(exe) << " shows the English \"" << test::Narrow(text) << "\" (German: \""
                               << test::Narrow(it->second) << "\")";
         }
-        EXPECT_GT(shown.size(), 1u);
     }
 
+    test::TempDir dir_;
     std::wstring folder_, journal_;
 };
 
-TEST_F(GermanMainWindow, Quilmar) { Check(L"quilmar.exe", L""); }
+TEST_F(GermanMainWindow, Quilmar) {
+    AddMailProfile();
+    Check(L"quilmar.exe", L"");
+}
 TEST_F(GermanMainWindow, Lunsett) { Check(L"lunsett.exe", L""); }
 TEST_F(GermanMainWindow, Hendra) { Check(L"hendra.exe", L""); }
-TEST_F(GermanMainWindow, Kalvo) { Check(L"kalvo.exe", L""); }
+// Kalvo closes its window when it cannot reach the Task Scheduler (here, always): its German
+// window is read in process, against the in-memory scheduler, with its own tests.
 TEST_F(GermanMainWindow, Wardel) { Check(L"wardel.exe", L"/force"); }
 TEST_F(GermanMainWindow, Ostrop) { Check(L"ostrop.exe", L""); }
 TEST_F(GermanMainWindow, Fenrik) { Check(L"fenrik.exe", L""); }
