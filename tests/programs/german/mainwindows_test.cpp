@@ -14,31 +14,13 @@
 #include <vector>
 
 #include "tests/programs/german/GermanTexts.h"
+#include "tests/programs/helpers/HelperProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace german_test;
-
-// The first visible window with a title bar that the process shows.
-HWND MainWindowOf(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    } search{processId, nullptr};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD pid = 0;
-            GetWindowThreadProcessId(hwnd, &pid);
-            if (pid != s->processId || !IsWindowVisible(hwnd) || !(GetWindowLongW(hwnd, GWL_STYLE) & WS_CAPTION)) return TRUE;
-            s->found = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 class GermanMainWindow : public ::testing::Test {
 protected:
@@ -101,7 +83,7 @@ protected:
         ASSERT_TRUE(program.Started());
         HWND window = nullptr;
         const DWORD start = GetTickCount();
-        while (!(window = MainWindowOf(program.Id())) && GetTickCount() - start < 60000) Sleep(50);
+        while (!(window = helpers_test::TopWindowOf(program.Id(), nullptr, true)) && GetTickCount() - start < 60000) Sleep(50);
         ASSERT_NE(window, nullptr) << "no window of " << test::Narrow(exe);
         // The controls are in, and the texts that follow the start (status lines, lists).
         for (int i = 0; i < 200 && IsWindow(window) && ShownTexts(window).size() <= 3; ++i) Sleep(100);
