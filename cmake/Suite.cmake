@@ -65,6 +65,8 @@ function(suite_gui_program)
   target_link_options(${exe_name} PRIVATE -municode)
   suite_link_static(${exe_name})
   target_link_libraries(${exe_name} PRIVATE ${ARG_LIBS})
+  # The catalogues land beside the programs whichever program is built.
+  add_dependencies(${exe_name} suite_catalogs)
 endfunction()
 
 # suite_tool(NAME <name> SOURCES <files>... [LIBS <libs>...] [DIR <folder under the build>])

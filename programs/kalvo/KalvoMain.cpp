@@ -109,8 +109,8 @@ void THauptForm::CreateControls() {
     edSteps.Create(gbSchedule, {.bounds = {315, 80, 60, 22}, .text = L"7", .maxLength = 3});
     laStart.Create(gbSchedule, {.bounds = {10, 114, 110, 18}, .caption = L"Start on:"});
     cbxStart.Create(gbSchedule, {.bounds = {125, 110, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
-                                 .items = {L"", L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday",
-                                           L"Saturday", L"Sunday"},
+                                 .items = {L"", _(L"Monday"), _(L"Tuesday"), _(L"Wednesday"), _(L"Thursday"), _(L"Friday"),
+                                           _(L"Saturday"), _(L"Sunday")},
                                  .itemIndex = 1});
     UseBlankPrefixedItems(cbxStart);
     rgMode.Create(gbSchedule, {.bounds = {300, 104, 314, 44}, .caption = L"Full backup and",
@@ -235,7 +235,7 @@ int THauptForm::AddScheduleItem(int index) {
     const TSchedTask& s = Planner.Schedules[index];
     return lvSchedules.Add({s.SName, rtl::ExtractFileName(s.Task), s.Active ? L"A" : L"", std::to_wstring(s.Cycles),
                             std::to_wstring(s.Steps), s.FirstDay == 0 ? L"" : GetDayName(s.FirstDay, false),
-                            s.Diff ? L"Diff" : L"Incr"},
+                            s.Diff ? _(L"Diff") : _(L"Incr")},
                            index);
 }
 

@@ -109,12 +109,12 @@ void TfrmWardel::CreateControls() {
     bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
     bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
     // The selected folder's task.
-    laTask.Create(*this, {.bounds = {8, 128, 90, 20}, .caption = _(L"Backup task:")});
-    edTask.Create(*this, {.bounds = {100, 124, 308, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
-    bbEdit.Create(*this, {.bounds = {416, 120, 136, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
+    laTask.Create(*this, {.bounds = {8, 128, 108, 20}, .caption = _(L"Backup task:")});
+    edTask.Create(*this, {.bounds = {118, 124, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    bbEdit.Create(*this, {.bounds = {384, 120, 168, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
                           .caption = _(L"Edit backup task")});
-    laDest.Create(*this, {.bounds = {8, 154, 90, 20}, .caption = _(L"Destination:")});
-    edDest.Create(*this, {.bounds = {100, 150, 308, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    laDest.Create(*this, {.bounds = {8, 154, 108, 20}, .caption = _(L"Destination:")});
+    edDest.Create(*this, {.bounds = {118, 150, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
     laMethod.Create(*this, {.bounds = {8, 178, 300, 20}, .translate = false});
     laCompress.Create(*this, {.bounds = {316, 178, 236, 20}, .translate = false});
     laRetain.Create(*this, {.bounds = {8, 202, 200, 20}, .caption = _(L"Retain previous file versions")});

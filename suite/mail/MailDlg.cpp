@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/text/StringList.h"
 #include "suite/controls/buttons/DialogButtons.h"
@@ -83,7 +84,7 @@ void TMailDialog::CreateControls() {
     edPort.Create(*this, {.bounds = {230, 47, 70, 23}, .value = 25, .minValue = 0, .maxValue = 65535});
     gbSecure.Create(*this, {.bounds = {310, 26, 242, 50}, .caption = L"Use secure data connection"});
     cbSecure.Create(gbSecure, {.bounds = {10, 19, 222, 23},
-                               .items = {L"None", L"If available (explicit)", L"Require (explicit)", L"Always (implicit)"},
+                               .items = {_(L"None"), _(L"If available (explicit)"), _(L"Require (explicit)"), _(L"Always (implicit)")},
                                .itemIndex = 0});
     lbUser.Create(*this, {.bounds = {8, 80, 214, 16}, .caption = L"User name:"});
     cbUser.Create(*this, {.bounds = {8, 97, 214, 23}, .hint = L"User name", .dropDownCount = kHistoryItems});
@@ -109,10 +110,10 @@ void TMailDialog::CreateControls() {
     btnPlaceholder.Create(*this, {.bounds = {512, 343, 40, 27}, .hint = L"Insert placeholder", .caption = L"%"});
 
     rgLog.Create(*this, {.bounds = {8, 378, 170, 88}, .caption = L"Attach log file",
-                         .items = {L"Never", L"Always", L"Only on errors"}, .itemIndex = 0});
+                         .items = {N_(L"Never"), N_(L"Always"), N_(L"Only on errors")}, .itemIndex = 0});
     lbZip.Create(*this, {.bounds = {186, 384, 140, 16}, .caption = L"Pack as zip file"});
     cbZip.Create(*this, {.bounds = {186, 401, 140, 23}, .hint = L"Compress attached log file",
-                         .items = {L"No", L"Plain text", L"Encrypted"}, .itemIndex = 0});
+                         .items = {_(L"No"), _(L"Plain text"), _(L"Encrypted")}, .itemIndex = 0});
     lbAttachments.Create(*this, {.bounds = {336, 378, 176, 16}, .caption = L"Other attachments:"});
     lbxAttachments.Create(*this, {.bounds = {336, 395, 176, 72}, .multiSelect = true});
     btnSelectFiles.Create(*this, {.bounds = {516, 395, 36, 24}, .hint = L"Select files to be attached", .caption = L"+"});
@@ -120,7 +121,7 @@ void TMailDialog::CreateControls() {
     btnEditFile.Create(*this, {.bounds = {516, 443, 36, 24}, .hint = L"Edit selected attachment", .caption = L"..."});
 
     rgAction.Create(*this, {.bounds = {8, 474, 318, 80}, .caption = L"Send mail after action",
-                            .items = {L"Never", L"Only on errors", L"As specified in list of recipients"}, .itemIndex = 0});
+                            .items = {N_(L"Never"), N_(L"Only on errors"), N_(L"As specified in list of recipients")}, .itemIndex = 0});
     btnTest.Create(*this, {.bounds = {336, 518, 60, 36}, .hint = L"Send mail to check settings", .caption = L"Test"});
     const unsigned rb = ui::akRight | ui::akBottom;
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {400, 518, 70, 36}, {474, 518, 78, 36}, rb);

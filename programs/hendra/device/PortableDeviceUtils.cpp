@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
+#include "platform/i18n/Translate.h"
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/text/TextCase.h"
 #include "platform/win32/PortableDeviceDefs.h"
@@ -69,14 +71,14 @@ HRESULT CopyStreamData(IStream* source, IStream* dest, ULONG bufferSize) {
 }
 
 std::wstring PowerSourceText(std::uint32_t value) {
-    static const wchar_t* const texts[] = {L"Battery", L"External"};
-    return value < 2 ? texts[value] : L"";
+    static const wchar_t* const texts[] = {N_(L"Battery"), N_(L"External")};
+    return value < 2 ? _(texts[value]) : L"";
 }
 
 std::wstring DeviceTypeText(std::uint32_t value) {
-    static const wchar_t* const texts[] = {L"Generic", L"Camera", L"Media Player", L"Phone",
-                                           L"Video", L"Personal Information Manager", L"Audio Recorder"};
-    return value < 7 ? texts[value] : L"";
+    static const wchar_t* const texts[] = {N_(L"Generic"), N_(L"Camera"), N_(L"Media Player"), N_(L"Phone"),
+                                           N_(L"Video"), N_(L"Personal Information Manager"), N_(L"Audio Recorder")};
+    return value < 7 ? _(texts[value]) : L"";
 }
 
 std::wstring SplitFirstPathElement(std::wstring& Path) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"
@@ -244,16 +245,16 @@ void TConfirmFiles::CreateControls() {
                             TConfirmGlyph index, unsigned anchors = ui::akLeft | ui::akTop) {
         b.Create(parent, glyphed(bounds, caption, index, anchors));
     };
-    button(bbExpand, pnLeft, {8, 6, 190, 25}, L"Show all directories", cgExpand);
-    button(bbCollaps, pnLeft, {8, 36, 190, 25}, L"Show only root directories", cgCollapse);
-    button(btSelNone, pnLeft, {8, 66, 94, 25}, L"Deselect all", cgCheckNone);
-    button(btSelAll, pnLeft, {104, 66, 94, 25}, L"Select all", cgCheckAll);
-    gbSearch.Create(pnLeft, {.bounds = {206, 2, 230, 110}, .caption = L"Search"});
-    rbDir.Create(gbSearch, {.bounds = {10, 18, 100, 20}, .caption = L"Directory", .firstOfGroup = true});
-    rbFile.Create(gbSearch, {.bounds = {114, 18, 100, 20}, .caption = L"File", .checked = true});
+    button(bbExpand, pnLeft, {8, 6, 190, 25}, N_(L"Show all directories"), cgExpand);
+    button(bbCollaps, pnLeft, {8, 36, 190, 25}, N_(L"Show only root directories"), cgCollapse);
+    button(btSelNone, pnLeft, {8, 66, 94, 25}, N_(L"Deselect all"), cgCheckNone);
+    button(btSelAll, pnLeft, {104, 66, 94, 25}, N_(L"Select all"), cgCheckAll);
+    gbSearch.Create(pnLeft, {.bounds = {206, 2, 230, 110}, .caption = N_(L"Search")});
+    rbDir.Create(gbSearch, {.bounds = {10, 18, 100, 20}, .caption = N_(L"Directory"), .firstOfGroup = true});
+    rbFile.Create(gbSearch, {.bounds = {114, 18, 100, 20}, .caption = N_(L"File"), .checked = true});
     edSearch.Create(gbSearch, {.bounds = {10, 44, 210, 23}});
-    button(btSearch, gbSearch, {10, 74, 102, 25}, L"Find", cgFind);
-    button(btSearchNext, gbSearch, {118, 74, 102, 25}, L"Find next", cgFindNext);
+    button(btSearch, gbSearch, {10, 74, 102, 25}, N_(L"Find"), cgFind);
+    button(btSearchNext, gbSearch, {118, 74, 102, 25}, N_(L"Find next"), cgFindNext);
 
     const unsigned wide = ui::akLeft | ui::akTop | ui::akRight;
     lbCount.Create(pnRight, {.bounds = {8, 2, 284, 16}, .anchors = wide, .translate = false});
@@ -261,8 +262,8 @@ void TConfirmFiles::CreateControls() {
     lblHinweis.Create(pnRight, {.bounds = {8, 34, 284, 30}, .anchors = wide, .translate = false});
     lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false}, kRed);
     button(btSettings, pnRight, {8, 84, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
-    btSettings.SetHint(L"Settings for file preview and comparison");
-    NxButtonParams ok = glyphed({118, 84, 84, 28}, L"Yes", cgOk, bottomRight);
+    btSettings.SetHint(_(L"Settings for file preview and comparison"));
+    NxButtonParams ok = glyphed({118, 84, 84, 28}, N_(L"Yes"), cgOk, bottomRight);
     ok.modalResult = ui::mrOk;
     ok.isDefault = true;
     OKBtn.Create(pnRight, ok);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/threads/Synchronize.h"
@@ -29,8 +30,10 @@ ui::FormParams MainFormParams() {
 }
 
 // The item texts of the time-slot list, in the order of the slot kinds.
-const std::vector<std::wstring> kTimeSlotItems = {L"All",        L"All since",      L"All before", L"Time period",
-                                                  L"Today from", L"Not older than", L"Older than"};
+std::vector<std::wstring> TimeSlotItems() {
+    return {_(L"All"),        _(L"All since"),      _(L"All before"), _(L"Time period"),
+            _(L"Today from"), _(L"Not older than"), _(L"Older than")};
+}
 
 }  // namespace
 
@@ -80,7 +83,7 @@ void TMainForm::CreateControls() {
     };
     laDevices.Create(*this, {.bounds = {8, 8, 200, 16}, .caption = L"Connected devices"});
     lbDevices.Create(*this, {.bounds = {8, 26, 220, 82}});
-    glyphButton(*this, bbRefresh, {230, 26, 30, 30}, L"Reload device list", L"refresh");
+    glyphButton(*this, bbRefresh, {230, 26, 30, 30}, N_(L"Reload device list"), L"refresh");
     gbDevice.Create(*this, {.bounds = {8, 112, 252, 122}});
     laManu.Create(gbDevice, {.bounds = {8, 18, 206, 16}, .caption = L"Manufacturer:", .wordWrap = false});
     laDesc.Create(gbDevice, {.bounds = {8, 38, 236, 16}, .caption = L"Description:", .wordWrap = false});
@@ -100,7 +103,7 @@ void TMainForm::CreateControls() {
     laStatus.Create(*this, {.bounds = {642, 8, 200, 16}, .caption = L"Backup status:"});
     edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .readOnly = true});
     edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .readOnly = true});
-    glyphButton(*this, bbCopy, {860, 48, 32, 30}, L"Copy to clipboard", L"clip-copy-l");
+    glyphButton(*this, bbCopy, {860, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
     meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .readOnly = true, .wordWrap = false});
     meProgress.SetFont({L"Courier New", 8, 0});
     // Long runs write many lines: without this the edit control stops at its default 32K.
@@ -113,16 +116,16 @@ void TMainForm::CreateControls() {
                          .margin = 4, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
         x += width + 4;
     };
-    button(bbReset, L"Reset", L"Reset to default configuration", L"app-reset", 74);
-    button(bbOpen, L"Open", L"Open backup task", L"app-open", 72);
-    button(bbSave, L"Save", L"Save configuration as task", L"save", 70);
-    button(bbSaveAs, L"Save as", L"Save as new task", L"save-as", 84);
-    button(bbShortcut, L"Shortcut", L"Create Desktop shortcut", L"backup-shortcut", 92);
-    button(bbStart, L"Start backup", L"Backup the selected directories", L"backup-run", w + 26);
-    button(bbCleanup, L"Synchronize", L"Synchronize the selected directories", L"compare", w + 16);
-    button(bbMenu, L"Menu", L"Open menu", L"menu-green", 70);
+    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 102);
+    button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 70);
+    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 80);
+    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 112);
+    button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 100);
+    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 28);
+    button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare", w + 20);
+    button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green", 60);
     x = 892 - 80;
-    button(bbQuit, L"Quit", L"Quit program and save settings", L"switchoff", 80);
+    button(bbQuit, N_(L"Quit"), N_(L"Quit program and save settings"), L"switchoff", 80);
 }
 
 void TMainForm::CreateSettingControls() {
@@ -132,19 +135,19 @@ void TMainForm::CreateSettingControls() {
         b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .images = &imlGlyphs,
                           .imageIndex = imlGlyphs.IndexOf(glyph)});
     };
-    glyphButton(*this, bbPhDir, {572, 280, 30, 28}, L"Insert placeholder", L"placeholder");
-    glyphButton(*this, bbDestDir, {603, 280, 30, 28}, L"Select backup directory", L"dir-sel");
+    glyphButton(*this, bbPhDir, {572, 280, 30, 28}, N_(L"Insert placeholder"), L"placeholder");
+    glyphButton(*this, bbDestDir, {603, 280, 30, 28}, N_(L"Select backup directory"), L"dir-sel");
 
     paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
     cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
     cbZipComp.Create(paFileProc, {.bounds = {118, 18, 58, 20}, .caption = L"as zip"});
     lbComp.Create(paFileProc, {.bounds = {8, 42, 164, 16}, .caption = L"No compression for these types:"});
     NoCompList.Create(paFileProc, {.bounds = {8, 60, 134, 82}, .hint = L"File types not to compress", .columns = 6});
-    glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, L"Select file types not to be compressed", L"app-edit");
+    glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
     gbTimeSlot.Create(*this, {.bounds = {456, 312, 176, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
-                                   .items = kTimeSlotItems, .itemIndex = 0});
+                                   .items = TimeSlotItems(), .itemIndex = 0});
     UseBlankPrefixedItems(cbTimeSlot);
     lbFrom.Create(gbTimeSlot, {.bounds = {8, 50, 36, 16}, .visible = false, .caption = L"from:"});
     lbTo.Create(gbTimeSlot, {.bounds = {8, 76, 36, 16}, .visible = false, .caption = L"to:"});
@@ -156,12 +159,12 @@ void TMainForm::CreateSettingControls() {
     gbFilter.Create(*this, {.bounds = {270, 468, 180, 72}, .caption = L"Filter"});
     edFilterMask.Create(gbFilter, {.bounds = {8, 18, 164, 22}, .hint = L"Filter for filenames", .readOnly = true});
     lbRegular.Create(gbFilter, {.bounds = {8, 48, 86, 16}, .visible = false, .caption = L"As regular expression"});
-    FilterBtn.Create(gbFilter, {.bounds = {96, 42, 78, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
+    FilterBtn.Create(gbFilter, {.bounds = {80, 42, 94, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
                                 .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
                                 .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 
     rgOverwrite.Create(*this, {.bounds = {456, 426, 176, 86}, .caption = L"Overwrite",
-                               .items = {L"existing files when older", L"all existing files", L"no existing files"},
+                               .items = {N_(L"existing files when older"), N_(L"all existing files"), N_(L"no existing files")},
                                .itemIndex = 0});
     cbArchive.Create(*this, {.bounds = {462, 516, 170, 20}, .caption = L"Set archive bit"});
 }

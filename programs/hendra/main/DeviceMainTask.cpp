@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/threads/Synchronize.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-const wchar_t* const kCaption = L"Backup files from a portable device";
+const wchar_t* const kCaption = N_(L"Backup files from a portable device");
 
 // A file dialog for task files; empty when it was cancelled.
 std::wstring AskTaskFile(HWND owner, bool save, const std::wstring& title, const std::wstring& dir,

@@ -159,7 +159,7 @@ void TAppDialog::SelectFile(bool fileManager) {
     std::wstring entry = fileManager ? edFileMgr.Text() : cbApp.Text();
     if (!fileManager) entry = ReadNextQuotedItem(entry, L' ', L'"');
     TOpenFileRequest request;
-    request.title = _(fileManager ? L"Select file manager" : L"Select application");
+    request.title = fileManager ? _(L"Select file manager") : _(L"Select application");
     request.initialDir = entry.empty() ? ProgPath : rtl::ExtractFilePath(entry);
     request.filter = _(L"Programs") + L"|*.exe|" + _(L"all") + L"|*.*";
     std::vector<std::wstring> files;

@@ -65,7 +65,7 @@ TMailDialog::TMailDialog() : ui::Form(MailFormParams()) {
     cbShowPwd.Create(*this, {.bounds = {240, 96, 220, 19}, .caption = L"Show password"});
     laSecure.Create(*this, {.bounds = {10, 100, 220, 16}, .caption = L"Use secure data connection"});
     cbSecure.Create(*this, {.bounds = {10, 117, 220, 21},
-                            .items = {L"None", L"If available (explicit)", L"Require (explicit)", L"Always (implicit)"},
+                            .items = {Tr(L"None"), Tr(L"If available (explicit)"), Tr(L"Require (explicit)"), Tr(L"Always (implicit)")},
                             .itemIndex = 0});
     laSender.Create(*this, {.bounds = {10, 152, 220, 16}, .caption = L"Sender:"});
     cbSender.Create(*this, {.bounds = {10, 169, 220, 21}, .style = history, .dropDownCount = kHistoryLines});

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/paths/PathUtils.h"
@@ -62,7 +63,7 @@ TShortcutDialog::TShortcutDialog() : ui::Form(ShortcutFormParams()) {
     lbConfigs.Create(*this, {.bounds = {8, 46, 220, 150}, .multiSelect = true});
     rgAction.Create(*this, {.bounds = {238, 28, 224, 130},
                             .caption = L"Action after backups",
-                            .items = {L"None", L"Prompt", L"Standby", L"Hibernate", L"Logoff", L"Shutdown", L"Restart"},
+                            .items = {N_(L"None"), N_(L"Prompt"), N_(L"Standby"), N_(L"Hibernate"), N_(L"Logoff"), N_(L"Shutdown"), N_(L"Restart")},
                             .itemIndex = 0,
                             .columns = 2});
     cbTerm.Create(*this, {.bounds = {238, 162, 224, 34}, .caption = L"Terminate all running programs before starting backups",

@@ -1,5 +1,6 @@
 #include "programs/lunsett/main/LsMainForm.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/ui/look/Palette.h"
@@ -113,15 +114,15 @@ void TMainForm::CreateControls() {
     bbEditGroups.Create(*this, {.bounds = {300, 27, 30, 25}, .hint = L"Edit group list", .caption = L"..."});
 
     laTasks.Create(*this, {.bounds = {10, 60, 200, 16}, .caption = L"Backup tasks:"});
-    lbTasks.Create(*this, {.bounds = {10, 78, 250, 150}, .hint = L"Selected backup tasks"});
+    lbTasks.Create(*this, {.bounds = {10, 78, 240, 150}, .hint = L"Selected backup tasks"});
     lbTasks.SelectedText = RGB(0, 0, 0x80);       // navy
     lbTasks.SelectedBack = 0x00F0CAA6;            // light blue
-    bbAddTask.Create(*this, {.bounds = {266, 78, 64, 24}, .hint = L"Add backup task to list", .caption = L"Add"});
-    bbRemTask.Create(*this, {.bounds = {266, 104, 64, 24}, .hint = L"Remove backup task from list", .caption = L"Remove"});
-    UpBtn.Create(*this, {.bounds = {266, 130, 64, 24}, .hint = L"Move backup task one up", .caption = L"Up"});
-    DownBtn.Create(*this, {.bounds = {266, 156, 64, 24}, .hint = L"Move backup task one down", .caption = L"Down"});
-    bbEditTask.Create(*this, {.bounds = {266, 182, 64, 24}, .hint = L"Edit backup task", .caption = L"Edit"});
-    bbShowCvLog.Create(*this, {.bounds = {266, 208, 64, 24}, .hint = L"Show backup log file", .caption = L"Log"});
+    bbAddTask.Create(*this, {.bounds = {256, 78, 74, 24}, .hint = L"Add backup task to list", .caption = L"Add"});
+    bbRemTask.Create(*this, {.bounds = {256, 104, 74, 24}, .hint = L"Remove backup task from list", .caption = L"Remove"});
+    UpBtn.Create(*this, {.bounds = {256, 130, 74, 24}, .hint = L"Move backup task one up", .caption = L"Up"});
+    DownBtn.Create(*this, {.bounds = {256, 156, 74, 24}, .hint = L"Move backup task one down", .caption = L"Down"});
+    bbEditTask.Create(*this, {.bounds = {256, 182, 74, 24}, .hint = L"Edit backup task", .caption = L"Edit"});
+    bbShowCvLog.Create(*this, {.bounds = {256, 208, 74, 24}, .hint = L"Show backup log file", .caption = L"Log"});
 
     laAccount.Create(*this, {.bounds = {345, 10, 240, 16}, .caption = L"User account:"});
     edAccount.Create(*this, {.bounds = {345, 28, 245, 22}, .hint = L"User account"});
@@ -133,8 +134,8 @@ void TMainForm::CreateControls() {
     cbRunAs.Create(*this, {.bounds = {345, 136, 245, 20}, .caption = L"Run as administrator"});
 
     rgStatus.Create(*this, {.bounds = {10, 240, 320, 130}, .caption = L"Status window",
-                            .items = {L"None", L"Close automatically", L"Always wait for prompt",
-                                      L"Wait for prompt only on errors", L"Show only on errors"},
+                            .items = {N_(L"None"), N_(L"Close automatically"), N_(L"Always wait for prompt"),
+                                      N_(L"Wait for prompt only on errors"), N_(L"Show only on errors")},
                             .itemIndex = 1});
     laWait.Create(*this, {.bounds = {10, 380, 140, 16}, .caption = L"Status display time:"});
     reWait.Create(*this, {.bounds = {155, 377, 40, 22}, .hint = L"Number of seconds", .value = 5, .minValue = 1,

@@ -1,6 +1,7 @@
 // The main window's controls and the handlers of its task options.
 #include "programs/quilmar/main/QmMain.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/settings/CvUtils.h"
@@ -57,38 +58,38 @@ void TMainForm::CreateControls() {
     pnTop.Create(*this, {.bounds = {0, 0, 560, 100}});
     lblProfile.Create(pnTop, {.bounds = {10, 8, 300, 16}, .caption = L"Mail profile"});
     leProfile.Create(pnTop, {.bounds = {10, 25, 430, 22}, .readOnly = true});
-    glyphButton(pnTop, bbProfile, {450, 24, 100, 25}, L"Select Thunderbird profile", L"Profile", L"contact");
+    glyphButton(pnTop, bbProfile, {450, 24, 100, 25}, N_(L"Select Thunderbird profile"), N_(L"Profile"), L"contact");
     lblMailDir.Create(pnTop, {.bounds = {10, 52, 300, 16}, .caption = L"Mail directory"});
     leMailDir.Create(pnTop, {.bounds = {10, 69, 430, 22}, .readOnly = true});
-    glyphButton(pnTop, bbShowFiles, {450, 68, 100, 25}, L"Show files", L"Files", L"documents");
+    glyphButton(pnTop, bbShowFiles, {450, 68, 100, 25}, N_(L"Show files"), N_(L"Files"), L"documents");
 
     gbBackup.Create(*this, {.bounds = {8, 104, 544, 300}, .caption = L"Backup mail data"});
     lblBackupDir.Create(gbBackup, {.bounds = {10, 20, 300, 16}, .caption = L"Backup directory"});
     leBackupDir.Create(gbBackup, {.bounds = {10, 37, 400, 22}});
-    glyphButton(gbBackup, btDest, {414, 36, 36, 25}, L"Select backup directory", L"", L"dir-sel");
-    glyphButton(gbBackup, btnVolume, {454, 36, 36, 25}, L"Use volume name instead of drive letter", L"", L"drive");
-    glyphButton(gbBackup, btnPlaceholder, {494, 36, 36, 25}, L"Insert placeholder", L"", L"placeholder");
+    glyphButton(gbBackup, btDest, {414, 36, 36, 25}, N_(L"Select backup directory"), L"", L"dir-sel");
+    glyphButton(gbBackup, btnVolume, {454, 36, 36, 25}, N_(L"Use volume name instead of drive letter"), L"", L"drive");
+    glyphButton(gbBackup, btnPlaceholder, {494, 36, 36, 25}, N_(L"Insert placeholder"), L"", L"placeholder");
 
     pcOptions.Create(gbBackup, {.bounds = {10, 66, 524, 180}, .pages = {L"Settings", L"Options", L"Status window", L"Selections"}});
     ui::Panel& settings = pcOptions.Page(0);
     cbCalendar.Create(settings, {.bounds = {10, 10, 300, 20}, .caption = L"Include calendar data", .checked = true});
-    rgLog.Create(settings, {.bounds = {10, 36, 200, 60}, .caption = L"Log file", .items = {L"Short", L"Long"}, .itemIndex = 0, .columns = 2});
+    rgLog.Create(settings, {.bounds = {10, 36, 200, 60}, .caption = L"Log file", .items = {N_(L"Short"), N_(L"Long")}, .itemIndex = 0, .columns = 2});
     cbNoComp.Create(settings, {.bounds = {230, 36, 260, 20}, .caption = L"No compression"});
     cbMail.Create(settings, {.bounds = {10, 106, 260, 20}, .caption = L"Send mail after backup"});
-    glyphButton(settings, MailBtn, {280, 103, 90, 25}, L"Settings for automatic E-Mail delivery after backup", L"Edit", L"mail");
+    glyphButton(settings, MailBtn, {280, 103, 90, 25}, N_(L"Settings for automatic E-Mail delivery after backup"), N_(L"Edit"), L"mail");
 
     ui::Panel& options = pcOptions.Page(1);
     gbEncrypt.Create(options, {.bounds = {10, 10, 240, 20}, .caption = L"Encrypt files"});
     cbFixPwd.Create(options, {.bounds = {30, 36, 200, 20}, .caption = L"Use fixed password"});
-    glyphButton(options, btnCryptPassword, {240, 33, 36, 25}, L"Enter fixed password for this task", L"", L"key");
+    glyphButton(options, btnCryptPassword, {240, 33, 36, 25}, N_(L"Enter fixed password for this task"), L"", L"key");
     cbSync.Create(options, {.bounds = {10, 76, 300, 20}, .caption = L"Synchronize backup directory"});
     cbSyncRecycle.Create(options, {.bounds = {30, 100, 280, 20}, .caption = L"Use Recycle Bin"});
 
     ui::Panel& status = pcOptions.Page(2);
     cbxStatus.Create(status, {.bounds = {10, 10, 260, 24},
                               .style = ui::ComboStyle::OwnerDrawFixed,
-                              .items = {L"Wait for prompt", L"Close automatically", L"Not visible", L"Wait only on error",
-                                        L"Not visible except on errors"},
+                              .items = {_(L"Wait for prompt"), _(L"Close automatically"), _(L"Not visible"), _(L"Wait only on error"),
+                                        _(L"Not visible except on errors")},
                               .itemIndex = 1,
                               .itemHeight = 18});
     lblWait.Create(status, {.bounds = {10, 46, 140, 16}, .caption = L"Status display time:"});
@@ -101,26 +102,26 @@ void TMainForm::CreateControls() {
     ui::Panel& selections = pcOptions.Page(3);
     lblExcludedFiles.Create(selections, {.bounds = {10, 6, 200, 16}, .caption = L"Excluded files"});
     lbExcludedFiles.Create(selections, {.bounds = {10, 24, 200, 120}});
-    glyphButton(selections, bbEditFiles, {214, 119, 36, 25}, L"Edit list of files to be excluded", L"", L"app-edit");
+    glyphButton(selections, bbEditFiles, {214, 119, 36, 25}, N_(L"Edit list of files to be excluded"), L"", L"app-edit");
     lblExcludedTypes.Create(selections, {.bounds = {264, 6, 200, 16}, .caption = L"Excluded file types"});
     lbExcludedTypes.Create(selections, {.bounds = {264, 24, 200, 120}});
-    glyphButton(selections, bbEditTypes, {468, 119, 36, 25}, L"Edit list of file types to be excluded", L"", L"app-edit");
+    glyphButton(selections, bbEditTypes, {468, 119, 36, 25}, N_(L"Edit list of file types to be excluded"), L"", L"app-edit");
 
-    commandButton(gbBackup, bbBackup, {10, 254, 130, 34}, L"Start backup", L"Start backup", L"backup-run");
-    commandButton(gbBackup, bbShowLog, {146, 254, 124, 34}, L"Show backup log file", L"Show log", L"doc-view");
-    commandButton(gbBackup, bbWinTask, {276, 254, 130, 34}, L"Create Windows Scheduled Task", L"Scheduled task", L"calendar");
-    commandButton(gbBackup, bbBackupShortcut, {412, 254, 122, 34}, L"Create Desktop shortcut to start backup", L"Shortcut",
+    commandButton(gbBackup, bbBackup, {10, 254, 130, 34}, N_(L"Start backup"), N_(L"Start backup"), L"backup-run");
+    commandButton(gbBackup, bbShowLog, {146, 254, 124, 34}, N_(L"Show backup log file"), N_(L"Show log"), L"doc-view");
+    commandButton(gbBackup, bbWinTask, {276, 254, 130, 34}, N_(L"Create Windows Scheduled Task"), N_(L"Scheduled task"), L"calendar");
+    commandButton(gbBackup, bbBackupShortcut, {412, 254, 122, 34}, N_(L"Create Desktop shortcut to start backup"), N_(L"Shortcut"),
                   L"backup-shortcut");
 
     gbRestore.Create(*this, {.bounds = {8, 410, 268, 60}, .caption = L"Restore mail data"});
-    commandButton(gbRestore, bbRestore, {10, 19, 150, 34}, L"Start restore", L"Start restore", L"arrow-rev-green");
+    commandButton(gbRestore, bbRestore, {10, 19, 150, 34}, N_(L"Start restore"), N_(L"Start restore"), L"arrow-rev-green");
     gbTools.Create(*this, {.bounds = {284, 410, 268, 60}, .caption = L"Tools"});
-    commandButton(gbTools, bbMove, {10, 19, 150, 34}, L"Move mail data to a different location", L"Move mail data", L"folder-up");
+    commandButton(gbTools, bbMove, {10, 19, 150, 34}, N_(L"Move mail data to a different location"), N_(L"Move mail data"), L"folder-up");
 
     lblInfo.Create(*this, {.bounds = {10, 478, 300, 40}, .showAccelChar = false, .translate = false});
-    commandButton(*this, bbInfo, {316, 482, 72, 34}, L"Info about the program", L"Info", L"info-blue");
-    commandButton(*this, bbHelp, {392, 482, 74, 34}, L"Program help", L"Help", L"query-green");
-    commandButton(*this, bbQuit, {470, 482, 82, 34}, L"Quit program and save settings", L"Quit", L"switchoff");
+    commandButton(*this, bbInfo, {316, 482, 72, 34}, N_(L"Info about the program"), N_(L"Info"), L"info-blue");
+    commandButton(*this, bbHelp, {392, 482, 74, 34}, N_(L"Program help"), N_(L"Help"), L"query-green");
+    commandButton(*this, bbQuit, {470, 482, 82, 34}, N_(L"Quit program and save settings"), N_(L"Quit"), L"switchoff");
 
     bbProfile.OnClick = [this] { bbProfileClick(); };
     bbBackup.OnClick = [this] { RunBackupTask(BuTaskName, false); };

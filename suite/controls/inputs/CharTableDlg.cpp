@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "platform/i18n/TextMark.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/core/text/NumberUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -124,7 +125,7 @@ TCharTableDialog::TCharTableDialog() : ui::Form(CharTableFormParams()) {
     lbValue.Create(*this, {.bounds = {5, 352, 60, 16}, .anchors = ui::akLeft | ui::akBottom, .caption = L"Hex value:"});
     leValue.Create(*this, {.bounds = {5, 370, 61, 21}, .anchors = ui::akLeft | ui::akBottom});
     const unsigned rb = ui::akRight | ui::akBottom;
-    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {138, 360, 101, 36}, {244, 360, 101, 36}, rb, L"Select");
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {138, 360, 101, 36}, {244, 360, 101, 36}, rb, N_(L"Select"));
     SetClientSize(Scale(350), Scale(401));
     DefFontName = CharGrid.HeaderFont;
     leValue.OnChange = [this] { ValueChange(); };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/controls/buttons/DialogButtons.h"
@@ -19,10 +20,10 @@ struct PageSpec {
 };
 
 const std::vector<std::wstring> kDateItems{
-    L"Date (e.g. 2010-12-04)",         L"Year and week (e.g. 2009-53)",  L"Short day of the week (e.g. Mon,Tue)",
-    L"Long day of the week (e.g. Monday)", L"Number of day of week (Monday = 1)", L"Day of year (001 .. 365)",
-    L"Week of year (01 .. 53)",        L"Day of month (01 .. 31)",       L"Week of month (1 .. 6)",
-    L"Month of year (01 .. 12)",       L"Name of month (e.g. January)", L"Year (e.g. 2010)"};
+    N_(L"Date (e.g. 2010-12-04)"),         N_(L"Year and week (e.g. 2009-53)"),  N_(L"Short day of the week (e.g. Mon,Tue)"),
+    N_(L"Long day of the week (e.g. Monday)"), N_(L"Number of day of week (Monday = 1)"), N_(L"Day of year (001 .. 365)"),
+    N_(L"Week of year (01 .. 53)"),        N_(L"Day of month (01 .. 31)"),       N_(L"Week of month (1 .. 6)"),
+    N_(L"Month of year (01 .. 12)"),       N_(L"Name of month (e.g. January)"), N_(L"Year (e.g. 2010)")};
 
 std::vector<std::wstring> With(std::vector<std::wstring> items, std::initializer_list<const wchar_t*> more, bool front = false) {
     if (front) items.insert(items.begin(), more.begin(), more.end());
@@ -30,31 +31,31 @@ std::vector<std::wstring> With(std::vector<std::wstring> items, std::initializer
     return items;
 }
 
-const std::vector<std::wstring> kCommandItems{L"Date and time",  L"Filename of task", L"Destination path",
-                                              L"Name of zip archive", L"System directory", L"Backup task path",
-                                              L"Corvane path",   L"User name",        L"Password"};
-const std::vector<std::wstring> kLogItems{L"Date (e.g. 2010-12-04)", L"Time (000000 .. 235959)",
-                                          L"Year and week (e.g. 2009-53)", L"Year and month (e.g. 2019-07)",
-                                          L"Year (e.g. 2010)", L"User name", L"Computer name"};
+const std::vector<std::wstring> kCommandItems{N_(L"Date and time"),  N_(L"Filename of task"), N_(L"Destination path"),
+                                              N_(L"Name of zip archive"), N_(L"System directory"), N_(L"Backup task path"),
+                                              N_(L"Corvane path"),   N_(L"User name"),        N_(L"Password")};
+const std::vector<std::wstring> kLogItems{N_(L"Date (e.g. 2010-12-04)"), N_(L"Time (000000 .. 235959)"),
+                                          N_(L"Year and week (e.g. 2009-53)"), N_(L"Year and month (e.g. 2019-07)"),
+                                          N_(L"Year (e.g. 2010)"), N_(L"User name"), N_(L"Computer name")};
 
 const PageSpec& Spec(int page) {
     static const PageSpec specs[TPlaceHolderDialog::kPages] = {
-        {296, 0, With(kDateItems, {L"Other"})},
-        {290, -1, {L"Time (000000 .. 235959)", L"Hour (00 .. 23)", L"Minute (00 .. 59)", L"Alternating days:",
-                   L"Alternating weeks:", L"Alternating months:", L"Alternating years:", L"Alternating versions:",
-                   L"User name", L"Computer name", L"Volume name of source", L"Backup mode", L"Other"}},
-        {231, -1, {L"My Documents", L"Application data", L"User profile", L"Desktop", L"Favorites", L"Program files",
-                   L"Corvane path", L"User name", L"Computer name", L"Other environment variables"}},
-        {211, 0, {L"User application data", L"User local application data", L"All users profile", L"Public files",
-                  L"Program files", L"Common program files", L"Program files (x86)", L"Common program files (x86)",
-                  L"Program data"}},
-        {171, -1, {L"Task name", L"User name", L"Computer name", L"Start time of action", L"End time of action",
-                   L"Duration of action", L"Status of action"}},
+        {296, 0, With(kDateItems, {N_(L"Other")})},
+        {290, -1, {N_(L"Time (000000 .. 235959)"), N_(L"Hour (00 .. 23)"), N_(L"Minute (00 .. 59)"), N_(L"Alternating days:"),
+                   N_(L"Alternating weeks:"), N_(L"Alternating months:"), N_(L"Alternating years:"), N_(L"Alternating versions:"),
+                   N_(L"User name"), N_(L"Computer name"), N_(L"Volume name of source"), N_(L"Backup mode"), N_(L"Other")}},
+        {231, -1, {N_(L"My Documents"), N_(L"Application data"), N_(L"User profile"), N_(L"Desktop"), N_(L"Favorites"), N_(L"Program files"),
+                   N_(L"Corvane path"), N_(L"User name"), N_(L"Computer name"), N_(L"Other environment variables")}},
+        {211, 0, {N_(L"User application data"), N_(L"User local application data"), N_(L"All users profile"), N_(L"Public files"),
+                  N_(L"Program files"), N_(L"Common program files"), N_(L"Program files (x86)"), N_(L"Common program files (x86)"),
+                  N_(L"Program data")}},
+        {171, -1, {N_(L"Task name"), N_(L"User name"), N_(L"Computer name"), N_(L"Start time of action"), N_(L"End time of action"),
+                   N_(L"Duration of action"), N_(L"Status of action")}},
         {211, 1, kCommandItems},
-        {256, 1, With(kCommandItems, {L"Log file", L"Backup status"})},
-        {231, -1, With(kLogItems, {L"Destination path", L"Drive of destinatiom", L"Volume name of destination"})},
+        {256, 1, With(kCommandItems, {N_(L"Log file"), N_(L"Backup status")})},
+        {231, -1, With(kLogItems, {N_(L"Destination path"), N_(L"Drive of destinatiom"), N_(L"Volume name of destination")})},
         {161, -1, kLogItems},
-        {294, -1, With(kDateItems, {L"Device name"}, true)},
+        {294, -1, With(kDateItems, {N_(L"Device name")}, true)},
     };
     return specs[page];
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/core/paths/PathUtils.h"
@@ -82,7 +83,7 @@ TEditFileListDialog::TEditFileListDialog() : ui::Form(FileListFormParams()) {
         TNxButton* button;
         const wchar_t* caption;
         int glyph;
-    } buttons[] = {{&btnAdd, L"Add", 4}, {&btnEdit, L"Edit", 5}, {&btnDelete, L"Remove", 6}, {&BitBtn1, L"Remove all", 7}};
+    } buttons[] = {{&btnAdd, N_(L"Add"), 4}, {&btnEdit, N_(L"Edit"), 5}, {&btnDelete, N_(L"Remove"), 6}, {&BitBtn1, N_(L"Remove all"), 7}};
     int top = 22;
     for (const auto& b : buttons) {
         b.button->Create(*this, {.bounds = {210, top, 113, 36}, .anchors = rt, .caption = b.caption,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/text/StringList.h"
 #include "suite/controls/inputs/InpText.h"
@@ -44,11 +45,11 @@ TSelectFromListDialog::TSelectFromListDialog() : ui::Form(SelectListFormParams()
         const wchar_t* caption;
         const wchar_t* hint;
         int glyph;
-    } edits[] = {{&btnInsert, L"Add", L"Add item", 5},
-                 {&btnDelete, L"Remove", L"Remove selected items", 6},
-                 {&btnEdit, L"Change", L"Edit item", 7},
-                 {&btnDefault, L"Default", L"Reset to default values", 8},
-                 {&btnDelAll, L"Remove all", L"Remove all items", 9}};
+    } edits[] = {{&btnInsert, N_(L"Add"), N_(L"Add item"), 5},
+                 {&btnDelete, N_(L"Remove"), N_(L"Remove selected items"), 6},
+                 {&btnEdit, N_(L"Change"), N_(L"Edit item"), 7},
+                 {&btnDefault, N_(L"Default"), N_(L"Reset to default values"), 8},
+                 {&btnDelAll, N_(L"Remove all"), N_(L"Remove all items"), 9}};
     int top = 18;
     for (const auto& e : edits) {
         e.button->Create(gbxEdit, {.bounds = {5, top, 111, 31}, .hint = e.hint, .caption = e.caption,

@@ -1,5 +1,6 @@
 #include "suite/controls/messages/ShowMessageDlg.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "suite/controls/messages/MessageAutoAnswer.h"
@@ -23,21 +24,21 @@ struct KindInfo {
 KindInfo InfoOf(TMsgDialogType kind) {
     switch (kind) {
         case mdtInformation:
-            return {2, L"Information", L"information"};
+            return {2, N_(L"Information"), L"information"};
         case mdtWarning:
-            return {0, L"Warning", L"warning"};
+            return {0, N_(L"Warning"), L"warning"};
         case mdtError:
-            return {1, L"Error", L"error"};
+            return {1, N_(L"Error"), L"error"};
         case mdtConfirm:
-            return {3, L"Confirm", L"confirm"};
+            return {3, N_(L"Confirm"), L"confirm"};
         case mdtConfirmError:
-            return {1, L"Error", L"confirm-error"};
+            return {1, N_(L"Error"), L"confirm-error"};
         case mdtConfirmRetry:
-            return {1, L"Error", L"confirm-retry"};
+            return {1, N_(L"Error"), L"confirm-retry"};
         case mdtConfirmCancel:
-            return {3, L"Confirm", L"confirm-cancel"};
+            return {3, N_(L"Confirm"), L"confirm-cancel"};
         case mdtConfirmYesNo:
-            return {3, L"Confirm", L"confirm-yes-no"};
+            return {3, N_(L"Confirm"), L"confirm-yes-no"};
         default:
             return {-1, L"", L"custom"};
     }
@@ -134,20 +135,20 @@ struct KindButtons {
 
 KindButtons ButtonsOf(TMsgDialogType kind) {
     const ButtonSpec none{};
-    const ButtonSpec yes{L"&Yes", glOk, mbYes, false, ui::mrYes};
-    const ButtonSpec no{L"&No", glError, mbNo, false, ui::mrNo};
-    const ButtonSpec cancel{L"Cancel", glCancel, mbCancel, false, ui::mrCancel};
+    const ButtonSpec yes{N_(L"&Yes"), glOk, mbYes, false, ui::mrYes};
+    const ButtonSpec no{N_(L"&No"), glError, mbNo, false, ui::mrNo};
+    const ButtonSpec cancel{N_(L"Cancel"), glCancel, mbCancel, false, ui::mrCancel};
     switch (kind) {
         case mdtInformation:
         case mdtWarning:
         case mdtError:
-            return {none, none, {L"&Close", glClose, mbCancel, true, ui::mrCancel}};
+            return {none, none, {N_(L"&Close"), glClose, mbCancel, true, ui::mrCancel}};
         case mdtConfirm:
             return {none, yes, no};
         case mdtConfirmError:
-            return {none, {L"&Yes", glOk, mbYes, false, ui::mrOk}, cancel};
+            return {none, {N_(L"&Yes"), glOk, mbYes, false, ui::mrOk}, cancel};
         case mdtConfirmRetry:
-            return {none, {L"&Retry", glRetry, mbRetry, false, ui::mrRetry}, cancel};
+            return {none, {N_(L"&Retry"), glRetry, mbRetry, false, ui::mrRetry}, cancel};
         case mdtConfirmCancel:
             return {none, yes, cancel};
         case mdtConfirmYesNo:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileStream.h"
@@ -103,10 +104,10 @@ void TShellDirDialog::CreateControls() {
                                 .flat = true, .images = &SVGImgLst48, .imageIndex = index == 0 ? 1 : index == 1 ? 2
                                                                                              : index == 2 ? 0 : 3});
     };
-    rootButton(spbDesktop, 0, L"Desktop");
-    rootButton(spbMyFiles, 1, L"Documents");
-    rootButton(spbComputer, 2, L"Computer");
-    rootButton(spbNetwork, 3, L"Network");
+    rootButton(spbDesktop, 0, N_(L"Desktop"));
+    rootButton(spbMyFiles, 1, N_(L"Documents"));
+    rootButton(spbComputer, 2, N_(L"Computer"));
+    rootButton(spbNetwork, 3, N_(L"Network"));
     ShellTreeView.Create(PanelLeft, {.align = ui::Align::Client, .showLines = false});
     Label1.Create(Panel1, {.bounds = {5, 22, 200, 16}, .caption = L"Directory:"});
     const unsigned rightBottom = ui::akRight | ui::akBottom;

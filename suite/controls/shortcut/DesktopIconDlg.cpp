@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/text/StringList.h"
 #include "suite/controls/messages/FieldDescription.h"
@@ -32,8 +33,8 @@ ui::FormParams DesktopIconFormParams() {
     return params;
 }
 
-const wchar_t* const kActionCaptions[] = {L"None",    L"Standby",  L"Hibernate",         L"Logoff",
-                                          L"Restart", L"Shutdown", L"Lock and shutdown", L"Hybrid shutdown"};
+const wchar_t* const kActionCaptions[] = {N_(L"None"),    N_(L"Standby"),  N_(L"Hibernate"),         N_(L"Logoff"),
+                                          N_(L"Restart"), N_(L"Shutdown"), N_(L"Lock and shutdown"), N_(L"Hybrid shutdown")};
 
 }  // namespace
 
@@ -71,8 +72,8 @@ TDesktopIconDialog::TDesktopIconDialog() : ui::Form(DesktopIconFormParams()) {
     cbAction.Create(gbAction, {.bounds = {10, 110, 310, 19}, .caption = L"Action changeable by user"});
     rgStatus.Create(*this, {.bounds = {340, 95, 231, 136},
                             .caption = L"Status window",
-                            .items = {L"Not visible", L"Close automatically", L"Always wait for prompt",
-                                      L"Wait for prompt only on errors", L"Show only on errors"},
+                            .items = {N_(L"Not visible"), N_(L"Close automatically"), N_(L"Always wait for prompt"),
+                                      N_(L"Wait for prompt only on errors"), N_(L"Show only on errors")},
                             .itemIndex = 1});
     bbErrorAction.Create(*this, {.bounds = {295, 235, 276, 31}, .caption = L"Action handling on errors",
                                  .layout = blGlyphLeft});

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"
@@ -132,16 +133,16 @@ void TShowTextDialog::CreateControls() {
         button.Create(pnTop, {.bounds = {0, 2, 101, 46}, .visible = false, .caption = caption, .layout = blGlyphLeft,
                               .images = &imlGlyphs, .imageIndex = glyph});
     };
-    textButton(OpenBtn, glOpen, L"&Open");
-    glyphButton(ExportBtn, glSaveZip, L"Save as zip");
-    glyphButton(UpdateBtn, glRefresh, L"Update");
-    glyphButton(FontBtn, glFont, L"Select font");
-    glyphButton(EncBtn, glCodePage, L"Select codepage");
-    textButton(PrintBtn, glPrinter, L"&Print");
-    textButton(DeleteBtn, glDelete, L"&Delete");
-    textButton(SearchBtn, glView, L"&Search");
-    glyphButton(PrevSectBtn, glPrevSect, L"Go to previous section");
-    glyphButton(NextSectBtn, glNextSect, L"Go to next section");
+    textButton(OpenBtn, glOpen, N_(L"&Open"));
+    glyphButton(ExportBtn, glSaveZip, N_(L"Save as zip"));
+    glyphButton(UpdateBtn, glRefresh, N_(L"Update"));
+    glyphButton(FontBtn, glFont, N_(L"Select font"));
+    glyphButton(EncBtn, glCodePage, N_(L"Select codepage"));
+    textButton(PrintBtn, glPrinter, N_(L"&Print"));
+    textButton(DeleteBtn, glDelete, N_(L"&Delete"));
+    textButton(SearchBtn, glView, N_(L"&Search"));
+    glyphButton(PrevSectBtn, glPrevSect, N_(L"Go to previous section"));
+    glyphButton(NextSectBtn, glNextSect, N_(L"Go to next section"));
     NextSectBtn.SetLayout(blGlyphRight);
     glyphButton(PrevErrBtn, glPrevError, L"Go to previous error");
     glyphButton(NextErrBtn, glNextError, L"Go to next error");

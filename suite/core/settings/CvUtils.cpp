@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/datetime/DateTimeParse.h"
@@ -105,14 +106,14 @@ std::wstring GetDefaultLogDir() {
 }
 
 std::wstring GetBackupResultText(int code) {
-    const wchar_t* text = L"Unexpected error";
+    const wchar_t* text = N_(L"Unexpected error");
     switch (code) {
-    case 1: text = L"Task not found"; break;
-    case 2: text = L"Destination path not found"; break;
-    case 3: text = L"Source directory not found"; break;
-    case 4: text = L"Errors during backup"; break;
-    case 5: text = L"The backup was aborted by the user or due to an error"; break;
-    case 6: text = L"Invalid task configuration"; break;
+    case 1: text = N_(L"Task not found"); break;
+    case 2: text = N_(L"Destination path not found"); break;
+    case 3: text = N_(L"Source directory not found"); break;
+    case 4: text = N_(L"Errors during backup"); break;
+    case 5: text = N_(L"The backup was aborted by the user or due to an error"); break;
+    case 6: text = N_(L"Invalid task configuration"); break;
     default: break;
     }
     return _(text) + L"!";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextCase.h"
@@ -225,13 +226,13 @@ TSelectSchedTaskDialog::TSelectSchedTaskDialog() : ui::Form(PickerFormParams()) 
         ui::Edit* edit;
         const wchar_t* caption;
     };
-    const Field fields[] = {{&laUserAccount, &edUserAccount, L"User account:"},
-                            {&laComment, &edComment, L"Description:"},
-                            {&laCreator, &edCreator, L"Creator:"},
-                            {&laStatus, &edStatus, L"Created:"},
-                            {&laApplication, &edApplication, L"Application:"},
-                            {&laParameters, &edParameters, L"Command line parameters:"},
-                            {&laWorkDir, &edWorkDir, L"Start in (optional):"}};
+    const Field fields[] = {{&laUserAccount, &edUserAccount, N_(L"User account:")},
+                            {&laComment, &edComment, N_(L"Description:")},
+                            {&laCreator, &edCreator, N_(L"Creator:")},
+                            {&laStatus, &edStatus, N_(L"Created:")},
+                            {&laApplication, &edApplication, N_(L"Application:")},
+                            {&laParameters, &edParameters, N_(L"Command line parameters:")},
+                            {&laWorkDir, &edWorkDir, N_(L"Start in (optional):")}};
     int y = 20;
     for (const Field& f : fields) {
         f.label->Create(gbDetails, {.bounds = {10, y + 3, 150, 17}, .caption = f.caption});
@@ -418,14 +419,14 @@ void TSelectSchedTaskDialog::ShowTaskState(TWinTaskStatus status) {
     tsStatus.SetEnabled(status == TWinTaskStatus::tsReady || status == TWinTaskStatus::tsDisabled);
     const bool on = status != TWinTaskStatus::tsDisabled;
     tsStatus.SetChecked(on);
-    tsStatus.SetText(i18n::Gettext(on ? L"Yes" : L"No"));
+    tsStatus.SetText(i18n::Gettext(on ? N_(L"Yes") : N_(L"No")));
 }
 
 void TSelectSchedTaskDialog::UpdateRunButton(TWinTaskStatus status) {
     btbRun.SetEnabled(status != TWinTaskStatus::tsDisabled);
     const bool running = status == TWinTaskStatus::tsRunning;
     btbRun.ImageIndex = running ? kGlyphError : kGlyphRun;
-    btbRun.SetHint(i18n::Gettext(running ? L"Stop task" : L"Run task"));
+    btbRun.SetHint(i18n::Gettext(running ? N_(L"Stop task") : N_(L"Run task")));
     InvalidateRect(btbRun.Handle(), nullptr, TRUE);
 }
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/ClassErrors.h"
 #include "suite/controls/inputs/InpText.h"
@@ -121,7 +122,7 @@ TTaskScheduleDialog::TTaskScheduleDialog() : ui::Form(WizardFormParams()) {
 TTaskScheduleDialog::~TTaskScheduleDialog() = default;
 
 void TTaskScheduleDialog::SetNextCaption(bool done) {
-    btnNext.SetText(i18n::Gettext(done ? L"Done" : L"Next"));
+    btnNext.SetText(i18n::Gettext(done ? N_(L"Done") : N_(L"Next")));
     btnNext.Caption = btnNext.Text();
     btnNext.ImageIndex = done ? kGlyphOk : kGlyphNext;
     btnNext.SetLayout(done ? blGlyphLeft : blGlyphRight);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/controls/inputs/MemoDlg.h"
@@ -26,10 +27,10 @@ const wchar_t* const kDefaultWakeQuery =
     L"<QueryList><Query Id=\"0\" Path=\"System\"><Select Path=\"System\">*[System[Provider[@Name='Microsoft-Windows-"
     L"Kernel-Power'] and (EventID=107 or EventID=507)]]</Select></Query></QueryList>";
 
-const wchar_t* const kDayNames[] = {L"Monday", L"Tuesday", L"Wednesday", L"Thursday", L"Friday", L"Saturday",
-                                    L"Sunday"};
-const wchar_t* const kMonthNames[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
-                                      L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+const wchar_t* const kDayNames[] = {N_(L"Monday"), N_(L"Tuesday"), N_(L"Wednesday"), N_(L"Thursday"), N_(L"Friday"), N_(L"Saturday"),
+                                    N_(L"Sunday")};
+const wchar_t* const kMonthNames[] = {N_(L"Jan"), N_(L"Feb"), N_(L"Mar"), N_(L"Apr"), N_(L"May"), N_(L"Jun"),
+                                      N_(L"Jul"), N_(L"Aug"), N_(L"Sep"), N_(L"Oct"), N_(L"Nov"), N_(L"Dec")};
 
 // Day and minute of a picker pair, seconds dropped.
 rtl::TDateTime StartOf(const TDateTimePicker& date, const TDateTimePicker& time) {
@@ -56,8 +57,8 @@ TDelayDisplay DelayDisplay(int seconds) {
 void TTaskScheduleDialog::CreateSchedulePage() {
     rgCycle.Create(tsSchedule, {.bounds = {10, 0, 160, 175},
                                 .caption = L"Perform this task:",
-                                .items = {L"Daily", L"Weekly", L"Monthly", L"One time only", L"On logon",
-                                          L"On waking up the computer"},
+                                .items = {N_(L"Daily"), N_(L"Weekly"), N_(L"Monthly"), N_(L"One time only"), N_(L"On logon"),
+                                          N_(L"On waking up the computer")},
                                 .itemIndex = 0});
     rgCycle.OnClick = [this] {
         if (tsSchedule.Visible() && !pcSteps[kUser].Visible()) ShowTriggerPage();
@@ -66,8 +67,8 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     laTrigger.Create(tsSchedule, {.bounds = {10, 210, 160, 17}});
     for (int i = 0; i < 6; ++i) pcSteps[static_cast<size_t>(i)].Create(tsSchedule, {.bounds = {180, 0, 370, 330}});
 
-    const wchar_t* headings[] = {L"Settings for daily schedule:", L"Settings for weekly schedule:",
-                                 L"Settings for monthly schedule:", L"Settings for one time trigger:", L""};
+    const wchar_t* headings[] = {N_(L"Settings for daily schedule:"), N_(L"Settings for weekly schedule:"),
+                                 N_(L"Settings for monthly schedule:"), N_(L"Settings for one time trigger:"), L""};
     ui::FontSpec bold = Font();
     bold.style |= ui::fsBold;
     for (size_t i = 0; i < 5; ++i) {
@@ -128,9 +129,9 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     rbSpecialday.Create(monthly, {.bounds = {0, 88, 70, 19}, .caption = L"On:"});
     ccMonthStart.Create(monthly, {.bounds = {75, 87, 120, 21}});
     ccWeekdays.Create(monthly, {.bounds = {200, 87, 160, 21}});
-    for (const wchar_t* week : {L"First|1st", L"Second|2nd", L"Third|3rd", L"Fourth|4th", L"Last"})
+    for (const wchar_t* week : {N_(L"First|1st"), N_(L"Second|2nd"), N_(L"Third|3rd"), N_(L"Fourth|4th"), N_(L"Last")})
         ccMonthStart.AddChecked(i18n::Gettext(week), false);
-    for (const wchar_t* day : {L"Monday|Mo", L"Tuesday|Tu", L"Wednesday|We", L"Thursday|Th", L"Friday|Fr",
+    for (const wchar_t* day : {N_(L"Monday|Mo"), N_(L"Tuesday|Tu"), N_(L"Wednesday|We"), N_(L"Thursday|Th"), N_(L"Friday|Fr"),
                                L"Saturday|Sa", L"Sunday|Su"})
         ccWeekdays.AddChecked(i18n::Gettext(day), false);
     for (int day = 1; day <= 31; ++day) ccMonthDays.AddChecked(std::to_wstring(day), false);
@@ -153,13 +154,13 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     }
 
     ui::Panel& oneTime = pcSteps[kOneTime];
-    CreateDelayControls(oneTime, 60, L"Delay task for up to (random delay):", cbRandom, reRandom, udRandom, cbRndUnit,
+    CreateDelayControls(oneTime, 60, N_(L"Delay task for up to (random delay):"), cbRandom, reRandom, udRandom, cbRndUnit,
                         loaded_.randomTouched);
     ui::Panel& event = pcSteps[kEvent];
     laUser.Create(event, {.bounds = {0, 25, 360, 17}});
     cbActivate.Create(event, {.bounds = {0, 52, 95, 19}, .caption = L"Activate:"});
     cbActivate.OnClick = [this] { SetActivationEnabled(cbActivate.Checked()); };
-    CreateDelayControls(event, 85, L"Delay task for:", cbDelay, reDelay, udDelay, cbDelUnit, loaded_.delayTouched);
+    CreateDelayControls(event, 85, N_(L"Delay task for:"), cbDelay, reDelay, udDelay, cbDelUnit, loaded_.delayTouched);
     btEventEdit.Create(event, {.bounds = {0, 145, 36, 30}, .hint = L"User defined event", .images = &imlGlyphs,
                                .imageIndex = 4});
     btEventEdit.OnClick = [this] { EventEditClick(); };
@@ -201,7 +202,7 @@ void TTaskScheduleDialog::ShowTriggerPage() {
     const int cycle = std::clamp(rgCycle.ItemIndex(), 0, 5);
     for (size_t i = 0; i < pcSteps.size(); ++i) pcSteps[i].SetVisible(static_cast<int>(i) == kPageOfCycle[cycle]);
     if (cycle >= 4) {
-        laHeading[kEvent].SetText(i18n::Gettext(cycle == 4 ? L"On logon of:" : L"On waking up the computer:"));
+        laHeading[kEvent].SetText(i18n::Gettext(cycle == 4 ? N_(L"On logon of:") : N_(L"On waking up the computer:")));
         btEventEdit.SetVisible(cycle == 5);
         btEventReset.SetVisible(cycle == 5);
         laUser.SetVisible(cycle == 4);

@@ -1,5 +1,6 @@
 // The wizard's program page: the task files and the backup program's options of a task.
 #include "platform/i18n/Translate.h"
+#include "platform/i18n/TextMark.h"
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/controls/shell/ShellDirDlg.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -14,8 +15,8 @@
 namespace {
 
 const wchar_t* const kExtensions[] = {L".buj", L".rsj", L".cuj", L"", L".vfj", L"", L".buj"};
-const wchar_t* const kActionTexts[] = {L"Backup", L"Restore", L"Cleanup", L"Alternating schedule", L"Verify",
-                                       L"Start backups", L"Thunderbird mail backup"};
+const wchar_t* const kActionTexts[] = {N_(L"Backup"), N_(L"Restore"), N_(L"Cleanup"), N_(L"Alternating schedule"), N_(L"Verify"),
+                                       N_(L"Start backups"), N_(L"Thunderbird mail backup")};
 
 std::wstring Extension(TCvAction action) { return kExtensions[static_cast<int>(action)]; }
 
@@ -47,8 +48,8 @@ void TTaskScheduleDialog::CreateProgramPage() {
     cbParallel.Create(p, {.bounds = {10, 67, 250, 19}, .caption = L"Parallel processing of tasks"});
     laPrompt.Create(p, {.bounds = {10, 90, 200, 17}, .caption = L"Status window"});
     cbxPrompt.Create(p, {.bounds = {10, 107, 200, 21}, .style = ui::ComboStyle::OwnerDrawFixed,
-                         .items = {L"Wait for prompt", L"Close automatically", L"Not visible", L"Wait only on errors",
-                                   L"Not visible except on errors"},
+                         .items = {_(L"Wait for prompt"), _(L"Close automatically"), _(L"Not visible"), _(L"Wait only on errors"),
+                                   _(L"Not visible except on errors")},
                          .itemIndex = 1});
     laWait.Create(p, {.bounds = {220, 90, 100, 17}, .caption = L"Close after:"});
     reWait.Create(p, {.bounds = {220, 107, 40, 21}, .hint = L"Number of seconds", .value = 2, .minValue = 1,
@@ -58,14 +59,14 @@ void TTaskScheduleDialog::CreateProgramPage() {
     laSeconds.Create(p, {.bounds = {282, 110, 60, 17}, .caption = L"seconds"});
     laPriority.Create(p, {.bounds = {10, 133, 150, 17}, .caption = L"Process priority"});
     cbxPriority.Create(p, {.bounds = {10, 150, 150, 21}, .hint = L"Process priority for automatic backup",
-                           .style = ui::ComboStyle::OwnerDrawFixed, .items = {L"Normal", L"Low", L"High"},
+                           .style = ui::ComboStyle::OwnerDrawFixed, .items = {_(L"Normal"), _(L"Low"), _(L"High")},
                            .itemIndex = 0});
     laLog.Create(p, {.bounds = {170, 133, 150, 17}, .caption = L"Log mode"});
     cbLog.Create(p, {.bounds = {170, 150, 150, 21}, .style = ui::ComboStyle::OwnerDrawFixed,
-                     .items = {L"As in task", L"Short", L"Long", L"Verbose"}, .itemIndex = 0});
+                     .items = {_(L"As in task"), _(L"Short"), _(L"Long"), _(L"Verbose")}, .itemIndex = 0});
     rgEnd.Create(p, {.bounds = {350, 46, 190, 150},
                      .caption = L"Subsequent action",
-                     .items = {L"None", L"Standby", L"Hibernate", L"Logoff", L"Shutdown", L"Restart"},
+                     .items = {N_(L"None"), N_(L"Standby"), N_(L"Hibernate"), N_(L"Logoff"), N_(L"Shutdown"), N_(L"Restart")},
                      .itemIndex = 0});
     bbErrorAction.Create(p, {.bounds = {350, 200, 190, 30}, .enabled = false, .caption = L"Error handling",
                              .layout = blGlyphLeft});
@@ -193,10 +194,10 @@ void TTaskScheduleDialog::ShowTaskList() {
 }
 
 std::wstring TTaskScheduleDialog::GetTaskFileFilter() const {
-    const wchar_t* name = L"Backup tasks";
-    if (CvAction == TCvAction::paRestore) name = L"Restore tasks";
-    if (CvAction == TCvAction::paCleanup) name = L"Cleanup tasks";
-    if (CvAction == TCvAction::paVerify) name = L"Verify tasks";
+    const wchar_t* name = N_(L"Backup tasks");
+    if (CvAction == TCvAction::paRestore) name = N_(L"Restore tasks");
+    if (CvAction == TCvAction::paCleanup) name = N_(L"Cleanup tasks");
+    if (CvAction == TCvAction::paVerify) name = N_(L"Verify tasks");
     return i18n::Gettext(name) + L"|*" + Extension(CvAction);
 }
 
