@@ -47,9 +47,6 @@ std::wstring DescribeControl(HWND control);
 // Every finding on the shown top-level window `top`.
 std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options = {});
 
-// WCAG contrast ratio of two colours (1 to 21).
-double ContrastRatio(COLORREF a, COLORREF b);
-
 // The list of known findings not mended yet: one line each, "form | control | rule | reason",
 // form and control as patterns where "*" stands for any text; "#" starts a comment line.
 class KnownFindings {

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/windows/Form.h"
 #include "suite/core/ui/BuiltinIcons.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowInspector.h"
