@@ -23,14 +23,24 @@ std::wstring VariantOptions() {
     return L"/lang:" + variant.language + (variant.dark ? L" /dark" : L"");
 }
 
+// The programs run from a folder of the case's own, where they look for their catalogues.
+void CopyCatalogues(const std::wstring& programDir) {
+    const std::wstring from = test::BinaryDir() + L"\\bin\\locale\\de\\LC_MESSAGES\\";
+    std::wstring to = programDir;
+    for (const wchar_t* part : {L"\\locale", L"\\de", L"\\LC_MESSAGES"}) {
+        to += part;
+        CreateDirectoryW(to.c_str(), nullptr);
+    }
+    for (const wchar_t* name : {L"default.mo", L"runtime.mo", L"Units.mo"})
+        CopyFileW((from + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+}
+
 class QuilmarMain : public testing::Test {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
-    void TearDown() override {
-        if (!process) return;
-        PostMessageW(main, WM_CLOSE, 0, 0);
-        process->Wait(60000);
-    }
+    // The picture is all the gallery needs: the program is ended without closing its window
+    // (its private settings go with the case's folder).
+    void TearDown() override { process.reset(); }
     test::QuilmarFixture f;
     std::unique_ptr<test::ChildProcess> process;
     HWND main = nullptr;
@@ -41,6 +51,7 @@ TEST_F(QuilmarMain, MainWindow) {
     f.AddProfileFolder(L"Profiles\\y.work");
     f.WriteProfiles({{L"default", L"x.default"}, {L"work", L"y.work"}});
     f.WriteSettings(L"default");
+    CopyCatalogues(f.programDir);
     gallery::BeginForm();
     process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), f.Environment(), f.dir.Path());
     ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
@@ -52,16 +63,13 @@ TEST_F(QuilmarMain, MainWindow) {
 class HendraMain : public hendra_test::HendraWindow {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
-    void TearDown() override {
-        if (!process) return;
-        PostMessageW(main, WM_CLOSE, 0, 0);
-        process->Wait(60000);
-    }
+    void TearDown() override { process.reset(); }
 };
 
 TEST_F(HendraMain, MainWindow) {
     AddDevice(L"Phone", 6);
     AddDevice(L"Camera", 3);
+    CopyCatalogues(programDir);
     gallery::BeginForm();
     Start(VariantOptions());
     ChooseDevice(L"Phone");
