@@ -1,10 +1,12 @@
-// The gallery of the main windows that are whole programs of their own: the real quilmar.exe
-// and hendra.exe, started with their settings in a private folder of each case (Quilmar's
-// "ini" option, Hendra's portable program folder), in the variant's language and style.
+// The gallery of the main windows that are whole programs of their own: the real quilmar.exe,
+// hendra.exe and wardel.exe, started with their settings in a private folder of each case
+// (Quilmar's "ini" option, Hendra's portable program folder, Wardel's through HKCU "IniPath",
+// which is why this piece runs in a Wine prefix of its own), in the variant's language and style.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -73,8 +75,48 @@ TEST_F(HendraMain, MainWindow) {
     gallery::BeginForm();
     Start(VariantOptions());
     ChooseDevice(L"Phone");
+    const std::wstring target = backup + L"\\Phone";
+    hendra_test::Ask(destination, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
     test::FlushMessages(main);
     gallery::Capture(main, L"hendra.main");
+}
+
+class WardelMain : public testing::Test {
+protected:
+    void SetUp() override { gallery::PrepareVariant(); }
+    void TearDown() override {
+        process.reset();
+        test::SetBackupProgramIniPath(L"");
+    }
+    test::TempDir dir;
+    std::unique_ptr<test::ChildProcess> process;
+};
+
+TEST_F(WardelMain, MainWindow) {
+    const std::wstring config = dir.File(L"Config"), documents = dir.File(L"Documents"),
+                       website = dir.File(L"Website"), backup = dir.File(L"Backup");
+    for (const std::wstring& d : {config, documents, website, backup}) CreateDirectoryW(d.c_str(), nullptr);
+    const std::wstring task = dir.File(L"Documents.cvt");
+    test::WriteFileBytes(task, test::Utf16File(L"[Global]\r\nDestination=" + backup + L"\r\nDestMode=1\r\nDirCount=2\r\n"
+                                                L"Compress=0\r\nCompressAsZip=0\r\n[Dir000]\r\nSource=" + documents +
+                                                L"\r\nBackupMode=1\r\nIncludeDirs=0\r\n[Dir001]\r\nSource=" + website +
+                                                L"\r\nBackupMode=1\r\nIncludeDirs=0\r\n"));
+    test::WriteFileBytes(config + L"\\Corvex.ini", test::Utf16File(L"[Config]\r\nShowNotifications=0\r\n"));
+    test::WriteFileBytes(config + L"\\Wardel.ini",
+                         test::Utf16File(L"[Config]\r\nInterval=300\r\nWriteLog=1\r\nSysTray=0\r\nCount=2\r\n"
+                                         L"[Monitor00]\r\nBackupTask=" + task + L"\r\nDirectory=" + documents +
+                                         L"\r\nRetainBak=3\r\nEnabled=1\r\n[Monitor01]\r\nBackupTask=" + task +
+                                         L"\r\nDirectory=" + website + L"\r\nRetainBak=0\r\nEnabled=0\r\n"));
+    ASSERT_TRUE(test::SetBackupProgramIniPath(config + L"\\"));
+    gallery::BeginForm();
+    process = std::make_unique<test::ChildProcess>(L"\"" + test::BinaryDir() + L"\\bin\\wardel.exe\" " + VariantOptions(),
+                                                   std::map<std::wstring, std::wstring>{}, dir.Path());
+    HWND main = nullptr;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return (main = test::FindProcessWindow(process->Id(), L"TfrmWardel")) != nullptr && IsWindowVisible(main); },
+        60000));
+    test::FlushMessages(main);
+    gallery::Capture(main, L"wardel.main");
 }
 
 }  // namespace
