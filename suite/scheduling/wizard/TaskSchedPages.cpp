@@ -54,7 +54,7 @@ TDelayDisplay DelayDisplay(int seconds) {
 }
 
 void TTaskScheduleDialog::CreateSchedulePage() {
-    rgCycle.Create(tsSchedule, {.bounds = {10, 0, 160, 175},
+    rgCycle.Create(tsSchedule, {.bounds = {10, 0, 178, 175},
                                 .caption = L"Perform this task:",
                                 .items = {L"Daily", L"Weekly", L"Monthly", L"One time only", L"On logon",
                                           L"On waking up the computer"},
@@ -64,7 +64,7 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     };
     cbEnabled.Create(tsSchedule, {.bounds = {10, 185, 160, 19}, .caption = L"Schedule enabled", .checked = true});
     laTrigger.Create(tsSchedule, {.bounds = {10, 210, 160, 17}});
-    for (int i = 0; i < 6; ++i) pcSteps[static_cast<size_t>(i)].Create(tsSchedule, {.bounds = {180, 0, 370, 330}});
+    for (int i = 0; i < 6; ++i) pcSteps[static_cast<size_t>(i)].Create(tsSchedule, {.bounds = {190, 0, 360, 330}});
 
     const wchar_t* headings[] = {L"Settings for daily schedule:", L"Settings for weekly schedule:",
                                  L"Settings for monthly schedule:", L"Settings for one time trigger:", L""};
