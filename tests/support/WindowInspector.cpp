@@ -205,14 +205,6 @@ RECT VisibleRectIn(HWND control, HWND top) {
     return r;
 }
 
-double Luminance(COLORREF c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
-}
-
 std::wstring ColorText(COLORREF c) {
     wchar_t text[16];
     swprintf(text, 16, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -350,11 +342,6 @@ std::wstring DescribeControl(HWND control) {
     if (caption.size() > 40) caption = caption.substr(0, 40) + L"...";
     if (!caption.empty()) text += L" \"" + caption + L"\"";
     return text;
-}
-
-double ContrastRatio(COLORREF a, COLORREF b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Contrast.h"
+
 namespace test {
 
 // The rules, by the names findings and the list of known findings use.
@@ -46,9 +48,6 @@ std::wstring DescribeControl(HWND control);
 
 // Every finding on the shown top-level window `top`.
 std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options = {});
-
-// WCAG contrast ratio of two colours (1 to 21).
-double ContrastRatio(COLORREF a, COLORREF b);
 
 // The list of known findings not mended yet: one line each, "form | control | rule | reason",
 // form and control as patterns where "*" stands for any text; "#" starts a comment line.
