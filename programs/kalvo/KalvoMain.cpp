@@ -100,9 +100,9 @@ void THauptForm::CreateControls() {
     laName.Create(gbSchedule, {.bounds = {10, 24, 110, 18}, .caption = L"Name:"});
     edName.Create(gbSchedule, {.bounds = {125, 20, 300, 22}});
     laTask.Create(gbSchedule, {.bounds = {10, 54, 110, 18}, .caption = L"Backup task:"});
-    edTask.Create(gbSchedule, {.bounds = {125, 50, 300, 22}});
-    btSelectTask.Create(gbSchedule, {.bounds = {430, 49, 90, 25}, .caption = L"Select backup task"});
-    btEditTask.Create(gbSchedule, {.bounds = {524, 49, 90, 25}, .caption = L"Edit backup task"});
+    edTask.Create(gbSchedule, {.bounds = {125, 50, 144, 22}});
+    btSelectTask.Create(gbSchedule, {.bounds = {274, 49, 168, 25}, .caption = L"Select backup task"});
+    btEditTask.Create(gbSchedule, {.bounds = {446, 49, 168, 25}, .caption = L"Edit backup task"});
     laCycles.Create(gbSchedule, {.bounds = {10, 84, 110, 18}, .caption = L"Number of cycles:"});
     edCycles.Create(gbSchedule, {.bounds = {125, 80, 60, 22}, .text = L"2", .maxLength = 3});
     laSteps.Create(gbSchedule, {.bounds = {200, 84, 110, 18}, .caption = L"Steps per cycle:"});

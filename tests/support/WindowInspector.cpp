@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/Contrast.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/Contrast.h"
+
 namespace test {
 
 // The rules, by the names findings and the list of known findings use.

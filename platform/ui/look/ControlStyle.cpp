@@ -1,5 +1,8 @@
 #include "platform/ui/look/ControlStyle.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <commctrl.h>
 #include <uxtheme.h>
 
@@ -244,6 +247,41 @@ void FillColor(HDC dc, const RECT& rect, COLORREF color) {
 void FrameColor(HDC dc, const RECT& rect, COLORREF color) {
     w32::Brush brush(CreateSolidBrush(color));
     FrameRect(dc, &rect, brush.Get());
+}
+
+namespace {
+
+double RelativeLuminance(COLORREF c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+double ContrastOf(COLORREF a, COLORREF b) {
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF Blend(COLORREF from, COLORREF to, int step, int steps) {
+    const auto mix = [&](int a, int b) { return a + (b - a) * step / steps; };
+    return RGB(mix(GetRValue(from), GetRValue(to)), mix(GetGValue(from), GetGValue(to)),
+               mix(GetBValue(from), GetBValue(to)));
+}
+
+}  // namespace
+
+COLORREF ReadableOn(COLORREF accent, COLORREF back) {
+    constexpr double kMinContrast = 4.5;
+    if (ContrastOf(accent, back) >= kMinContrast) return accent;
+    const COLORREF towards = RelativeLuminance(back) < 0.18 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    constexpr int kSteps = 20;
+    for (int step = 1; step < kSteps; ++step) {
+        const COLORREF candidate = Blend(accent, towards, step, kSteps);
+        if (ContrastOf(candidate, back) >= kMinContrast) return candidate;
+    }
+    return towards;
 }
 
 }  // namespace ui

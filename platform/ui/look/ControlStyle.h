@@ -44,6 +44,10 @@ void ApplyTitleBarStyle(HWND window);
 // the light style.
 bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result);
 
+// An accent colour (a green path, a red warning) as it can be read on `back`: unchanged when it
+// stands out enough (a contrast of 4.5:1), else blended towards white or black until it does.
+COLORREF ReadableOn(COLORREF accent, COLORREF back);
+
 void FillColor(HDC dc, const RECT& rect, COLORREF color);
 void FrameColor(HDC dc, const RECT& rect, COLORREF color);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 #include "platform/win32/Handles.h"
@@ -55,8 +56,10 @@ bool TColorLabel::HandleReflected(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
     if (msg != WM_CTLCOLORSTATIC) return ui::Label::HandleReflected(msg, wp, lp, result);
     ui::Form* form = OwnerForm();
     HDC dc = reinterpret_cast<HDC>(wp);
-    SetTextColor(dc, color_);
-    SetBkColor(dc, back_ != CLR_INVALID ? back_ : ui::CurrentPalette().face);
+    const COLORREF back = back_ != CLR_INVALID ? back_ : ui::CurrentPalette().face;
+    // The light style's green, blue and red are too dark to read on the dark ground.
+    SetTextColor(dc, ui::IsDarkStyle() ? ui::ReadableOn(color_, back) : color_);
+    SetBkColor(dc, back);
     result = reinterpret_cast<LRESULT>(back_ != CLR_INVALID ? brush_.Get() : form ? form->FaceBrush() : nullptr);
     return result != 0;
 }

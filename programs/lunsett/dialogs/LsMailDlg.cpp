@@ -58,7 +58,7 @@ TMailDialog::TMailDialog() : ui::Form(MailFormParams()) {
     edPort.Create(*this, {.bounds = {355, 25, 105, 21}, .value = 25, .minValue = 1, .maxValue = 65535});
     laUser.Create(*this, {.bounds = {10, 52, 200, 16}, .caption = L"User name:"});
     cbUser.Create(*this, {.bounds = {10, 69, 220, 21}, .style = history, .dropDownCount = kHistoryLines});
-    laPwd.Create(*this, {.bounds = {240, 52, 200, 16}, .caption = L"Password:"});
+    laPwd.Create(*this, {.bounds = {240, 52, 185, 16}, .caption = L"Password:"});
     edSmtpPwd.Create(*this, {.bounds = {240, 69, 185, 21}, .hint = L"Click button to enter password", .tabStop = false,
                              .readOnly = true});
     bbPassword.Create(*this, {.bounds = {430, 66, 30, 26}, .hint = L"Enter password", .caption = L"..."});

@@ -14,8 +14,10 @@ namespace {
 ui::FormParams CharTableFormParams() {
     ui::FormParams params;
     params.caption = L"Character table";
-    params.clientWidth = 401;
-    params.clientHeight = 255;
+    // The size the grid of 17 x 17 cells and the controls below it need: the anchored controls
+    // keep their distances to the edges only when the form starts at this size.
+    params.clientWidth = 350;
+    params.clientHeight = 401;
     params.border = ui::Border::Sizeable;
     params.keyPreview = true;
     params.position = ui::Position::Designed;
@@ -126,7 +128,6 @@ TCharTableDialog::TCharTableDialog() : ui::Form(CharTableFormParams()) {
     leValue.Create(*this, {.bounds = {5, 370, 61, 21}, .anchors = ui::akLeft | ui::akBottom});
     const unsigned rb = ui::akRight | ui::akBottom;
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {138, 360, 101, 36}, {244, 360, 101, 36}, rb, N_(L"Select"));
-    SetClientSize(Scale(350), Scale(401));
     DefFontName = CharGrid.HeaderFont;
     leValue.OnChange = [this] { ValueChange(); };
     CharGrid.OnDblClick = [this] { SetModalResult(ui::mrOk); };

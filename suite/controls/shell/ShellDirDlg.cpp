@@ -100,7 +100,7 @@ void TShellDirDialog::CreateControls() {
     Panel1.Create(PanelLeft, {.bounds = {0, 341, kDirWidth, 103}, .align = ui::Align::Bottom});
     panRoot.Create(PanelLeft, {.bounds = {0, 0, 96, 341}, .align = ui::Align::Left, .border = true});
     const auto rootButton = [this](TNxSpeedButton& button, int index, const wchar_t* caption) {
-        button.Create(panRoot, {.bounds = {1, 1 + 81 * index, 94, 81}, .caption = caption, .groupIndex = 1,
+        button.Create(panRoot, {.bounds = {0, 1 + 81 * index, 94, 81}, .caption = caption, .groupIndex = 1,
                                 .flat = true, .images = &SVGImgLst48, .imageIndex = index == 0 ? 1 : index == 1 ? 2
                                                                                              : index == 2 ? 0 : 3});
     };

@@ -55,7 +55,7 @@ TDelayDisplay DelayDisplay(int seconds) {
 }
 
 void TTaskScheduleDialog::CreateSchedulePage() {
-    rgCycle.Create(tsSchedule, {.bounds = {10, 0, 160, 175},
+    rgCycle.Create(tsSchedule, {.bounds = {10, 0, 178, 175},
                                 .caption = L"Perform this task:",
                                 .items = {N_(L"Daily"), N_(L"Weekly"), N_(L"Monthly"), N_(L"One time only"), N_(L"On logon"),
                                           N_(L"On waking up the computer")},
@@ -65,7 +65,7 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     };
     cbEnabled.Create(tsSchedule, {.bounds = {10, 185, 160, 19}, .caption = L"Schedule enabled", .checked = true});
     laTrigger.Create(tsSchedule, {.bounds = {10, 210, 160, 17}});
-    for (int i = 0; i < 6; ++i) pcSteps[static_cast<size_t>(i)].Create(tsSchedule, {.bounds = {180, 0, 370, 330}});
+    for (int i = 0; i < 6; ++i) pcSteps[static_cast<size_t>(i)].Create(tsSchedule, {.bounds = {190, 0, 360, 330}});
 
     const wchar_t* headings[] = {N_(L"Settings for daily schedule:"), N_(L"Settings for weekly schedule:"),
                                  N_(L"Settings for monthly schedule:"), N_(L"Settings for one time trigger:"), L""};

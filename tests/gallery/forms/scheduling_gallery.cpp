@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runtime/datetime/DateTime.h"
 #include "platform/win32/Com.h"
 #include "suite/core/ui/WinUtils.h"
 #include "suite/mail/MailData.h"
@@ -79,7 +80,9 @@ TEST_F(SchedulingForms, WizardPages) {
 TEST_F(SchedulingForms, AdvancedScheduleAndErrorActions) {
     gallery::CaptureModal(L"scheduling.advanced", [] {
         TAdvancedSettings adv;
+        // A trigger that expires has its date: a fixed one keeps the pictures comparable.
         adv.UseEndDate = true;
+        adv.EndDate = rtl::EncodeDateTime(2027, 6, 30, 18, 0, 0, 0);
         adv.RepeatTask = true;
         adv.StopEndDuration = true;
         SelectAdvancedSchedule(adv);
