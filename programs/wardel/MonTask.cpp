@@ -102,11 +102,8 @@ int CheckTaskFile(const std::wstring& fileName, rtl::StringList<int>* sources) {
     if (sources) {
         const int declared = ini->ReadInteger(L"Global", L"DirCount", 0);
         if (declared <= 0) return 1;
-        const int count = PresentEntryCount(declared, -1, [&](int i) { return ini->SectionExists(DirSection(i)); });
-        for (int i = 0; i < count; ++i) {
-            std::wstring section = DirSection(i);
-            if (!ini->SectionExists(section)) continue;
-            std::wstring source = ini->ReadString(section, L"Source", L"");
+        for (int i : NumberedEntries(declared, -1, ini->ReadSections(), L"Dir", DirSection)) {
+            std::wstring source = ini->ReadString(DirSection(i), L"Source", L"");
             if (!source.empty() && DirExists(source)) sources->Add(source, i);
         }
     }
@@ -127,11 +124,9 @@ TMonTaskStatus LoadTaskSettings(TMonTask& task, const std::wstring& defDriveId, 
         std::string what = e.what();
         return invalid(task.BuTask + L": " + std::wstring(what.begin(), what.end()));
     }
-    const int count = PresentEntryCount(ini->ReadInteger(L"Global", L"DirCount", 0), -1,
-                                        [&](int i) { return ini->SectionExists(DirSection(i)); });
     int found = -1;
-    for (int i = 0; i < count && found < 0; ++i)
-        if (rtl::AnsiSameText(ini->ReadString(DirSection(i), L"Source", L""), task.Dir)) found = i;
+    for (int i : NumberedEntries(ini->ReadInteger(L"Global", L"DirCount", 0), -1, ini->ReadSections(), L"Dir", DirSection))
+        if (found < 0 && rtl::AnsiSameText(ini->ReadString(DirSection(i), L"Source", L""), task.Dir)) found = i;
     if (found < 0) return invalid(SafeFormat(_(L"Directory \"%s\" not specified in %s!"), {task.Dir, task.BuTask}));
     if (!DirExists(task.Dir)) return invalid(SafeFormat(_(L"Directory \"%s\" not found!"), {task.Dir}));
     const std::wstring dir = DirSection(found);
@@ -164,9 +159,7 @@ TMonTaskStatus LoadTaskSettings(TMonTask& task, const std::wstring& defDriveId, 
     const int declaredSubs = ini->ReadInteger(dir, L"SubCount", 0);
     if (declaredSubs > 0) {
         mf.SubDirList.Clear();
-        const int subCount =
-            PresentEntryCount(declaredSubs, -1, [&](int j) { return ini->ValueExists(dir, SubDirKey(j)); });
-        for (int j = 0; j < subCount; ++j) {
+        for (int j : NumberedEntries(declaredSubs, -1, ini->ReadSection(dir), L"SubDir", SubDirKey)) {
             std::wstring sub = Unquote(ini->ReadString(dir, SubDirKey(j), L""));
             if (!sub.empty() && !IsAbsolutePath(sub)) mf.SubDirList.Add(sub);
         }

@@ -207,9 +207,9 @@ bool THendra::LoadDeviceTask(const std::wstring& fileName) {
     destination_ = task->ReadString(L"Config", L"Destination", L"");
     ReadHendraOptions(*task, true, options_, filter_);
     selected_.clear();
-    const int count = PresentEntryCount(task->ReadInteger(L"Config", L"DirCount", 0), -1,
-                                        [&](int i) { return task->ValueExists(L"Directories", L"Dir" + Two(i)); });
-    for (int i = 0; i < count; ++i) {
+    const auto dirKey = [](int i) { return L"Dir" + Two(i); };
+    for (int i : NumberedEntries(task->ReadInteger(L"Config", L"DirCount", 0), -1, task->ReadSection(L"Directories"),
+                                 L"Dir", dirKey)) {
         std::wstring path = task->ReadString(L"Directories", L"Dir" + Two(i), L"");
         if (path.empty()) continue;
         int index = device_->Content().GetObjectIndexByPath(path);

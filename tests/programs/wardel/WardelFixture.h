@@ -190,6 +190,17 @@ protected:
         ASSERT_NE(button, nullptr) << test::Narrow(caption);
         PostMessageW(button, BM_CLICK, 0, 0);
     }
+    // Wardel's status dialog (its caption is the program's name and version) once it shows.
+    HWND StatusDialog(DWORD timeoutMs = 20000) {
+        HWND found = nullptr;
+        helpers_test::WaitUntil(
+            [&] {
+                found = helpers_test::TopWindowOf(wardel_->Id(), L"TShowInfoDialog", true);
+                return found != nullptr;
+            },
+            timeoutMs);
+        return found;
+    }
     // A visible top-level window of Wardel with this caption.
     HWND WardelWindow(const std::wstring& caption, DWORD timeoutMs = 20000) {
         HWND found = nullptr;

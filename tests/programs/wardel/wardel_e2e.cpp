@@ -450,7 +450,7 @@ TEST_F(Wardel, AClickOnTheIconOpensTheStatusDialogAtTheEndOfTheTaskbar) {
                                         30000));
     // What the notification area sends for a press of the left button on the icon.
     PostMessageW(main, WM_USER + 1, 2, WM_LBUTTONDOWN);
-    HWND dialog = WardelWindow(L"Wardel - Vers. 1.1");
+    HWND dialog = StatusDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(IsWindowVisible(main));
 

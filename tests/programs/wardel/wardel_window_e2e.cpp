@@ -439,12 +439,12 @@ TEST_F(WardelFolders, EachLineShowsItsFoldersStateByItsIconAndCheckMark) {
     for (COLORREF icon : {kWatchBlue, kBackupRed, kInvalidBall}) EXPECT_FALSE(list.Shows(2, icon));
 
     // The icon is centred in its line; the text begins one line height right of the icon's
-    // column (a glyph may keep a pixel or two of its own space).
+    // column (a glyph may keep a pixel or two of its own space, or start a pixel before its cell).
     const RECT icon = list.Extent(0, kWatchBlue);
     EXPECT_LE(std::abs(static_cast<int>(icon.top) - (list.LineHeight() - static_cast<int>(icon.bottom))), 2);
     const RECT text = list.Extent(0, kSelectedText);
     const int iconColumn = static_cast<int>(icon.left) - 1;
-    EXPECT_GE(text.left - iconColumn, list.LineHeight() - 1);
+    EXPECT_GE(text.left - iconColumn, list.LineHeight() - 2);
     EXPECT_LE(text.left - iconColumn, list.LineHeight() + 4);
     EXPECT_GE(text.top, 1);
     EXPECT_LE(text.bottom, list.LineHeight() - 1);
@@ -804,7 +804,7 @@ TEST_F(WardelViews, TheStatusDialogListsThePendingFilesByFolderNumber) {
     ASSERT_TRUE(helpers_test::WaitUntil([&] { return Shows(L"No files"); }, 20000));
     auto listed = [&] {
         PostMessageW(Window(), WM_USER + 1, 2, WM_LBUTTONDOWN);
-        HWND dialog = Wardel::WardelWindow(L"Wardel - Vers. 1.1");
+        HWND dialog = Wardel::StatusDialog();
         EXPECT_NE(dialog, nullptr);
         if (!dialog) return std::vector<std::wstring>{};
         PostMessageW(helpers_test::ChildWithText(dialog, L"Show files"), BM_CLICK, 0, 0);

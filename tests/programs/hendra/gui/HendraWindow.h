@@ -153,6 +153,7 @@ protected:
         tree = FindWindowExW(main, nullptr, WC_TREEVIEWW, nullptr);
         destination = FindWindowExW(main, nullptr, L"ComboBox", nullptr);
         start = FindWindowExW(main, nullptr, L"Button", L"Start backup");
+        if (!start) start = FindWindowExW(main, nullptr, L"Button", L"Sicherung starten");  // started with /lang:de
         refresh = ButtonRightOf(devicesList, 0);
         for (HWND edit = nullptr; (edit = FindWindowExW(main, edit, L"Edit", nullptr)) != nullptr;)
             if (GetWindowLongW(edit, GWL_STYLE) & ES_MULTILINE) memo = edit;

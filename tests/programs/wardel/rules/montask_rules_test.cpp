@@ -95,6 +95,18 @@ TEST_F(MonTaskRules, TheSourcesListedAreTheExistingOnesWithTheirSectionNumbers) 
     EXPECT_EQ(CheckTaskFile(task_, nullptr), 0);
 }
 
+TEST_F(MonTaskRules, AHugeFolderCountReadsOnlyTheSectionsTheFileHolds) {
+    // Gaps stay allowed, and a count near the integer limit with a section far out costs what
+    // the file holds, not a loop to the count.
+    test::WriteFileBytes(task_, test::Utf16File(L"[Global]\r\nDestination=D:\\B\r\nDirCount=2147483647\r\n"
+                                                L"[Dir2000000000]\r\nSource=" + src_ + L"\r\nSubCount=2147483647\r\n"
+                                                L"SubDir1999999999=Docs\r\n[Dir7]\r\nSource=" + src_ + L"\r\n"));
+    rtl::StringList<int> sources;
+    ASSERT_EQ(CheckTaskFile(task_, &sources), 0);
+    ASSERT_EQ(sources.Count(), 1u);
+    EXPECT_EQ(sources.ObjectAt(0), 2000000000);
+}
+
 TEST_F(MonTaskRules, TheInvalidTaskMessageNamesTheConditionsOnFourLines) {
     EXPECT_EQ(InvalidTaskMessage(L"C:\\Tasks\\daily.buj"),
               L"The backup task \"C:\\Tasks\\daily.buj\" has invalid settings!\r\n"

@@ -11,6 +11,7 @@
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/ui/ImageLoader.h"
 #include "suite/core/ui/StyleUtils.h"
+#include "tests/support/CaptionIcon.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -337,8 +338,14 @@ TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
             EXPECT_LT(GetRValue(disc), 100) << "dark " << dark;
             // The text is drawn in the palette's text colour.
             const RECT text = test::RectIn(dialog.stInfo.Handle(), hwnd);
-            EXPECT_TRUE(pixels.Contains(RECT{cx + text.left, cy + text.top, cx + text.left + 60, cy + text.top + 14},
-                                        palette.faceText))
+            // Read from the display, as a person sees it; smoothed glyphs come near the colour
+            // without always meeting it.
+            const test::Pixels screen = test::ScreenPixels(hwnd);
+            bool drawn = false;
+            for (int y = cy + text.top; y < cy + text.bottom && y < screen.Height(); ++y)
+                for (int x = cx + text.left; x < cx + text.right && x < screen.Width(); ++x)
+                    drawn = drawn || test::NearColour(screen.At(x, y), palette.faceText, 40);
+            EXPECT_TRUE(drawn)
                 << "dark " << dark;
             // The close button's face left of its glyph: the dark palette's face in the dark
             // style, a light face otherwise.
