@@ -12,7 +12,7 @@
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/ui/StyleUtils.h"
-#include "tests/gallery/forms/Png.h"
+#include "tests/support/Png.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowInspector.h"
@@ -89,7 +89,7 @@ void Capture(HWND window, const std::wstring& form) {
     options.missingIcons = MissingIconNames();
     const std::vector<test::Finding> findings = test::InspectWindow(window, options);
     const std::wstring base = OutputFolder() + L"\\" + form;
-    EXPECT_TRUE(SavePng(test::ScreenPixels(window), base + L".png")) << test::Narrow(base);
+    EXPECT_TRUE(test::WritePng(base + L".png", test::ScreenPixels(window))) << test::Narrow(base);
     test::WriteFileBytes(base + L".txt", FindingsText(findings));
     SCOPED_TRACE(test::Narrow(form + L" (" + CurrentVariant().Name() + L")"));
     test::ReportFindings(findings);
