@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -87,7 +88,19 @@ void Capture(HWND window, const std::wstring& form) {
     options.formName = form;
     options.darkStyle = CurrentVariant().dark;
     options.missingIcons = MissingIconNames();
-    const std::vector<test::Finding> findings = test::InspectWindow(window, options);
+    // The pixel rules read the screen: on a loaded machine a form may still be painting, or
+    // another program's window may pass over it. A fault of the form stays; a moment passes.
+    std::vector<test::Finding> findings = test::InspectWindow(window, options);
+    const auto readsPixels = [](const test::Finding& f) {
+        return f.rule == test::kRuleCovered || f.rule == test::kRuleLowContrast;
+    };
+    for (int attempt = 0; attempt < 10 && std::any_of(findings.begin(), findings.end(), readsPixels); ++attempt) {
+        Sleep(500);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test::PumpMessages();
+        findings = test::InspectWindow(window, options);
+    }
     const std::wstring base = OutputFolder() + L"\\" + form;
     EXPECT_TRUE(test::WritePng(base + L".png", test::ScreenPixels(window))) << test::Narrow(base);
     test::WriteFileBytes(base + L".txt", FindingsText(findings));
