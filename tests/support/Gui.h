@@ -91,8 +91,9 @@ Pixels ScreenPixels(HWND hwnd);
 HWND FindProcessWindow(DWORD pid, const std::wstring& className);
 // Asks `done` every 50 ms until it is true or `timeoutMs` have passed; its last answer.
 bool WaitForCondition(const std::function<bool()>& done, DWORD timeoutMs);
-// Two round trips to `wnd`'s thread (which may be another process's): the second is handled
-// only after every message posted to it before the first.
+// Two round trips to `wnd`'s thread (which may be another process's): what was sent to it
+// before is handled. A posted message may still wait behind them (a thread takes sent messages
+// first), so a test that needs a message handled sends it instead of posting it.
 void FlushMessages(HWND wnd);
 
 // Saves the whole display as a PNG file; false when it cannot.

@@ -75,16 +75,22 @@ public:
             error = ERROR_LOGON_FAILURE;
             return nullptr;
         }
-        STARTUPINFOW si = ShownStartup();
-        PROCESS_INFORMATION pi{};
-        std::wstring line = commandLine;
-        if (!CreateProcessW(appName.empty() ? nullptr : appName.c_str(), line.data(), nullptr, nullptr, FALSE,
-                            NORMAL_PRIORITY_CLASS, nullptr, workDir.empty() ? nullptr : workDir.c_str(), &si, &pi)) {
+        // Wine on a loaded machine now and then loses a child before it runs a single
+        // instruction of its own and reports ERROR_INTERNAL_ERROR; the logon service this
+        // stands for does not, so such a start is tried again (nothing of the child ran).
+        for (int attempt = 1;; ++attempt) {
+            STARTUPINFOW si = ShownStartup();
+            PROCESS_INFORMATION pi{};
+            std::wstring line = commandLine;
+            if (CreateProcessW(appName.empty() ? nullptr : appName.c_str(), line.data(), nullptr, nullptr, FALSE,
+                               NORMAL_PRIORITY_CLASS, nullptr, workDir.empty() ? nullptr : workDir.c_str(), &si,
+                               &pi)) {
+                CloseHandle(pi.hThread);
+                return pi.hProcess;
+            }
             error = ErrorOrNotImplemented(GetLastError());
-            return nullptr;
+            if (error != ERROR_INTERNAL_ERROR || attempt == 3) return nullptr;
         }
-        CloseHandle(pi.hThread);
-        return pi.hProcess;
     }
 
 private:

@@ -351,9 +351,10 @@ public:
     void ToggleCheck(int line) const {
         DWORD_PTR ignored = 0;
         SendMessageTimeoutW(list_, LB_SETCURSEL, static_cast<WPARAM>(line), 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-        PostMessageW(list_, WM_KEYDOWN, VK_SPACE, 0);
-        PostMessageW(list_, WM_KEYUP, VK_SPACE, 0xC0000000);
-        test::FlushMessages(list_);
+        // Sent, not posted: a posted key could still wait in the queue when the next line is
+        // selected, and then switch that line instead.
+        SendMessageTimeoutW(list_, WM_KEYDOWN, VK_SPACE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+        SendMessageTimeoutW(list_, WM_KEYUP, VK_SPACE, 0xC0000000, SMTO_ABORTIFHUNG, 5000, &ignored);
     }
 
 private:

@@ -97,8 +97,8 @@ TEST_F(QuilmarAppearance, ButtonPicturesAreDrawnAgainForANewDpi) {
 
     RECT r{};
     GetWindowRect(main, &r);
-    PostMessageW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), 0);
-    test::FlushMessages(main);
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(main, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi), 0, SMTO_ABORTIFHUNG, 10000, &ignored);
     // The window grows as the system would make it for the new DPI, so that every button shows.
     SetWindowPos(main, HWND_TOP, 0, 0, MulDiv(r.right - r.left, 3, 2), MulDiv(r.bottom - r.top, 3, 2), SWP_NOMOVE);
     test::FlushMessages(main);
