@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ControlMemory.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -130,21 +131,30 @@ std::optional<std::wstring> CaptionProblem(HWND control) {
     GetClientRect(control, &client);
     const LONG style = StyleOf(control);
     if (kind == CaptionKind::Tab) {
+        // A tab control sizes each tab to its text with the font it draws in; only tabs of one
+        // fixed width can cut a text.
+        if (!(style & TCS_FIXEDWIDTH)) return std::nullopt;
         const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count && i < 64; ++i) {
-            wchar_t text[256] = L"";
-            TCITEMW item{};
-            item.mask = TCIF_TEXT;
-            item.pszText = text;
-            item.cchTextMax = 256;
+            // The tab control may belong to another process: its answers go through memory there.
+            LRESULT got = 0;
+            const std::wstring text = test::ControlItemText<TCITEMW>(
+                control, TCM_GETITEMW, static_cast<WPARAM>(i),
+                [](TCITEMW& item, wchar_t* buffer, int chars) {
+                    item.mask = TCIF_TEXT;
+                    item.pszText = buffer;
+                    item.cchTextMax = chars;
+                },
+                &got);
             RECT r{};
-            if (!SendMessageW(control, TCM_GETITEM, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) ||
-                !SendMessageW(control, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+            test::ControlMemory rect(control, sizeof r);
+            if (!got || !rect.Write(0, &r, sizeof r) || !rect.Send(TCM_GETITEMRECT, static_cast<WPARAM>(i)) ||
+                !rect.Read(0, &r, sizeof r))
                 continue;
             const SIZE need = Measure(control, text, 0, false);
             const SIZE room{r.right - r.left - 2 * Scaled(3, dpi), r.bottom - r.top};
             if (need.cx > room.cx || need.cy > room.cy)
-                return L"tab \"" + std::wstring(text) + L"\" " + SizeText(need, room);
+                return L"tab \"" + text + L"\" " + SizeText(need, room);
         }
         return std::nullopt;
     }

@@ -37,12 +37,21 @@ void CopyCatalogues(const std::wstring& programDir) {
         CopyFileW((from + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
 }
 
+// Closes a program's main window as its close box would: looking at a window (the inspector
+// reads controls of another process) must leave the program whole, so it ends cleanly.
+void CloseCleanly(HWND main, std::unique_ptr<test::ChildProcess>& process) {
+    if (!process) return;
+    if (main) {
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(process->Wait(30000), 0) << "the program did not end cleanly when its window was closed";
+    }
+    process.reset();
+}
+
 class QuilmarMain : public testing::Test {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
-    // The picture is all the gallery needs: the program is ended without closing its window
-    // (its private settings go with the case's folder).
-    void TearDown() override { process.reset(); }
+    void TearDown() override { CloseCleanly(main, process); }
     test::QuilmarFixture f;
     std::unique_ptr<test::ChildProcess> process;
     HWND main = nullptr;
@@ -65,7 +74,7 @@ TEST_F(QuilmarMain, MainWindow) {
 class HendraMain : public hendra_test::HendraWindow {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
-    void TearDown() override { process.reset(); }
+    void TearDown() override { CloseCleanly(process ? hendra_test::MainWindowOf(process->Id()) : nullptr, process); }
 };
 
 TEST_F(HendraMain, MainWindow) {

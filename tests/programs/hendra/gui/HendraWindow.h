@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ControlMemory.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -46,32 +47,10 @@ inline LRESULT Ask(HWND wnd, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
     return static_cast<LRESULT>(r);
 }
 
-// Asks a control of another process for an item's text: the item structure and its text buffer
-// must lie in that process's memory for the control to fill them. `prepare` sets the item's
-// fields, given the remote text buffer and its size.
+// Asks a control of another process for an item's text (through memory in that process).
 template <typename TItem, typename Prepare>
 std::wstring RemoteItemText(HWND control, UINT msg, WPARAM wp, Prepare prepare) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(control, &pid);
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (!process) return L"";
-    constexpr int kChars = 260;
-    std::wstring text;
-    if (auto* remote = static_cast<char*>(
-            VirtualAllocEx(process, nullptr, sizeof(TItem) + kChars * sizeof(wchar_t), MEM_COMMIT, PAGE_READWRITE))) {
-        TItem item{};
-        auto* remoteText = reinterpret_cast<wchar_t*>(remote + sizeof(TItem));
-        prepare(item, remoteText, kChars);
-        std::wstring buffer(kChars, L'\0');
-        if (WriteProcessMemory(process, remote, &item, sizeof item, nullptr)) {
-            Ask(control, msg, wp, reinterpret_cast<LPARAM>(remote));
-            if (ReadProcessMemory(process, remoteText, buffer.data(), kChars * sizeof(wchar_t), nullptr))
-                text = buffer.c_str();
-        }
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    }
-    CloseHandle(process);
-    return text;
+    return test::ControlItemText<TItem>(control, msg, wp, prepare);
 }
 
 inline std::wstring RemoteRowText(HWND rows, int row) {
