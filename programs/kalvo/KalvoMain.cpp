@@ -120,14 +120,14 @@ void THauptForm::CreateControls() {
     btAdd.Create(gbSchedule, {.bounds = {230, 190, 100, 27}, .caption = L"Add"});
     btReplace.Create(gbSchedule, {.bounds = {335, 190, 100, 27}, .caption = L"Replace"});
     btNew.Create(gbSchedule, {.bounds = {440, 190, 100, 27}, .caption = L"New"});
-    btCreateTask.Create(*this, {.bounds = {8, 428, 180, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
-    btEditSchedTask.Create(*this, {.bounds = {192, 428, 180, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
-    btShortcut.Create(*this, {.bounds = {376, 428, 36, 30}, .hint = L"Create desktop shortcut for alternating backup",
+    btCreateTask.Create(*this, {.bounds = {8, 428, 215, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
+    btEditSchedTask.Create(*this, {.bounds = {227, 428, 215, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
+    btShortcut.Create(*this, {.bounds = {446, 428, 36, 30}, .hint = L"Create desktop shortcut for alternating backup",
                               .images = &imlGlyphs, .imageIndex = glDesktop});
-    btInfo.Create(*this, {.bounds = {416, 428, 36, 30}, .hint = L"Program information", .images = &imlGlyphs,
+    btInfo.Create(*this, {.bounds = {486, 428, 36, 30}, .hint = L"Program information", .images = &imlGlyphs,
                           .imageIndex = glInfo});
-    btHelp.Create(*this, {.bounds = {456, 428, 76, 30}, .caption = L"Help"});
-    btQuit.Create(*this, {.bounds = {536, 428, 96, 30}, .caption = L"Quit"});
+    btHelp.Create(*this, {.bounds = {526, 428, 44, 30}, .caption = L"Help"});
+    btQuit.Create(*this, {.bounds = {574, 428, 58, 30}, .caption = L"Quit"});
 
     lvSchedules.OnChange = [this] {
         const int row = lvSchedules.ItemIndex();

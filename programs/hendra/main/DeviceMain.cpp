@@ -90,7 +90,7 @@ void TMainForm::CreateControls() {
     laType.Create(gbDevice, {.bounds = {8, 58, 236, 16}, .caption = L"Type:", .wordWrap = false});
     laPower.Create(gbDevice, {.bounds = {8, 78, 236, 16}, .caption = L"Power source:", .wordWrap = false});
     laFirmware.Create(gbDevice, {.bounds = {8, 98, 236, 16}, .caption = L"Firmware:", .wordWrap = false});
-    imgBattery.Create(gbDevice, {.bounds = {218, 14, 28, 28}, .visible = false, .images = &imlBattery});
+    imgBattery.Create(gbDevice, {.bounds = {218, 10, 28, 28}, .visible = false, .images = &imlBattery});
     laTree.Create(*this, {.bounds = {8, 240, 200, 16}, .caption = L"Directories"});
     imgWarning.Create(*this, {.bounds = {234, 234, 26, 26}, .hint = L"Errors occurred when reading the directory structure",
                               .visible = false, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(L"warning")});
@@ -145,7 +145,7 @@ void TMainForm::CreateSettingControls() {
     NoCompList.Create(paFileProc, {.bounds = {8, 60, 134, 82}, .hint = L"File types not to compress", .columns = 6});
     glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
-    gbTimeSlot.Create(*this, {.bounds = {456, 312, 176, 110}, .caption = L"Time slot"});
+    gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
                                    .items = TimeSlotItems(), .itemIndex = 0});
     UseBlankPrefixedItems(cbTimeSlot);
@@ -163,10 +163,10 @@ void TMainForm::CreateSettingControls() {
                                 .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
                                 .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 
-    rgOverwrite.Create(*this, {.bounds = {456, 426, 176, 86}, .caption = L"Overwrite",
+    rgOverwrite.Create(*this, {.bounds = {454, 426, 178, 86}, .caption = L"Overwrite",
                                .items = {N_(L"existing files when older"), N_(L"all existing files"), N_(L"no existing files")},
                                .itemIndex = 0});
-    cbArchive.Create(*this, {.bounds = {462, 516, 170, 20}, .caption = L"Set archive bit"});
+    cbArchive.Create(*this, {.bounds = {460, 516, 172, 20}, .caption = L"Set archive bit"});
 }
 
 void TMainForm::ConnectEvents() {

@@ -92,7 +92,8 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog() : ui::Form(AdvancedFormParams
     cbRepUnit.OnChange = [this] { RepUnitChange(edInterval, udInterval, cbRepUnit); };
     cbDurUnit.OnChange = [this] { RepUnitChange(edDuration, udDuration, cbDurUnit); };
 
-    cbLimit.Create(*this, {.bounds = {10, 157, 230, 19}, .caption = L"Stop task if it runs longer than:"});
+    // Two lines where the text is longer than the room left of the time field.
+    cbLimit.Create(*this, {.bounds = {10, 150, 230, 32}, .caption = L"Stop task if it runs longer than:", .wordWrap = true});
     edLimit.Create(*this, {.bounds = {245, 154, 50, 21}, .value = 1, .minValue = 1, .maxValue = 24});
     udLimit.Create(*this, {});
     udLimit.SetAssociate(&edLimit);
