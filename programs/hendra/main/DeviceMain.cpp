@@ -118,7 +118,7 @@ void TMainForm::CreateControls() {
     };
     button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 102);
     button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 70);
-    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 80);
+    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 92);
     button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 112);
     button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 100);
     button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 28);
