@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
@@ -114,7 +115,7 @@ void THauptForm::CreateControls() {
                                  .itemIndex = 1});
     UseBlankPrefixedItems(cbxStart);
     rgMode.Create(gbSchedule, {.bounds = {300, 104, 314, 44}, .caption = L"Full backup and",
-                               .items = {L"differential", L"incremental"}, .itemIndex = 1, .columns = 2});
+                               .items = {N_(L"differential"), N_(L"incremental")}, .itemIndex = 1, .columns = 2});
     cbSilent.Create(gbSchedule, {.bounds = {10, 150, 250, 20}, .caption = L"Silent operation"});
     btRemove.Create(gbSchedule, {.bounds = {125, 190, 100, 27}, .caption = L"Remove"});
     btAdd.Create(gbSchedule, {.bounds = {230, 190, 100, 27}, .caption = L"Add"});

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextCase.h"
@@ -113,7 +114,7 @@ TFilterDialog::TFilterDialog() : ui::Form(FilterFormParams()) {
     btnEditMask.Create(gbFilter, {.bounds = {226, 62, 150, 36}, .caption = L"Edit expressions", .layout = blGlyphLeft,
                                .images = &imlGlyphs, .imageIndex = 2});
     rgEval.Create(gbFilter, {.bounds = {12, 104, 364, 48}, .caption = L"Evaluate multiple expressions by",
-                          .items = {L"OR operation", L"AND operation"}, .itemIndex = 0, .columns = 2});
+                          .items = {N_(L"OR operation"), N_(L"AND operation")}, .itemIndex = 0, .columns = 2});
     RegExpCB.Create(gbFilter, {.bounds = {12, 164, 250, 20}, .caption = L"Use regular expressions"});
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {206, 216, 86, 36}, {298, 216, 94, 36},
                    ui::akRight | ui::akBottom);
