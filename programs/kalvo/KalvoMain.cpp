@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
@@ -114,20 +115,20 @@ void THauptForm::CreateControls() {
                                  .itemIndex = 1});
     UseBlankPrefixedItems(cbxStart);
     rgMode.Create(gbSchedule, {.bounds = {300, 104, 314, 44}, .caption = L"Full backup and",
-                               .items = {L"differential", L"incremental"}, .itemIndex = 1, .columns = 2});
+                               .items = {N_(L"differential"), N_(L"incremental")}, .itemIndex = 1, .columns = 2});
     cbSilent.Create(gbSchedule, {.bounds = {10, 150, 250, 20}, .caption = L"Silent operation"});
     btRemove.Create(gbSchedule, {.bounds = {125, 190, 100, 27}, .caption = L"Remove"});
     btAdd.Create(gbSchedule, {.bounds = {230, 190, 100, 27}, .caption = L"Add"});
     btReplace.Create(gbSchedule, {.bounds = {335, 190, 100, 27}, .caption = L"Replace"});
     btNew.Create(gbSchedule, {.bounds = {440, 190, 100, 27}, .caption = L"New"});
-    btCreateTask.Create(*this, {.bounds = {8, 428, 180, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
-    btEditSchedTask.Create(*this, {.bounds = {192, 428, 180, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
-    btShortcut.Create(*this, {.bounds = {376, 428, 36, 30}, .hint = L"Create desktop shortcut for alternating backup",
+    btCreateTask.Create(*this, {.bounds = {8, 428, 215, 30}, .enabled = false, .caption = L"Create Windows Scheduled Task"});
+    btEditSchedTask.Create(*this, {.bounds = {227, 428, 215, 30}, .enabled = false, .caption = L"Edit Windows scheduled task"});
+    btShortcut.Create(*this, {.bounds = {446, 428, 36, 30}, .hint = L"Create desktop shortcut for alternating backup",
                               .images = &imlGlyphs, .imageIndex = glDesktop});
-    btInfo.Create(*this, {.bounds = {416, 428, 36, 30}, .hint = L"Program information", .images = &imlGlyphs,
+    btInfo.Create(*this, {.bounds = {486, 428, 36, 30}, .hint = L"Program information", .images = &imlGlyphs,
                           .imageIndex = glInfo});
-    btHelp.Create(*this, {.bounds = {456, 428, 76, 30}, .caption = L"Help"});
-    btQuit.Create(*this, {.bounds = {536, 428, 96, 30}, .caption = L"Quit"});
+    btHelp.Create(*this, {.bounds = {526, 428, 44, 30}, .caption = L"Help"});
+    btQuit.Create(*this, {.bounds = {574, 428, 58, 30}, .caption = L"Quit"});
 
     lvSchedules.OnChange = [this] {
         const int row = lvSchedules.ItemIndex();

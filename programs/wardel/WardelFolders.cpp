@@ -40,7 +40,7 @@ std::wstring ChooseFile(HWND owner, const std::wstring& title, const std::wstrin
 }  // namespace
 
 void TfrmWardel::CreateDirList() {
-    lbDirs.Create(*this, {.bounds = {8, 8, 400, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
+    lbDirs.Create(*this, {.bounds = {8, 8, 394, 110}, .anchors = ui::akLeft | ui::akTop | ui::akRight});
     lbDirs.SelectedText = RGB(0, 0, 0x80);     // navy
     lbDirs.SelectedBack = RGB(0xA6, 0xCA, 0xF0);  // light blue
     lbDirs.OnDrawContent = [this](const DRAWITEMSTRUCT& item, const RECT& content, COLORREF) {

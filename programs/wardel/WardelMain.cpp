@@ -105,18 +105,19 @@ TfrmWardel::~TfrmWardel() {
 
 void TfrmWardel::CreateControls() {
     CreateDirList();
-    bbAdd.Create(*this, {.bounds = {416, 8, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
-    bbRemove.Create(*this, {.bounds = {416, 44, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
-    bbFilter.Create(*this, {.bounds = {416, 80, 136, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
+    bbAdd.Create(*this, {.bounds = {410, 8, 142, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Add directory")});
+    bbRemove.Create(*this, {.bounds = {410, 44, 142, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Remove directory")});
+    bbFilter.Create(*this, {.bounds = {410, 80, 142, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show filter settings")});
     // The selected folder's task.
     laTask.Create(*this, {.bounds = {8, 128, 108, 20}, .caption = _(L"Backup task:")});
-    edTask.Create(*this, {.bounds = {118, 124, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
-    bbEdit.Create(*this, {.bounds = {384, 120, 168, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
+    edTask.Create(*this, {.bounds = {118, 124, 248, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    bbEdit.Create(*this, {.bounds = {374, 120, 178, 28}, .anchors = ui::akTop | ui::akRight, .enabled = false,
                           .caption = _(L"Edit backup task")});
     laDest.Create(*this, {.bounds = {8, 154, 108, 20}, .caption = _(L"Destination:")});
-    edDest.Create(*this, {.bounds = {118, 150, 258, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
-    laMethod.Create(*this, {.bounds = {8, 178, 300, 20}, .translate = false});
-    laCompress.Create(*this, {.bounds = {316, 178, 236, 20}, .translate = false});
+    edDest.Create(*this, {.bounds = {118, 150, 248, 22}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .readOnly = true});
+    // The method names are long in German; the compression texts are short.
+    laMethod.Create(*this, {.bounds = {8, 178, 360, 20}, .translate = false});
+    laCompress.Create(*this, {.bounds = {376, 178, 176, 20}, .translate = false});
     laRetain.Create(*this, {.bounds = {8, 202, 200, 20}, .caption = _(L"Retain previous file versions")});
     reRetain.Create(*this, {.bounds = {212, 200, 40, 22}, .minValue = 0, .maxValue = 9});
     udRetain.Create(*this, {.bounds = {252, 200, 16, 22}});

@@ -86,7 +86,7 @@ ui::FormParams ConfirmFormParams() {
     ui::FormParams params;
     params.caption = L"Delete files";
     params.clientWidth = 741;
-    params.clientHeight = 520;
+    params.clientHeight = 534;
     params.border = ui::Border::Sizeable;
     params.keyPreview = true;
     params.position = ui::Position::MainFormCenter;
@@ -230,9 +230,9 @@ void TConfirmFiles::CreateControls() {
     MakeWhitePanel(pnBase);
     lblBase.Create(pnBase, {.bounds = {4, 2, 725, 16}, .anchors = top, .translate = false}, kGreen, WhitePanelColor());
     lblDest.Create(pnBase, {.bounds = {4, 19, 725, 16}, .anchors = top, .translate = false}, kBlue, WhitePanelColor());
-    paBottom.Create(*this, {.bounds = {0, 402, 741, 118}, .align = ui::Align::Bottom});
-    pnRight.Create(paBottom, {.bounds = {441, 0, kButtonPanelWidth, 118}, .align = ui::Align::Right});
-    pnLeft.Create(paBottom, {.bounds = {0, 0, 441, 118}, .align = ui::Align::Client});
+    paBottom.Create(*this, {.bounds = {0, 402, 741, 132}, .align = ui::Align::Bottom});
+    pnRight.Create(paBottom, {.bounds = {441, 0, kButtonPanelWidth, 132}, .align = ui::Align::Right});
+    pnLeft.Create(paBottom, {.bounds = {0, 0, 441, 132}, .align = ui::Align::Client});
     tvFiles.Create(*this, {.bounds = {0, 62, 366, 340}, .align = ui::Align::Left});
     VSplitter.Create(*this, {.bounds = {366, 62, 4, 340}, .align = ui::Align::Left, .minSize = 100});
     lvFiles.Create(*this, {.align = ui::Align::Client, .columns = {{L"Name", 150}, {L"Date", 120}, {L"Size", 70}}});
@@ -260,14 +260,15 @@ void TConfirmFiles::CreateControls() {
     lbCount.Create(pnRight, {.bounds = {8, 2, 284, 16}, .anchors = wide, .translate = false});
     lbSize.Create(pnRight, {.bounds = {8, 18, 284, 16}, .anchors = wide, .translate = false});
     lblHinweis.Create(pnRight, {.bounds = {8, 34, 284, 30}, .anchors = wide, .translate = false});
-    lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 16}, .anchors = wide, .translate = false}, kRed);
-    button(btSettings, pnRight, {8, 84, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
+    // Two lines: the question is longer in some languages than the panel is wide.
+    lblConfirm.Create(pnRight, {.bounds = {8, 64, 284, 30}, .anchors = wide, .translate = false}, kRed);
+    button(btSettings, pnRight, {8, 98, 40, 28}, L"", cgSettings, ui::akLeft | ui::akBottom);
     btSettings.SetHint(_(L"Settings for file preview and comparison"));
-    NxButtonParams ok = glyphed({118, 84, 84, 28}, N_(L"Yes"), cgOk, bottomRight);
+    NxButtonParams ok = glyphed({118, 98, 84, 28}, N_(L"Yes"), cgOk, bottomRight);
     ok.modalResult = ui::mrOk;
     ok.isDefault = true;
     OKBtn.Create(pnRight, ok);
-    NxButtonParams cancel = glyphed({208, 84, 84, 28}, L"No", cgCancel, bottomRight);
+    NxButtonParams cancel = glyphed({208, 98, 84, 28}, L"No", cgCancel, bottomRight);
     cancel.modalResult = ui::mrCancel;
     cancel.isCancel = true;
     CancelBtn.Create(pnRight, cancel);

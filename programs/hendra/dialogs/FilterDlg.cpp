@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/text/TextCase.h"
@@ -104,16 +105,16 @@ TFilterDialog::TFilterDialog() : ui::Form(FilterFormParams()) {
     LoadZipIcons(L"dialogs", {&imlGlyphs});
     imlGlyphs.Rescale(Dpi());
     gbFilter.Create(*this, {.bounds = {8, 6, 384, 200}});
-    NoMaskBtn.Create(gbFilter, {.bounds = {12, 20, 110, 20}, .caption = L"All", .checked = true, .firstOfGroup = true});
-    IncMaskBtn.Create(gbFilter, {.bounds = {127, 20, 120, 20}, .caption = L"All matching"});
-    ExcMaskBtn.Create(gbFilter, {.bounds = {252, 20, 125, 20}, .caption = L"All not matching"});
-    lbMask.Create(gbFilter, {.bounds = {12, 50, 250, 16}, .caption = L"Filter expressions:"});
-    cbFilter.Create(gbFilter, {.bounds = {12, 70, 250, 21}, .hint = L"Filter expressions:",
+    NoMaskBtn.Create(gbFilter, {.bounds = {12, 20, 70, 20}, .caption = L"All", .checked = true, .firstOfGroup = true});
+    IncMaskBtn.Create(gbFilter, {.bounds = {87, 20, 130, 20}, .caption = L"All matching"});
+    ExcMaskBtn.Create(gbFilter, {.bounds = {222, 20, 154, 20}, .caption = L"All not matching"});
+    lbMask.Create(gbFilter, {.bounds = {12, 50, 204, 16}, .caption = L"Filter expressions:"});
+    cbFilter.Create(gbFilter, {.bounds = {12, 70, 204, 21}, .hint = L"Filter expressions:",
                             .style = ui::ComboStyle::Simple, .dropDownCount = 15});
-    btnEditMask.Create(gbFilter, {.bounds = {272, 62, 104, 36}, .caption = L"Edit expressions", .layout = blGlyphLeft,
+    btnEditMask.Create(gbFilter, {.bounds = {226, 62, 150, 36}, .caption = L"Edit expressions", .layout = blGlyphLeft,
                                .images = &imlGlyphs, .imageIndex = 2});
     rgEval.Create(gbFilter, {.bounds = {12, 104, 364, 48}, .caption = L"Evaluate multiple expressions by",
-                          .items = {L"OR operation", L"AND operation"}, .itemIndex = 0, .columns = 2});
+                          .items = {N_(L"OR operation"), N_(L"AND operation")}, .itemIndex = 0, .columns = 2});
     RegExpCB.Create(gbFilter, {.bounds = {12, 164, 250, 20}, .caption = L"Use regular expressions"});
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {206, 216, 86, 36}, {298, 216, 94, 36},
                    ui::akRight | ui::akBottom);

@@ -90,7 +90,7 @@ void TMainForm::CreateControls() {
     laType.Create(gbDevice, {.bounds = {8, 58, 236, 16}, .caption = L"Type:", .wordWrap = false});
     laPower.Create(gbDevice, {.bounds = {8, 78, 236, 16}, .caption = L"Power source:", .wordWrap = false});
     laFirmware.Create(gbDevice, {.bounds = {8, 98, 236, 16}, .caption = L"Firmware:", .wordWrap = false});
-    imgBattery.Create(gbDevice, {.bounds = {218, 14, 28, 28}, .visible = false, .images = &imlBattery});
+    imgBattery.Create(gbDevice, {.bounds = {218, 10, 28, 28}, .visible = false, .images = &imlBattery});
     laTree.Create(*this, {.bounds = {8, 240, 200, 16}, .caption = L"Directories"});
     imgWarning.Create(*this, {.bounds = {234, 234, 26, 26}, .hint = L"Errors occurred when reading the directory structure",
                               .visible = false, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(L"warning")});
@@ -116,12 +116,12 @@ void TMainForm::CreateControls() {
                          .margin = 4, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
         x += width + 4;
     };
-    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 102);
+    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 100);
     button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 70);
-    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 80);
-    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 112);
+    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 92);
+    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 118);
     button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 100);
-    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 28);
+    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 30);
     button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare", w + 20);
     button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green", 60);
     x = 892 - 80;
@@ -145,7 +145,7 @@ void TMainForm::CreateSettingControls() {
     NoCompList.Create(paFileProc, {.bounds = {8, 60, 134, 82}, .hint = L"File types not to compress", .columns = 6});
     glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
-    gbTimeSlot.Create(*this, {.bounds = {456, 312, 176, 110}, .caption = L"Time slot"});
+    gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
                                    .items = TimeSlotItems(), .itemIndex = 0});
     UseBlankPrefixedItems(cbTimeSlot);
@@ -156,17 +156,19 @@ void TMainForm::CreateSettingControls() {
     reDays.Create(gbTimeSlot, {.bounds = {46, 47, 60, 22}, .visible = false, .text = L"7", .maxLength = 4});
     lbDays.Create(gbTimeSlot, {.bounds = {112, 50, 50, 16}, .visible = false, .caption = L"days"});
 
-    gbFilter.Create(*this, {.bounds = {270, 468, 180, 72}, .caption = L"Filter"});
+    // The regular-expression note and the button each take a row: side by side their German
+    // texts do not fit the group's width.
+    gbFilter.Create(*this, {.bounds = {270, 468, 180, 100}, .caption = L"Filter"});
     edFilterMask.Create(gbFilter, {.bounds = {8, 18, 164, 22}, .hint = L"Filter for filenames", .readOnly = true});
-    lbRegular.Create(gbFilter, {.bounds = {8, 48, 86, 16}, .visible = false, .caption = L"As regular expression"});
-    FilterBtn.Create(gbFilter, {.bounds = {80, 42, 94, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
+    lbRegular.Create(gbFilter, {.bounds = {8, 44, 164, 16}, .visible = false, .caption = L"As regular expression"});
+    FilterBtn.Create(gbFilter, {.bounds = {62, 64, 112, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
                                 .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
                                 .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 
-    rgOverwrite.Create(*this, {.bounds = {456, 426, 176, 86}, .caption = L"Overwrite",
+    rgOverwrite.Create(*this, {.bounds = {454, 426, 178, 86}, .caption = L"Overwrite",
                                .items = {N_(L"existing files when older"), N_(L"all existing files"), N_(L"no existing files")},
                                .itemIndex = 0});
-    cbArchive.Create(*this, {.bounds = {462, 516, 170, 20}, .caption = L"Set archive bit"});
+    cbArchive.Create(*this, {.bounds = {460, 516, 172, 20}, .caption = L"Set archive bit"});
 }
 
 void TMainForm::ConnectEvents() {

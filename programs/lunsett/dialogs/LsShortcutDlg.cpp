@@ -71,7 +71,7 @@ TShortcutDialog::TShortcutDialog() : ui::Form(ShortcutFormParams()) {
     laName.Create(*this, {.bounds = {8, 206, 450, 16}});
     edName.Create(*this, {.bounds = {8, 224, 454, 22}});
     cbWritelog.Create(*this, {.bounds = {8, 256, 220, 20}, .caption = L"Write log file"});
-    cbLockScreen.Create(*this, {.bounds = {238, 256, 224, 20}, .caption = L"Lock screen during backup"});
+    cbLockScreen.Create(*this, {.bounds = {238, 251, 224, 30}, .caption = L"Lock screen during backup", .wordWrap = true});
     laIniPathCaption.Create(*this, {.bounds = {8, 284, 450, 16}, .caption = L"Path for settings and log:"});
     lbIniPath.Create(*this, {.bounds = {8, 302, 220, 16}, .showAccelChar = false, .translate = false});
     OKBtn.Create(*this, {.bounds = {262, 330, 97, 34}, .caption = L"OK", .modalResult = ui::mrOk, .isDefault = true,

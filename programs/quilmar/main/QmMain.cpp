@@ -114,9 +114,9 @@ void TMainForm::CreateControls() {
                   L"backup-shortcut");
 
     gbRestore.Create(*this, {.bounds = {8, 410, 268, 60}, .caption = L"Restore mail data"});
-    commandButton(gbRestore, bbRestore, {10, 19, 150, 34}, N_(L"Start restore"), N_(L"Start restore"), L"arrow-rev-green");
+    commandButton(gbRestore, bbRestore, {10, 19, 170, 34}, N_(L"Start restore"), N_(L"Start restore"), L"arrow-rev-green");
     gbTools.Create(*this, {.bounds = {284, 410, 268, 60}, .caption = L"Tools"});
-    commandButton(gbTools, bbMove, {10, 19, 150, 34}, N_(L"Move mail data to a different location"), N_(L"Move mail data"), L"folder-up");
+    commandButton(gbTools, bbMove, {10, 19, 170, 34}, N_(L"Move mail data to a different location"), N_(L"Move mail data"), L"folder-up");
 
     lblInfo.Create(*this, {.bounds = {10, 478, 300, 40}, .showAccelChar = false, .translate = false});
     commandButton(*this, bbInfo, {316, 482, 72, 34}, N_(L"Info about the program"), N_(L"Info"), L"info-blue");

@@ -19,7 +19,7 @@ const wchar_t* const kDomain = L"dialogs-svg";
 ui::FormParams FileListFormParams() {
     ui::FormParams params;
     params.caption = L"Edit items from list";
-    params.clientWidth = 326;
+    params.clientWidth = 332;
     params.clientHeight = 331;
     params.border = ui::Border::Sizeable;
     params.keyPreview = true;
@@ -86,14 +86,14 @@ TEditFileListDialog::TEditFileListDialog() : ui::Form(FileListFormParams()) {
     } buttons[] = {{&btnAdd, N_(L"Add"), 4}, {&btnEdit, N_(L"Edit"), 5}, {&btnDelete, N_(L"Remove"), 6}, {&BitBtn1, N_(L"Remove all"), 7}};
     int top = 22;
     for (const auto& b : buttons) {
-        b.button->Create(*this, {.bounds = {210, top, 113, 36}, .anchors = rt, .caption = b.caption,
+        b.button->Create(*this, {.bounds = {210, top, 119, 36}, .anchors = rt, .caption = b.caption,
                                  .layout = blGlyphLeft, .margin = 8, .images = &imlGlyphs, .imageIndex = b.glyph});
         top += 40;
     }
-    gbxMove.Create(*this, {.bounds = {210, top, 113, 62}, .anchors = rt, .caption = L"Move item"});
+    gbxMove.Create(*this, {.bounds = {210, top, 119, 62}, .anchors = rt, .caption = L"Move item"});
     UpBtn.Create(gbxMove, {.bounds = {15, 20, 36, 36}, .hint = L"Move file up", .images = &imlGlyphs, .imageIndex = 2});
-    DownBtn.Create(gbxMove, {.bounds = {62, 20, 36, 36}, .hint = L"Move file down", .images = &imlGlyphs, .imageIndex = 3});
-    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {210, 255, 113, 31}, {210, 292, 113, 31}, rb);
+    DownBtn.Create(gbxMove, {.bounds = {68, 20, 36, 36}, .hint = L"Move file down", .images = &imlGlyphs, .imageIndex = 3});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {210, 255, 119, 31}, {210, 292, 119, 31}, rb);
     btnAdd.OnClick = [this] { AddClick(); };
     btnEdit.OnClick = [this] { EditClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };

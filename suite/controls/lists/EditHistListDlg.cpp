@@ -16,7 +16,7 @@ const wchar_t* const kDomain = L"dialogs-svg";
 ui::FormParams HistListFormParams() {
     ui::FormParams params;
     params.caption = L"Edit list entries";
-    params.clientWidth = 336;
+    params.clientWidth = 342;
     params.clientHeight = 276;
     params.border = ui::Border::ToolWindow;
     params.keyPreview = true;
@@ -35,14 +35,14 @@ TEditHistListDialog::TEditHistListDialog() : ui::Form(HistListFormParams()) {
     lbDesc.Create(*this, {.bounds = {5, 7, 201, 16}, .translate = false});
     lbxStringList.Create(*this, {.bounds = {5, 25, 201, 246}, .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                                  .multiSelect = true});
-    btnEdit.Create(*this, {.bounds = {215, 25, 111, 36}, .anchors = rt, .hint = L"Edit item", .caption = L"Edit",
+    btnEdit.Create(*this, {.bounds = {215, 25, 117, 36}, .anchors = rt, .hint = L"Edit item", .caption = L"Edit",
                            .layout = blGlyphLeft, .margin = 8, .images = &imlGlyphs, .imageIndex = 4});
-    btnDelete.Create(*this, {.bounds = {215, 65, 111, 36}, .anchors = rt, .hint = L"Remove item", .caption = L"Remove",
+    btnDelete.Create(*this, {.bounds = {215, 65, 117, 36}, .anchors = rt, .hint = L"Remove item", .caption = L"Remove",
                              .layout = blGlyphLeft, .margin = 8, .images = &imlGlyphs, .imageIndex = 5});
-    gbxMove.Create(*this, {.bounds = {215, 105, 111, 62}, .anchors = rt, .caption = L"Move entry"});
+    gbxMove.Create(*this, {.bounds = {215, 105, 117, 62}, .anchors = rt, .caption = L"Move entry"});
     UpBtn.Create(gbxMove, {.bounds = {12, 20, 36, 36}, .hint = L"Move item up", .images = &imlGlyphs, .imageIndex = 2});
-    DownBtn.Create(gbxMove, {.bounds = {62, 20, 36, 36}, .hint = L"Move item down", .images = &imlGlyphs, .imageIndex = 3});
-    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {215, 200, 111, 31}, {215, 240, 111, 31}, rb);
+    DownBtn.Create(gbxMove, {.bounds = {68, 20, 36, 36}, .hint = L"Move item down", .images = &imlGlyphs, .imageIndex = 3});
+    CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {215, 200, 117, 31}, {215, 240, 117, 31}, rb);
     btnEdit.OnClick = [this] { EditClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };
     UpBtn.OnClick = [this] { Move(true); };

@@ -61,16 +61,21 @@ TDesktopIconDialog::TDesktopIconDialog() : ui::Form(DesktopIconFormParams()) {
     edTasks.Create(*this, {.bounds = {5, 65, 526, 21}, .readOnly = true});
     btAutoTask.Create(*this, {.bounds = {535, 51, 36, 36}, .hint = L"Select automatic task", .images = &imlGlyphs,
                               .imageIndex = 2});
-    cbAutoTask.Create(*this, {.bounds = {360, 65, 171, 21}, .tabStop = false, .style = ui::ComboStyle::DropDownList});
-    gbAction.Create(*this, {.bounds = {5, 95, 331, 136}, .caption = L"Action after backup"});
+    // The list of automatic backups lies over the end of the task field: it shows only while the
+    // gear button has it dropped down, so at rest the field is seen whole.
+    cbAutoTask.Create(*this, {.bounds = {360, 65, 171, 21}, .visible = false, .tabStop = false,
+                              .style = ui::ComboStyle::DropDownList});
+    // The two groups share the row: the action group's left column holds short words, so the
+    // status group takes the width its longest item needs in German.
+    gbAction.Create(*this, {.bounds = {5, 95, 306, 136}, .caption = L"Action after backup"});
     for (int i = 0; i < 8; ++i) {
         const int column = i / 4, row = i % 4;
-        rbAction[i].Create(gbAction, {.bounds = {10 + column * 160, 18 + row * 22, 150, 19},
+        rbAction[i].Create(gbAction, {.bounds = {10 + column * 118, 18 + row * 22, column == 0 ? 112 : 172, 19},
                                       .caption = kActionCaptions[i], .checked = i == 0, .firstOfGroup = i == 0});
         rbAction[i].OnClick = [this, i] { ActionClick(i); };
     }
-    cbAction.Create(gbAction, {.bounds = {10, 110, 310, 19}, .caption = L"Action changeable by user"});
-    rgStatus.Create(*this, {.bounds = {340, 95, 231, 136},
+    cbAction.Create(gbAction, {.bounds = {10, 110, 290, 19}, .caption = L"Action changeable by user"});
+    rgStatus.Create(*this, {.bounds = {315, 95, 256, 136},
                             .caption = L"Status window",
                             .items = {N_(L"Not visible"), N_(L"Close automatically"), N_(L"Always wait for prompt"),
                                       N_(L"Wait for prompt only on errors"), N_(L"Show only on errors")},
@@ -86,9 +91,13 @@ TDesktopIconDialog::TDesktopIconDialog() : ui::Form(DesktopIconFormParams()) {
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {395, 280, 71, 36}, {470, 280, 101, 36}, rb);
     btAutoTask.OnClick = [this] {
         cbAutoTask.SetItemIndex(-1);
+        cbAutoTask.SetVisible(true);
         SendMessageW(cbAutoTask.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
     };
-    cbAutoTask.OnCloseUp = [this] { AutoTaskCloseUp(); };
+    cbAutoTask.OnCloseUp = [this] {
+        cbAutoTask.SetVisible(false);
+        AutoTaskCloseUp();
+    };
     SetReadOnlyTabStops(*this, ScreenReaderActive);
     OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
     OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };
@@ -108,9 +117,11 @@ void TDesktopIconDialog::ShowTasks(bool autoTasksOffered) {
     edTasks.SetShowHint(several);
     edTasks.SetText(several ? SafeFormat(i18n::Gettext(L"%u selected tasks"), {static_cast<unsigned>(words.size())})
                             : FTask);
-    btAutoTask.SetVisible(!several && autoTasksOffered);
+    const bool gear = !several && autoTasksOffered;
+    btAutoTask.SetVisible(gear);
     cbParallel.SetVisible(several);
-    const int right = btAutoTask.Visible() ? btAutoTask.Left() - Scale(5) : btAutoTask.Left() + btAutoTask.Width();
+    // From the choice, not from the button: before the form is shown no child counts as visible.
+    const int right = gear ? btAutoTask.Left() - Scale(5) : btAutoTask.Left() + btAutoTask.Width();
     edTasks.SetBounds(edTasks.Left(), edTasks.Top(), right - edTasks.Left(), edTasks.Height());
 }
 

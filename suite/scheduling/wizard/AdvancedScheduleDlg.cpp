@@ -62,7 +62,7 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog() : ui::Form(AdvancedFormParams
     AddBuiltinIcons(imlGlyphs, {L"ok", L"cancel"});
     LoadDefaultZipIcons({&imlGlyphs});
     imlGlyphs.Rescale(Dpi());
-    const std::vector<std::wstring> units = {L"hour(s)", L"minute(s)"};
+    const std::vector<std::wstring> units = {_(L"hour(s)"), _(L"minute(s)")};
 
     cbExpire.Create(*this, {.bounds = {10, 12, 110, 19}, .caption = L"Expire:"});
     dpExpire.Create(*this, {.bounds = {125, 10, 130, 23}, .enabled = false});
@@ -92,12 +92,13 @@ TAdvancedScheduleDialog::TAdvancedScheduleDialog() : ui::Form(AdvancedFormParams
     cbRepUnit.OnChange = [this] { RepUnitChange(edInterval, udInterval, cbRepUnit); };
     cbDurUnit.OnChange = [this] { RepUnitChange(edDuration, udDuration, cbDurUnit); };
 
-    cbLimit.Create(*this, {.bounds = {10, 157, 230, 19}, .caption = L"Stop task if it runs longer than:"});
+    // Two lines where the text is longer than the room left of the time field.
+    cbLimit.Create(*this, {.bounds = {10, 150, 230, 32}, .caption = L"Stop task if it runs longer than:", .wordWrap = true});
     edLimit.Create(*this, {.bounds = {245, 154, 50, 21}, .value = 1, .minValue = 1, .maxValue = 24});
     udLimit.Create(*this, {});
     udLimit.SetAssociate(&edLimit);
     cbLimitUnit.Create(*this, {.bounds = {315, 154, 105, 21}, .style = ui::ComboStyle::OwnerDrawFixed,
-                               .items = {L"day(s)", L"hour(s)", L"minute(s)"}, .itemIndex = kLimitHours});
+                               .items = {_(L"day(s)"), _(L"hour(s)"), _(L"minute(s)")}, .itemIndex = kLimitHours});
     cbLimit.OnClick = [this] { EnableLimitControls(cbLimit.Checked()); };
     cbLimitUnit.OnChange = [this] { LimitUnitChange(); };
 

@@ -268,7 +268,7 @@ void TTaskScheduleDialog::CreateDelayControls(ui::Panel& page, int top, const wc
     edit.Create(page, {.bounds = {20, top + 24, 50, 21}, .value = 30, .minValue = 1, .maxValue = 3599});
     upDown.Create(page, {});
     upDown.SetAssociate(&edit);
-    unit.Create(page, {.bounds = {95, top + 24, 110, 21}, .items = {L"hour(s)", L"minute(s)", L"seconds(s)"},
+    unit.Create(page, {.bounds = {95, top + 24, 110, 21}, .items = {_(L"hour(s)"), _(L"minute(s)"), _(L"seconds(s)")},
                        .itemIndex = kUnitSeconds});
     // A stored delay is written back unless the user changes one of these.
     box.OnClick = [this, &box, &edit, &upDown, &unit, &touched] {

@@ -118,12 +118,7 @@ TEST_F(GermanMainWindow, Quilmar) {
     Check(L"quilmar.exe", L"");
 }
 TEST_F(GermanMainWindow, Lunsett) { Check(L"lunsett.exe", L""); }
-TEST_F(GermanMainWindow, Hendra) {
-    // Known gap: since the window's latest changes its time-slot list shows the English texts
-    // and three command buttons cut their German captions; the check returns once mended.
-    GTEST_SKIP() << "Hendra's German time-slot list and command row are not whole yet";
-    Check(L"hendra.exe", L"");
-}
+TEST_F(GermanMainWindow, Hendra) { Check(L"hendra.exe", L""); }
 // Kalvo closes its window when it cannot reach the Task Scheduler (here, always): its German
 // window is read in process, against the in-memory scheduler, with its own tests.
 TEST_F(GermanMainWindow, Wardel) { Check(L"wardel.exe", L"/force"); }

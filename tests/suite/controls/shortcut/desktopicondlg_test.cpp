@@ -7,6 +7,7 @@
 #include "suite/controls/shortcut/DesktopIconDlg.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -95,6 +96,33 @@ TEST_F(DesktopIcon, AutomaticBackupSetsTasksAndDescriptionAndNoneRestoresThem) {
     ASSERT_TRUE(dialog.Execute(L"Shortcut", L"task.buj", L"\"1: Daily\",\"2: Weekly\"", name, desc, options, runAs, autoTask));
     EXPECT_EQ(autoTask, 1);
     EXPECT_EQ(desc, L"Automatic backup 1: Daily");
+}
+
+// The list of automatic backups lies over the end of the task field: it is seen only while the
+// gear button has it dropped down, and the form at rest passes the inspector.
+TEST_F(DesktopIcon, AutomaticBackupListShowsOnlyWhileDroppedDown) {
+    TDesktopIconDialog dialog;
+    std::wstring name = L"n", desc = L"d", options;
+    int runAs = -1, autoTask = -1;
+    test::DialogDriver driver;
+    driver.Then([&](HWND hwnd) {
+        EXPECT_FALSE(IsWindowVisible(dialog.cbAutoTask.Handle()));
+        EXPECT_EQ(dialog.edTasks.Left() + dialog.edTasks.Width(), dialog.btAutoTask.Left() - dialog.Scale(5));
+        test::InspectOptions look;
+        look.pixelRules = false;
+        EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look), test::KnownFindings()), 0);
+        Click(dialog.btAutoTask);
+        EXPECT_TRUE(IsWindowVisible(dialog.cbAutoTask.Handle()));
+        EXPECT_TRUE(SendMessageW(dialog.cbAutoTask.Handle(), CB_GETDROPPEDSTATE, 0, 0));
+        SendMessageW(dialog.cbAutoTask.Handle(), CB_SETCURSEL, 2, 0);  // "1: Daily"
+        SendMessageW(dialog.cbAutoTask.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_FALSE(IsWindowVisible(dialog.cbAutoTask.Handle()));
+        EXPECT_EQ(dialog.edTasks.Text(), L"Automatic backup 1: Daily");
+        EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look), test::KnownFindings()), 0);
+        Click(dialog.OKBtn);
+    });
+    ASSERT_TRUE(dialog.Execute(L"Shortcut", L"task.buj", L"\"1: Daily\",\"2: Weekly\"", name, desc, options, runAs, autoTask));
+    EXPECT_EQ(autoTask, 1);
 }
 
 TEST_F(DesktopIcon, ActionWithErrorMaskAndUntickedChangeableBox) {

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
+#include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
+#include "suite/core/startup/LangUtils.h"
 #include "suite/scheduling/wizard/AdvancedScheduleDlg.h"
 #include "suite/scheduling/wizard/ErrorActionDlg.h"
+#include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
+#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -136,6 +142,37 @@ TEST_F(AdvancedDialogs, CancelChangesNothing) {
     });
     EXPECT_FALSE(dialog.Execute(adv));
     EXPECT_TRUE(adv == before);
+}
+
+// In German every text is German, the unit lists included, and every caption has its room
+// (the run-time limit's check box takes two lines).
+TEST_F(AdvancedDialogs, GermanShowsNoEnglishOriginalAndEveryCaptionFits) {
+    // As the programs start: the button texts come from the runtime library's catalogue.
+    i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+    i18n::AddDomainForResourceString(kRuntimeTextDomain);
+    i18n::UseLanguage(L"de");
+    const auto english = german_test::EnglishWithGerman();
+    std::vector<std::wstring> shown;
+    TAdvancedSettings adv;
+    {
+        TAdvancedScheduleDialog dialog;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            shown = german_test::ShownTexts(hwnd);
+            test::InspectOptions look;
+            look.pixelRules = false;
+            EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look), test::KnownFindings()), 0);
+            Click(dialog.CancelBtn);
+        });
+        dialog.Execute(adv);
+    }
+    i18n::UseLanguage(L"");
+    EXPECT_GT(shown.size(), 10u);
+    for (const std::wstring& text : shown)
+        if (auto it = english.find(text); it != english.end())
+            ADD_FAILURE() << "shows the English \"" << test::Narrow(text) << "\" (German: \"" << test::Narrow(it->second) << "\")";
+    for (const wchar_t* unit : {L"Stunde(n)", L"Tag(e)", L"Minute(n)"})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), unit), shown.end()) << test::Narrow(unit);
 }
 
 TEST_F(AdvancedDialogs, ErrorActionsShowTheMaskAndGiveTheCheckedBits) {
