@@ -80,22 +80,21 @@ struct TCrypt::Context {
             *data++ ^= block[used++];
             --n;
         }
-        while (n > 0) {
-            std::size_t blocks = std::min((n + 15) / 16, kChunk / 16);
-            std::uint8_t* ks = stream.data();
+        while (n >= 16) {
+            std::size_t blocks = std::min(n / 16, kChunk / 16);
             // The counter is incremented before each block, so the first block encrypts 1; it
             // wraps at 2^64 (the carry stops at byte 7).
-            aes.CounterKeystream(counter + 1, ks, blocks);
+            aes.CounterXor(counter + 1, data, blocks, stream.data());
             counter += blocks;
-            std::size_t bytes = std::min(n, blocks * 16);
-            XorInto(data, ks, bytes);
-            if (bytes % 16) {
-                std::size_t last = (blocks - 1) * 16;
-                std::memcpy(block.data(), ks + last, 16);
-                used = bytes - last;
-            }
-            data += bytes;
-            n -= bytes;
+            data += blocks * 16;
+            n -= blocks * 16;
+        }
+        if (n > 0) {
+            // A piece that ends inside a block keeps the rest of its keystream for the next call.
+            aes.CounterKeystream(counter + 1, block.data(), 1);
+            ++counter;
+            XorInto(data, block.data(), n);
+            used = n;
         }
     }
 
