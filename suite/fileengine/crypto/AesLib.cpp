@@ -292,6 +292,7 @@ bool TEncryption::ReadHeader(rtl::Stream& sSource) {
 
 bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
     try {
+        WaitForHash();
         std::uint8_t code[20];
         ctx_->hmac.Finish(code);
         std::uint8_t stored[10]{};
@@ -407,7 +408,6 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
     } catch (const std::exception&) {
         return orError;
     }
-    WaitForHash();
     return ReadTrailer(sSource) ? orOk : orError;
 }
 
