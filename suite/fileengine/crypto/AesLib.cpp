@@ -139,7 +139,10 @@ int TCrypt::GetHeaderSize() const { return SaltLength(mode_) + 2; }
 
 TEncryption::TEncryption(std::string_view Password, int AMode, int ABufSize) : TCrypt(Password, AMode, ABufSize) {}
 
-TEncryption::~TEncryption() { crypto::Wipe(ahead_.data(), ahead_.size()); }
+TEncryption::~TEncryption() {
+    WaitForHash();  // the helper may not read the buffers once they are freed
+    crypto::Wipe(ahead_.data(), ahead_.size());
+}
 
 std::uint8_t* TEncryption::Spare(std::size_t buffers) {
     const std::size_t bytes = buffers * bufSize_;
