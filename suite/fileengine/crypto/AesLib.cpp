@@ -19,6 +19,8 @@ constexpr unsigned kIterations = 1000;
 constexpr std::size_t kChunk = 16384;
 // Blocks from this size on are hashed on a second thread while this one runs the counter mode.
 constexpr std::size_t kPipelineMin = 4 * kChunk;
+// Large blocks a decryption keeps in hand: the one being decrypted and those queued for hashing.
+constexpr std::size_t kReadAhead = 3;
 
 int KeyLength(int mode) { return 8 + 8 * mode; }
 int SaltLength(int mode) { return 4 + 4 * mode; }
@@ -78,22 +80,21 @@ struct TCrypt::Context {
             *data++ ^= block[used++];
             --n;
         }
-        while (n > 0) {
-            std::size_t blocks = std::min((n + 15) / 16, kChunk / 16);
-            std::uint8_t* ks = stream.data();
+        while (n >= 16) {
+            std::size_t blocks = std::min(n / 16, kChunk / 16);
             // The counter is incremented before each block, so the first block encrypts 1; it
             // wraps at 2^64 (the carry stops at byte 7).
-            aes.CounterKeystream(counter + 1, ks, blocks);
+            aes.CounterXor(counter + 1, data, blocks, stream.data());
             counter += blocks;
-            std::size_t bytes = std::min(n, blocks * 16);
-            XorInto(data, ks, bytes);
-            if (bytes % 16) {
-                std::size_t last = (blocks - 1) * 16;
-                std::memcpy(block.data(), ks + last, 16);
-                used = bytes - last;
-            }
-            data += bytes;
-            n -= bytes;
+            data += blocks * 16;
+            n -= blocks * 16;
+        }
+        if (n > 0) {
+            // A piece that ends inside a block keeps the rest of its keystream for the next call.
+            aes.CounterKeystream(counter + 1, block.data(), 1);
+            ++counter;
+            XorInto(data, block.data(), n);
+            used = n;
         }
     }
 
@@ -138,7 +139,19 @@ int TCrypt::GetHeaderSize() const { return SaltLength(mode_) + 2; }
 
 TEncryption::TEncryption(std::string_view Password, int AMode, int ABufSize) : TCrypt(Password, AMode, ABufSize) {}
 
-TEncryption::~TEncryption() { crypto::Wipe(ahead_.data(), ahead_.size()); }
+TEncryption::~TEncryption() {
+    WaitForHash();  // the helper may not read the buffers once they are freed
+    crypto::Wipe(ahead_.data(), ahead_.size());
+}
+
+std::uint8_t* TEncryption::Spare(std::size_t buffers) {
+    const std::size_t bytes = buffers * bufSize_;
+    if (ahead_.size() < bytes) {
+        crypto::Wipe(ahead_.data(), ahead_.size());
+        ahead_ = std::vector<std::uint8_t>(bytes);
+    }
+    return ahead_.data();
+}
 
 void TEncryption::StartKeys(const std::uint8_t* salt, std::uint8_t verifier[2]) {
     const std::size_t k = static_cast<std::size_t>(KeyLength(mode_));
@@ -224,41 +237,34 @@ void TEncryption::WaitForHash() {
 
 void TEncryption::DecryptBlock(void* Buffer, std::uint32_t BLen) {
     auto* p = static_cast<std::uint8_t*>(Buffer);
-    BeginDecrypt(p, BLen);
-    EndDecrypt(p, BLen);
+    EndDecrypt(p, BLen, BeginDecrypt(p, BLen));
 }
 
-void TEncryption::BeginDecrypt(std::uint8_t* p, std::uint32_t BLen) {
-    WaitForHash();
+std::uint64_t TEncryption::BeginDecrypt(const std::uint8_t* p, std::uint32_t BLen) {
     if (BLen >= kPipelineMin) {
-        // The helper hashes the ciphertext ahead; each piece is decrypted once it is hashed.
-        ctx_->Pipeline().Start(p, BLen, BLen);
+        // Queued behind the blocks before it: the helper goes on to this one without waiting.
         hashPending_ = true;
+        return ctx_->Pipeline().Start(p, BLen, BLen);
     }
+    // A small block is hashed here and now, after every block before it.
+    WaitForHash();
+    ctx_->hmac.Update(p, BLen);
+    return 0;
 }
 
-void TEncryption::EndDecrypt(std::uint8_t* p, std::uint32_t BLen) {
-    if (hashPending_) {
-        HmacPipeline& pipeline = *ctx_->pipeline;
-        try {
-            for (std::size_t done = 0; done < BLen;) {
-                std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
-                pipeline.WaitHashed(done + n);
-                ctx_->Xor(p + done, n);
-                done += n;
-            }
-        } catch (...) {
-            WaitForHash();
-            throw;
+void TEncryption::EndDecrypt(std::uint8_t* p, std::uint32_t BLen, std::uint64_t begun) {
+    const bool queued = BLen >= kPipelineMin;
+    try {
+        for (std::size_t done = 0; done < BLen;) {
+            std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
+            // Decrypting in place: each piece only once the helper has hashed it.
+            if (queued) ctx_->pipeline->WaitHashed(begun + done + n);
+            ctx_->Xor(p + done, n);
+            done += n;
         }
-        hashPending_ = false;
-        return;
-    }
-    for (std::size_t done = 0; done < BLen;) {
-        std::size_t n = std::min<std::size_t>(BLen - done, kChunk);
-        ctx_->hmac.Update(p + done, n);
-        ctx_->Xor(p + done, n);
-        done += n;
+    } catch (...) {
+        WaitForHash();  // the caller's buffers must outlive the helper's reading
+        throw;
     }
 }
 
@@ -289,6 +295,7 @@ bool TEncryption::ReadHeader(rtl::Stream& sSource) {
 
 bool TEncryption::ReadTrailer(rtl::Stream& sSource) {
     try {
+        WaitForHash();
         std::uint8_t code[20];
         ctx_->hmac.Finish(code);
         std::uint8_t stored[10]{};
@@ -311,9 +318,8 @@ TOpResult TEncryption::EncryptStreamEx(rtl::Stream& sSource, rtl::Stream& sDest,
     // second buffer; Encrypt waits for that hash before it starts on the next block, and the
     // guard before the run returns, however it ends.
     const bool twoBuffers = bufSize_ >= kPipelineMin;
-    if (twoBuffers && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
     std::uint8_t* current = buffer_.data();
-    std::uint8_t* spare = twoBuffers ? ahead_.data() : buffer_.data();
+    std::uint8_t* spare = twoBuffers ? Spare(1) : buffer_.data();
     struct HashGuard {
         TEncryption& cipher;
         ~HashGuard() { cipher.WaitForHash(); }
@@ -351,51 +357,56 @@ TOpResult TEncryption::DecryptStreamEx(rtl::Stream& sSource, rtl::Stream* sDest,
     if (SLength < GetHeaderSize() + GetTrailerSize()) return orError;
     if (!ReadHeader(sSource)) return orError;
     std::int64_t toRead = SLength - GetHeaderSize() - GetTrailerSize();
-    // With large buffers the next block is read into a second buffer while this one is hashed.
-    const bool readAhead = bufSize_ >= kPipelineMin && toRead > bufSize_;
-    if (readAhead && ahead_.size() != bufSize_) ahead_.resize(bufSize_);
-    std::uint8_t* current = buffer_.data();
-    std::uint8_t* next = ahead_.data();
+    // With large buffers the blocks after the current one are read and queued for hashing
+    // before it is decrypted, so the helper finds the next block ready whenever it finishes
+    // one, even when this thread has to wait for the processor on a loaded machine.
+    const std::int64_t blocksInStream = (toRead + bufSize_ - 1) / bufSize_;
+    const std::size_t depth =
+        bufSize_ >= kPipelineMin ? static_cast<std::size_t>(std::min<std::int64_t>(kReadAhead, blocksInStream)) : 1;
+    std::uint8_t* spare = depth > 1 ? Spare(depth - 1) : nullptr;
+    struct Block {
+        std::uint8_t* data;
+        std::size_t length;
+        std::uint64_t start;
+    } blocks[kReadAhead];
+    for (std::size_t i = 0; i < depth; ++i) blocks[i].data = i == 0 ? buffer_.data() : spare + (i - 1) * bufSize_;
     struct HashGuard {
         TEncryption& cipher;
         ~HashGuard() { cipher.WaitForHash(); }
     } guard{*this};
+    std::uint64_t read = 0, done = 0;
     // A source that ends before the data does is truncated; a read past the request is broken.
-    auto readBlock = [&](std::uint8_t* into, std::size_t& length) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, toRead));
-        try {
-            length = want ? sSource.Read(into, want) : 0;
-        } catch (const std::exception& e) {
-            lastError_ = ReadErrorOf(e);
-            return false;
+    auto readAhead = [&] {
+        while (toRead > 0 && read - done < depth) {
+            WaitWhilePaused();
+            Block& block = blocks[read % depth];
+            std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(bufSize_, toRead));
+            try {
+                block.length = sSource.Read(block.data, want);
+            } catch (const std::exception& e) {
+                lastError_ = ReadErrorOf(e);
+                return false;
+            }
+            if (block.length == 0 || block.length > want) return false;
+            toRead -= static_cast<std::int64_t>(block.length);
+            block.start = BeginDecrypt(block.data, static_cast<std::uint32_t>(block.length));
+            ++read;
         }
-        if ((want && length == 0) || length > want) return false;
-        toRead -= static_cast<std::int64_t>(length);
         return true;
     };
     try {
         std::int64_t total = 0;
-        std::size_t length;
-        WaitWhilePaused();
-        if (!readBlock(current, length)) return orError;
-        for (;;) {
-            total += static_cast<std::int64_t>(length);
+        if (toRead == 0 && onProgress_) onProgress_(acDecrypt, 0, SpeedLimit);
+        if (!readAhead()) return orError;
+        while (done < read) {
+            Block& block = blocks[done % depth];
+            total += static_cast<std::int64_t>(block.length);
             if (onProgress_) onProgress_(acDecrypt, total, SpeedLimit);
-            BeginDecrypt(current, static_cast<std::uint32_t>(length));
-            std::size_t nextLength = 0;
-            const bool haveNext = readAhead && toRead > 0;
-            if (haveNext && !readBlock(next, nextLength)) return orError;
-            EndDecrypt(current, static_cast<std::uint32_t>(length));
-            if (sDest && !WriteAll(*sDest, current, length, lastError_)) return orError;
+            EndDecrypt(block.data, static_cast<std::uint32_t>(block.length), block.start);
+            if (sDest && !WriteAll(*sDest, block.data, block.length, lastError_)) return orError;
+            ++done;
             if (CancelDecryption && CancelDecryption()) return orUserBreak;
-            if (!haveNext && toRead <= 0) break;
-            WaitWhilePaused();
-            if (haveNext) {
-                std::swap(current, next);
-                length = nextLength;
-            } else if (!readBlock(current, length)) {
-                return orError;
-            }
+            if (!readAhead()) return orError;
         }
     } catch (const std::exception&) {
         return orError;
@@ -413,9 +424,8 @@ TAesWriteStream::TAesWriteStream(TEncryption& cipher, rtl::Stream& dest) : ciphe
     // A large block is still being hashed while it is written and the next one fills the spare
     // buffer; Encrypt waits for that hash before it starts on the next block.
     const bool twoBuffers = cipher_.bufSize_ >= kPipelineMin;
-    if (twoBuffers && cipher_.ahead_.size() != cipher_.bufSize_) cipher_.ahead_.resize(cipher_.bufSize_);
     current_ = cipher_.buffer_.data();
-    spare_ = twoBuffers ? cipher_.ahead_.data() : current_;
+    spare_ = twoBuffers ? cipher_.Spare(1) : current_;
     std::array<std::uint8_t, 18> header{};
     Put(header.data(), cipher_.MakeHeader(header.data()));
 }

@@ -100,15 +100,19 @@ private:
     // With `deferred`, a large block may still be hashed on return: WaitForHash before the
     // buffer changes or the code is read.
     void Encrypt(std::uint8_t* data, std::uint32_t length, bool deferred);
-    // Decryption in two steps: a large block is hashed from Begin on while the caller reads
-    // ahead; End decrypts it.
-    void BeginDecrypt(std::uint8_t* data, std::uint32_t length);
-    void EndDecrypt(std::uint8_t* data, std::uint32_t length);
+    // Decryption in two steps: Begin hands a block to the authentication code (a large one is
+    // queued for the helper, which hashes it while the caller reads or decrypts others) and
+    // returns what End needs; End decrypts it. Blocks go through Begin, and through End, in
+    // stream order.
+    std::uint64_t BeginDecrypt(const std::uint8_t* data, std::uint32_t length);
+    void EndDecrypt(std::uint8_t* data, std::uint32_t length, std::uint64_t begun);
+    // `buffers` work buffers of the cipher's size beside the first, kept for later streams.
+    std::uint8_t* Spare(std::size_t buffers);
     void WaitForHash();
 
     TEngineError lastError_;
     bool hashPending_ = false;
-    std::vector<std::uint8_t> ahead_;  // the second buffer of a stream read ahead
+    std::vector<std::uint8_t> ahead_;  // the further buffers of a stream read ahead
 
     std::unique_ptr<SaltGenerator> salts_;
     TFileProgressEvent onProgress_;

@@ -107,25 +107,49 @@ void AesBlocks::Encrypt(void* data, std::size_t blocks) {
 
 namespace {
 void PutCounter(std::uint8_t* block, std::uint64_t value) {
-    for (int i = 0; i < 8; ++i) block[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    std::memset(block + 8, 0, 8);
+    // Bytes 0-7 little-endian, as the machine stores them; bytes 8-15 zero.
+    const std::uint64_t words[2] = {value, 0};
+    std::memcpy(block, words, 16);
+}
+
+// Counter blocks first + 1 .. first + blocks - 1 into out[0, 16 * (blocks - 1)) and a zero
+// block after them, with the IV set to the counter block `first`: CFB decryption then leaves
+// AES(counter i) XOR counter i + 1 in block i (the last block: AES(counter) XOR 0).
+void ShiftedCounters(gcry_cipher_handle* handle, std::uint64_t first, std::uint8_t* out, std::size_t blocks) {
+    std::uint8_t iv[16];
+    PutCounter(iv, first);
+    Check(gcry_cipher_setiv(handle, iv, 16), L"AES failed");
+    for (std::size_t i = 0; i + 1 < blocks; ++i) PutCounter(out + 16 * i, first + 1 + i);
+    std::memset(out + 16 * (blocks - 1), 0, 16);
+    Check(gcry_cipher_decrypt(handle, out, 16 * blocks, nullptr, 0), L"AES failed");
 }
 }  // namespace
 
 void AesBlocks::CounterKeystream(std::uint64_t first, std::uint8_t* out, std::size_t blocks) {
     if (!handle_) throw ECryptoError(L"AES used without a key");
     if (blocks == 0) return;
-    std::uint8_t iv[16];
-    PutCounter(iv, first);
-    Check(gcry_cipher_setiv(handle_, iv, 16), L"AES failed");
-    for (std::size_t i = 0; i + 1 < blocks; ++i) PutCounter(out + 16 * i, first + 1 + i);
-    std::memset(out + 16 * (blocks - 1), 0, 16);
-    Check(gcry_cipher_decrypt(handle_, out, 16 * blocks, nullptr, 0), L"AES failed");
+    ShiftedCounters(handle_, first, out, blocks);
     for (std::size_t i = 0; i + 1 < blocks; ++i) {
         std::uint64_t word, next = first + 1 + i;  // the counter's bytes 8-15 are zero: nothing to undo there
         std::memcpy(&word, out + 16 * i, 8);
         word ^= next;  // little-endian machine: the counter's bytes in memory order
         std::memcpy(out + 16 * i, &word, 8);
+    }
+}
+
+void AesBlocks::CounterXor(std::uint64_t first, std::uint8_t* data, std::size_t blocks, std::uint8_t* scratch) {
+    if (!handle_) throw ECryptoError(L"AES used without a key");
+    if (blocks == 0) return;
+    ShiftedCounters(handle_, first, scratch, blocks);
+    // One pass over the data: the following counter comes out of the keystream as the data
+    // take it in (a separate pass for each costs more than the AES itself).
+    for (std::size_t i = 0; i < blocks; ++i) {
+        std::uint64_t d[2], k[2];
+        std::memcpy(d, data + 16 * i, 16);
+        std::memcpy(k, scratch + 16 * i, 16);
+        d[0] ^= k[0] ^ (i + 1 < blocks ? first + 1 + i : 0);
+        d[1] ^= k[1];
+        std::memcpy(data + 16 * i, d, 16);
     }
 }
 

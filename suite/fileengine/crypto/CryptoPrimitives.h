@@ -61,6 +61,9 @@ public:
     // first + 1, ... (wrapping at 2^64) and whose bytes 8-15 are zero: `blocks` encrypted
     // counter blocks into `out`.
     void CounterKeystream(std::uint64_t first, std::uint8_t* out, std::size_t blocks);
+    // XORs the keystream of the same counter blocks into data[0, 16 * blocks); `scratch` holds
+    // 16 * blocks bytes of work space.
+    void CounterXor(std::uint64_t first, std::uint8_t* data, std::size_t blocks, std::uint8_t* scratch);
 
 private:
     gcry_cipher_handle* handle_ = nullptr;

@@ -364,6 +364,39 @@ TEST(AesStream, ShortReadsAreNotTheEnd) {
     EXPECT_EQ(cipher.EncryptStreamEx(failing, dest, false), orError);
 }
 
+// Large blocks are queued for the hashing helper while the next ones are read; a source that
+// delivers large and small pieces in turn mixes queued blocks with blocks hashed at once, and
+// the authentication code must still see the bytes in stream order.
+TEST(AesStream, LargeBuffersReadUnevenPiecesInOrder) {
+    class UnevenStream : public rtl::MemoryStream {
+    public:
+        using rtl::MemoryStream::MemoryStream;
+        std::size_t Read(void* buffer, std::size_t count) override {
+            static constexpr std::size_t kPieces[] = {0x80000, 5000, 70000, 100, 300000, 65535, 65536};
+            std::size_t limit = kPieces[reads_++ % std::size(kPieces)];
+            return rtl::MemoryStream::Read(buffer, std::min(count, limit));
+        }
+
+    private:
+        std::size_t reads_ = 0;
+    };
+    Data plain = test::Pattern(3000000, 7);
+    Data stream = Encrypt("pw", 2, plain, 0x80000);
+    for (int bufSize : {0x80000, 100000}) {
+        TEncryption cipher("pw", 2, bufSize);
+        UnevenStream source(stream);
+        rtl::MemoryStream out;
+        EXPECT_EQ(cipher.DecryptStreamEx(source, &out, source.Size(), false), orOk) << bufSize;
+        EXPECT_EQ(out.Data(), plain) << bufSize;
+
+        // A changed byte in a small piece between queued ones is still found.
+        Data damaged = stream;
+        damaged[14 + 0x80000 + 2000] ^= 1;
+        UnevenStream changed(damaged);
+        EXPECT_EQ(cipher.DecryptStreamEx(changed, nullptr, changed.Size(), false), orError) << bufSize;
+    }
+}
+
 TEST(AesStream, WaitsWhileThePauseEventIsReset) {
     HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     TEncryption cipher("pw", 1, 64);
