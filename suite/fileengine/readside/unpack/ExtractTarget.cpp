@@ -14,13 +14,21 @@ bool SetDeletePending(HANDLE file, bool pending) {
     return SetFileInformationByHandle(file, FileDispositionInfo, &info, sizeof info) != FALSE;
 }
 
+// Creates `name` where nothing stands, and makes it delete-pending when the file system allows.
+w32::FileHandle CreateFresh(const std::wstring& name, bool& pending) {
+    w32::FileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    pending = file && SetDeletePending(file.Get(), true);
+    return file;
+}
+
 }  // namespace
 
 TExtractTarget::TExtractTarget(std::wstring Dest) : dest_(std::move(Dest)) {}
 
 TExtractTarget::~TExtractTarget() {
     if (kept_) return;
-    // A new destination goes with its handle (it is delete-pending); a temporary sibling by name.
+    // A delete-pending file goes with its handle; otherwise by name.
     out_.reset();
     if (!temp_.empty()) DeleteFileW(temp_.c_str());
 }
@@ -32,10 +40,10 @@ std::uint32_t TExtractTarget::Open(std::wstring& SysErr) {
 
 bool TExtractTarget::OpenNew() {
     // Creating only where nothing stands tells at once whether the destination exists.
-    w32::FileHandle file(CreateFileW(dest_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    bool pending = false;
+    w32::FileHandle file = CreateFresh(dest_, pending);
     if (!file) return false;
-    if (!SetDeletePending(file.Get(), true)) {
+    if (!pending) {
         // A file system without that state: the file goes again and the temporary sibling serves.
         file.Reset();
         DeleteFileW(dest_.c_str());
@@ -51,20 +59,21 @@ std::uint32_t TExtractTarget::OpenReplacement(std::wstring& SysErr) {
         SysErr = FormatLastSystemError();
         return errSetAttr;
     }
-    for (unsigned attempt = 0; !out_; ++attempt) {
+    for (unsigned attempt = 0;; ++attempt) {
         std::wstring temp = SiblingTempName(dest_, attempt);
-        try {
-            out_ = std::make_unique<TWriteFileStream>(temp, false, FILE_FLAG_SEQUENTIAL_SCAN);
+        w32::FileHandle file = CreateFresh(temp, tempPending_);
+        if (file) {
+            out_ = std::make_unique<TWriteFileStream>(std::move(file), temp);
             temp_ = std::move(temp);
-        } catch (const std::exception& e) {
-            // Only a name taken by chance is tried again.
-            if (attempt >= 8 || GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES) {
-                SysErr = ExceptionMessage(e);
-                return errFileCreate;
-            }
+            return 0;
+        }
+        // Only a name taken by chance is tried again.
+        const DWORD error = GetLastError();
+        if (attempt >= 8 || (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)) {
+            SysErr = EWriteFileStreamError(static_cast<std::int32_t>(error)).Message();
+            return errFileCreate;
         }
     }
-    return 0;
 }
 
 std::uint32_t TExtractTarget::Keep(std::wstring& SysErr) {
@@ -75,6 +84,10 @@ std::uint32_t TExtractTarget::Keep(std::wstring& SysErr) {
         }
         kept_ = true;
         return 0;
+    }
+    if (tempPending_ && !SetDeletePending(out_->Handle(), false)) {
+        SysErr = FormatLastSystemError();
+        return errFileWrite;
     }
     try {
         out_.reset();

@@ -2,7 +2,8 @@
 // The file one extract writes. A destination that does not exist yet is created under its own
 // name and held delete-pending until its data are complete and checked: a failed extract, or a
 // process that ends before, leaves nothing under that name. An existing destination is replaced
-// only then, by a temporary sibling moved over it, so a failure leaves it as it was.
+// only then, by a temporary sibling (delete-pending the same way) moved over it, so a failure
+// leaves it as it was.
 // (Under Wine every look-up of a name not yet in a folder reads the whole folder: a new
 // destination costs one such look-up, its creation.)
 #include <windows.h>
@@ -40,6 +41,7 @@ private:
 
     std::wstring dest_;
     std::wstring temp_;  // the sibling written in place of an existing destination
+    bool tempPending_ = false;
     std::unique_ptr<TWriteFileStream> out_;
     bool kept_ = false;
 };

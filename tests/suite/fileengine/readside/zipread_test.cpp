@@ -439,20 +439,31 @@ TEST_F(ZipReadTest, AnExtractCutOffByTheProcessEndLeavesNothing) {
         file.SetPosition(dirAt);
         file.WriteBuffer(tail.data(), tail.size());
     }
-    const std::wstring out = OutDir(L"cut");
-    {
-        test::ChildProcess tool(L"\"" + test::BinaryDir() + L"\\tests\\readside_zipread_tool.exe\" \"" + zip +
-                                    L"\" - \"" + out + L"\"",
-                                {});
-        ASSERT_TRUE(tool.Started());
-        // Until the extract has made its file (under whatever name); the tool is ended with the scope.
-        while (tool.Running() && FilesUnder(out).empty()) Sleep(1);
-        ASSERT_TRUE(tool.Running()) << "the extract ended before it could be cut off";
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "new");
+        const std::wstring out = OutDir(replace ? L"cut-old" : L"cut-new");
+        std::set<std::wstring> before;
+        if (replace) {
+            test::WriteFileBytes(out + L"\\0.bin", "old content");
+            before = {L"0.bin"};
+        }
+        {
+            test::ChildProcess tool(L"\"" + test::BinaryDir() + L"\\tests\\readside_zipread_tool.exe\" \"" + zip +
+                                        L"\" - \"" + out + L"\"",
+                                    {});
+            ASSERT_TRUE(tool.Started());
+            // Until the extract has made its file (under whatever name); the tool is ended with the scope.
+            while (tool.Running() && FilesUnder(out) == before) Sleep(1);
+            ASSERT_TRUE(tool.Running()) << "the extract ended before it could be cut off";
+        }
+        // The system removes a delete-pending file when the ended process's handles close.
+        std::set<std::wstring> left = FilesUnder(out);
+        for (int i = 0; i < 100 && left != before; ++i, Sleep(50)) left = FilesUnder(out);
+        EXPECT_EQ(left, before);
+        if (replace) {
+            EXPECT_EQ(test::ReadFileBytes(out + L"\\0.bin"), "old content");
+        }
     }
-    // The system removes a delete-pending file when the ended process's handles close.
-    std::set<std::wstring> left = FilesUnder(out);
-    for (int i = 0; i < 100 && !left.empty(); ++i, Sleep(50)) left = FilesUnder(out);
-    EXPECT_TRUE(left.empty()) << "left behind: " << test::Narrow(*left.begin());
 }
 
 TEST_F(ZipReadTest, BrokenDirectoriesAndLyingSizesGiveClearErrors) {
