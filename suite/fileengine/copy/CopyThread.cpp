@@ -130,7 +130,7 @@ bool TCopyThread::StartsInline() {
 }
 
 void TCopyThread::Execute() {
-    SetThreadPriority(GetCurrentThread(), priority_);
+    if (!RunsInline()) SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t code;
     try {
         code = RunJob();

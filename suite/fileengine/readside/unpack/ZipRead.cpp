@@ -110,7 +110,7 @@ TZipReadThread::TZipReadThread(rtl::Stream& Source, rtl::Stream* Dest, rtl::Stre
                                TEncryption* AEncryption, const TZipFileInfo& AZipInfo, std::int32_t ABufSize,
                                int APriority, TFileProgressEvent AOnProgress)
     : TDeviceCopyThread(L"", L"", AEncryption, ABufSize < 1 ? 0x80000 : ABufSize, APriority),
-      source_(Source), dest_(Dest), reference_(Reference), info_(AZipInfo), runPriority_(APriority) {
+      source_(Source), dest_(Dest), reference_(Reference), info_(AZipInfo) {
     SetUnpackOperation(eoZip);
     SetOnProgress(std::move(AOnProgress));
     Start();
@@ -119,8 +119,7 @@ TZipReadThread::TZipReadThread(rtl::Stream& Source, rtl::Stream* Dest, rtl::Stre
 TZipReadThread::~TZipReadThread() { WaitFor(); }
 
 bool TZipReadThread::StartsInline() {
-    return !Paused() && runPriority_ == THREAD_PRIORITY_NORMAL && info_.CSize <= kInlineJobSize &&
-           info_.USize <= kInlineJobSize;
+    return !Paused() && info_.CSize <= kInlineJobSize && info_.USize <= kInlineJobSize;
 }
 
 std::uint32_t TZipReadThread::Job() {

@@ -30,8 +30,8 @@ public:
 
 protected:
     std::uint32_t Job() override;
-    // A small entry at normal priority runs on the caller's thread: handing it to a worker costs
-    // more than the entry itself, and the caller's window waits no longer than for that.
+    // A small entry runs on the caller's thread: handing it to a worker costs more than the entry
+    // itself, and the caller's window waits no longer than for that.
     bool StartsInline() override;
 
 private:
@@ -42,7 +42,6 @@ private:
     rtl::Stream* dest_;
     rtl::Stream* reference_;
     TZipFileInfo info_;
-    int runPriority_;
 };
 
 class TZipRead : public TZip {

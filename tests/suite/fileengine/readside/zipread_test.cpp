@@ -398,6 +398,22 @@ TEST_F(ZipReadTest, NewAndReplacedFilesTakeTheEntrysTimeAndAttributes) {
     }
 }
 
+// A small entry is done on the caller's thread; the archive's thread priority is for workers and
+// leaves the caller's own as it was.
+TEST_F(ZipReadTest, SmallEntriesLeaveTheCallersThreadPriorityAlone) {
+    const std::wstring zip = Zip(L"p.zip");
+    WriteArchive(zip, {{L"small.txt", test::Bytes("a small entry")}}, true);
+    TZipRead reader(zip, "", 0, 0);
+    reader.SetThreadPriority(THREAD_PRIORITY_LOWEST);
+    reader.ReadDirectory();
+    const int before = GetThreadPriority(GetCurrentThread());
+    const std::wstring dest = OutDir(L"out") + L"\\small.txt";
+    reader.ExtractToFile(0, dest, false);
+    reader.CompareToFile(0, dest);
+    EXPECT_EQ(test::ReadFileBytes(dest), "a small entry");
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), before);
+}
+
 // A process that ends while it extracts (here: ended from outside) leaves no file under the
 // entry's name. The entry is a large stored one in a sparse archive, so it takes a while.
 TEST_F(ZipReadTest, AnExtractCutOffByTheProcessEndLeavesNothing) {
