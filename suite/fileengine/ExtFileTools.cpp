@@ -85,6 +85,9 @@ TWriteFileStream::TWriteFileStream(const std::wstring& fileName, bool overwrite,
     SetHandle(file_.Get());
 }
 
+TWriteFileStream::TWriteFileStream(w32::FileHandle file, const std::wstring& fileName)
+    : rtl::HandleStream(file.Get()), fileName_(fileName), file_(std::move(file)) {}
+
 std::size_t TWriteFileStream::Read(void*, std::size_t) {
     throw rtl::EReadError(L"Stream read error. " + rtl::SysErrorMessage(ERROR_ACCESS_DENIED), ERROR_ACCESS_DENIED);
 }

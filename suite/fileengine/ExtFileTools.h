@@ -65,6 +65,8 @@ class TWriteFileStream : public rtl::HandleStream {
 public:
     TWriteFileStream(const std::wstring& fileName, bool overwrite, std::uint32_t writeMode = 0,
                      std::uint16_t shareMode = 0);
+    // A file the caller opened for writing; the stream closes it.
+    TWriteFileStream(w32::FileHandle file, const std::wstring& fileName);
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
     const std::wstring& FileName() const { return fileName_; }

@@ -107,6 +107,7 @@ Thread::~Thread() {
 void Thread::Start() {
     if (started_.exchange(true)) return;
     if (StartsInline()) {
+        runsInline_ = true;
         Run();
         return;
     }

@@ -55,6 +55,8 @@ protected:
     // True runs the body on the thread that calls Start: for a job smaller than handing it over
     // (a few round trips to the Wine server). Asked once, by Start.
     virtual bool StartsInline() { return false; }
+    // The body runs (or ran) on the caller's thread, whose priority is the caller's to keep.
+    bool RunsInline() const { return runsInline_; }
 
 private:
     friend class ThreadPool;
@@ -63,6 +65,7 @@ private:
 
     Body body_;
     std::atomic<bool> started_{false};
+    bool runsInline_ = false;
     std::atomic<DWORD> threadId_{0};
     std::atomic<bool> terminated_{false};
     std::atomic<bool> done_{false};

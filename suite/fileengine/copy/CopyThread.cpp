@@ -86,7 +86,7 @@ TCopyThread::TCopyThread(const std::wstring& sourceName, const std::wstring& des
                          int priority)
     : SourceName(sourceName), DestName(destName), SourceNameXL(MakeXLPath(sourceName)),
       DestNameXL(MakeXLPath(destName)), buffer_(static_cast<std::size_t>(std::max(bufSize, 1))),
-      tmpDir_(UserTempFolder()), priority_(priority) {
+      priority_(priority) {
     SetDataBuffer(buffer_.data(), buffer_.size());
 }
 
@@ -107,7 +107,15 @@ void TCopyThread::SetPaused(bool paused) {
 
 void TCopyThread::CancelThread() { userBreak_ = true; }
 
-void TCopyThread::SetTempDir(const std::wstring& dir) { tmpDir_ = ExistingTempFolder(dir); }
+void TCopyThread::SetTempDir(const std::wstring& dir) {
+    askedTmpDir_ = dir;
+    tmpDir_.clear();
+}
+
+const std::wstring& TCopyThread::TempDir() const {
+    if (tmpDir_.empty()) tmpDir_ = ExistingTempFolder(askedTmpDir_);
+    return tmpDir_;
+}
 
 void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 
@@ -122,7 +130,7 @@ bool TCopyThread::StartsInline() {
 }
 
 void TCopyThread::Execute() {
-    SetThreadPriority(GetCurrentThread(), priority_);
+    if (!RunsInline()) SetThreadPriority(GetCurrentThread(), priority_);
     std::uint32_t code;
     try {
         code = RunJob();

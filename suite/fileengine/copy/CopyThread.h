@@ -108,9 +108,10 @@ public:
     std::uint32_t VerifyDelay() const { return maxWait_; }
     void SetCompressionLevel(TZCompressionLevel level) { compLevel_ = level; }
     TZCompressionLevel CompressionLevel() const { return compLevel_; }
-    // An existing folder (kept with a trailing backslash); anything else gives the user's temporary folder.
+    // An existing folder (kept with a trailing backslash); anything else gives the user's temporary
+    // folder. Looked at when first needed: most jobs never make a temporary file.
     void SetTempDir(const std::wstring& dir);
-    const std::wstring& TempDir() const { return tmpDir_; }
+    const std::wstring& TempDir() const;
 
 protected:
     void Execute() override;
@@ -170,7 +171,8 @@ private:
     TPauseGate gate_;
     TEngineError result_;
     std::int32_t ratio_ = -1;
-    std::wstring tmpDir_;
+    std::wstring askedTmpDir_;
+    mutable std::wstring tmpDir_;
     std::uint32_t maxWait_ = 5;
     std::uint32_t writeMode_ = FILE_FLAG_SEQUENTIAL_SCAN;
     bool copyTimeStamp_ = true;

@@ -74,6 +74,15 @@ DWORD FileSetDosDateXL(const std::wstring& FileName, std::int32_t DosTime, bool 
     return SetFileDosDate(MakeXLPath(FileName), DosTime, FollowLink);
 }
 
+DWORD HandleSetDosDate(HANDLE File, std::int32_t DosTime) {
+    FILETIME local{}, utc{};
+    if (!DosDateTimeToFileTime(static_cast<WORD>(static_cast<std::uint32_t>(DosTime) >> 16),
+                               static_cast<WORD>(DosTime & 0xFFFF), &local))
+        return GetLastError();
+    if (!LocalToUtc(local, utc)) return ERROR_INVALID_PARAMETER;
+    return SetFileTime(File, nullptr, nullptr, &utc) ? 0 : GetLastError();
+}
+
 std::int64_t DosTimeToUnixTime(std::int32_t DosTime) {
     FILETIME local{}, utc{};
     if (!DosDateTimeToFileTime(static_cast<WORD>(static_cast<std::uint32_t>(DosTime) >> 16),
@@ -91,6 +100,13 @@ rtl::TDateTime FileTimeToLocalDateTimeDef(const FILETIME& FileTime) {
 DWORD FileSetAttrXL(const std::wstring& FileName, DWORD Attr, bool FollowLink) {
     std::wstring name = ResolveLinkTarget(MakeXLPath(FileName), FollowLink);
     return SetFileAttributesW(name.c_str(), Attr & kSettableAttributes) ? 0 : GetLastError();
+}
+
+DWORD HandleSetAttr(HANDLE File, DWORD Attr) {
+    // Zero here would mean "leave as it is"; by name it means a file without attributes.
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = (Attr & kSettableAttributes) ? Attr & kSettableAttributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(File, FileBasicInfo, &info, sizeof info) ? 0 : GetLastError();
 }
 
 DWORD RemoveDirectoryXL(const std::wstring& Dir) {

@@ -21,6 +21,8 @@ DWORD SetFileLocalWriteTime(const std::wstring& FileName, const FILETIME& LocalT
 // DosTime: DOS date in the high, time in the low 16 bits, local time.
 DWORD SetFileDosDate(const std::wstring& FileName, std::int32_t DosTime, bool FollowLink);
 DWORD FileSetDosDateXL(const std::wstring& FileName, std::int32_t DosTime, bool FollowLink);
+// The same on a file the caller holds open with FILE_WRITE_ATTRIBUTES.
+DWORD HandleSetDosDate(HANDLE File, std::int32_t DosTime);
 // Local DOS date-time to Unix seconds (UTC); 0 when a conversion fails.
 std::int64_t DosTimeToUnixTime(std::int32_t DosTime);
 // Local date-time of a file time, or 1 January 1980 when it cannot be converted.
@@ -29,6 +31,8 @@ rtl::TDateTime FileTimeToLocalDateTimeDef(const FILETIME& FileTime);
 // Only the bits 0x31A7 of Attr (read-only, hidden, system, archive, normal, temporary, offline,
 // not content-indexed) are set.
 DWORD FileSetAttrXL(const std::wstring& FileName, DWORD Attr, bool FollowLink);
+// The same bits on a file the caller holds open with FILE_WRITE_ATTRIBUTES.
+DWORD HandleSetAttr(HANDLE File, DWORD Attr);
 DWORD RemoveDirectoryXL(const std::wstring& Dir);
 // With AllowReadOnly the read-only attribute is removed first.
 DWORD RemoveDirXL(const std::wstring& Dir, bool AllowReadOnly);

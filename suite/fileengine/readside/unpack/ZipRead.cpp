@@ -18,6 +18,7 @@
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
 #include "suite/fileengine/readside/StepResults.h"
+#include "suite/fileengine/readside/unpack/ExtractTarget.h"
 
 namespace {
 
@@ -117,6 +118,10 @@ TZipReadThread::TZipReadThread(rtl::Stream& Source, rtl::Stream* Dest, rtl::Stre
 
 TZipReadThread::~TZipReadThread() { WaitFor(); }
 
+bool TZipReadThread::StartsInline() {
+    return !Paused() && info_.CSize <= kInlineJobSize && info_.USize <= kInlineJobSize;
+}
+
 std::uint32_t TZipReadThread::Job() {
     if (reference_) return CompareData(*reference_);
     if (!dest_) return esError | errUndefinedStream;
@@ -162,7 +167,7 @@ std::uint32_t TZipReadThread::ExtractData(rtl::Stream& dest) {
         if (!err) uTotal_ = dest.Position() - start;
     } else {
         try {
-            InflateSink sink(dest, 0x80000);
+            InflateSink sink(dest, static_cast<std::size_t>(CopyBufferSize(info_.USize, 0x80000)));
             err = decrypt(sink);
             if (sink.Failed()) err = kCorrupt;
             if (!err && !sink.Ended()) err = kRead;
@@ -440,7 +445,10 @@ bool TZipRead::ReadEntryHeader(rtl::Stream& Stream, const TPkHeader& pkHeader, T
 
 std::uint32_t TZipRead::RunThread(rtl::Stream& Source, rtl::Stream* Dest, rtl::Stream* Reference,
                                   TEncryption* cipher, const TZipFileInfo& Info, std::wstring& SysErr) {
-    TZipReadThread thread(Source, Dest, Reference, cipher, Info, bufferSize_, priority_, onProgress_);
+    // A small entry needs no buffer of the archive's full size.
+    TZipReadThread thread(Source, Dest, Reference, cipher, Info,
+                          CopyBufferSize(std::max(Info.CSize, Info.USize), bufferSize_ < 1 ? 0x80000 : bufferSize_),
+                          priority_, onProgress_);
     thread.SetTempDir(zipTmpDir_);
     zipThread_ = &thread;
     const bool done = rtl::PollUntilDone(thread, kPollMs, [this] { return onTimeout_ && onTimeout_(); });
@@ -509,49 +517,21 @@ void TZipRead::ExtractToFile(int Index, const std::wstring& DestFilename, bool R
 }
 
 void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::wstring& DestFilename, bool ResetArchiveBit) {
-    const std::wstring dest = MakeXLPath(DestFilename);
-    const DWORD oldAttr = GetFileAttributesW(dest.c_str());
-    if (oldAttr != INVALID_FILE_ATTRIBUTES && !SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE))
-        Fail(L"Error reading from \"%s\"", zName_, errSetAttr, FormatLastSystemError());
-    // The data go to a name of their own first: a failed extract leaves no partial file under
-    // the destination's name, and an existing file stays as it was.
-    std::wstring temp;
-    std::unique_ptr<TWriteFileStream> out;
+    TExtractTarget out(MakeXLPath(DestFilename));
     std::wstring sysErr;
-    for (unsigned attempt = 0; !out; ++attempt) {
-        temp = SiblingTempName(dest, attempt);
-        try {
-            out = std::make_unique<TWriteFileStream>(temp, false, FILE_FLAG_SEQUENTIAL_SCAN);
-        } catch (const std::exception& e) {
-            if (attempt >= 8 || GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
-                Fail(L"Error reading from \"%s\"", zName_, errFileCreate, ExceptionMessage(e));
-        }
-    }
-    std::uint32_t err = RunEntry(pkHeader, out.get(), nullptr, encryption_.get(), sysErr);
-    try {
-        out.reset();
-    } catch (const std::exception& e) {
-        if (!err) {
-            err = errFileWrite;
-            sysErr = ExceptionMessage(e);
-        }
-    }
-    if (!err && !MoveFileExW(temp.c_str(), dest.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        err = errFileCreate;
-        sysErr = FormatLastSystemError();
-    }
+    std::uint32_t err = out.Open(sysErr);
+    if (!err) err = RunEntry(pkHeader, &out.Stream(), nullptr, encryption_.get(), sysErr);
+    if (!err) err = out.Keep(sysErr);
     if (err) {
-        DeleteFileW(temp.c_str());
         errorFlag_ = err == errFileWrite || err == errLowDiskSpace;
         Fail(L"Error reading from \"%s\"", zName_, err, sysErr);
     }
     // All ones is what the writers store for a time they could not convert: there is no time.
-    if (pkHeader.TimeStamp != kNoDosTime &&
-        FileSetDosDateXL(DestFilename, static_cast<std::int32_t>(pkHeader.TimeStamp), true) != 0)
+    if (pkHeader.TimeStamp != kNoDosTime && out.SetDosTime(static_cast<std::int32_t>(pkHeader.TimeStamp)) != 0)
         throw EZipError(FormatEngineText(L"Error setting timestamps of \"%s\"", {DestFilename}),
                         esError2 | errSetTimestamp, FormatLastSystemError());
     const DWORD attr = ResetArchiveBit ? pkHeader.Attr & ~FILE_ATTRIBUTE_ARCHIVE : pkHeader.Attr;
-    if (FileSetAttrXL(DestFilename, attr, false) > 0)
+    if (out.SetAttributes(attr) > 0)
         throw EZipError(FormatEngineText(L"Error setting attributes of \"%s\"", {DestFilename}),
                         esError2 | errSetAttr, FormatLastSystemError());
 }

@@ -6,8 +6,8 @@
 // EZipError (operation 0x4000, severity 0x100 and the error number).
 //
 // Names from the archive are made safe for joining to a folder: no drive, root or "..".
-// ExtractToFile writes under a temporary name beside the destination and puts the file in
-// place only when all data arrived and checked out.
+// ExtractToFile keeps a file under the destination's name only when all data arrived and checked
+// out (ExtractTarget.h); an existing destination stays as it was until then.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +30,9 @@ public:
 
 protected:
     std::uint32_t Job() override;
+    // A small entry runs on the caller's thread: handing it to a worker costs more than the entry
+    // itself, and the caller's window waits no longer than for that.
+    bool StartsInline() override;
 
 private:
     std::uint32_t ExtractData(rtl::Stream& dest);

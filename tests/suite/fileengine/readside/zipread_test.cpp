@@ -10,11 +10,15 @@
 #include <filesystem>
 #include <set>
 
+#include <zlib.h>
+
+#include "suite/fileengine/readside/DeviceFileUtils.h"
 #include "suite/fileengine/zip/ZipFormat.h"
 #include "suite/fileengine/zip/ZipWrite.h"
 #include "suite/fileengine/readside/unpack/ZipRead.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
 #include "tests/suite/fileengine/ZipTestSupport.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -59,6 +63,7 @@ struct Crafted {
     Bytes data;
     std::uint32_t dosTime = 0x5A215C00;
     std::int64_t statedSize = -1;  // the size both headers claim; -1: the real one
+    std::uint16_t attr = 0x20;     // external attributes (low word)
 };
 
 Bytes Craft(const std::vector<Crafted>& entries) {
@@ -96,7 +101,7 @@ Bytes Craft(const std::vector<Crafted>& entries) {
         PutU16(dir, static_cast<std::uint16_t>(e.name.size()));
         PutU32(dir, 0);  // extra and comment lengths
         PutU32(dir, 0);  // disk, internal attributes
-        PutU32(dir, 0x20);
+        PutU32(dir, e.attr);
         PutU32(dir, offset);
         dir.insert(dir.end(), e.name.begin(), e.name.end());
     }
@@ -346,6 +351,135 @@ TEST_F(ZipReadTest, NoTimeStoredLeavesTheFileTimeAlone) {
     const std::wstring dest = OutDir(L"out") + L"\\old.txt";
     reader.ExtractToFile(0, dest, false);
     EXPECT_EQ(test::ReadFileBytes(dest), "before 1980");
+}
+
+// The time and attributes of the entry land on a new file and on one that replaces an old file
+// (which was read-only), the same as the engine's routines set them by name.
+TEST_F(ZipReadTest, NewAndReplacedFilesTakeTheEntrysTimeAndAttributes) {
+    const std::uint32_t when = 0x5A215C00, other = 0x4E8A6B21;
+    const Bytes bytes = Craft({{"ro.txt", test::Bytes("read only"), when, -1, 0x21},
+                               {"plain.txt", test::Bytes("plain"), other, -1, 0x20}});
+    const std::wstring zip = Zip(L"attr.zip");
+    test::WriteFileBytes(zip, std::string(bytes.begin(), bytes.end()));
+    const std::wstring out = OutDir(L"out");
+    FILETIME want[2];
+    for (int i : {0, 1}) {
+        const std::wstring ref = out + L"\\ref" + std::to_wstring(i);
+        test::WriteFileBytes(ref, "reference");
+        ASSERT_EQ(FileSetDosDateXL(ref, static_cast<std::int32_t>(i ? other : when), true), 0u);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ASSERT_TRUE(GetFileAttributesExW(ref.c_str(), GetFileExInfoStandard, &data));
+        want[i] = data.ftLastWriteTime;
+        DeleteFileW(ref.c_str());
+    }
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "new");
+        const std::wstring ro = out + L"\\ro.txt", plain = out + L"\\plain.txt";
+        if (replace) {
+            test::WriteFileBytes(ro, "an older and longer content");
+            SetFileAttributesW(ro.c_str(), FILE_ATTRIBUTE_READONLY);
+            test::WriteFileBytes(plain, "old");
+        }
+        TZipRead reader(zip, "", 0, 0);
+        reader.ReadDirectory();
+        reader.ExtractToFile(0, ro, false);
+        reader.ExtractToFile(1, plain, true);
+        EXPECT_EQ(test::ReadFileBytes(ro), "read only");
+        EXPECT_EQ(test::ReadFileBytes(plain), "plain");
+        int i = 0;
+        for (const std::wstring& name : {ro, plain}) {
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            ASSERT_TRUE(GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data));
+            EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &want[i]), 0) << test::Narrow(name);
+            EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_READONLY, i == 0 ? FILE_ATTRIBUTE_READONLY : 0u);
+            ++i;
+        }
+        EXPECT_EQ(FilesUnder(out), (std::set<std::wstring>{L"plain.txt", L"ro.txt"}));
+    }
+}
+
+// A small entry is done on the caller's thread; the archive's thread priority is for workers and
+// leaves the caller's own as it was.
+TEST_F(ZipReadTest, SmallEntriesLeaveTheCallersThreadPriorityAlone) {
+    const std::wstring zip = Zip(L"p.zip");
+    WriteArchive(zip, {{L"small.txt", test::Bytes("a small entry")}}, true);
+    TZipRead reader(zip, "", 0, 0);
+    reader.SetThreadPriority(THREAD_PRIORITY_LOWEST);
+    reader.ReadDirectory();
+    const int before = GetThreadPriority(GetCurrentThread());
+    const std::wstring dest = OutDir(L"out") + L"\\small.txt";
+    reader.ExtractToFile(0, dest, false);
+    reader.CompareToFile(0, dest);
+    EXPECT_EQ(test::ReadFileBytes(dest), "a small entry");
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), before);
+}
+
+// A process that ends while it extracts (here: ended from outside) leaves no file under the
+// entry's name. The entry is a large stored one in a sparse archive, so it takes a while.
+TEST_F(ZipReadTest, AnExtractCutOffByTheProcessEndLeavesNothing) {
+    const std::uint32_t size = 0x7FF00000;
+    Bytes head, tail;
+    std::vector<std::uint8_t> zeros(1 << 20);
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::uint32_t done = 0; done < size; done += static_cast<std::uint32_t>(zeros.size()))
+        crc = crc32(crc, zeros.data(), static_cast<uInt>(std::min<std::size_t>(zeros.size(), size - done)));
+    for (Bytes* b : {&head, &tail}) {
+        const bool central = b == &tail;
+        PutU32(*b, central ? kCentralHeaderSig : kLocalHeaderSig);
+        if (central) PutU16(*b, 20);
+        for (std::uint16_t v : {20, 0, 0}) PutU16(*b, v);
+        for (std::uint32_t v : {0x5A215C00u, static_cast<std::uint32_t>(crc), size, size}) PutU32(*b, v);
+        PutU16(*b, 5);
+        PutU16(*b, 0);
+        if (central) {
+            for (std::uint16_t v : {0, 0, 0}) PutU16(*b, v);
+            PutU32(*b, 0x20);
+            PutU32(*b, 0);
+        }
+        for (char c : std::string("z.bin")) b->push_back(static_cast<std::uint8_t>(c));
+    }
+    const std::uint32_t dirAt = static_cast<std::uint32_t>(head.size()) + size;
+    const std::uint32_t dirSize = static_cast<std::uint32_t>(tail.size());
+    PutU32(tail, kEndOfCentralSig);
+    PutU32(tail, 0);
+    PutU16(tail, 1);
+    PutU16(tail, 1);
+    PutU32(tail, dirSize);
+    PutU32(tail, dirAt);
+    PutU16(tail, 0);
+    const std::wstring zip = Zip(L"sparse.zip");
+    {
+        // The data between the headers are never written: the file system keeps them as a hole.
+        rtl::FileStream file(zip, rtl::fmCreate);
+        file.WriteBuffer(head.data(), head.size());
+        file.SetPosition(dirAt);
+        file.WriteBuffer(tail.data(), tail.size());
+    }
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replacing" : "new");
+        const std::wstring out = OutDir(replace ? L"cut-old" : L"cut-new");
+        std::set<std::wstring> before;
+        if (replace) {
+            test::WriteFileBytes(out + L"\\0.bin", "old content");
+            before = {L"0.bin"};
+        }
+        {
+            test::ChildProcess tool(L"\"" + test::BinaryDir() + L"\\tests\\readside_zipread_tool.exe\" \"" + zip +
+                                        L"\" - \"" + out + L"\"",
+                                    {});
+            ASSERT_TRUE(tool.Started());
+            // Until the extract has made its file (under whatever name); the tool is ended with the scope.
+            while (tool.Running() && FilesUnder(out) == before) Sleep(1);
+            ASSERT_TRUE(tool.Running()) << "the extract ended before it could be cut off";
+        }
+        // The system removes a delete-pending file when the ended process's handles close.
+        std::set<std::wstring> left = FilesUnder(out);
+        for (int i = 0; i < 100 && left != before; ++i, Sleep(50)) left = FilesUnder(out);
+        EXPECT_EQ(left, before);
+        if (replace) {
+            EXPECT_EQ(test::ReadFileBytes(out + L"\\0.bin"), "old content");
+        }
+    }
 }
 
 TEST_F(ZipReadTest, BrokenDirectoriesAndLyingSizesGiveClearErrors) {
