@@ -169,6 +169,10 @@ void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintM
         break;
     }
     RestoreDC(dc, saved);
+    // Kept on the window (one more than the pixels the caption ran past the face), so that a
+    // look from outside sees a cut caption: the glyph's room is known only here.
+    if (Handle())
+        SetPropW(Handle(), kCaptionOverflowProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(draw_.FLastOverflow) + 1));
 }
 
 void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled) {

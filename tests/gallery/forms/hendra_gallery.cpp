@@ -6,6 +6,7 @@
 
 #include "programs/hendra/dialogs/ConfirmFilesDlg.h"
 #include "programs/hendra/dialogs/ExtViewDlg.h"
+#include "platform/i18n/Translate.h"
 #include "programs/hendra/dialogs/FilterDlg.h"
 #include "suite/fileengine/readside/filter/TextFilter.h"
 #include "tests/gallery/forms/Gallery.h"
@@ -24,7 +25,7 @@ TEST_F(HendraForms, Filter) {
     gallery::CaptureModal(L"hendra.filter", [] {
         TTextFilter filter(true, true);
         filter.SetFilter(L"*.jpg;*.mp4;IMG_*.png");
-        ExecuteFilterDialog(L"Filter for filenames", L"Backup files", true, true, filter);
+        ExecuteFilterDialog(_(L"Filter for filenames"), _(L"Backup files"), true, true, filter);
     });
 }
 

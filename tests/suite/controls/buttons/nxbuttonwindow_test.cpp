@@ -12,6 +12,7 @@
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/ui/StyleUtils.h"
 #include "tests/support/Gui.h"
+#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -105,6 +106,28 @@ TEST_F(ButtonWindows, SpeedButtonsOfAGroupStayExclusiveUnderTheMouse) {
         test::ClickButton(form.cancel.Handle());
     });
     EXPECT_EQ(form.ShowModal(), ui::mrCancel);
+}
+
+// A caption that fits its button alone but not beside the glyph is cut where the user sees it:
+// the window inspector, looking from outside, learns it from what the button kept of its drawing.
+TEST_F(ButtonWindows, ACaptionCutBesideItsGlyphIsSeenFromOutside) {
+    ui::Form form({.className = L"SuiteButtonForm", .caption = L"Buttons", .clientWidth = 320, .clientHeight = 60});
+    ui::ImageList glyphs{24};
+    AddBuiltinIcons(glyphs, {L"ok"});
+    TNxButton cut, whole;
+    cut.Create(form, {.bounds = {10, 10, 100, 36}, .caption = L"Save under a name", .layout = blGlyphLeft,
+                      .images = &glyphs, .imageIndex = 0});
+    whole.Create(form, {.bounds = {120, 10, 190, 36}, .caption = L"Save under a name", .layout = blGlyphLeft,
+                        .images = &glyphs, .imageIndex = 0});
+    form.Show();
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::PumpMessages();
+    std::vector<std::wstring> clipped;
+    for (const test::Finding& f : test::InspectWindow(form.Handle()))
+        if (f.rule == test::kRuleCaptionClipped) clipped.push_back(f.control);
+    ASSERT_EQ(clipped.size(), 1u);
+    EXPECT_EQ(clipped[0], test::DescribeControl(cut.Handle()));
+    form.Hide();
 }
 
 }  // namespace
