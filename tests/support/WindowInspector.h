@@ -1,7 +1,7 @@
 #pragma once
 // Looks at a shown form as a person would: every visible control must lie inside its parent,
 // must not half-cover a sibling, must have room for its caption, must show something on the
-// screen, must draw only icons that exist and, in the dark style, text that can be read. Each
+// screen, must show its list entries whole, must draw only icons that exist and, in the dark style, text that can be read. Each
 // failure names the form, the control and the rule, so a list of known findings can hold the
 // ones not mended yet.
 #include <windows.h>
@@ -17,6 +17,7 @@ namespace test {
 inline constexpr const wchar_t* kRuleOutsideParent = L"outside-parent";    // not wholly inside its parent's client area
 inline constexpr const wchar_t* kRuleOverlap = L"overlap";                  // two siblings overlap, neither holds the other
 inline constexpr const wchar_t* kRuleCaptionClipped = L"caption-clipped";  // the caption does not fit its control
+inline constexpr const wchar_t* kRuleItemClipped = L"item-clipped";      // a list's entry does not fit its column
 inline constexpr const wchar_t* kRuleCovered = L"covered";                  // visible, yet nothing of it shows on the screen
 inline constexpr const wchar_t* kRuleMissingIcon = L"missing-icon";        // an icon name no picture holds
 inline constexpr const wchar_t* kRuleLowContrast = L"low-contrast";        // dark style: text below 4.5:1

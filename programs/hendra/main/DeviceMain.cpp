@@ -48,6 +48,7 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     FormResize();
     OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
         ScaleImageLists(oldDpi, newDpi);
+        FitNoCompColumns();
         FormResize();
     };
     SetDarkStyleName(L"Windows10 Dark");
@@ -57,6 +58,9 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     } catch (const rtl::Exception& e) {
         hendra_.AddLine(e.Message(), 0);
     }
+    // The history helper turns a box of one entry or none into a bare edit field: the
+    // destination keeps its drop-down arrow, so its history stays in reach however short.
+    edDestDir.SetStyle(ui::ComboStyle::DropDown);
     // After the history: loading it makes the box anew.
     destCaret_.Attach(edDestDir);
     OnShow = [this] { FormShow(); };
