@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/Handles.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
 
@@ -100,6 +101,18 @@ CaptionKind CaptionKindOf(HWND hwnd) {
 // The size `text` takes in the control's own font: as it is, or wrapped at `wrapWidth`.
 SIZE Measure(HWND control, const std::wstring& text, int wrapWidth, bool noPrefix) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    // The font of a control of another process cannot be had here (Wine answers no font, or
+    // one this process cannot use), and a DC falls back to the wide system font: such a control
+    // is measured with the font the suite's forms draw with, Tahoma 8 pt at the control's DPI.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(control, &pid);
+    LOGFONTW described{};
+    w32::Font standIn;
+    if (pid != GetCurrentProcessId() && (!font || GetObjectW(font, sizeof(described), &described) == 0)) {
+        standIn.Reset(CreateFontW(-MulDiv(8, DpiOf(control), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+        font = standIn.Get();
+    }
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
@@ -298,6 +311,19 @@ RECT VisibleRectIn(HWND control, HWND top) {
     return r;
 }
 
+// The nearest visible sibling above `control` in the drawing order that reaches over it: what
+// most likely paints over it.
+std::wstring SiblingAbove(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    for (HWND above = GetWindow(control, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        RECT a{}, common{};
+        GetWindowRect(above, &a);
+        if ((StyleOf(above) & WS_VISIBLE) && IntersectRect(&common, &a, &r)) return L" (under " + DescribeControl(above) + L")";
+    }
+    return {};
+}
+
 std::wstring ColorText(COLORREF c) {
     wchar_t text[16];
     swprintf(text, 16, L"#%02X%02X%02X", GetRValue(c), GetGValue(c), GetBValue(c));
@@ -376,7 +402,7 @@ struct Inspection {
         if (CaptionKindOf(control) != CaptionKind::None && !Blank(WindowText(control)) && OneColour(area))
             Add(control, kRuleCovered, L"its " + std::to_wstring(area.right - area.left) + L" x " +
                                            std::to_wstring(area.bottom - area.top) + L" pixels on the screen are all " +
-                                           ColorText(screen->At(area.left, area.top)));
+                                           ColorText(screen->At(area.left, area.top)) + SiblingAbove(control));
         if (options.darkStyle && IsWindowEnabled(control) && ShowsText(control)) CheckContrast(control, area);
     }
 
