@@ -90,9 +90,11 @@ void Capture(HWND window, const std::wstring& form) {
     options.missingIcons = MissingIconNames();
     // The pixel rules read the screen: on a loaded machine a form may still be painting, or
     // another program's window may pass over it. A fault of the form stays; a moment passes.
+    // Known findings stay by definition: reading them again only costs the dialog's watchdog time.
     std::vector<test::Finding> findings = test::InspectWindow(window, options);
     const auto readsPixels = [](const test::Finding& f) {
-        return f.rule == test::kRuleCovered || f.rule == test::kRuleLowContrast;
+        return (f.rule == test::kRuleCovered || f.rule == test::kRuleLowContrast) &&
+               !test::KnownFindings::Default().Covers(f);
     };
     for (int attempt = 0; attempt < 10 && std::any_of(findings.begin(), findings.end(), readsPixels); ++attempt) {
         Sleep(500);
