@@ -26,6 +26,12 @@ int DpiOf(HWND hwnd) {
 
 int Scaled(int px96, int dpi) { return MulDiv(px96, dpi, 96); }
 
+bool OfThisProcess(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid == GetCurrentProcessId();
+}
+
 // Windows of these classes draw their own parts as child windows (the edit of a combo box, the
 // header of a list view): those parts are the control's business, not the form's.
 bool HasOwnParts(HWND hwnd) {
@@ -104,11 +110,9 @@ SIZE Measure(HWND control, const std::wstring& text, int wrapWidth, bool noPrefi
     // The font of a control of another process cannot be had here (Wine answers no font, or
     // one this process cannot use), and a DC falls back to the wide system font: such a control
     // is measured with the font the suite's forms draw with, Tahoma 8 pt at the control's DPI.
-    DWORD pid = 0;
-    GetWindowThreadProcessId(control, &pid);
     LOGFONTW described{};
     w32::Font standIn;
-    if (pid != GetCurrentProcessId() && (!font || GetObjectW(font, sizeof(described), &described) == 0)) {
+    if (!OfThisProcess(control) && (!font || GetObjectW(font, sizeof(described), &described) == 0)) {
         standIn.Reset(CreateFontW(-MulDiv(8, DpiOf(control), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
         font = standIn.Get();
@@ -143,6 +147,8 @@ std::optional<std::wstring> CaptionProblem(HWND control) {
     GetClientRect(control, &client);
     const LONG style = StyleOf(control);
     if (kind == CaptionKind::Tab) {
+        // Its messages carry pointers into the caller's memory: tabs of another process cannot be read.
+        if (!OfThisProcess(control)) return std::nullopt;
         const int count = static_cast<int>(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count && i < 64; ++i) {
             wchar_t text[256] = L"";
@@ -236,9 +242,7 @@ std::optional<std::wstring> ListBoxProblem(HWND list) {
 // The columns of a list view in report view. Its messages carry pointers into the caller's
 // memory, so a list of another process cannot be read.
 std::optional<std::wstring> ListViewProblem(HWND list) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(list, &pid);
-    if (pid != GetCurrentProcessId() || (StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
+    if (!OfThisProcess(list) || (StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? std::min(static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)), 64) : 0;
     const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kMaxListEntries));

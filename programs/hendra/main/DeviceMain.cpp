@@ -94,7 +94,8 @@ void TMainForm::CreateControls() {
     laType.Create(gbDevice, {.bounds = {8, 58, 236, 16}, .caption = L"Type:", .wordWrap = false});
     laPower.Create(gbDevice, {.bounds = {8, 78, 236, 16}, .caption = L"Power source:", .wordWrap = false});
     laFirmware.Create(gbDevice, {.bounds = {8, 98, 236, 16}, .caption = L"Firmware:", .wordWrap = false});
-    imgBattery.Create(gbDevice, {.bounds = {218, 14, 28, 28}, .visible = false, .images = &imlBattery});
+    // Beside the manufacturer's line only: the description's line below is as wide as the box.
+    imgBattery.Create(gbDevice, {.bounds = {218, 10, 28, 28}, .visible = false, .images = &imlBattery});
     laTree.Create(*this, {.bounds = {8, 240, 200, 16}, .caption = L"Directories"});
     imgWarning.Create(*this, {.bounds = {234, 234, 26, 26}, .hint = L"Errors occurred when reading the directory structure",
                               .visible = false, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(L"warning")});
