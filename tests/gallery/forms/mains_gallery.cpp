@@ -72,6 +72,9 @@ TEST_F(HendraMain, MainWindow) {
     AddDevice(L"Phone", 6);
     AddDevice(L"Camera", 3);
     CopyCatalogues(programDir);
+    // One earlier destination in the history, as after a first backup.
+    test::WriteFileBytes(programDir + L"\\Hendra.ini",
+                         test::Utf16File(L"[Destination]\r\nHistory0=" + backup + L"\\Phone\r\n"));
     gallery::BeginForm();
     Start(VariantOptions());
     ChooseDevice(L"Phone");
