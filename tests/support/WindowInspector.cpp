@@ -399,7 +399,8 @@ struct Inspection {
 
     void CheckControl(HWND control) {
         if (std::optional<std::wstring> problem = CaptionProblem(control)) Add(control, kRuleCaptionClipped, *problem);
-        if (std::optional<std::wstring> problem = ItemProblem(control)) Add(control, kRuleItemClipped, *problem);
+        if (options.listEntries)
+            if (std::optional<std::wstring> problem = ItemProblem(control)) Add(control, kRuleItemClipped, *problem);
         if (!screen) return;
         const RECT area = VisibleRectIn(control, top);
         if (area.right <= area.left || area.bottom <= area.top) return;
@@ -569,6 +570,7 @@ void CheckShownForm(HWND form) {
     if (!harnessInspects || ClassOf(form) == L"#32770") return;
     InspectOptions options;
     options.pixelRules = false;
+    options.listEntries = false;
     ReportFindings(InspectWindow(form, options));
 }
 

@@ -37,6 +37,9 @@ struct InspectOptions {
     // The pixel rules (covered, contrast) read the screen: the form must be in front and painted.
     bool pixelRules = true;
     bool darkStyle = false;  // checks the contrast of text
+    // Entries of lists: what they hold is the content a user gives them, which the gallery
+    // shows; a test's forms hold the test's own data (long temporary paths).
+    bool listEntries = true;
     // Icon names the form asked for that nothing holds (the icon loader's record).
     std::vector<std::wstring> missingIcons;
 };
@@ -73,8 +76,9 @@ private:
 int ReportFindings(const std::vector<Finding>& findings, const KnownFindings& known = KnownFindings::Default());
 
 // The GUI harness's look at each form it drives, as its step starts: the rules that need no
-// pixels (the form has just appeared and may not be painted yet). Windows' own dialogs (class
-// "#32770", message boxes and shell dialogs) are not the suite's forms and are passed over.
+// pixels (the form has just appeared and may not be painted yet) and no list entries (a test's
+// own data fills them). Windows' own dialogs (class "#32770", message boxes and shell dialogs)
+// are not the suite's forms and are passed over.
 void CheckShownForm(HWND form);
 // On by default; the gallery turns it off, as it inspects each form itself with every rule.
 void InspectHarnessForms(bool on);
