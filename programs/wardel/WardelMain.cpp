@@ -127,7 +127,8 @@ void TfrmWardel::CreateControls() {
     cbSysTray.Create(*this, {.bounds = {350, 124 + y, 202, 22}, .caption = _(L"Keep running in background")});
     laFiles.Create(*this, {.bounds = {8, 152 + y, 110, 20}, .translate = false});
     sbViewFiles.Create(*this, {.bounds = {118, 148 + y, 90, 24}, .visible = false, .caption = _(L"Show files")});
-    laCountdown.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .translate = false});
+    // Shown only while monitoring: it shares its place with "Not scheduled".
+    laCountdown.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .visible = false, .translate = false});
     laNotScheduled.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .caption = _(L"Not scheduled")});
     bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
     bbStop.Create(*this, {.bounds = {146, 178 + y, 130, 30}, .enabled = false, .caption = _(L"Stop")});

@@ -25,6 +25,8 @@ void TfrmWardel::CreateViewControls(int logTop) {
 
 void TfrmWardel::UpdateFileControls() {
     sbViewFiles.SetVisible(Monitoring && FileCount > 0);
+    // Both share one place: the empty countdown would paint over "Not scheduled".
+    laCountdown.SetVisible(Monitoring);
     laNotScheduled.SetVisible(!Monitoring);
 }
 

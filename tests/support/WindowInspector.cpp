@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/win32/Handles.h"
 #include "tests/support/ControlMemory.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -25,6 +26,12 @@ int DpiOf(HWND hwnd) {
 }
 
 int Scaled(int px96, int dpi) { return MulDiv(px96, dpi, 96); }
+
+bool OfThisProcess(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid == GetCurrentProcessId();
+}
 
 // Windows of these classes draw their own parts as child windows (the edit of a combo box, the
 // header of a list view): those parts are the control's business, not the form's.
@@ -101,6 +108,16 @@ CaptionKind CaptionKindOf(HWND hwnd) {
 // The size `text` takes in the control's own font: as it is, or wrapped at `wrapWidth`.
 SIZE Measure(HWND control, const std::wstring& text, int wrapWidth, bool noPrefix) {
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    // The font of a control of another process cannot be had here (Wine answers no font, or
+    // one this process cannot use), and a DC falls back to the wide system font: such a control
+    // is measured with the font the suite's forms draw with, Tahoma 8 pt at the control's DPI.
+    LOGFONTW described{};
+    w32::Font standIn;
+    if (!OfThisProcess(control) && (!font || GetObjectW(font, sizeof(described), &described) == 0)) {
+        standIn.Reset(CreateFontW(-MulDiv(8, DpiOf(control), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma"));
+        font = standIn.Get();
+    }
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
     RECT r{0, 0, wrapWidth > 0 ? wrapWidth : 0, 0};
@@ -201,6 +218,97 @@ std::optional<std::wstring> CaptionProblem(HWND control) {
     return std::nullopt;
 }
 
+// Entries read from a list are bounded: a list of thousands says no more than its first ones.
+constexpr int kMaxListEntries = 500;
+constexpr int kMaxEntryLength = 1024;
+
+std::wstring EntryProblem(const std::wstring& where, const std::wstring& text, int need, int room) {
+    return where + L"\"" + text + L"\" needs " + std::to_wstring(need) + L", has " + std::to_wstring(room);
+}
+
+// A list box scrolls sideways only when it has the bar and an extent wider than its client
+// area; a multi-column list scrolls by whole columns, so its entries must fit their column.
+std::optional<std::wstring> ListBoxProblem(HWND list) {
+    const LONG style = StyleOf(list);
+    if ((style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) && !(style & LBS_HASSTRINGS)) return std::nullopt;
+    RECT client{};
+    GetClientRect(list, &client);
+    if (!(style & LBS_MULTICOLUMN) && (style & WS_HSCROLL) &&
+        SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0) > client.right)
+        return std::nullopt;
+    const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(list, LB_GETCOUNT, 0, 0), kMaxListEntries));
+    // The list draws each entry a pixel or two in from its item's left edge.
+    const int margin = Scaled(2, DpiOf(list));
+    for (int i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0 || length > kMaxEntryLength) continue;
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        const LRESULT got = SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        RECT item{};
+        if (got == LB_ERR || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)) == LB_ERR)
+            continue;
+        text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
+        const int need = Measure(list, text, 0, true).cx;
+        const int room = item.right - item.left - 2 * margin;
+        if (need > room) return EntryProblem(L"entry ", text, need, room);
+    }
+    return std::nullopt;
+}
+
+// The columns of a list view in report view. Its messages carry pointers into the caller's
+// memory, so a list of another process cannot be read.
+std::optional<std::wstring> ListViewProblem(HWND list) {
+    if (!OfThisProcess(list) || (StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    const int columns = header ? std::min(static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)), 64) : 0;
+    const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kMaxListEntries));
+    // The space a list view leaves on either side of a column's text.
+    const int padding = Scaled(6, DpiOf(list));
+    for (int c = 0; c < columns; ++c) {
+        for (int i = 0; i < count; ++i) {
+            wchar_t text[kMaxEntryLength + 1] = L"";
+            LVITEMW item{};
+            item.iSubItem = c;
+            item.pszText = text;
+            item.cchTextMax = kMaxEntryLength + 1;
+            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            if (Blank(text)) continue;
+            // The label's part of the cell: column 0 also holds the entry's picture.
+            RECT label{};
+            if (!(c == 0 ? ListView_GetItemRect(list, i, &label, LVIR_LABEL)
+                         : ListView_GetSubItemRect(list, i, c, LVIR_BOUNDS, &label)))
+                continue;
+            const int need = Measure(list, text, 0, true).cx;
+            const int room = label.right - label.left - 2 * padding;
+            if (need > room) return EntryProblem(L"column " + std::to_wstring(c + 1) + L" entry ", text, need, room);
+        }
+    }
+    return std::nullopt;
+}
+
+// A combo box of the simple style shows its entries in a list below its edit field: made as
+// high as a drop-down field, it has no room for that list and no arrow, so its entries are out
+// of reach.
+std::optional<std::wstring> SimpleComboProblem(HWND combo) {
+    if ((StyleOf(combo) & 3) != CBS_SIMPLE) return std::nullopt;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    if (count <= 0) return std::nullopt;
+    HWND list = FindWindowExW(combo, nullptr, L"ComboLBox", nullptr);
+    RECT r{};
+    if (list && (GetWindowLongW(list, GWL_STYLE) & WS_VISIBLE)) GetWindowRect(list, &r);
+    const int itemHeight = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    if (r.bottom - r.top >= itemHeight) return std::nullopt;
+    return L"a simple combo box with no room for its list: its " + std::to_wstring(count) +
+           L" entries cannot be seen and it has no arrow";
+}
+
+std::optional<std::wstring> ItemProblem(HWND control) {
+    if (IsClass(control, L"ComboBox")) return SimpleComboProblem(control);
+    if (IsClass(control, L"ListBox")) return ListBoxProblem(control);
+    if (IsClass(control, WC_LISTVIEWW)) return ListViewProblem(control);
+    return std::nullopt;
+}
+
 // The control's rectangle in the coordinates of the form's window, cut to what its ancestors
 // and the screen leave visible.
 RECT VisibleRectIn(HWND control, HWND top) {
@@ -221,6 +329,19 @@ RECT VisibleRectIn(HWND control, HWND top) {
     GetWindowRect(top, &window);
     OffsetRect(&r, -window.left, -window.top);
     return r;
+}
+
+// The nearest visible sibling above `control` in the drawing order that reaches over it: what
+// most likely paints over it.
+std::wstring SiblingAbove(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    for (HWND above = GetWindow(control, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+        RECT a{}, common{};
+        GetWindowRect(above, &a);
+        if ((StyleOf(above) & WS_VISIBLE) && IntersectRect(&common, &a, &r)) return L" (under " + DescribeControl(above) + L")";
+    }
+    return {};
 }
 
 std::wstring ColorText(COLORREF c) {
@@ -294,13 +415,15 @@ struct Inspection {
 
     void CheckControl(HWND control) {
         if (std::optional<std::wstring> problem = CaptionProblem(control)) Add(control, kRuleCaptionClipped, *problem);
+        if (options.listEntries)
+            if (std::optional<std::wstring> problem = ItemProblem(control)) Add(control, kRuleItemClipped, *problem);
         if (!screen) return;
         const RECT area = VisibleRectIn(control, top);
         if (area.right <= area.left || area.bottom <= area.top) return;
         if (CaptionKindOf(control) != CaptionKind::None && !Blank(WindowText(control)) && OneColour(area))
             Add(control, kRuleCovered, L"its " + std::to_wstring(area.right - area.left) + L" x " +
                                            std::to_wstring(area.bottom - area.top) + L" pixels on the screen are all " +
-                                           ColorText(screen->At(area.left, area.top)));
+                                           ColorText(screen->At(area.left, area.top)) + SiblingAbove(control));
         if (options.darkStyle && IsWindowEnabled(control) && ShowsText(control)) CheckContrast(control, area);
     }
 
@@ -463,6 +586,7 @@ void CheckShownForm(HWND form) {
     if (!harnessInspects || ClassOf(form) == L"#32770") return;
     InspectOptions options;
     options.pixelRules = false;
+    options.listEntries = false;
     ReportFindings(InspectWindow(form, options));
 }
 

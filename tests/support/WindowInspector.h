@@ -1,7 +1,7 @@
 #pragma once
 // Looks at a shown form as a person would: every visible control must lie inside its parent,
 // must not half-cover a sibling, must have room for its caption, must show something on the
-// screen, must draw only icons that exist and, in the dark style, text that can be read. Each
+// screen, must show its list entries whole, must draw only icons that exist and, in the dark style, text that can be read. Each
 // failure names the form, the control and the rule, so a list of known findings can hold the
 // ones not mended yet.
 #include <windows.h>
@@ -17,6 +17,7 @@ namespace test {
 inline constexpr const wchar_t* kRuleOutsideParent = L"outside-parent";    // not wholly inside its parent's client area
 inline constexpr const wchar_t* kRuleOverlap = L"overlap";                  // two siblings overlap, neither holds the other
 inline constexpr const wchar_t* kRuleCaptionClipped = L"caption-clipped";  // the caption does not fit its control
+inline constexpr const wchar_t* kRuleItemClipped = L"item-clipped";      // a list's entry does not fit its column
 inline constexpr const wchar_t* kRuleCovered = L"covered";                  // visible, yet nothing of it shows on the screen
 inline constexpr const wchar_t* kRuleMissingIcon = L"missing-icon";        // an icon name no picture holds
 inline constexpr const wchar_t* kRuleLowContrast = L"low-contrast";        // dark style: text below 4.5:1
@@ -36,6 +37,9 @@ struct InspectOptions {
     // The pixel rules (covered, contrast) read the screen: the form must be in front and painted.
     bool pixelRules = true;
     bool darkStyle = false;  // checks the contrast of text
+    // Entries of lists: what they hold is the content a user gives them, which the gallery
+    // shows; a test's forms hold the test's own data (long temporary paths).
+    bool listEntries = true;
     // Icon names the form asked for that nothing holds (the icon loader's record).
     std::vector<std::wstring> missingIcons;
 };
@@ -72,8 +76,9 @@ private:
 int ReportFindings(const std::vector<Finding>& findings, const KnownFindings& known = KnownFindings::Default());
 
 // The GUI harness's look at each form it drives, as its step starts: the rules that need no
-// pixels (the form has just appeared and may not be painted yet). Windows' own dialogs (class
-// "#32770", message boxes and shell dialogs) are not the suite's forms and are passed over.
+// pixels (the form has just appeared and may not be painted yet) and no list entries (a test's
+// own data fills them). Windows' own dialogs (class "#32770", message boxes and shell dialogs)
+// are not the suite's forms and are passed over.
 void CheckShownForm(HWND form);
 // On by default; the gallery turns it off, as it inspects each form itself with every rule.
 void InspectHarnessForms(bool on);

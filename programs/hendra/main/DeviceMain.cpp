@@ -48,6 +48,7 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     FormResize();
     OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
         ScaleImageLists(oldDpi, newDpi);
+        FitNoCompColumns();
         FormResize();
     };
     SetDarkStyleName(L"Windows10 Dark");
@@ -57,6 +58,9 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     } catch (const rtl::Exception& e) {
         hendra_.AddLine(e.Message(), 0);
     }
+    // The history helper turns a box of one entry or none into a bare edit field: the
+    // destination keeps its drop-down arrow, so its history stays in reach however short.
+    edDestDir.SetStyle(ui::ComboStyle::DropDown);
     // After the history: loading it makes the box anew.
     destCaret_.Attach(edDestDir);
     OnShow = [this] { FormShow(); };
@@ -90,6 +94,7 @@ void TMainForm::CreateControls() {
     laType.Create(gbDevice, {.bounds = {8, 58, 236, 16}, .caption = L"Type:", .wordWrap = false});
     laPower.Create(gbDevice, {.bounds = {8, 78, 236, 16}, .caption = L"Power source:", .wordWrap = false});
     laFirmware.Create(gbDevice, {.bounds = {8, 98, 236, 16}, .caption = L"Firmware:", .wordWrap = false});
+    // Beside the manufacturer's line only: the description's line below is as wide as the box.
     imgBattery.Create(gbDevice, {.bounds = {218, 10, 28, 28}, .visible = false, .images = &imlBattery});
     laTree.Create(*this, {.bounds = {8, 240, 200, 16}, .caption = L"Directories"});
     imgWarning.Create(*this, {.bounds = {234, 234, 26, 26}, .hint = L"Errors occurred when reading the directory structure",
@@ -141,9 +146,10 @@ void TMainForm::CreateSettingControls() {
     paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
     cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
     cbZipComp.Create(paFileProc, {.bounds = {118, 18, 58, 20}, .caption = L"as zip"});
-    lbComp.Create(paFileProc, {.bounds = {8, 42, 164, 16}, .caption = L"No compression for these types:"});
-    NoCompList.Create(paFileProc, {.bounds = {8, 60, 134, 82}, .hint = L"File types not to compress", .columns = 6});
-    glyphButton(paFileProc, bbNoComp, {144, 60, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
+    // As wide as the group allows and two lines high: a translated caption may need both.
+    lbComp.Create(paFileProc, {.bounds = {8, 40, 170, 28}, .caption = L"No compression for these types:"});
+    NoCompList.Create(paFileProc, {.bounds = {8, 68, 134, 74}, .hint = L"File types not to compress", .columns = 6});
+    glyphButton(paFileProc, bbNoComp, {144, 68, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
     gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,

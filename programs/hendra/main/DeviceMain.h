@@ -91,6 +91,7 @@ private:
     void ShowTimeSlotControls();
     void ShowCompressionControls();
     void ShowNoCompList();
+    void FitNoCompColumns();
     bool ExecuteFilterDialogFor(TTextFilter& filter);
     void SelectNoCompTypes();
     void InsertPlaceholder();

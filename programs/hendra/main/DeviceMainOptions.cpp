@@ -5,8 +5,11 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/ui/look/Font.h"
 #include "programs/hendra/dialogs/FilterDlg.h"
 #include "programs/hendra/main/DeviceMain.h"
+
+#include "platform/ui/look/Font.h"
 #include "suite/controls/inputs/PhDlg.h"
 #include "suite/controls/lists/SelectFromListDlg.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -49,6 +52,19 @@ void TMainForm::ReadOptions() {
 void TMainForm::ShowNoCompList() {
     NoCompList.Clear();
     for (const std::wstring& item : hendra_.Options().NoComp.items) NoCompList.Add(item);
+    FitNoCompColumns();
+}
+
+// Six columns of a sixth of the list each are narrower than most types: each column is as
+// wide as the widest type needs, and the list scrolls sideways to the ones beyond.
+void TMainForm::FitNoCompColumns() {
+    // The font the list draws with, which is not always the one its form gave it.
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(NoCompList.Handle(), WM_GETFONT, 0, 0));
+    int widest = 0;
+    for (const std::wstring& item : hendra_.Options().NoComp.items)
+        widest = std::max<int>(widest, ui::MeasureText(font ? font : NoCompList.FontHandle(), item).cx);
+    const int width = std::max(static_cast<int>(NoCompList.ClientSize().cx / 6), widest + Scale(6));
+    SendMessageW(NoCompList.Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void TMainForm::ShowFilterText() {
@@ -156,6 +172,7 @@ void TMainForm::ChooseDestination() {
     std::wstring dir = FindExistingDir(GetPathBeforePlaceholder(edDestDir.Text()), L"");
     if (!ChooseDirectory(_(L"Select destination directory"), true, true, L"", dir)) return;
     AddToComboHistory(edDestDir, dir);
+    edDestDir.SetStyle(ui::ComboStyle::DropDown);
     destCaret_.Follow();
     edDestDir.SetText(dir);
     SetEditStatus(esChanged);

@@ -1,10 +1,12 @@
 #include "suite/controls/inputs/PhDlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
+#include "platform/ui/look/Font.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -134,7 +136,30 @@ void TPlaceHolderDialog::SetPage(Page page) {
     for (int p = 0; p < kPages; ++p) pages_[p]->SetVisible(p == page);
     active_ = page;
     SetClientHeight(MulDiv(Scale(Spec(page).height), 105, 100) + pnBottom.Height());
+    FitWidthTo(page);
     Realign();
+}
+
+// A translated item can be longer than the designed width allows: the dialog and the page's
+// radio buttons grow to the widest item, never shrink.
+void TPlaceHolderDialog::FitWidthTo(Page page) {
+    ui::RadioGroup& group = *groups_[page];
+    int widest = 0;
+    for (int i = 0; i < group.Count(); ++i) {
+        ui::RadioButton& item = group.Button(i);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(item.Handle(), WM_GETFONT, 0, 0));
+        widest = std::max<int>(widest, ui::MeasureText(font ? font : item.FontHandle(), item.Text()).cx);
+    }
+    // The round box and its gap before the text, then the group's and the form's margins.
+    const int buttonWidth = widest + Scale(20);
+    const int grow = buttonWidth - (group.Count() > 0 ? group.Button(0).Width() : buttonWidth);
+    if (grow <= 0) return;
+    SetClientWidth(ClientSize().cx + grow);
+    Realign();
+    for (int i = 0; i < group.Count(); ++i) {
+        ui::RadioButton& item = group.Button(i);
+        item.SetBounds(item.Left(), item.Top(), buttonWidth, item.Height());
+    }
 }
 
 void TPlaceHolderDialog::TimeItemChosen(int item) {

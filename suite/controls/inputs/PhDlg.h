@@ -41,6 +41,7 @@ public:
 
 private:
     void SetPage(Page page);
+    void FitWidthTo(Page page);
     void GroupClick(Page page);
     void TimeItemChosen(int item);
 

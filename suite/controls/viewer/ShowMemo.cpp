@@ -233,13 +233,15 @@ void TShowTextDialog::PlaceButtons(TShowDlgButtons buttons, const std::wstring& 
                                    const std::wstring& nextCap1, const std::wstring& prevCap2,
                                    const std::wstring& nextCap2) {
     const auto has = [buttons](TShowDlgBtn b) { return (buttons & (1u << b)) != 0; };
-    int left = 2;
+    // Counted in the screen's pixels: neighbours overlap by one pixel at every DPI, where
+    // scaling each 96 DPI place on its own would let them overlap by two.
+    int left = Scale(2);
     const auto place = [&](TNxButton& button, bool shown) {
         button.SetVisible(shown);
         if (!shown) return;
         RECT r = button.BoundsRect();
-        button.SetBounds(Scale(left), r.top, r.right - r.left, r.bottom - r.top);
-        left += MulDiv(r.right - r.left, 96, Dpi()) - 1;  // neighbours overlap by one pixel
+        button.SetBounds(left, r.top, r.right - r.left, r.bottom - r.top);
+        left += r.right - r.left - 1;
     };
     place(OpenBtn, has(sbOpen));
     place(ExportBtn, has(sbExport));

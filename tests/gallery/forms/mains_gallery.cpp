@@ -81,11 +81,30 @@ TEST_F(HendraMain, MainWindow) {
     AddDevice(L"Phone", 6);
     AddDevice(L"Camera", 3);
     CopyCatalogues(programDir);
+    // One earlier destination in the history, as after a first backup.
+    test::WriteFileBytes(programDir + L"\\Hendra.ini",
+                         test::Utf16File(L"[Destination]\r\nHistory0=" + backup + L"\\Phone\r\n"));
     gallery::BeginForm();
     Start(VariantOptions());
     ChooseDevice(L"Phone");
     const std::wstring target = backup + L"\\Phone";
     hendra_test::Ask(destination, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(target.c_str()));
+    // Compression on, so the list of types it leaves out shows as well: the first check box of
+    // the group that holds that list.
+    HWND types = nullptr;
+    EnumChildWindows(
+        main,
+        [](HWND child, LPARAM found) -> BOOL {
+            if (_wcsicmp(test::ClassOf(child).c_str(), L"ListBox") != 0 || GetParent(child) == GetAncestor(child, GA_ROOT)) return TRUE;
+            *reinterpret_cast<HWND*>(found) = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&types));
+    ASSERT_NE(types, nullptr);
+    HWND compress = FindWindowExW(GetParent(types), nullptr, L"Button", nullptr);
+    ASSERT_NE(compress, nullptr);
+    hendra_test::Click(compress);
+    ASSERT_TRUE(test::WaitUntil([&] { return IsWindowVisible(types) != FALSE; }, 20000));
     test::FlushMessages(main);
     gallery::Capture(main, L"hendra.main");
 }

@@ -61,6 +61,24 @@ TEST_F(SuiteDialogs, Messages) {
     });
 }
 
+// Clicks the last shown radio button of `dialog`: the placeholder picker's item that leads to
+// its next page.
+void ClickLastRadio(HWND dialog) {
+    HWND last = nullptr;
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM found) -> BOOL {
+            if (IsWindowVisible(child) && (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+                test::ClassOf(child) == L"Button")
+                *reinterpret_cast<HWND*>(found) = child;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&last));
+    ASSERT_NE(last, nullptr);
+    SendMessageW(last, BM_CLICK, 0, 0);
+    test::PumpMessages();
+}
+
 TEST_F(SuiteDialogs, Inputs) {
     gallery::CaptureModal(L"suite.input-text", [] {
         std::wstring text = L"Daily mail backup";
@@ -76,8 +94,11 @@ TEST_F(SuiteDialogs, Inputs) {
         EditMemoText(CenterOnMainFormPos, L"Event query", L"Query:", text);
     });
     gallery::CaptureModal(L"suite.char-table", [] { SelectTableChar(CenterOnMainFormPos, L"Tahoma"); });
-    gallery::CaptureModal(L"suite.placeholder-time", [] { SelectPlaceholder(CenterOnMainFormPos, ptTime, L"Insert"); });
-    gallery::CaptureModal(L"suite.placeholder-path", [] { SelectPlaceholder(CenterOnMainFormPos, ptPath, L"Insert"); });
+    // Each page with the items that lead to the two pages reached only from within the dialog.
+    gallery::CaptureModalPages([] { SelectPlaceholder(CenterOnMainFormPos, ptTime, L"Insert"); },
+                               {{L"suite.placeholder-time", nullptr}, {L"suite.placeholder-time-other", ClickLastRadio}});
+    gallery::CaptureModalPages([] { SelectPlaceholder(CenterOnMainFormPos, ptPath, L"Insert"); },
+                               {{L"suite.placeholder-path", nullptr}, {L"suite.placeholder-system", ClickLastRadio}});
 }
 
 TEST_F(SuiteDialogs, Lists) {

@@ -3,6 +3,8 @@
 // drives; the list of known findings turns a finding into a warning.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +111,35 @@ std::vector<std::wstring> Lines(const std::vector<test::Finding>& findings) {
     return lines;
 }
 
+// A list box with `entries`, each a line.
+HWND AddList(TestWindow& w, DWORD style, int width, std::initializer_list<const wchar_t*> entries) {
+    HWND list = w.Add(L"LISTBOX", L"", WS_BORDER | LBS_NOINTEGRALHEIGHT | style, 10, 10, width, 82);
+    for (const wchar_t* entry : entries) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    return list;
+}
+
+// A list view in report view with two columns of the given widths and one row.
+HWND AddReport(TestWindow& w, int nameWidth, int sizeWidth) {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&init);
+    HWND list = w.Add(WC_LISTVIEWW, L"", WS_BORDER | LVS_REPORT, 10, 10, 280, 120);
+    const wchar_t* titles[] = {L"Filename", L"Size"};
+    const int widths[] = {nameWidth, sizeWidth};
+    for (int c = 0; c < 2; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = const_cast<wchar_t*>(titles[c]);
+        column.cx = widths[c];
+        ListView_InsertColumn(list, c, &column);
+    }
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<wchar_t*>(L"IMG_20240503_101512.jpg");
+    ListView_InsertItem(list, &item);
+    ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(L"81,000,000 bytes"));
+    return list;
+}
+
 struct RuleCase {
     const char* name;
     const wchar_t* rule;
@@ -158,6 +189,23 @@ std::vector<RuleCase> RuleCases() {
          }},
         {"GroupCaptionTooLong", test::kRuleCaptionClipped, L"Button#* \"Combine the expressions\"",
          [](TestWindow& w, bool faulty) { w.Add(L"BUTTON", L"Combine the expressions", BS_GROUPBOX, 10, 10, faulty ? 80 : 200, 60); }},
+        {"ListEntryWiderThanTheList", test::kRuleItemClipped, L"ListBox#*",
+         [](TestWindow& w, bool faulty) {
+             AddList(w, 0, faulty ? 120 : 220, {L"Date (e.g. 2010-12-04)", L"Number of day of week (Monday = 1)"});
+         }},
+        {"EntryWiderThanItsColumn", test::kRuleItemClipped, L"ListBox#*",
+         [](TestWindow& w, bool faulty) {
+             HWND list = AddList(w, LBS_MULTICOLUMN, 134, {L"zip", L"jpeg", L"mp3", L"docx", L"7z", L"mpeg"});
+             SendMessageW(list, LB_SETCOLUMNWIDTH, faulty ? 22 : 44, 0);
+         }},
+        {"ReportColumnNarrowerThanItsEntry", test::kRuleItemClipped, L"SysListView32#*",
+         [](TestWindow& w, bool faulty) { AddReport(w, 170, faulty ? 60 : 105); }},
+        {"SimpleComboWithNoRoomForItsList", test::kRuleItemClipped, L"ComboBox#*",
+         [](TestWindow& w, bool faulty) {
+             HWND combo = w.Add(L"COMBOBOX", L"", (faulty ? CBS_SIMPLE : CBS_DROPDOWN) | WS_VSCROLL, 10, 10, 200,
+                                faulty ? 24 : 200);
+             SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"D:\\Backup\\Phone"));
+         }},
         {"LabelUnderAnOpaqueSibling", test::kRuleCovered, L"Static#* \"Use regular expressions\"",
          [](TestWindow& w, bool faulty) {
              w.Add(L"STATIC", L"Use regular expressions", SS_LEFTNOWORDWRAP, 20, 20, 150, 15);
@@ -198,6 +246,14 @@ TEST_P(Rules, FireOnTheFaultAndOnlyThere) {
 
 INSTANTIATE_TEST_SUITE_P(Inspector, Rules, testing::ValuesIn(RuleCases()),
                          [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
+
+TEST(Inspector, AListThatScrollsSidewaysMayHoldLongEntries) {
+    TestWindow window;
+    HWND list = AddList(window, WS_HSCROLL, 120, {L"Number of day of week (Monday = 1)"});
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, 400, 0);
+    const std::vector<test::Finding> findings = window.Inspect();
+    EXPECT_TRUE(findings.empty()) << testing::PrintToString(Lines(findings));
+}
 
 TEST(Inspector, ControlsInsideAGroupFrameAreHeldNotOverlapping) {
     TestWindow window;
