@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
@@ -245,6 +248,102 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
 
     test::SaveScreenshot(test::BinaryDir() + L"\\dark-controls.bmp");
     DestroyWindow(tip);
+}
+
+// A pop-up menu runs its own message loop: while a watch lives, `whileOpen` is called from that
+// loop every 100 ms with the menu's window once it shows, until it returns true; then the menu
+// is closed. After ten seconds the menu is closed anyway.
+class MenuWatch {
+public:
+    explicit MenuWatch(std::function<bool(HWND menu)> whileOpen) {
+        check_ = std::move(whileOpen);
+        started_ = GetTickCount();
+        timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND menu = test::FindProcessWindow(GetCurrentProcessId(), L"#32768");
+            if ((menu && check_(menu)) || GetTickCount() - started_ > 10000) EndMenu();
+        });
+    }
+    ~MenuWatch() { KillTimer(nullptr, timer_); }
+    MenuWatch(const MenuWatch&) = delete;
+    MenuWatch& operator=(const MenuWatch&) = delete;
+
+private:
+    static inline std::function<bool(HWND)> check_;
+    static inline DWORD started_ = 0;
+    UINT_PTR timer_ = 0;
+};
+
+struct MenuReading {
+    std::vector<test::TextContrast> items;  // one per item, separators included
+    COLORREF frame = CLR_INVALID;           // the menu's background beside the items
+};
+
+MenuReading ReadMenu(HWND window) {
+    MenuReading reading;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const test::Pixels pixels = test::ScreenPixels(window);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT item{};
+        GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
+        OffsetRect(&item, -outer.left, -outer.top);
+        reading.items.push_back(test::MeasureTextContrast(pixels, item));
+    }
+    reading.frame = pixels.At(pixels.Width() / 2, 1);
+    return reading;
+}
+
+TEST_F(DarkStyle, PopupMenusAreDarkWithReadableItems) {
+    ui::Form form{{.caption = L"Menu", .clientWidth = 300, .clientHeight = 200, .position = ui::Position::ScreenCenter}};
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    test::PumpMessages();
+    // A menu of plain items, as the lists' context menus are made: nothing of it is owner-drawn
+    // by its maker.
+    ui::PopupMenu menu({{.caption = L"&Open"}, {.caption = L"Show &files", .checked = true}, {.caption = L"-"},
+                        {.caption = L"&Delete", .enabled = false}});
+    MenuReading reading;
+    const MenuWatch watch([&](HWND window) {
+        reading = ReadMenu(window);
+        const bool read = reading.items.size() == 4 && reading.items[0].textPixels > 0 && reading.items[0].ratio >= 4.5;
+        if (read) test::SaveScreenshot(test::BinaryDir() + L"\\dark-menu.bmp");
+        return read;
+    });
+    RECT at{};
+    GetWindowRect(form.Handle(), &at);
+    EXPECT_EQ(menu.Popup(form.Handle(), at.left + 20, at.top + 40), -1);
+    ASSERT_EQ(reading.items.size(), 4u);
+    const char* const names[] = {"item", "checked item", "separator", "disabled item"};
+    for (size_t i = 0; i < reading.items.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const test::TextContrast& item = reading.items[i];
+        EXPECT_LT(test::RelativeLuminance(item.back), 0.2) << std::hex << item.back;
+        if (i == 2) continue;  // a line, not text
+        EXPECT_GT(item.textPixels, 0);
+        EXPECT_GE(item.ratio, 4.5) << std::hex << "text " << item.text << " on " << item.back;
+    }
+    EXPECT_LT(test::RelativeLuminance(reading.frame), 0.2) << std::hex << reading.frame;
+}
+
+TEST_F(DarkStyle, APopupMenuDrawnDarkStillTakesItsHotKeys) {
+    ui::Form form{{.caption = L"Menu", .clientWidth = 300, .clientHeight = 200, .position = ui::Position::ScreenCenter}};
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    test::PumpMessages();
+    std::wstring clicked;
+    ui::PopupMenu menu({{.caption = L"&Open", .onClick = [&] { clicked = L"Open"; }},
+                        {.caption = L"Show &files", .onClick = [&] { clicked = L"Show files"; }}});
+    bool typed = false;
+    const MenuWatch watch([&](HWND window) {
+        if (!typed) PostMessageW(window, WM_CHAR, L'f', 0);
+        typed = true;
+        return false;  // the key closes the menu
+    });
+    RECT at{};
+    GetWindowRect(form.Handle(), &at);
+    EXPECT_EQ(menu.Popup(form.Handle(), at.left + 20, at.top + 40), 1);
+    EXPECT_EQ(clicked, L"Show files");
 }
 
 // Contrast figures of the guidelines, so the rule above measures what it says.
