@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include "platform/ui/look/DarkRepaint.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 
@@ -34,6 +36,18 @@ void UseClassicDrawing(HWND control, bool dark) {
 
 void UseTheme(HWND control, const wchar_t* darkTheme, bool dark) {
     SetWindowTheme(control, dark ? darkTheme : nullptr, nullptr);
+}
+
+// The drop-down calendar of a date picker takes its colours from the picker (and from its own
+// messages once it exists); the visual styles would draw it light whatever they are.
+void ColourCalendar(HWND control, UINT message, bool dark) {
+    if (!dark) return;
+    const Palette& p = CurrentPalette();
+    const std::pair<int, COLORREF> colours[] = {
+        {MCSC_BACKGROUND, p.window}, {MCSC_MONTHBK, p.window},   {MCSC_TEXT, p.windowText},
+        {MCSC_TITLEBK, p.face},      {MCSC_TITLETEXT, p.faceText}, {MCSC_TRAILINGTEXT, p.grayText},
+    };
+    for (const auto& [part, colour] : colours) SendMessageW(control, message, static_cast<WPARAM>(part), static_cast<LPARAM>(colour));
 }
 
 BOOL CALLBACK ApplyToChild(HWND child, LPARAM) {
@@ -113,6 +127,18 @@ void ApplyStyleToControl(HWND control) {
         UseTheme(control, kDarkCombo, dark);
     } else if (IsClass(className, WC_EDITW) || IsClass(className, WC_LISTBOXW)) {
         UseTheme(control, kDarkExplorer, dark);
+    } else if (IsClass(className, DATETIMEPICK_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        ColourCalendar(control, DTM_SETMCCOLOR, dark);
+        RepaintDarkWhileDarkStyle(control, true);
+        // The time picker's arrows are a child window of its own.
+        for (HWND part = GetWindow(control, GW_CHILD); part; part = GetWindow(part, GW_HWNDNEXT)) ApplyStyleToControl(part);
+    } else if (IsClass(className, MONTHCAL_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        ColourCalendar(control, MCM_SETCOLOR, dark);
+    } else if (IsClass(className, UPDOWN_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        RepaintDarkWhileDarkStyle(control, false);
     }
 }
 

@@ -1,0 +1,117 @@
+#include "platform/ui/look/DarkRepaint.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/ui/look/Palette.h"
+#include "platform/win32/Handles.h"
+
+namespace ui {
+namespace {
+
+constexpr UINT_PTR kRepaintSubclassId = 0x44524b;  // any value no other subclass of ours uses
+constexpr int kColouredSpread = 48;  // channel spread from which a pixel counts as coloured
+
+struct Shade {
+    int r, g, b;
+};
+
+Shade ShadeOf(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
+
+int Level(int r, int g, int b) { return (r * 2 + g * 5 + b) / 8; }
+
+// One pass over the 32-bit top-down pixels of a memory bitmap.
+void TurnPixelsDark(std::uint32_t* pixels, int width, int height, COLORREF lightBack, COLORREF darkBack,
+                    COLORREF darkText) {
+    RECT coloured{width, height, 0, 0};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t p = pixels[y * width + x];
+            const int b = p & 0xff, g = (p >> 8) & 0xff, r = (p >> 16) & 0xff;
+            if (std::max({r, g, b}) - std::min({r, g, b}) < kColouredSpread) continue;
+            coloured = {std::min<LONG>(coloured.left, x), std::min<LONG>(coloured.top, y),
+                        std::max<LONG>(coloured.right, x + 1), std::max<LONG>(coloured.bottom, y + 1)};
+        }
+    const Shade light = ShadeOf(lightBack), back = ShadeOf(darkBack), text = ShadeOf(darkText);
+    const int lightLevel = std::max(1, Level(light.r, light.g, light.b));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t& p = pixels[y * width + x];
+            const int b = p & 0xff, g = (p >> 8) & 0xff, r = (p >> 16) & 0xff;
+            if (std::max({r, g, b}) - std::min({r, g, b}) >= kColouredSpread) continue;
+            if (x >= coloured.left && x < coloured.right && y >= coloured.top && y < coloured.bottom) continue;
+            // 0 on the light background (or lighter), 1 on black.
+            const int ink = std::clamp(lightLevel - Level(r, g, b), 0, lightLevel);
+            const auto mix = [&](int from, int to) { return from + (to - from) * ink / lightLevel; };
+            p = (static_cast<std::uint32_t>(mix(back.r, text.r)) << 16) |
+                (static_cast<std::uint32_t>(mix(back.g, text.g)) << 8) | static_cast<std::uint32_t>(mix(back.b, text.b));
+        }
+}
+
+COLORREF LightBackOf(bool input) { return GetSysColor(input ? COLOR_WINDOW : COLOR_BTNFACE); }
+
+// The control paints itself into a bitmap first filled with its light background (it draws no
+// background of its own when given a DC), and the turned bitmap is copied to `target`.
+void PaintDark(HWND control, HDC target, bool input) {
+    RECT client{};
+    GetClientRect(control, &client);
+    const int width = client.right, height = client.bottom;
+    if (width <= 0 || height <= 0) return;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    w32::Bitmap bitmap(CreateDIBSection(target, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    w32::MemoryDC memory(target);
+    if (!bitmap.Get() || !bits || !memory.Get()) return;
+    w32::SelectObjectScope selected(memory.Get(), bitmap.Get());
+    const COLORREF lightBack = LightBackOf(input);
+    {
+        w32::Brush brush(CreateSolidBrush(lightBack));
+        FillRect(memory.Get(), &client, brush.Get());
+    }
+    // Common controls paint into the DC a WM_PAINT carries instead of beginning a paint.
+    DefSubclassProc(control, WM_PAINT, reinterpret_cast<WPARAM>(memory.Get()), 0);
+    GdiFlush();
+    const Palette& p = CurrentPalette();
+    TurnPixelsDark(static_cast<std::uint32_t*>(bits), width, height, lightBack, input ? p.window : p.face,
+                   input ? p.windowText : p.faceText);
+    BitBlt(target, 0, 0, width, height, memory.Get(), 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK RepaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR input) {
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, RepaintProc, id);
+    } else if (IsDarkStyle()) {
+        switch (msg) {
+            case WM_ERASEBKGND:
+                return 1;  // painted whole in WM_PAINT
+            case WM_PRINTCLIENT:
+                PaintDark(hwnd, reinterpret_cast<HDC>(wp), input != 0);
+                return 0;
+            case WM_PAINT:
+                if (wp) {
+                    PaintDark(hwnd, reinterpret_cast<HDC>(wp), input != 0);
+                } else {
+                    PAINTSTRUCT ps;
+                    HDC dc = BeginPaint(hwnd, &ps);
+                    PaintDark(hwnd, dc, input != 0);
+                    EndPaint(hwnd, &ps);
+                }
+                return 0;
+            default:
+                break;
+        }
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+void RepaintDarkWhileDarkStyle(HWND control, bool input) {
+    SetWindowSubclass(control, RepaintProc, kRepaintSubclassId, input ? 1 : 0);
+    InvalidateRect(control, nullptr, TRUE);
+}
+
+}  // namespace ui
