@@ -130,6 +130,17 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     ui::PageControl pages(form, {.bounds = {220, 10, 260, 120}, .pages = {L"Selected", L"Other tab"}});
     ui::StatusBar status(form, {.panelWidths = {200, -1}});
     status.SetPanelText(0, L"Status text");
+    // Date and time pickers, made as the scheduling forms make them.
+    INITCOMMONCONTROLSEX dateClasses{sizeof(dateClasses), ICC_DATE_CLASSES};
+    InitCommonControlsEx(&dateClasses);
+    const auto picker = [&](DWORD style, int top) {
+        HWND hwnd = CreateWindowExW(0, DATETIMEPICK_CLASSW, L"", WS_CHILD | WS_VISIBLE | style, 490, top, 130, 24,
+                                    form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        ui::ApplyStyleToControl(hwnd);
+        return hwnd;
+    };
+    HWND datePicker = picker(DTS_SHORTDATEFORMAT, 190);
+    HWND timePicker = picker(DTS_TIMEFORMAT | DTS_UPDOWN, 220);
     form.Show();
     SetForegroundWindow(form.Handle());
     SetFocus(form.Handle());  // no caret or focus frame in the areas read
@@ -220,6 +231,9 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
              return InWindow(w, part);
          }},
         {"tooltip", [&] { return tip; }, [](HWND w) { return Client(w, 2); }},
+        // The text left of the drop-down button and the arrows.
+        {"date picker", [&] { return datePicker; }, [](HWND w) { return TextBox(w, L"0000-00-00", 3, 3); }},
+        {"time picker", [&] { return timePicker; }, [](HWND w) { return TextBox(w, L"00:00:00", 3, 3); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
