@@ -43,9 +43,12 @@ void UseTheme(HWND control, const wchar_t* darkTheme, bool dark) {
 void ColourCalendar(HWND control, UINT message, bool dark) {
     if (!dark) return;
     const Palette& p = CurrentPalette();
+    // The title's background also colours the names of the week days and the selected day, on
+    // the month's background: it must be readable there, and the title's text on it.
+    const COLORREF title = ReadableOn(p.highlight, p.window);
     const std::pair<int, COLORREF> colours[] = {
         {MCSC_BACKGROUND, p.window}, {MCSC_MONTHBK, p.window},   {MCSC_TEXT, p.windowText},
-        {MCSC_TITLEBK, p.face},      {MCSC_TITLETEXT, p.faceText}, {MCSC_TRAILINGTEXT, p.grayText},
+        {MCSC_TITLEBK, title},       {MCSC_TITLETEXT, p.window}, {MCSC_TRAILINGTEXT, p.grayText},
     };
     for (const auto& [part, colour] : colours) SendMessageW(control, message, static_cast<WPARAM>(part), static_cast<LPARAM>(colour));
 }

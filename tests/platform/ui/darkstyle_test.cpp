@@ -260,6 +260,26 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     EXPECT_GE(dropped.ratio, 4.5) << std::hex << "open list: text " << dropped.text << " on " << dropped.back;
     SendMessageW(list.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
 
+    // The calendar the date picker drops down, opened with a click on its button.
+    const SIZE pickerSize = test::ClientSizeOf(datePicker);
+    SendMessageW(datePicker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pickerSize.cx - 6, pickerSize.cy / 2));
+    SendMessageW(datePicker, WM_LBUTTONUP, 0, MAKELPARAM(pickerSize.cx - 6, pickerSize.cy / 2));
+    test::PumpMessages();
+    HWND calendar = reinterpret_cast<HWND>(SendMessageW(datePicker, DTM_GETMONTHCAL, 0, 0));
+    ASSERT_TRUE(calendar && IsWindowVisible(calendar));
+    test::TextContrast month;
+    test::WaitForCondition(
+        [&] {
+            month = test::MeasureTextContrast(test::ScreenPixels(calendar), Client(calendar, 2));
+            return month.ratio >= 4.5 && test::RelativeLuminance(month.back) < 0.2;
+        },
+        3000);
+    test::SaveScreenshot(test::BinaryDir() + L"\\dark-calendar.bmp");
+    EXPECT_GE(month.ratio, 4.5) << std::hex << "calendar: text " << month.text << " on " << month.back;
+    EXPECT_LT(test::RelativeLuminance(month.back), 0.2) << std::hex << month.back;
+    SendMessageW(datePicker, DTM_CLOSEMONTHCAL, 0, 0);
+    test::PumpMessages();
+
     test::SaveScreenshot(test::BinaryDir() + L"\\dark-controls.bmp");
     DestroyWindow(tip);
 }
