@@ -102,11 +102,13 @@ void ApplyStyleToControl(HWND control) {
         SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(p.windowText));
+        DrawEdgeDarkWhileDarkStyle(control, false);
     } else if (IsClass(className, WC_TREEVIEWW)) {
         UseTheme(control, kDarkExplorer, dark);
         SendMessageW(control, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(dark ? p.window : CLR_DEFAULT));
         SendMessageW(control, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(dark ? p.windowText : CLR_DEFAULT));
         SendMessageW(control, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(dark ? p.grayText : CLR_DEFAULT));
+        DrawEdgeDarkWhileDarkStyle(control, false);
     } else if (IsClass(className, TOOLTIPS_CLASSW)) {
         UseClassicDrawing(control, dark);
         const ControlColors hint = ColorsOf(ControlKind::Hint);
@@ -130,6 +132,7 @@ void ApplyStyleToControl(HWND control) {
         UseTheme(control, kDarkCombo, dark);
     } else if (IsClass(className, WC_EDITW) || IsClass(className, WC_LISTBOXW)) {
         UseTheme(control, kDarkExplorer, dark);
+        DrawEdgeDarkWhileDarkStyle(control, IsClass(className, WC_EDITW));
     } else if (IsClass(className, DATETIMEPICK_CLASSW)) {
         UseClassicDrawing(control, dark);
         ColourCalendar(control, DTM_SETMCCOLOR, dark);

@@ -107,7 +107,39 @@ LRESULT CALLBACK RepaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// The system draws a field's sunken edge in its own 3-D colours, white and grey; in the dark
+// style the edge is drawn again in the style's border colour and the field's background.
+LRESULT CALLBACK EdgeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR readOnlyEdit) {
+    if (msg == WM_NCDESTROY) {
+        RemoveWindowSubclass(hwnd, EdgeProc, id);
+    } else if (msg == WM_NCPAINT && IsDarkStyle() && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
+        const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+        HDC dc = GetWindowDC(hwnd);
+        if (!dc) return result;
+        RECT edge{};
+        GetWindowRect(hwnd, &edge);
+        OffsetRect(&edge, -edge.left, -edge.top);
+        const Palette& p = CurrentPalette();
+        // Disabled and read-only edits show the face colour (their parents' answer).
+        const bool field = IsWindowEnabled(hwnd) && !(readOnlyEdit && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY));
+        {
+            w32::Brush outer(CreateSolidBrush(p.border)), inner(CreateSolidBrush(field ? p.window : p.face));
+            FrameRect(dc, &edge, outer.Get());
+            InflateRect(&edge, -1, -1);
+            FrameRect(dc, &edge, inner.Get());
+        }
+        ReleaseDC(hwnd, dc);
+        return result;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 }  // namespace
+
+void DrawEdgeDarkWhileDarkStyle(HWND control, bool edit) {
+    SetWindowSubclass(control, EdgeProc, kRepaintSubclassId, edit ? 1 : 0);
+    RedrawWindow(control, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
+}
 
 void RepaintDarkWhileDarkStyle(HWND control, bool input) {
     SetWindowSubclass(control, RepaintProc, kRepaintSubclassId, input ? 1 : 0);

@@ -13,4 +13,9 @@ namespace ui {
 // input field, else a button face); in the light style the control paints itself unchanged.
 void RepaintDarkWhileDarkStyle(HWND control, bool input);
 
+// Has the sunken edge of a field (an edit, list or tree with WS_EX_CLIENTEDGE) drawn in the
+// dark style's border and field colours while that style is in use, not in the system's white
+// and grey; `edit`: the field is an edit, whose read-only state shows the face colour.
+void DrawEdgeDarkWhileDarkStyle(HWND control, bool edit);
+
 }  // namespace ui

@@ -253,6 +253,19 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
         EXPECT_LT(test::RelativeLuminance(contrast.back), 0.2) << std::hex << contrast.back;
     }
 
+    // The sunken edges of the fields: not the system's white and grey.
+    const std::pair<const char*, HWND> fields[] = {
+        {"edit", edit.Handle()}, {"list box", listBox.Handle()}, {"list view", view.Handle()}, {"tree view", tree.Handle()}};
+    for (const auto& [kind, field] : fields) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        const test::Pixels pixels = test::ScreenPixels(field);
+        for (const POINT at : {POINT{0, pixels.Height() / 2}, POINT{1, pixels.Height() / 2}, POINT{pixels.Width() / 2, 0},
+                               POINT{pixels.Width() - 1, pixels.Height() / 2}, POINT{pixels.Width() / 2, pixels.Height() - 2}})
+            EXPECT_LT(test::RelativeLuminance(pixels.At(at.x, at.y)), 0.2)
+                << std::hex << pixels.At(at.x, at.y) << " at " << std::dec << at.x << "," << at.y;
+    }
+
     // The open list of a drop-down list.
     SendMessageW(list.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
     test::PumpMessages();
