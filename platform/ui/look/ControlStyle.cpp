@@ -102,13 +102,13 @@ void ApplyStyleToControl(HWND control) {
         SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(p.windowText));
-        DrawEdgeDarkWhileDarkStyle(control, false);
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::List);
     } else if (IsClass(className, WC_TREEVIEWW)) {
         UseTheme(control, kDarkExplorer, dark);
         SendMessageW(control, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(dark ? p.window : CLR_DEFAULT));
         SendMessageW(control, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(dark ? p.windowText : CLR_DEFAULT));
         SendMessageW(control, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(dark ? p.grayText : CLR_DEFAULT));
-        DrawEdgeDarkWhileDarkStyle(control, false);
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::List);
     } else if (IsClass(className, TOOLTIPS_CLASSW)) {
         UseClassicDrawing(control, dark);
         const ControlColors hint = ColorsOf(ControlKind::Hint);
@@ -130,9 +130,10 @@ void ApplyStyleToControl(HWND control) {
         }
     } else if (IsClass(className, WC_COMBOBOXW)) {
         UseTheme(control, kDarkCombo, dark);
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::Combo);
     } else if (IsClass(className, WC_EDITW) || IsClass(className, WC_LISTBOXW)) {
         UseTheme(control, kDarkExplorer, dark);
-        DrawEdgeDarkWhileDarkStyle(control, IsClass(className, WC_EDITW));
+        DrawEdgeDarkWhileDarkStyle(control, IsClass(className, WC_EDITW) ? FieldKind::Edit : FieldKind::List);
     } else if (IsClass(className, DATETIMEPICK_CLASSW)) {
         UseClassicDrawing(control, dark);
         ColourCalendar(control, DTM_SETMCCOLOR, dark);
@@ -269,6 +270,22 @@ bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result) {
         default:
             return false;
     }
+}
+
+void DrawArrowButton(HDC dc, const RECT& rect, bool up, bool enabled, bool pressed) {
+    const ControlColors colors = ColorsOf(pressed ? ControlKind::ButtonDown : ControlKind::Button, enabled);
+    FillColor(dc, rect, colors.back);
+    FrameColor(dc, rect, colors.border);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const int half = std::max(2, std::min(width / 4, height / 2 - 1));
+    const int cx = rect.left + width / 2, cy = rect.top + height / 2 + (pressed ? 1 : 0);
+    const int tip = up ? cy - half / 2 : cy + half / 2, base = up ? tip + half : tip - half;
+    const POINT triangle[] = {{cx - half, base}, {cx + half, base}, {cx, tip}};
+    w32::Brush brush(CreateSolidBrush(colors.text));
+    w32::Pen pen(CreatePen(PS_SOLID, 1, colors.text));
+    w32::SelectObjectScope selectBrush(dc, brush.Get());
+    w32::SelectObjectScope selectPen(dc, pen.Get());
+    Polygon(dc, triangle, 3);
 }
 
 void FillColor(HDC dc, const RECT& rect, COLORREF color) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 
@@ -107,37 +108,61 @@ LRESULT CALLBACK RepaintProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-// The system draws a field's sunken edge in its own 3-D colours, white and grey; in the dark
-// style the edge is drawn again in the style's border colour and the field's background.
-LRESULT CALLBACK EdgeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR readOnlyEdit) {
+// Two rings inside `edge`: the style's border, then the field's own background.
+void FrameField(HDC dc, RECT edge, bool field) {
+    const Palette& p = CurrentPalette();
+    w32::Brush outer(CreateSolidBrush(p.border)), inner(CreateSolidBrush(field ? p.window : p.face));
+    FrameRect(dc, &edge, outer.Get());
+    InflateRect(&edge, -1, -1);
+    FrameRect(dc, &edge, inner.Get());
+}
+
+// The system draws a field's sunken edge in its own 3-D colours, white and grey: an edit's,
+// list's or tree's in its frame (WS_EX_CLIENTEDGE), a combo box's inside its client area. In
+// the dark style the edge is drawn again in the style's border colour and the field's background.
+LRESULT CALLBACK EdgeProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR kind) {
     if (msg == WM_NCDESTROY) {
         RemoveWindowSubclass(hwnd, EdgeProc, id);
-    } else if (msg == WM_NCPAINT && IsDarkStyle() && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE)) {
-        const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
-        HDC dc = GetWindowDC(hwnd);
-        if (!dc) return result;
-        RECT edge{};
+        return DefSubclassProc(hwnd, msg, wp, lp);
+    }
+    const bool combo = kind == static_cast<DWORD_PTR>(FieldKind::Combo);
+    const bool edgeMessage = combo ? msg == WM_PAINT : msg == WM_NCPAINT && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+    if (!edgeMessage || !IsDarkStyle()) return DefSubclassProc(hwnd, msg, wp, lp);
+    const LRESULT result = DefSubclassProc(hwnd, msg, wp, lp);
+    HDC dc = combo ? GetDC(hwnd) : GetWindowDC(hwnd);
+    if (!dc) return result;
+    RECT edge{};
+    if (combo) {
+        GetClientRect(hwnd, &edge);
+    } else {
         GetWindowRect(hwnd, &edge);
         OffsetRect(&edge, -edge.left, -edge.top);
-        const Palette& p = CurrentPalette();
-        // Disabled and read-only edits show the face colour (their parents' answer).
-        const bool field = IsWindowEnabled(hwnd) && !(readOnlyEdit && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY));
-        {
-            w32::Brush outer(CreateSolidBrush(p.border)), inner(CreateSolidBrush(field ? p.window : p.face));
-            FrameRect(dc, &edge, outer.Get());
-            InflateRect(&edge, -1, -1);
-            FrameRect(dc, &edge, inner.Get());
-        }
-        ReleaseDC(hwnd, dc);
-        return result;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    // Disabled and read-only edits show the face colour (their parents' answer).
+    const bool readOnly = kind == static_cast<DWORD_PTR>(FieldKind::Edit) && (GetWindowLongW(hwnd, GWL_STYLE) & ES_READONLY);
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    FrameField(dc, edge, enabled && !readOnly);
+    COMBOBOXINFO parts{};
+    parts.cbSize = sizeof(parts);
+    if (combo && GetComboBoxInfo(hwnd, &parts)) {
+        // The field's own ring (drawn in the system's window colour) and the drop-down button.
+        // (On the item's rectangle or just outside it, as the kind of combo box has it.)
+        RECT item = parts.rcItem;
+        const COLORREF field = enabled ? CurrentPalette().window : CurrentPalette().face;
+        FrameColor(dc, item, field);
+        InflateRect(&item, 1, 1);
+        FrameColor(dc, item, field);
+        if (parts.stateButton != STATE_SYSTEM_INVISIBLE && parts.rcButton.right > parts.rcButton.left)
+            DrawArrowButton(dc, parts.rcButton, false, enabled, (parts.stateButton & STATE_SYSTEM_PRESSED) != 0);
+    }
+    ReleaseDC(hwnd, dc);
+    return result;
 }
 
 }  // namespace
 
-void DrawEdgeDarkWhileDarkStyle(HWND control, bool edit) {
-    SetWindowSubclass(control, EdgeProc, kRepaintSubclassId, edit ? 1 : 0);
+void DrawEdgeDarkWhileDarkStyle(HWND control, FieldKind kind) {
+    SetWindowSubclass(control, EdgeProc, kRepaintSubclassId, static_cast<DWORD_PTR>(kind));
     RedrawWindow(control, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
 }
 

@@ -13,9 +13,14 @@ namespace ui {
 // input field, else a button face); in the light style the control paints itself unchanged.
 void RepaintDarkWhileDarkStyle(HWND control, bool input);
 
-// Has the sunken edge of a field (an edit, list or tree with WS_EX_CLIENTEDGE) drawn in the
-// dark style's border and field colours while that style is in use, not in the system's white
-// and grey; `edit`: the field is an edit, whose read-only state shows the face colour.
-void DrawEdgeDarkWhileDarkStyle(HWND control, bool edit);
+enum class FieldKind {
+    Edit,   // its read-only state shows the face colour
+    List,   // a list box, list view or tree view
+    Combo,  // draws its edge inside its client area
+};
+
+// Has the sunken edge of a field drawn in the dark style's border and field colours while that
+// style is in use, not in the system's white and grey.
+void DrawEdgeDarkWhileDarkStyle(HWND control, FieldKind kind);
 
 }  // namespace ui

@@ -2,12 +2,9 @@
 
 #include <windowsx.h>
 
-#include <algorithm>
-
 #include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Control.h"
-#include "platform/win32/Handles.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 
 namespace {
@@ -255,33 +252,12 @@ RECT TNumUpDown::DownRect() const {
     return r;
 }
 
-namespace {
-
-// The system's arrow buttons know only the system's colours: in the dark style the halves are
-// drawn here as the style's buttons, each with a triangle in its text colour.
-void DrawDarkHalf(HDC dc, const RECT& r, bool up, bool enabled, bool down) {
-    const ui::ControlColors colors = ui::ColorsOf(down ? ui::ControlKind::ButtonDown : ui::ControlKind::Button, enabled);
-    ui::FillColor(dc, r, colors.back);
-    ui::FrameColor(dc, r, colors.border);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    const int half = std::max(2, std::min(width / 4, height / 2 - 1));
-    const int cx = r.left + width / 2, cy = r.top + height / 2 + (down ? 1 : 0);
-    const int tip = up ? cy - half / 2 : cy + half / 2, base = up ? tip + half : tip - half;
-    const POINT triangle[] = {{cx - half, base}, {cx + half, base}, {cx, tip}};
-    w32::Brush brush(CreateSolidBrush(colors.text));
-    w32::Pen pen(CreatePen(PS_SOLID, 1, colors.text));
-    w32::SelectObjectScope selectBrush(dc, brush.Get());
-    w32::SelectObjectScope selectPen(dc, pen.Get());
-    Polygon(dc, triangle, 3);
-}
-
-}  // namespace
-
 void TNumUpDown::Paint(HDC dc) {
     const bool enabled = IsWindowEnabled(Handle()) != FALSE;
     const auto drawHalf = [&](RECT r, UINT arrow, bool down) {
         if (ui::IsDarkStyle()) {
-            DrawDarkHalf(dc, r, arrow == DFCS_SCROLLUP, enabled, down);
+            // The system's arrow buttons know only the system's colours.
+            ui::DrawArrowButton(dc, r, arrow == DFCS_SCROLLUP, enabled, down);
             return;
         }
         InflateRect(&r, 1, 1);

@@ -254,16 +254,26 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     }
 
     // The sunken edges of the fields: not the system's white and grey.
-    const std::pair<const char*, HWND> fields[] = {
-        {"edit", edit.Handle()}, {"list box", listBox.Handle()}, {"list view", view.Handle()}, {"tree view", tree.Handle()}};
+    // (Combo boxes draw theirs inside their client area.)
+    const std::pair<const char*, HWND> fields[] = {{"edit", edit.Handle()},         {"list box", listBox.Handle()},
+                                                   {"list view", view.Handle()},    {"tree view", tree.Handle()},
+                                                   {"drop-down list", list.Handle()}, {"combo box", combo.Handle()}};
     for (const auto& [kind, field] : fields) {
         SCOPED_TRACE(kind);
-        ASSERT_TRUE(GetWindowLongW(field, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
         const test::Pixels pixels = test::ScreenPixels(field);
         for (const POINT at : {POINT{0, pixels.Height() / 2}, POINT{1, pixels.Height() / 2}, POINT{pixels.Width() / 2, 0},
                                POINT{pixels.Width() - 1, pixels.Height() / 2}, POINT{pixels.Width() / 2, pixels.Height() - 2}})
             EXPECT_LT(test::RelativeLuminance(pixels.At(at.x, at.y)), 0.2)
                 << std::hex << pixels.At(at.x, at.y) << " at " << std::dec << at.x << "," << at.y;
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof(parts);
+        if (!GetComboBoxInfo(field, &parts)) continue;
+        // A combo box's field has no light ring, and its drop-down button is dark too.
+        const int middle = (parts.rcItem.top + parts.rcItem.bottom) / 2;
+        for (const int x : {static_cast<int>(parts.rcItem.left) - 1, static_cast<int>(parts.rcItem.left)})
+            EXPECT_LT(test::RelativeLuminance(pixels.At(x, middle)), 0.2) << std::hex << pixels.At(x, middle) << " at " << std::dec << x;
+        const test::TextContrast button = test::MeasureTextContrast(pixels, parts.rcButton);
+        EXPECT_LT(test::RelativeLuminance(button.back), 0.2) << std::hex << "drop-down button " << button.back;
     }
 
     // The open list of a drop-down list.
