@@ -103,8 +103,9 @@ RECT TextAreaOf(HWND control, const wchar_t* cls) {
         InflateRect(&client, -1, -1);
         return client;
     }
+    // Arrows of up-down buttons and the pickers' fields count as their text.
     if (is(L"Edit") || is(L"ListBox") || is(L"SysTreeView32") || is(L"SysHeader32") ||
-        is(L"msctls_statusbar32")) {
+        is(L"msctls_statusbar32") || is(L"msctls_updown32") || is(L"SuiteNumUpDown") || is(L"SysDateTimePick32")) {
         InflateRect(&client, -1, -1);
         return client;
     }

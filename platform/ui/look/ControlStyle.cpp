@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include "platform/ui/look/DarkRepaint.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 
@@ -34,6 +36,21 @@ void UseClassicDrawing(HWND control, bool dark) {
 
 void UseTheme(HWND control, const wchar_t* darkTheme, bool dark) {
     SetWindowTheme(control, dark ? darkTheme : nullptr, nullptr);
+}
+
+// The drop-down calendar of a date picker takes its colours from the picker (and from its own
+// messages once it exists); the visual styles would draw it light whatever they are.
+void ColourCalendar(HWND control, UINT message, bool dark) {
+    if (!dark) return;
+    const Palette& p = CurrentPalette();
+    // The title's background also colours the names of the week days and the selected day, on
+    // the month's background: it must be readable there, and the title's text on it.
+    const COLORREF title = ReadableOn(p.highlight, p.window);
+    const std::pair<int, COLORREF> colours[] = {
+        {MCSC_BACKGROUND, p.window}, {MCSC_MONTHBK, p.window},   {MCSC_TEXT, p.windowText},
+        {MCSC_TITLEBK, title},       {MCSC_TITLETEXT, p.window}, {MCSC_TRAILINGTEXT, p.grayText},
+    };
+    for (const auto& [part, colour] : colours) SendMessageW(control, message, static_cast<WPARAM>(part), static_cast<LPARAM>(colour));
 }
 
 BOOL CALLBACK ApplyToChild(HWND child, LPARAM) {
@@ -85,11 +102,13 @@ void ApplyStyleToControl(HWND control) {
         SendMessageW(control, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(p.window));
         SendMessageW(control, LVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(p.windowText));
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::List);
     } else if (IsClass(className, WC_TREEVIEWW)) {
         UseTheme(control, kDarkExplorer, dark);
         SendMessageW(control, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(dark ? p.window : CLR_DEFAULT));
         SendMessageW(control, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(dark ? p.windowText : CLR_DEFAULT));
         SendMessageW(control, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(dark ? p.grayText : CLR_DEFAULT));
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::List);
     } else if (IsClass(className, TOOLTIPS_CLASSW)) {
         UseClassicDrawing(control, dark);
         const ControlColors hint = ColorsOf(ControlKind::Hint);
@@ -111,8 +130,22 @@ void ApplyStyleToControl(HWND control) {
         }
     } else if (IsClass(className, WC_COMBOBOXW)) {
         UseTheme(control, kDarkCombo, dark);
+        DrawEdgeDarkWhileDarkStyle(control, FieldKind::Combo);
     } else if (IsClass(className, WC_EDITW) || IsClass(className, WC_LISTBOXW)) {
         UseTheme(control, kDarkExplorer, dark);
+        DrawEdgeDarkWhileDarkStyle(control, IsClass(className, WC_EDITW) ? FieldKind::Edit : FieldKind::List);
+    } else if (IsClass(className, DATETIMEPICK_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        ColourCalendar(control, DTM_SETMCCOLOR, dark);
+        RepaintDarkWhileDarkStyle(control, true);
+        // The time picker's arrows are a child window of its own.
+        for (HWND part = GetWindow(control, GW_CHILD); part; part = GetWindow(part, GW_HWNDNEXT)) ApplyStyleToControl(part);
+    } else if (IsClass(className, MONTHCAL_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        ColourCalendar(control, MCM_SETCOLOR, dark);
+    } else if (IsClass(className, UPDOWN_CLASSW)) {
+        UseClassicDrawing(control, dark);
+        RepaintDarkWhileDarkStyle(control, false);
     }
 }
 
@@ -237,6 +270,22 @@ bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result) {
         default:
             return false;
     }
+}
+
+void DrawArrowButton(HDC dc, const RECT& rect, bool up, bool enabled, bool pressed) {
+    const ControlColors colors = ColorsOf(pressed ? ControlKind::ButtonDown : ControlKind::Button, enabled);
+    FillColor(dc, rect, colors.back);
+    FrameColor(dc, rect, colors.border);
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const int half = std::max(2, std::min(width / 4, height / 2 - 1));
+    const int cx = rect.left + width / 2, cy = rect.top + height / 2 + (pressed ? 1 : 0);
+    const int tip = up ? cy - half / 2 : cy + half / 2, base = up ? tip + half : tip - half;
+    const POINT triangle[] = {{cx - half, base}, {cx + half, base}, {cx, tip}};
+    w32::Brush brush(CreateSolidBrush(colors.text));
+    w32::Pen pen(CreatePen(PS_SOLID, 1, colors.text));
+    w32::SelectObjectScope selectBrush(dc, brush.Get());
+    w32::SelectObjectScope selectPen(dc, pen.Get());
+    Polygon(dc, triangle, 3);
 }
 
 void FillColor(HDC dc, const RECT& rect, COLORREF color) {

@@ -48,6 +48,10 @@ bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result);
 // stands out enough (a contrast of 4.5:1), else blended towards white or black until it does.
 COLORREF ReadableOn(COLORREF accent, COLORREF back);
 
+// A button with an arrow up or down (a drop-down or up-down button) in the colours of the style
+// in use: its face and border, and a triangle in its text colour.
+void DrawArrowButton(HDC dc, const RECT& rect, bool up, bool enabled, bool pressed);
+
 void FillColor(HDC dc, const RECT& rect, COLORREF color);
 void FrameColor(HDC dc, const RECT& rect, COLORREF color);
 

@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Control.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 
@@ -253,6 +255,11 @@ RECT TNumUpDown::DownRect() const {
 void TNumUpDown::Paint(HDC dc) {
     const bool enabled = IsWindowEnabled(Handle()) != FALSE;
     const auto drawHalf = [&](RECT r, UINT arrow, bool down) {
+        if (ui::IsDarkStyle()) {
+            // The system's arrow buttons know only the system's colours.
+            ui::DrawArrowButton(dc, r, arrow == DFCS_SCROLLUP, enabled, down);
+            return;
+        }
         InflateRect(&r, 1, 1);
         UINT state = arrow | DFCS_FLAT;
         if (!enabled) state |= DFCS_INACTIVE;

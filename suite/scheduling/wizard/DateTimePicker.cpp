@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Palette.h"
 
 void TDateTimePicker::Create(ui::Window& parent, const DateTimePickerParams& params) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_DATE_CLASSES};
@@ -35,7 +37,14 @@ void TDateTimePicker::SetFormat(const std::wstring& format) {
 
 bool TDateTimePicker::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT& result) {
     if (msg != WM_NOTIFY) return false;
-    if (reinterpret_cast<const NMHDR*>(lp)->code != static_cast<UINT>(DTN_DATETIMECHANGE)) return false;
+    const UINT code = reinterpret_cast<const NMHDR*>(lp)->code;
+    if (code == static_cast<UINT>(DTN_DROPDOWN) && ui::IsDarkStyle()) {
+        // Windows makes the calendar anew on each drop-down, themed.
+        if (HWND calendar = reinterpret_cast<HWND>(SendMessageW(Handle(), DTM_GETMONTHCAL, 0, 0)))
+            ui::ApplyStyleToControl(calendar);
+        return false;
+    }
+    if (code != static_cast<UINT>(DTN_DATETIMECHANGE)) return false;
     if (OnChange) OnChange();
     result = 0;
     return true;

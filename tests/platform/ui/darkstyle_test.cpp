@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/Application.h"
 #include "platform/ui/controls/CommonControls.h"
 #include "platform/ui/controls/Containers.h"
+#include "platform/ui/controls/PopupMenu.h"
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
@@ -127,6 +130,17 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     ui::PageControl pages(form, {.bounds = {220, 10, 260, 120}, .pages = {L"Selected", L"Other tab"}});
     ui::StatusBar status(form, {.panelWidths = {200, -1}});
     status.SetPanelText(0, L"Status text");
+    // Date and time pickers, made as the scheduling forms make them.
+    INITCOMMONCONTROLSEX dateClasses{sizeof(dateClasses), ICC_DATE_CLASSES};
+    InitCommonControlsEx(&dateClasses);
+    const auto picker = [&](DWORD style, int top) {
+        HWND hwnd = CreateWindowExW(0, DATETIMEPICK_CLASSW, L"", WS_CHILD | WS_VISIBLE | style, 490, top, 130, 24,
+                                    form.Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+        ui::ApplyStyleToControl(hwnd);
+        return hwnd;
+    };
+    HWND datePicker = picker(DTS_SHORTDATEFORMAT, 190);
+    HWND timePicker = picker(DTS_TIMEFORMAT | DTS_UPDOWN, 220);
     form.Show();
     SetForegroundWindow(form.Handle());
     SetFocus(form.Handle());  // no caret or focus frame in the areas read
@@ -217,6 +231,9 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
              return InWindow(w, part);
          }},
         {"tooltip", [&] { return tip; }, [](HWND w) { return Client(w, 2); }},
+        // The text left of the drop-down button and the arrows.
+        {"date picker", [&] { return datePicker; }, [](HWND w) { return TextBox(w, L"0000-00-00", 3, 3); }},
+        {"time picker", [&] { return timePicker; }, [](HWND w) { return TextBox(w, L"00:00:00", 3, 3); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -236,6 +253,29 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
         EXPECT_LT(test::RelativeLuminance(contrast.back), 0.2) << std::hex << contrast.back;
     }
 
+    // The sunken edges of the fields: not the system's white and grey.
+    // (Combo boxes draw theirs inside their client area.)
+    const std::pair<const char*, HWND> fields[] = {{"edit", edit.Handle()},         {"list box", listBox.Handle()},
+                                                   {"list view", view.Handle()},    {"tree view", tree.Handle()},
+                                                   {"drop-down list", list.Handle()}, {"combo box", combo.Handle()}};
+    for (const auto& [kind, field] : fields) {
+        SCOPED_TRACE(kind);
+        const test::Pixels pixels = test::ScreenPixels(field);
+        for (const POINT at : {POINT{0, pixels.Height() / 2}, POINT{1, pixels.Height() / 2}, POINT{pixels.Width() / 2, 0},
+                               POINT{pixels.Width() - 1, pixels.Height() / 2}, POINT{pixels.Width() / 2, pixels.Height() - 2}})
+            EXPECT_LT(test::RelativeLuminance(pixels.At(at.x, at.y)), 0.2)
+                << std::hex << pixels.At(at.x, at.y) << " at " << std::dec << at.x << "," << at.y;
+        COMBOBOXINFO parts{};
+        parts.cbSize = sizeof(parts);
+        if (!GetComboBoxInfo(field, &parts)) continue;
+        // A combo box's field has no light ring, and its drop-down button is dark too.
+        const int middle = (parts.rcItem.top + parts.rcItem.bottom) / 2;
+        for (const int x : {static_cast<int>(parts.rcItem.left) - 1, static_cast<int>(parts.rcItem.left)})
+            EXPECT_LT(test::RelativeLuminance(pixels.At(x, middle)), 0.2) << std::hex << pixels.At(x, middle) << " at " << std::dec << x;
+        const test::TextContrast button = test::MeasureTextContrast(pixels, parts.rcButton);
+        EXPECT_LT(test::RelativeLuminance(button.back), 0.2) << std::hex << "drop-down button " << button.back;
+    }
+
     // The open list of a drop-down list.
     SendMessageW(list.Handle(), CB_SHOWDROPDOWN, TRUE, 0);
     test::PumpMessages();
@@ -243,8 +283,124 @@ TEST_F(DarkStyle, EveryKindOfControlShowsItsTextReadably) {
     EXPECT_GE(dropped.ratio, 4.5) << std::hex << "open list: text " << dropped.text << " on " << dropped.back;
     SendMessageW(list.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
 
+    // The calendar the date picker drops down, opened with a click on its button.
+    const SIZE pickerSize = test::ClientSizeOf(datePicker);
+    SendMessageW(datePicker, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pickerSize.cx - 6, pickerSize.cy / 2));
+    SendMessageW(datePicker, WM_LBUTTONUP, 0, MAKELPARAM(pickerSize.cx - 6, pickerSize.cy / 2));
+    test::PumpMessages();
+    HWND calendar = reinterpret_cast<HWND>(SendMessageW(datePicker, DTM_GETMONTHCAL, 0, 0));
+    ASSERT_TRUE(calendar && IsWindowVisible(calendar));
+    test::TextContrast month;
+    test::WaitForCondition(
+        [&] {
+            month = test::MeasureTextContrast(test::ScreenPixels(calendar), Client(calendar, 2));
+            return month.ratio >= 4.5 && test::RelativeLuminance(month.back) < 0.2;
+        },
+        3000);
+    test::SaveScreenshot(test::BinaryDir() + L"\\dark-calendar.bmp");
+    EXPECT_GE(month.ratio, 4.5) << std::hex << "calendar: text " << month.text << " on " << month.back;
+    EXPECT_LT(test::RelativeLuminance(month.back), 0.2) << std::hex << month.back;
+    SendMessageW(datePicker, DTM_CLOSEMONTHCAL, 0, 0);
+    test::PumpMessages();
+
     test::SaveScreenshot(test::BinaryDir() + L"\\dark-controls.bmp");
     DestroyWindow(tip);
+}
+
+// A pop-up menu runs its own message loop: while a watch lives, `whileOpen` is called from that
+// loop every 100 ms with the menu's window once it shows, until it returns true; then the menu
+// is closed. After ten seconds the menu is closed anyway.
+class MenuWatch {
+public:
+    explicit MenuWatch(std::function<bool(HWND menu)> whileOpen) {
+        check_ = std::move(whileOpen);
+        started_ = GetTickCount();
+        timer_ = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND menu = test::FindProcessWindow(GetCurrentProcessId(), L"#32768");
+            if ((menu && check_(menu)) || GetTickCount() - started_ > 10000) EndMenu();
+        });
+    }
+    ~MenuWatch() { KillTimer(nullptr, timer_); }
+    MenuWatch(const MenuWatch&) = delete;
+    MenuWatch& operator=(const MenuWatch&) = delete;
+
+private:
+    static inline std::function<bool(HWND)> check_;
+    static inline DWORD started_ = 0;
+    UINT_PTR timer_ = 0;
+};
+
+struct MenuReading {
+    std::vector<test::TextContrast> items;  // one per item, separators included
+    COLORREF frame = CLR_INVALID;           // the menu's background beside the items
+};
+
+MenuReading ReadMenu(HWND window) {
+    MenuReading reading;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(window, MN_GETHMENU, 0, 0));
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const test::Pixels pixels = test::ScreenPixels(window);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        RECT item{};
+        GetMenuItemRect(nullptr, menu, static_cast<UINT>(i), &item);
+        OffsetRect(&item, -outer.left, -outer.top);
+        reading.items.push_back(test::MeasureTextContrast(pixels, item));
+    }
+    reading.frame = pixels.At(pixels.Width() / 2, 1);
+    return reading;
+}
+
+TEST_F(DarkStyle, PopupMenusAreDarkWithReadableItems) {
+    ui::Form form{{.caption = L"Menu", .clientWidth = 300, .clientHeight = 200, .position = ui::Position::ScreenCenter}};
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    test::PumpMessages();
+    // A menu of plain items, as the lists' context menus are made: nothing of it is owner-drawn
+    // by its maker.
+    ui::PopupMenu menu({{.caption = L"&Open"}, {.caption = L"Show &files", .checked = true}, {.caption = L"-"},
+                        {.caption = L"&Delete", .enabled = false}});
+    MenuReading reading;
+    const MenuWatch watch([&](HWND window) {
+        reading = ReadMenu(window);
+        const bool read = reading.items.size() == 4 && reading.items[0].textPixels > 0 && reading.items[0].ratio >= 4.5;
+        if (read) test::SaveScreenshot(test::BinaryDir() + L"\\dark-menu.bmp");
+        return read;
+    });
+    RECT at{};
+    GetWindowRect(form.Handle(), &at);
+    EXPECT_EQ(menu.Popup(form.Handle(), at.left + 20, at.top + 40), -1);
+    ASSERT_EQ(reading.items.size(), 4u);
+    const char* const names[] = {"item", "checked item", "separator", "disabled item"};
+    for (size_t i = 0; i < reading.items.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const test::TextContrast& item = reading.items[i];
+        EXPECT_LT(test::RelativeLuminance(item.back), 0.2) << std::hex << item.back;
+        if (i == 2) continue;  // a line, not text
+        EXPECT_GT(item.textPixels, 0);
+        EXPECT_GE(item.ratio, 4.5) << std::hex << "text " << item.text << " on " << item.back;
+    }
+    EXPECT_LT(test::RelativeLuminance(reading.frame), 0.2) << std::hex << reading.frame;
+}
+
+TEST_F(DarkStyle, APopupMenuDrawnDarkStillTakesItsHotKeys) {
+    ui::Form form{{.caption = L"Menu", .clientWidth = 300, .clientHeight = 200, .position = ui::Position::ScreenCenter}};
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    test::PumpMessages();
+    std::wstring clicked;
+    ui::PopupMenu menu({{.caption = L"&Open", .onClick = [&] { clicked = L"Open"; }},
+                        {.caption = L"Show &files", .onClick = [&] { clicked = L"Show files"; }}});
+    bool typed = false;
+    const MenuWatch watch([&](HWND window) {
+        if (!typed) PostMessageW(window, WM_CHAR, L'f', 0);
+        typed = true;
+        return false;  // the key closes the menu
+    });
+    RECT at{};
+    GetWindowRect(form.Handle(), &at);
+    EXPECT_EQ(menu.Popup(form.Handle(), at.left + 20, at.top + 40), 1);
+    EXPECT_EQ(clicked, L"Show files");
 }
 
 // Contrast figures of the guidelines, so the rule above measures what it says.
