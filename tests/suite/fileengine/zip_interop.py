@@ -238,6 +238,36 @@ class ZipInterop(unittest.TestCase):
                 self.assertIn(stored.decode(), extracted)
             self.assertEqual(sorted(f for f in os.listdir(d)), sorted(["base", "outside.txt", "plain.zip", "x", "zip-jobs.txt"]))
 
+    def test_large_file_entry_across_many_buffers(self):
+        # Log lines, words of random letters and random bytes: many read buffers, deflate blocks
+        # and output flushes. The data come back whole and are deflated as tightly as zlib's
+        # default level deflates them, whichever build of the library the writer links.
+        rng = random.Random(9)
+        letters = bytes(97 + i % 26 if i % 9 else 32 for i in range(256))
+        parts = []
+        for _ in range(48):
+            parts.append(b"".join(b"%05d INFO copy of item %d done\n" % (j, rng.randrange(10**6)) for j in range(1500)))
+            parts.append(rng.randbytes(64 << 10).translate(letters))
+            parts.append(rng.randbytes(4096))
+        content = b"".join(parts)
+        self.assertGreater(len(content), 10 * 0x80000)
+        with temp_dir() as d:
+            source = write(os.path.join(d, "base", "large.log"), content)
+            out = os.path.join(d, "large.zip")
+            ops = ["file|%s|-|1" % win_path(source), "verify"]
+            self.assertEqual(run_zip_jobs(d, [zip_job(out, os.path.join(d, "base"), ops)]), ["ok"])
+            _, entries = parse(read(out))
+            self.assertEqual([(e["name"], e["method"], e["usize"], e["crc"]) for e in entries],
+                             [(b"large.log", 8, len(content), zlib.crc32(content))])
+            z6 = zlib.compressobj(6, zlib.DEFLATED, -15)
+            reference = len(z6.compress(content) + z6.flush())
+            self.assertLessEqual(entries[0]["csize"], reference * 1.002)
+            with zipfile.ZipFile(out) as z:
+                self.assertEqual(z.read("large.log"), content)
+            for tool in (("unzip", "-tqq"), ("7zz", "t")):
+                rc, log = run_tool(*tool, out)
+                self.assertEqual(rc, 0, log)
+
     def test_empty_archive_is_one_end_record(self):
         with temp_dir() as d:
             plain, split = os.path.join(d, "e.zip"), os.path.join(d, "s.zip")
