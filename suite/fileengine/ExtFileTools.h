@@ -77,9 +77,10 @@ private:
 };
 
 // The zip writer's archive file, opened with the file-stream modes (a failed open raises
-// rtl::EFOpenError / EFCreateError); writes behave as TWriteFileStream's.
+// rtl::EFOpenError / EFCreateError); writes behave as TWriteFileStream's. It keeps its position
+// itself: the writer and its data steps ask for it several times per entry.
 class TZipStream : public rtl::FileStream {
 public:
-    using rtl::FileStream::FileStream;
+    TZipStream(const std::wstring& fileName, std::uint16_t mode) : rtl::FileStream(fileName, mode) { KeepPosition(); }
     std::size_t Write(const void* buffer, std::size_t count) override;
 };

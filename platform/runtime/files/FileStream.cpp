@@ -59,14 +59,29 @@ std::wstring ExpandFileName(const std::wstring& fileName) {
     return full;
 }
 
+void HandleStream::Moved(bool ok, DWORD done) {
+    if (position_ < 0) return;
+    if (ok) {
+        position_ += done;
+    } else {
+        position_ = -1;
+    }
+}
+
 DWORD HandleStream::TryRead(void* buffer, DWORD count, DWORD& done) {
     done = 0;
-    return ReadFile(handle_, buffer, count, &done, nullptr) ? 0 : GetLastError();
+    const bool ok = ReadFile(handle_, buffer, count, &done, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
+    Moved(ok, done);
+    return error;
 }
 
 DWORD HandleStream::TryWrite(const void* buffer, DWORD count, DWORD& done) {
     done = 0;
-    return WriteFile(handle_, buffer, count, &done, nullptr) ? 0 : GetLastError();
+    const bool ok = WriteFile(handle_, buffer, count, &done, nullptr);
+    const DWORD error = ok ? 0 : GetLastError();
+    Moved(ok, done);
+    return error;
 }
 
 std::size_t HandleStream::Read(void* buffer, std::size_t count) {
@@ -84,6 +99,7 @@ std::size_t HandleStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::int64_t HandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
+    if (position_ >= 0 && offset == 0 && origin == SeekOrigin::Current) return position_;
     LARGE_INTEGER distance, result;
     distance.QuadPart = offset;
     DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
@@ -91,6 +107,7 @@ std::int64_t HandleStream::Seek(std::int64_t offset, SeekOrigin origin) {
         DWORD error = GetLastError();
         throw EStreamError(L"Stream seek error. " + SysErrorMessage(error), error);
     }
+    if (keepPosition_) position_ = result.QuadPart;
     return result.QuadPart;
 }
 

@@ -56,10 +56,22 @@ public:
     DWORD TryWrite(const void* buffer, DWORD count, DWORD& done);
 
 protected:
-    void SetHandle(HANDLE handle) { handle_ = handle; }
+    void SetHandle(HANDLE handle) {
+        handle_ = handle;
+        position_ = -1;
+    }
+    // The stream keeps its position itself, so that asking for it costs no system call (Wine
+    // answers each with two seeks of the file): only for a handle that nothing else moves.
+    void KeepPosition() { keepPosition_ = true; }
 
 private:
+    // After a read or write through the handle: the kept position moves on, or is asked for
+    // again after a failure.
+    void Moved(bool ok, DWORD done);
+
     HANDLE handle_;
+    bool keepPosition_ = false;
+    std::int64_t position_ = -1;  // the kept position; -1 while unknown
 };
 
 // A file opened or created by name; the handle is closed with the object. A failure raises

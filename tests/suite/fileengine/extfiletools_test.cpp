@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/runtime/SysError.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/ExtFileTools.h"
@@ -119,6 +123,47 @@ TEST(ZipStream, OpensWithTheLibraryModes) {
     }
     EXPECT_EQ(test::ReadFileBytes(name), "PK");
     EXPECT_THROW(TZipStream(dir.File(L"none.zip"), rtl::fmOpenRead), rtl::EFOpenError);
+}
+
+// The position the archive stream keeps for itself is the file's own after every kind of move,
+// a failed write included.
+TEST(ZipStream, ItsKeptPositionFollowsTheFile) {
+    test::TempDir dir;
+    const std::wstring name = dir.File(L"pos.zip");
+    auto system = [](const TZipStream& zip) {
+        LARGE_INTEGER zero{}, at{};
+        EXPECT_TRUE(SetFilePointerEx(zip.Handle(), zero, &at, FILE_CURRENT));
+        return at.QuadPart;
+    };
+    const std::string block(3000, 'z');
+    char back[700];
+    DWORD done = 0;
+    {
+        TZipStream zip(name, rtl::fmCreate);
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"write", [&] { zip.WriteBuffer(block.data(), block.size()); }},
+            {"seek from the start", [&] { zip.SetPosition(100); }},
+            {"read", [&] { zip.ReadBuffer(back, sizeof back); }},
+            {"seek back from here", [&] { zip.Seek(-50, rtl::SeekOrigin::Current); }},
+            {"write through the handle's own call", [&] { zip.TryWrite(block.data(), 10, done); }},
+            {"seek to the end", [&] { zip.Seek(0, rtl::SeekOrigin::End); }},
+            {"cut back", [&] { zip.SetSize(1200); }},
+            {"read past the end", [&] { EXPECT_EQ(zip.Read(back, sizeof back), 0u); }},
+            {"write again", [&] { zip.WriteBuffer(block.data(), 77); }},
+        };
+        for (const auto& [what, step] : steps) {
+            step();
+            EXPECT_EQ(zip.Position(), system(zip)) << what;
+        }
+        EXPECT_EQ(zip.Position(), 1277);
+    }
+
+    // A write the system refuses (a read-only handle) leaves the position where the file has it.
+    TZipStream reader(name, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    reader.SetPosition(500);
+    EXPECT_NE(reader.TryWrite(block.data(), 10, done), 0u);
+    EXPECT_EQ(reader.Position(), system(reader));
+    EXPECT_EQ(reader.Position(), 500);
 }
 
 }  // namespace
