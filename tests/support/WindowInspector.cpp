@@ -178,11 +178,11 @@ std::optional<std::wstring> CaptionProblem(HWND control) {
     const std::wstring text = WindowText(control);
     if (Blank(text)) return std::nullopt;
     // The suite's drawn buttons place a glyph beside their caption, in room only they know: they
-    // keep how far the caption ran past their face ("SuiteCaptionOverflow", plus one).
+    // keep how far the caption ran into their frame ("SuiteCaptionOverflow", plus one).
     if (kind == CaptionKind::Push && IsClass(control, L"Button") && (style & BS_TYPEMASK) == BS_OWNERDRAW) {
         const auto overflow = reinterpret_cast<INT_PTR>(GetPropW(control, L"SuiteCaptionOverflow"));
         if (overflow > 1)
-            return L"\"" + text + L"\" runs " + std::to_wstring(overflow - 1) + L" px past the button's face beside its glyph";
+            return L"\"" + text + L"\" runs " + std::to_wstring(overflow - 1) + L" px into the button's frame beside its glyph";
         if (overflow == 1) return std::nullopt;
     }
     SIZE room{client.right, client.bottom};

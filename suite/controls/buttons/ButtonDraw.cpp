@@ -2,8 +2,6 @@
 
 #include <vssym32.h>
 
-#include <algorithm>
-
 #include "suite/core/ui/StyleUtils.h"
 
 TButtonPlacement PlaceButtonContent(const RECT& client, POINT offset, SIZE glyph, SIZE text, TButtonLayout layout,
@@ -83,11 +81,7 @@ RECT TButtonDraw::Draw(HDC dc, const RECT& client, POINT offset, const std::wstr
     if (FImages) FImages->Draw(dc, FImageIndex, place.glyph.x, place.glyph.y, state != bsDisabled);
 
     RECT textRect = place.text;
-    FLastOverflow = caption.empty() ? 0
-                                    : std::max({0L, client.left + offset.x - textRect.left,
-                                                textRect.right - (client.right + offset.x),
-                                                client.top + offset.y - textRect.top,
-                                                textRect.bottom - (client.bottom + offset.y)});
+    FLastTextRect = caption.empty() ? RECT{} : textRect;
     if (caption.empty()) return textRect;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const UINT flags = bidiFlags | DT_CENTER | DT_VCENTER | DT_NOCLIP;

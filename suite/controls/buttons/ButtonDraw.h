@@ -54,8 +54,8 @@ public:
     // `Transparent` has no effect. Right alignment in `BiDiFlags` means right to left.
     RECT Draw(HDC Canvas, const RECT& Client, POINT Offset, const std::wstring& Caption, TButtonLayout Layout,
               int Margin, int Spacing, TButtonState State, bool Transparent, UINT BiDiFlags);
-    // How many pixels the caption of the last Draw ran past the rectangle it was given (0: it fit).
-    int FLastOverflow = 0;
+    // Where the last Draw put its caption (empty without one).
+    RECT FLastTextRect{};
 
 private:
     COLORREF StyledTextColor(TButtonState state) const;

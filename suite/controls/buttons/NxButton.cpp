@@ -1,5 +1,7 @@
 #include "suite/controls/buttons/NxButton.h"
 
+#include <algorithm>
+
 #include <uxtheme.h>
 #include <vssym32.h>
 
@@ -169,10 +171,14 @@ void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintM
         break;
     }
     RestoreDC(dc, saved);
-    // Kept on the window (one more than the pixels the caption ran past the face), so that a
-    // look from outside sees a cut caption: the glyph's room is known only here.
-    if (Handle())
-        SetPropW(Handle(), kCaptionOverflowProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(draw_.FLastOverflow) + 1));
+    // How far the caption ran into the frame or past it, kept on the window (plus one), so that
+    // a look from outside sees a cut caption: the glyph's room is known only here.
+    const RECT& text = draw_.FLastTextRect;
+    constexpr LONG kFrame = 2;
+    const LONG overflow = IsRectEmpty(&text) ? 0
+                                             : std::max({0L, rect.left + kFrame - text.left, text.right - (rect.right - kFrame),
+                                                         rect.top + kFrame - text.top, text.bottom - (rect.bottom - kFrame)});
+    if (Handle()) SetPropW(Handle(), kCaptionOverflowProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(overflow) + 1));
 }
 
 void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled) {

@@ -37,8 +37,8 @@ struct NxButtonParams {
     int imageIndex = -1;
 };
 
-// The window property on which a drawn button keeps how many pixels its caption ran past its
-// face, plus one (a button not drawn yet has none).
+// The window property on which a drawn button keeps how many pixels its caption ran into its
+// frame or past it, plus one (a button not drawn yet has none).
 inline constexpr wchar_t kCaptionOverflowProperty[] = L"SuiteCaptionOverflow";
 
 class TNxButton : public ui::Button {
