@@ -364,11 +364,12 @@ void TfrmWardel::RefreshDirList() {
 }
 
 void TfrmWardel::UpdateButtons() {
+    // The labels first: whoever sees the stop button enabled sees the labels of monitoring too.
+    UpdateFileControls();
     bbStart.SetEnabled(!Monitoring || FileCount > 0);
     bbStop.SetEnabled(Monitoring);
     cbPeriodic.SetEnabled(!Monitoring);
     bbRemove.SetEnabled(!Monitoring);
-    UpdateFileControls();
 }
 
 bool TfrmWardel::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
