@@ -1,5 +1,8 @@
 #include "suite/controls/messages/ShowMessageDlg.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
@@ -206,8 +209,25 @@ int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsg
     return result;
 }
 
+// A translated caption may need more than the designed width beside its glyph ("Wiederholen"):
+// each shown button grows to its caption, and they keep their order from the right edge.
+void TShowMsgDialog::FitButtons() {
+    const std::pair<TNxButton*, int> buttons[] = {{&btClose, 112}, {&btCenter, 87}, {&btLeft, 87}};
+    int right = ClientSize().cx - Scale(4);
+    for (const auto& [button, designed] : buttons) {
+        if (!(GetWindowLongW(button->Handle(), GWL_STYLE) & WS_VISIBLE)) continue;
+        std::wstring text = button->Caption;
+        std::erase(text, L'&');
+        const int need = GetTextExtent(text, button->FontHandle()).cx + imlGlyphs.Size() + Scale(4 + 16);
+        const int width = std::max(Scale(designed), need);
+        button->SetBounds(right - width, button->Top(), width, button->Height());
+        right -= width + Scale(3);
+    }
+}
+
 void TShowMsgDialog::FormShow() {
     if (RunTimer) Timer.SetEnabled(true);
+    FitButtons();
     int buttonWidth = btCenter.Width() + btClose.Width();
     if (FDlgType == mdtConfirmYesNo) buttonWidth += btLeft.Width();
     const int minHeight = FDlgType == mdtCustom ? stInfo.Top() : imgIcon.Height();

@@ -49,6 +49,8 @@ private:
     void FormShow();
     void FormKeyDown(WORD key, bool& handled);
     void SetupButtons(TMsgDialogType dlgType, TMsgDlgBtn defaultButton);
+    // Sizes the shown buttons to their captions and places them from the right edge.
+    void FitButtons();
 
     TMsgDialogType FDlgType = mdtInformation;
     std::wstring FCaption;
