@@ -255,8 +255,8 @@ std::optional<std::wstring> ListBoxProblem(HWND list) {
     return std::nullopt;
 }
 
-// The columns of a list view in report view. Its messages carry pointers into the caller's
-// memory, so a list of another process cannot be read.
+// The columns of a list view in report view, for lists of this process only (a list of another
+// process would have to be asked through test::ControlMemory, as its tabs are).
 std::optional<std::wstring> ListViewProblem(HWND list) {
     if (!OfThisProcess(list) || (StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));

@@ -77,6 +77,9 @@ HMONITOR MonitorFor(TDefaultMonitor monitor) {
 
 namespace {
 
+// The buttons' designed widths: a caption that needs more makes its button wider.
+constexpr int kButtonWidth = 87, kCloseWidth = 112;
+
 // Built as a named object, not a designated-initialiser temporary: GCC 12 at -O3 takes the
 // temporary's font name for uninitialised on its cleanup path.
 ui::FormParams MessageFormParams() {
@@ -103,11 +106,11 @@ TShowMsgDialog::TShowMsgDialog() : ui::Form(MessageFormParams()) {
     stInfo.Create(*this, {.bounds = {50, 15, 486, 66}, .anchors = ui::akLeft | ui::akTop | ui::akRight, .tabStop = true,
                           .showAccelChar = false, .translate = false});
     const unsigned rightBottom = ui::akRight | ui::akBottom;
-    btLeft.Create(*this, {.bounds = {247, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true,
+    btLeft.Create(*this, {.bounds = {247, 90, kButtonWidth, 36}, .anchors = rightBottom, .wordWrap = true,
                           .layout = blGlyphLeft, .images = &imlGlyphs});
-    btCenter.Create(*this, {.bounds = {337, 90, 87, 36}, .anchors = rightBottom, .wordWrap = true,
+    btCenter.Create(*this, {.bounds = {337, 90, kButtonWidth, 36}, .anchors = rightBottom, .wordWrap = true,
                             .layout = blGlyphLeft, .images = &imlGlyphs});
-    btClose.Create(*this, {.bounds = {427, 90, 112, 36}, .anchors = rightBottom, .wordWrap = true,
+    btClose.Create(*this, {.bounds = {427, 90, kCloseWidth, 36}, .anchors = rightBottom, .wordWrap = true,
                            .layout = blGlyphLeft, .images = &imlGlyphs});
     OnShow = [this] { FormShow(); };
     OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
@@ -212,7 +215,8 @@ int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsg
 // A translated caption may need more than the designed width beside its glyph ("Wiederholen"):
 // each shown button grows to its caption, and they keep their order from the right edge.
 void TShowMsgDialog::FitButtons() {
-    const std::pair<TNxButton*, int> buttons[] = {{&btClose, 112}, {&btCenter, 87}, {&btLeft, 87}};
+    const std::pair<TNxButton*, int> buttons[] = {
+        {&btClose, kCloseWidth}, {&btCenter, kButtonWidth}, {&btLeft, kButtonWidth}};
     int right = ClientSize().cx - Scale(4);
     for (const auto& [button, designed] : buttons) {
         if (!(GetWindowLongW(button->Handle(), GWL_STYLE) & WS_VISIBLE)) continue;
