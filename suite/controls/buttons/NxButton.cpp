@@ -61,6 +61,31 @@ void TNxButton::SetDefault(bool isDefault) {
     if (changed) Repaint();
 }
 
+namespace {
+// The frame a caption must not run into (the inspector reads the same), and the air left
+// inside it beside a caption that has no margin of its own.
+constexpr int kCaptionFrame = 2;
+constexpr int kCaptionAir = 4;
+}  // namespace
+
+int TNxButton::FitWidth() const {
+    SIZE text{0, 0};
+    if (!Caption.empty()) {
+        w32::WindowDC screen(nullptr);
+        w32::SelectObjectScope select(screen.Get(), FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : GetStockObject(DEFAULT_GUI_FONT));
+        RECT measure{0, 0, 0, 0};
+        DrawTextW(screen.Get(), Caption.c_str(), static_cast<int>(Caption.size()), &measure,
+                  DT_CALCRECT | (RightToLeft ? DT_RIGHT | DT_RTLREADING : 0));
+        text = {measure.right - measure.left, measure.bottom - measure.top};
+    }
+    const int glyph = Images ? Images->Size() : 0;
+    const int edge = kCaptionFrame + kCaptionAir;
+    const bool horizontal = layout_ == blGlyphLeft || layout_ == blGlyphRight;
+    if (!horizontal || glyph == 0 || text.cx == 0) return std::max(glyph, static_cast<int>(text.cx)) + 2 * edge;
+    const int side = std::max(margin_, edge);  // a centred row (-1) gets the air on both sides
+    return side + glyph + std::max(spacing_, 0) + text.cx + side;
+}
+
 void TNxButton::Repaint() {
     if (OnInvalidate) OnInvalidate();
     if (Handle()) InvalidateRect(Handle(), nullptr, FALSE);
@@ -174,7 +199,7 @@ void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintM
     // How far the caption ran into the frame or past it, kept on the window (plus one), so that
     // a look from outside sees a cut caption: the glyph's room is known only here.
     const RECT& text = draw_.FLastTextRect;
-    constexpr LONG kFrame = 2;
+    constexpr LONG kFrame = kCaptionFrame;
     const LONG overflow = IsRectEmpty(&text) ? 0
                                              : std::max({0L, rect.left + kFrame - text.left, text.right - (rect.right - kFrame),
                                                          rect.top + kFrame - text.top, text.bottom - (rect.bottom - kFrame)});

@@ -57,6 +57,11 @@ public:
     // The active default button (the dialog manager's BM_SETSTYLE with BS_DEFPUSHBUTTON).
     bool IsFocused = false;
 
+    // The narrowest width at which the caption, beside its glyph, stays clear of the frame with a
+    // little air (the caption measured with the button's font, as drawn). Rows whose captions
+    // are translated grow their buttons to it.
+    int FitWidth() const;
+
     TButtonLayout Layout() const { return layout_; }
     int Margin() const { return margin_; }
     int Spacing() const { return spacing_; }

@@ -220,10 +220,7 @@ void TShowMsgDialog::FitButtons() {
     int right = ClientSize().cx - Scale(4);
     for (const auto& [button, designed] : buttons) {
         if (!(GetWindowLongW(button->Handle(), GWL_STYLE) & WS_VISIBLE)) continue;
-        std::wstring text = button->Caption;
-        std::erase(text, L'&');
-        const int need = GetTextExtent(text, button->FontHandle()).cx + imlGlyphs.Size() + Scale(4 + 16);
-        const int width = std::max(Scale(designed), need);
+        const int width = std::max(Scale(designed), button->FitWidth());
         button->SetBounds(right - width, button->Top(), width, button->Height());
         right -= width + Scale(3);
     }

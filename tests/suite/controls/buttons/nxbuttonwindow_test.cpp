@@ -130,4 +130,45 @@ TEST_F(ButtonWindows, ACaptionCutBesideItsGlyphIsSeenFromOutside) {
     form.Hide();
 }
 
+// A button sized to FitWidth shows its caption whole beside the glyph, whatever its margin,
+// spacing and layout; a few pixels less and the inspector sees the caption run into the frame.
+TEST_F(ButtonWindows, AButtonAsWideAsItsFitWidthShowsItsCaptionWhole) {
+    struct Case {
+        const wchar_t* caption;
+        TButtonLayout layout;
+        int margin, spacing;
+    };
+    const Case cases[] = {
+        {L"Zur\u00fccksetzen", blGlyphLeft, 4, 4},
+        {L"Sicherung starten", blGlyphLeft, 8, 4},
+        {L"Men\u00fc", blGlyphLeft, 4, 4},
+        {L"Alle entfernen", blGlyphLeft, -1, 4},
+        {L"Fertig stellen", blGlyphRight, -1, -1},
+        {L"Abbrechen", blGlyphTop, -1, 4},
+    };
+    ui::ImageList glyphs{24};
+    AddBuiltinIcons(glyphs, {L"ok"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.layout) << " margin " << c.margin);
+        ui::Form form({.className = L"SuiteButtonForm", .caption = L"Buttons", .clientWidth = 400, .clientHeight = 140});
+        TNxButton fit, narrow;
+        const int height = c.layout == blGlyphTop ? 60 : 36;
+        fit.Create(form, {.bounds = {10, 10, 100, height}, .caption = c.caption, .layout = c.layout, .margin = c.margin,
+                          .spacing = c.spacing, .images = &glyphs, .imageIndex = 0});
+        narrow.Create(form, {.bounds = {10, 74, 100, height}, .caption = c.caption, .layout = c.layout,
+                             .margin = c.margin, .spacing = c.spacing, .images = &glyphs, .imageIndex = 0});
+        const int width = fit.FitWidth();
+        fit.SetBounds(10, 10, width, height);
+        narrow.SetBounds(10, 74, width - 12, height);
+        form.Show();
+        RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test::PumpMessages();
+        std::vector<std::wstring> clipped;
+        for (const test::Finding& f : test::InspectWindow(form.Handle()))
+            if (f.rule == test::kRuleCaptionClipped) clipped.push_back(f.control);
+        EXPECT_EQ(clipped, std::vector<std::wstring>{test::DescribeControl(narrow.Handle())});
+        form.Hide();
+    }
+}
+
 }  // namespace
