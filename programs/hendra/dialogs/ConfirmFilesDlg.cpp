@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -125,6 +126,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitLeftButtons();
     void BuildTree();
     HTREEITEM AddNodeItem(HTREEITEM parent, int node);
     void UpdateNodeItems();
@@ -150,6 +152,7 @@ private:
 TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
     PixelsPerInchOnCreate = Dpi();
     CreateControls();
+    FitLeftButtons();
     tvFiles.SetImages(icons.imlTree);
     lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
 
@@ -218,6 +221,7 @@ TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
         icons.Rescale(newDpi);
         tvFiles.SetImages(icons.imlTree);
         lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
+        if (!DirMode) FitLeftButtons();
         AdjustColumns();
     };
 }
@@ -274,6 +278,23 @@ void TConfirmFiles::CreateControls() {
     CancelBtn.Create(pnRight, cancel);
     SetDefaultButton(&OKBtn);
     SetCancelButton(&CancelBtn);
+}
+
+// The tree's buttons form a block: two full-width rows above the row of the two selection
+// buttons. Translated captions widen the block, the search box beside it moves right, and the
+// dialog widens when the left panel has no room for both.
+void TConfirmFiles::FitLeftButtons() {
+    const int left = bbExpand.Left(), gap = Scale(2);
+    const int none = std::max(Scale(94), btSelNone.FitWidth());
+    const int all = std::max(Scale(94), btSelAll.FitWidth());
+    const int width = std::max({Scale(190), bbExpand.FitWidth(), bbCollaps.FitWidth(), none + gap + all});
+    for (TNxButton* b : {&bbExpand, &bbCollaps}) b->SetBounds(left, b->Top(), width, b->Height());
+    btSelNone.SetBounds(left, btSelNone.Top(), none, btSelNone.Height());
+    btSelAll.SetBounds(left + none + gap, btSelAll.Top(), width - none - gap, btSelAll.Height());
+    const int search = left + width + Scale(8);
+    gbSearch.SetBounds(search, gbSearch.Top(), gbSearch.Width(), gbSearch.Height());
+    const int shortfall = search + gbSearch.Width() + Scale(5) - pnLeft.Width();
+    if (shortfall > 0) SetClientWidth(ClientSize().cx + shortfall);
 }
 
 bool TConfirmFiles::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {

@@ -1,6 +1,8 @@
 #include "programs/hendra/main/DeviceMain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
@@ -35,12 +37,21 @@ std::vector<std::wstring> TimeSlotItems() {
             _(L"Today from"), _(L"Not older than"), _(L"Older than")};
 }
 
+// The command row at the bottom: the designed widths (at 96 DPI) of its buttons from the left,
+// then Quit at the right edge. A translated caption widens its button, never below these.
+constexpr int kRowWidths[] = {100, 70, 92, 118, 100, 122, 112, 60};
+constexpr int kQuitWidth = 80;
+constexpr int kRowEdge = 8;  // from the window's left and right edges
+constexpr int kRowGap = 4;
+constexpr int kQuitGap = 2;  // at least, between the row and Quit
+
 }  // namespace
 
 TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hendra) {
     LoadImages();
     ScaleImageLists(96, Dpi());
     CreateControls();
+    LayoutCommandRow();
     CreateSettingControls();
     ConnectEvents();
     pHeight_ = paFileProc.Height();
@@ -49,6 +60,7 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     OnAfterMonitorDpiChanged = [this](int oldDpi, int newDpi) {
         ScaleImageLists(oldDpi, newDpi);
         FitNoCompColumns();
+        LayoutCommandRow();
         FormResize();
     };
     SetDarkStyleName(L"Windows10 Dark");
@@ -105,32 +117,48 @@ void TMainForm::CreateControls() {
                            .columns = {{L"Filename", 147}, {L"Date", 120}, {L"Size", 70}}});
     lvFiles.SetImages(imlTypes.Handle());
     lvFiles.SetHeaderImages(imlHeader.Handle());
+    // The status column keeps to the right edge: a window widened for the command row widens it.
+    const unsigned wide = ui::akLeft | ui::akTop | ui::akRight;
     laStatus.Create(*this, {.bounds = {642, 8, 200, 16}, .caption = L"Backup status:"});
-    edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .readOnly = true});
-    edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .readOnly = true});
+    edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .anchors = wide, .readOnly = true});
+    edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .anchors = wide, .readOnly = true});
     glyphButton(*this, bbCopy, {860, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
-    meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .readOnly = true, .wordWrap = false});
+    bbCopy.SetAnchors(ui::akTop | ui::akRight);
+    meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .anchors = wide, .readOnly = true, .wordWrap = false});
     meProgress.SetFont({L"Courier New", 8, 0});
     // Long runs write many lines: without this the edit control stops at its default 32K.
     SendMessageW(meProgress.Handle(), EM_SETLIMITTEXT, 0, 0);
 
-    const int y = 578, w = 92;
-    int x = 8;
-    auto button = [&](TNxButton& b, const wchar_t* caption, const wchar_t* hint, const wchar_t* icon, int width) {
-        b.Create(*this, {.bounds = {x, y, width, 34}, .hint = hint, .caption = caption, .layout = blGlyphLeft,
+    // Placed and sized by LayoutCommandRow once their captions are translated.
+    auto button = [&](TNxButton& b, const wchar_t* caption, const wchar_t* hint, const wchar_t* icon) {
+        b.Create(*this, {.bounds = {0, 578, kQuitWidth, 34}, .hint = hint, .caption = caption, .layout = blGlyphLeft,
                          .margin = 4, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(icon)});
-        x += width + 4;
     };
-    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset", 100);
-    button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open", 70);
-    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save", 92);
-    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as", 118);
-    button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut", 100);
-    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run", w + 30);
-    button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare", w + 20);
-    button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green", 60);
-    x = 892 - 80;
-    button(bbQuit, N_(L"Quit"), N_(L"Quit program and save settings"), L"switchoff", 80);
+    button(bbReset, N_(L"Reset"), N_(L"Reset to default configuration"), L"app-reset");
+    button(bbOpen, N_(L"Open"), N_(L"Open backup task"), L"app-open");
+    button(bbSave, N_(L"Save"), N_(L"Save configuration as task"), L"save");
+    button(bbSaveAs, N_(L"Save as"), N_(L"Save as new task"), L"save-as");
+    button(bbShortcut, N_(L"Shortcut"), N_(L"Create Desktop shortcut"), L"backup-shortcut");
+    button(bbStart, N_(L"Start backup"), N_(L"Backup the selected directories"), L"backup-run");
+    button(bbCleanup, N_(L"Synchronize"), N_(L"Synchronize the selected directories"), L"compare");
+    button(bbMenu, N_(L"Menu"), N_(L"Open menu"), L"menu-green");
+    button(bbQuit, N_(L"Quit"), N_(L"Quit program and save settings"), L"switchoff");
+}
+
+void TMainForm::LayoutCommandRow() {
+    TNxButton* const row[] = {&bbReset, &bbOpen, &bbSave, &bbSaveAs, &bbShortcut, &bbStart, &bbCleanup, &bbMenu};
+    static_assert(std::size(row) == std::size(kRowWidths));
+    int x = Scale(kRowEdge);
+    for (size_t i = 0; i < std::size(row); ++i) {
+        const int width = std::max(Scale(kRowWidths[i]), row[i]->FitWidth());
+        row[i]->SetBounds(x, row[i]->Top(), width, row[i]->Height());
+        x += width + Scale(kRowGap);
+    }
+    const int quit = std::max(Scale(kQuitWidth), bbQuit.FitWidth());
+    // A row wider than the window widens the window (it never narrows it): nothing overlaps.
+    const int needed = x - Scale(kRowGap) + Scale(kQuitGap) + quit + Scale(kRowEdge);
+    if (needed > ClientSize().cx) SetClientWidth(needed);
+    bbQuit.SetBounds(ClientSize().cx - Scale(kRowEdge) - quit, bbQuit.Top(), quit, bbQuit.Height());
 }
 
 void TMainForm::CreateSettingControls() {
@@ -411,5 +439,6 @@ void TMainForm::SetRunning(bool running) {
     }
     // While a run works, the start button stops it.
     bbStart.SetText(running ? _(L"Cancel") : _(L"Start backup"));
+    LayoutCommandRow();
     cancelRequested_ = false;
 }

@@ -72,6 +72,8 @@ private:
     void LoadImages();
     void ScaleImageLists(int oldDpi, int newDpi);
     void CreateControls();
+    // Sizes the command row's buttons to their captions and keeps Quit at the right edge.
+    void LayoutCommandRow();
     void CreateSettingControls();
     void ConnectEvents();
     void FormShow();
