@@ -25,18 +25,6 @@ std::wstring VariantOptions() {
     return L"/lang:" + variant.language + (variant.dark ? L" /dark" : L"");
 }
 
-// The programs run from a folder of the case's own, where they look for their catalogues.
-void CopyCatalogues(const std::wstring& programDir) {
-    const std::wstring from = test::BinaryDir() + L"\\bin\\locale\\de\\LC_MESSAGES\\";
-    std::wstring to = programDir;
-    for (const wchar_t* part : {L"\\locale", L"\\de", L"\\LC_MESSAGES"}) {
-        to += part;
-        CreateDirectoryW(to.c_str(), nullptr);
-    }
-    for (const wchar_t* name : {L"default.mo", L"runtime.mo", L"Units.mo"})
-        CopyFileW((from + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
-}
-
 // Closes a program's main window as its close box would: looking at a window (the inspector
 // reads controls of another process) must leave the program whole, so it ends cleanly.
 void CloseCleanly(HWND main, std::unique_ptr<test::ChildProcess>& process) {
@@ -62,7 +50,7 @@ TEST_F(QuilmarMain, MainWindow) {
     f.AddProfileFolder(L"Profiles\\y.work");
     f.WriteProfiles({{L"default", L"x.default"}, {L"work", L"y.work"}});
     f.WriteSettings(L"default");
-    CopyCatalogues(f.programDir);
+    hendra_test::CopyGermanCatalogues(f.programDir);
     gallery::BeginForm();
     process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), f.Environment(), f.dir.Path());
     ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
@@ -80,7 +68,7 @@ protected:
 TEST_F(HendraMain, MainWindow) {
     AddDevice(L"Phone", 6);
     AddDevice(L"Camera", 3);
-    CopyCatalogues(programDir);
+    hendra_test::CopyGermanCatalogues(programDir);
     // One earlier destination in the history, as after a first backup.
     test::WriteFileBytes(programDir + L"\\Hendra.ini",
                          test::Utf16File(L"[Destination]\r\nHistory0=" + backup + L"\\Phone\r\n"));

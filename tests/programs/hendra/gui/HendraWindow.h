@@ -99,6 +99,19 @@ inline HWND ButtonRightOf(HWND control, int n) {
     return n < static_cast<int>(found.size()) ? found[static_cast<size_t>(n)].second : nullptr;
 }
 
+// A program run from a folder of its own looks for its catalogues there: the German ones go
+// beside it, for a start with /lang:de.
+inline void CopyGermanCatalogues(const std::wstring& programDir) {
+    const std::wstring from = test::BinaryDir() + L"\\bin\\locale\\de\\LC_MESSAGES\\";
+    std::wstring to = programDir;
+    for (const wchar_t* part : {L"\\locale", L"\\de", L"\\LC_MESSAGES"}) {
+        to += part;
+        CreateDirectoryW(to.c_str(), nullptr);
+    }
+    for (const wchar_t* name : {L"default.mo", L"runtime.mo", L"Units.mo"})
+        CopyFileW((from + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
+}
+
 class HendraWindow : public ::testing::Test {
 protected:
     HendraWindow() {
