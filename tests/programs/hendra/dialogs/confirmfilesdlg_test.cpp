@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/controls/HintWindow.h"
 #include "platform/ui/look/Palette.h"
@@ -14,6 +15,7 @@
 #include "suite/core/ui/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -632,6 +634,43 @@ TEST_F(ConfirmFiles, RestoreAndFolderLayouts) {
             EXPECT_EQ(labels.find(L"Total:"), std::wstring::npos) << test::Narrow(labels);
         }
     }
+}
+
+// In German the tree's buttons grow to their captions, the search box beside them moves right
+// and the dialog widens to hold both; at a higher DPI they are laid out again. The inspector
+// looks at the buttons: captions that run into their frames, controls that overlap (a dialog
+// scaled up may be taller than the screen, so what lies outside is not its fault).
+TEST_F(ConfirmFiles, GermanCaptionsOfTheTreeButtonsShowWhole) {
+    i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+    i18n::UseLanguage(L"de");
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    const auto findings = [](HWND d) {
+        RedrawWindow(d, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test::InspectOptions options;
+        options.pixelRules = false;
+        options.listEntries = false;
+        std::vector<test::Finding> found;
+        for (const test::Finding& f : test::InspectWindow(d, options))
+            if (f.rule == test::kRuleCaptionClipped || f.rule == test::kRuleOverlap) found.push_back(f);
+        return found;
+    };
+    Fixture f;
+    std::vector<test::Finding> designed, scaled;
+    WhenShown(f, [&](HWND d) {
+        designed = findings(d);
+        SendMessageW(d, WM_DPICHANGED, MAKEWPARAM(dpi * 3 / 2, dpi * 3 / 2), 0);
+        scaled = findings(d);
+        test::ClickButton(test::FindChild(d, L"Nein"));
+    });
+    i18n::UseLanguage(L"");
+    {
+        SCOPED_TRACE("as designed");
+        test::ReportFindings(designed, test::KnownFindings());
+    }
+    SCOPED_TRACE("at a higher DPI");
+    test::ReportFindings(scaled, test::KnownFindings());
 }
 
 }  // namespace
