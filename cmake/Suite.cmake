@@ -152,7 +152,7 @@ if(SUITE_TESTS)
   target_precompile_headers(suite_test_pch PRIVATE
     <windows.h> <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <cstdint> <functional> <map> <memory> <string> <string_view> <vector>)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix" CACHE STRING "" FORCE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run;--prefix;${CMAKE_BINARY_DIR}/wineprefix;--again-if-silent" CACHE STRING "" FORCE)
 endif()
 
 # suite_host_test(NAME <name> COMMAND <program> [args...] [TIMEOUT s])
