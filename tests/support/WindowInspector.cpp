@@ -255,10 +255,16 @@ std::optional<std::wstring> ListBoxProblem(HWND list) {
     return std::nullopt;
 }
 
-// The columns of a list view in report view, for lists of this process only (a list of another
-// process would have to be asked through test::ControlMemory, as its tabs are).
+// A rectangle a list view gives for `msg`, asked with `ask` in the rectangle (as the message
+// wants it); through memory in the list's process, whichever process that is.
+bool ListViewRect(HWND list, UINT msg, WPARAM wp, RECT ask, RECT& answer) {
+    test::ControlMemory rect(list, sizeof ask);
+    return rect.Write(0, &ask, sizeof ask) && rect.Send(msg, wp) && rect.Read(0, &answer, sizeof answer);
+}
+
+// The columns of a list view in report view, of this process or another.
 std::optional<std::wstring> ListViewProblem(HWND list) {
-    if (!OfThisProcess(list) || (StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
+    if ((StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? std::min(static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)), 64) : 0;
     const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kMaxListEntries));
@@ -266,18 +272,18 @@ std::optional<std::wstring> ListViewProblem(HWND list) {
     const int padding = Scaled(6, DpiOf(list));
     for (int c = 0; c < columns; ++c) {
         for (int i = 0; i < count; ++i) {
-            wchar_t text[kMaxEntryLength + 1] = L"";
-            LVITEMW item{};
-            item.iSubItem = c;
-            item.pszText = text;
-            item.cchTextMax = kMaxEntryLength + 1;
-            SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+            const std::wstring text = test::ControlItemText<LVITEMW>(
+                list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), [c](LVITEMW& item, wchar_t* buffer, int chars) {
+                    item.iSubItem = c;
+                    item.pszText = buffer;
+                    item.cchTextMax = chars;
+                });
             if (Blank(text)) continue;
             // The label's part of the cell: column 0 also holds the entry's picture.
             RECT label{};
-            if (!(c == 0 ? ListView_GetItemRect(list, i, &label, LVIR_LABEL)
-                         : ListView_GetSubItemRect(list, i, c, LVIR_BOUNDS, &label)))
-                continue;
+            const bool placed = c == 0 ? ListViewRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), {LVIR_LABEL, 0, 0, 0}, label)
+                                       : ListViewRect(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), {LVIR_BOUNDS, c, 0, 0}, label);
+            if (!placed) continue;
             const int need = Measure(list, text, 0, true).cx;
             const int room = label.right - label.left - 2 * padding;
             if (need > room) return EntryProblem(L"column " + std::to_wstring(c + 1) + L" entry ", text, need, room);
