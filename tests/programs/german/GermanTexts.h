@@ -7,9 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/i18n/Translate.h"
+#include "suite/core/startup/LangUtils.h"
 #include "tests/support/TestSupport.h"
 
 namespace german_test {
+
+// The German user interface for a scope, as the programs start it (the button texts from the
+// runtime library's catalogue); English again when the scope ends.
+struct GermanScope {
+    GermanScope() {
+        i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+        i18n::AddDomainForResourceString(kRuntimeTextDomain);
+        i18n::UseLanguage(L"de");
+    }
+    ~GermanScope() { i18n::UseLanguage(L""); }
+    GermanScope(const GermanScope&) = delete;
+    GermanScope& operator=(const GermanScope&) = delete;
+};
 
 inline std::wstring Unescape(const std::string& quoted) {
     std::string out;
