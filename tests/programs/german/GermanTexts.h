@@ -9,7 +9,9 @@
 
 #include "platform/i18n/Translate.h"
 #include "suite/core/startup/LangUtils.h"
+#include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace german_test {
 
@@ -25,6 +27,18 @@ struct GermanScope {
     GermanScope(const GermanScope&) = delete;
     GermanScope& operator=(const GermanScope&) = delete;
 };
+
+// The window inspector's failures on a dialog of the test's own process, drawn now (the drawn
+// buttons keep where their captions went as they draw), without the rules that read pixels or
+// list entries.
+inline int InspectDrawn(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::PumpMessages();
+    test::InspectOptions look;
+    look.pixelRules = false;
+    look.listEntries = false;
+    return test::ReportFindings(test::InspectWindow(dialog, look));
+}
 
 inline std::wstring Unescape(const std::string& quoted) {
     std::string out;

@@ -13,7 +13,6 @@
 #include "suite/mail/MailDlg.h"
 #include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
-#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -55,12 +54,7 @@ TEST(MailDialogLayout, ClosingRowGrowsToItsCaptionsAndTheDialogWidensByWhatItLac
                 EXPECT_EQ(d.ClientSize().cx, d.Scale(560));
                 EXPECT_EQ(d.btnTest.Left(), d.Scale(336));
             }
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            test::PumpMessages();
-            test::InspectOptions look;
-            look.pixelRules = false;
-            look.listEntries = false;
-            EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look)), 0);
+            EXPECT_EQ(german_test::InspectDrawn(hwnd), 0);
             test::ClickButton(d.CancelBtn.Handle());
         });
         EXPECT_FALSE(d.Execute(sender, L"Backup mail data", data, mode));

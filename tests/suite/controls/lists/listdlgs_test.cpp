@@ -12,7 +12,6 @@
 #include "suite/controls/lists/SelectFromListDlg.h"
 #include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
-#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -225,12 +224,7 @@ TEST_F(ListDialogs, ButtonColumnGrowsToItsGermanCaptionsAndTheListKeepsItsWidth)
                 EXPECT_EQ(column, d.Scale(111));
             EXPECT_EQ(d.gbxEdit.Width(), column + d.Scale(10));
             listWidths.push_back(d.lbxStringList.Width());
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            test::PumpMessages();
-            test::InspectOptions look;
-            look.pixelRules = false;
-            look.listEntries = false;
-            EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look)), 0);
+            EXPECT_EQ(german_test::InspectDrawn(hwnd), 0);
             test::PressKey(nullptr, VK_ESCAPE);
         });
         d.Select(CenterOnMainFormPos, L"Excluded files", L"Files not copied:", L"", soEdit | soOrder | soDelAll, 1, tcNone,

@@ -13,7 +13,6 @@
 #include "suite/scheduling/wizard/TaskSchedDlg.h"
 #include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
-#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -280,11 +279,7 @@ TEST_F(Wizard, GermanDoneGrowsToItsCaptionAndNextIsDesignedAgainOnTheWayBack) {
         EXPECT_EQ(w.btnNext.Text(), L"Fertig stellen");
         EXPECT_GT(w.btnNext.Width(), w.Scale(100));
         expectRow("last page");
-        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        test::PumpMessages();
-        test::InspectOptions look;
-        look.pixelRules = false;
-        EXPECT_EQ(test::ReportFindings(test::InspectWindow(hwnd, look)), 0);
+        EXPECT_EQ(german_test::InspectDrawn(hwnd), 0);
         Click(w.btnBack);
         EXPECT_EQ(w.btnNext.Text(), L"Weiter");
         EXPECT_EQ(w.btnNext.Width(), w.Scale(100));
