@@ -192,10 +192,11 @@ void TMainForm::FitButtonRows() {
     PlaceButtonRow({{&bbRestore, Scale(170)}}, Scale(10), TRowEdge::Left, 0);
     PlaceButtonRow({{&bbMove, Scale(170)}}, Scale(10), TRowEdge::Left, 0);
 
+    // The closing row grows to the left, up to the designed gap beside the program's info.
     const std::initializer_list<TRowButton> closing{{&bbInfo, Scale(72)}, {&bbHelp, Scale(74)}, {&bbQuit, Scale(82)}};
-    const int free = ClientSize().cx - Scale(8) - (lblInfo.Left() + lblInfo.Width() + Scale(6));
-    const int wanted = ButtonRowWidth(closing, Scale(4));
-    if (wanted > free) SetClientWidth(ClientSize().cx + wanted - free);
+    const int closingRoom = ClientSize().cx - Scale(8) - (lblInfo.Left() + lblInfo.Width() + Scale(6));
+    const int closingNeed = ButtonRowWidth(closing, Scale(4));
+    if (closingNeed > closingRoom) SetClientWidth(ClientSize().cx + closingNeed - closingRoom);
     PlaceButtonRow(closing, ClientSize().cx - Scale(8), TRowEdge::Right, Scale(4));
 }
 

@@ -22,7 +22,7 @@ int ButtonRowWidth(std::initializer_list<TRowButton> row, int gap) {
     return shown > 0 ? width + (shown - 1) * gap : 0;
 }
 
-int PlaceButtonRow(std::initializer_list<TRowButton> row, int edge, TRowEdge held, int gap) {
+void PlaceButtonRow(std::initializer_list<TRowButton> row, int edge, TRowEdge held, int gap) {
     std::vector<TRowButton> items(row);
     if (held == TRowEdge::Right) std::reverse(items.begin(), items.end());
     const int step = held == TRowEdge::Right ? -1 : 1;
@@ -37,5 +37,4 @@ int PlaceButtonRow(std::initializer_list<TRowButton> row, int edge, TRowEdge hel
         b.SetBounds(held == TRowEdge::Right ? at - width : at, b.Top(), width, b.Height());
         at += step * width;
     }
-    return at;
 }

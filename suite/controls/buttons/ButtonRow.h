@@ -19,5 +19,5 @@ enum class TRowEdge { Left, Right };
 int ButtonRowWidth(std::initializer_list<TRowButton> row, int gap);
 
 // Lays the shown buttons out from `edge` (left to right as listed), each max(its designed width,
-// its FitWidth()), `gap` apart. Returns the row's other end.
-int PlaceButtonRow(std::initializer_list<TRowButton> row, int edge, TRowEdge held, int gap);
+// its FitWidth()), `gap` apart.
+void PlaceButtonRow(std::initializer_list<TRowButton> row, int edge, TRowEdge held, int gap);
