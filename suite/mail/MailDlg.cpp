@@ -7,6 +7,7 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/text/StringList.h"
+#include "suite/controls/buttons/ButtonRow.h"
 #include "suite/controls/buttons/DialogButtons.h"
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/controls/inputs/InpText.h"
@@ -125,6 +126,7 @@ void TMailDialog::CreateControls() {
     btnTest.Create(*this, {.bounds = {336, 518, 60, 36}, .hint = L"Send mail to check settings", .caption = L"Test"});
     const unsigned rb = ui::akRight | ui::akBottom;
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {400, 518, 70, 36}, {474, 518, 78, 36}, rb);
+    FitButtons();
 
     btnPwd.OnClick = [this] { PwdClick(); };
     cbSecure.OnChange = [this] { SecureChange(); };
@@ -140,6 +142,21 @@ void TMailDialog::CreateControls() {
     btnEditFile.OnClick = [this] { EditFileClick(); };
     btnPlaceholder.OnClick = [this] { PlaceholderClick(); };
     btnTest.OnClick = [this] { TestClick(); };
+}
+
+void TMailDialog::FitButtons() {
+    // What ends at the dialog's right edge follows it when the row widens the dialog.
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&lbTask, &gbSecure, &cbSecure, &edPwd, &cbReplyTo, &lbxRecipients,
+                                                           &lbNote, &cbSubject, &lbxAttachments})
+        w->SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&btnPwd, &btnAddRecipient, &btnRemoveRecipient, &btnEditRecipient,
+                                                           &btnPlaceholder, &btnSelectFiles, &btnRemoveFiles, &btnEditFile})
+        w->SetAnchors(ui::akTop | ui::akRight);
+    const std::initializer_list<TRowButton> row{{&btnTest, Scale(60)}, {&OKBtn, Scale(70)}, {&CancelBtn, Scale(78)}};
+    const int room = ClientSize().cx - Scale(8) - (rgAction.Left() + rgAction.Width() + Scale(10));
+    const int need = ButtonRowWidth(row, Scale(4));
+    if (need > room) SetClientWidth(ClientSize().cx + need - room);
+    PlaceButtonRow(row, ClientSize().cx - Scale(8), TRowEdge::Right, Scale(4));
 }
 
 void TMailDialog::Init(const std::wstring& iniName) {

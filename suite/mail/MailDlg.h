@@ -87,6 +87,9 @@ public:
 
 private:
     void CreateControls();
+    // Test, OK and Cancel from the right edge, each as wide as its translated caption needs; the
+    // dialog widens where they would come closer to the action group than designed.
+    void FitButtons();
     void ShowData(const TMailData& data, TMailMode mode);
     void ShowPasswordDots();
     bool CloseCheck();

@@ -3,6 +3,7 @@
 
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
+#include "suite/controls/buttons/ButtonRow.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/paths/VolumePaths.h"
@@ -123,6 +124,8 @@ void TMainForm::CreateControls() {
     commandButton(*this, bbHelp, {392, 482, 74, 34}, N_(L"Program help"), N_(L"Help"), L"query-green");
     commandButton(*this, bbQuit, {470, 482, 82, 34}, N_(L"Quit program and save settings"), N_(L"Quit"), L"switchoff");
 
+    FitButtonRows();
+
     bbProfile.OnClick = [this] { bbProfileClick(); };
     bbBackup.OnClick = [this] { RunBackupTask(BuTaskName, false); };
     bbQuit.OnClick = [this] { bbQuitClick(); };
@@ -171,6 +174,30 @@ void TMainForm::CreateControls() {
     UseBlankPrefixedItems(cbxStatus);
     UpdateWaitVisibility();
     UpdateControlStates();
+}
+
+void TMainForm::FitButtonRows() {
+    // What ends at the window's right edge follows it when a row widens the window.
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&pnTop, &leProfile, &leMailDir, &gbBackup, &leBackupDir, &pcOptions, &gbTools})
+        w->SetAnchors(ui::akLeft | ui::akTop | ui::akRight);
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&bbProfile, &bbShowFiles, &btDest, &btnVolume, &btnPlaceholder, &bbInfo, &bbHelp, &bbQuit})
+        w->SetAnchors(ui::akTop | ui::akRight);
+
+    const std::initializer_list<TRowButton> backup{
+        {&bbBackup, Scale(130)}, {&bbShowLog, Scale(124)}, {&bbWinTask, Scale(130)}, {&bbBackupShortcut, Scale(122)}};
+    const int need = ButtonRowWidth(backup, Scale(6));
+    const int room = gbBackup.Width() - 2 * Scale(10);
+    if (need > room) SetClientWidth(ClientSize().cx + need - room);
+    PlaceButtonRow(backup, Scale(10), TRowEdge::Left, Scale(6));
+    PlaceButtonRow({{&bbRestore, Scale(170)}}, Scale(10), TRowEdge::Left, 0);
+    PlaceButtonRow({{&bbMove, Scale(170)}}, Scale(10), TRowEdge::Left, 0);
+
+    // The closing row grows to the left, up to the designed gap beside the program's info.
+    const std::initializer_list<TRowButton> closing{{&bbInfo, Scale(72)}, {&bbHelp, Scale(74)}, {&bbQuit, Scale(82)}};
+    const int closingRoom = ClientSize().cx - Scale(8) - (lblInfo.Left() + lblInfo.Width() + Scale(6));
+    const int closingNeed = ButtonRowWidth(closing, Scale(4));
+    if (closingNeed > closingRoom) SetClientWidth(ClientSize().cx + closingNeed - closingRoom);
+    PlaceButtonRow(closing, ClientSize().cx - Scale(8), TRowEdge::Right, Scale(4));
 }
 
 void TMainForm::UpdateControlStates() {

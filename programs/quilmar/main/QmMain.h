@@ -130,6 +130,9 @@ private:
     // window's DPI.
     void LoadImages();
     void ScaleForDpi(int oldDpi, int newDpi);
+    // The command rows as wide as their translated captions need (QmMain.cpp); where the backup
+    // row needs more than its group has, the window widens.
+    void FitButtonRows();
 
     bool visible_ = false;
     bool waiting_ = false;

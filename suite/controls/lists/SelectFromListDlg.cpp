@@ -1,6 +1,7 @@
 #include "suite/controls/lists/SelectFromListDlg.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const wchar_t* const kDomain = L"dialogs-svg";
+constexpr int kButtonWidth = 111;
 
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
 
@@ -52,7 +54,7 @@ TSelectFromListDialog::TSelectFromListDialog() : ui::Form(SelectListFormParams()
                  {&btnDelAll, N_(L"Remove all"), N_(L"Remove all items"), 9}};
     int top = 18;
     for (const auto& e : edits) {
-        e.button->Create(gbxEdit, {.bounds = {5, top, 111, 31}, .hint = e.hint, .caption = e.caption,
+        e.button->Create(gbxEdit, {.bounds = {5, top, kButtonWidth, 31}, .hint = e.hint, .caption = e.caption,
                                    .layout = blGlyphLeft, .margin = 8, .images = &imlGlyphs, .imageIndex = e.glyph});
         top += 31 + 5;  // the layout spacing
     }
@@ -61,9 +63,9 @@ TSelectFromListDialog::TSelectFromListDialog() : ui::Form(SelectListFormParams()
     DownBtn.Create(gbxMove, {.bounds = {70, 20, 36, 36}, .hint = L"Move item down", .images = &imlGlyphs, .imageIndex = 3});
     lbHint.Create(paEdit, {.bounds = {10, 280, 128, 31}, .translate = false});
     const unsigned lb = ui::akLeft | ui::akBottom;
-    btnPrompt.Create(paEdit, {.bounds = {15, 310, 111, 36}, .anchors = lb, .caption = L"Prompt", .modalResult = ui::mrYes,
+    btnPrompt.Create(paEdit, {.bounds = {15, 310, kButtonWidth, 36}, .anchors = lb, .caption = L"Prompt", .modalResult = ui::mrYes,
                               .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 4});
-    CreateOkCancel(paEdit, OKBtn, CancelBtn, imlGlyphs, {15, 352, 111, 31}, {15, 390, 111, 31}, lb);
+    CreateOkCancel(paEdit, OKBtn, CancelBtn, imlGlyphs, {15, 352, kButtonWidth, 31}, {15, 390, kButtonWidth, 31}, lb);
     btnInsert.OnClick = [this] { AddClick(); };
     btnEdit.OnClick = [this] { ChangeClick(); };
     btnDelete.OnClick = [this] { DeleteClick(); };
@@ -80,7 +82,25 @@ TSelectFromListDialog::TSelectFromListDialog() : ui::Form(SelectListFormParams()
     };
 }
 
+void TSelectFromListDialog::FitColumn(TSelectOptions options, bool hasDefault) {
+    const std::pair<TNxButton*, bool> column[] = {
+        {&btnInsert, FEdit}, {&btnDelete, FEdit}, {&btnEdit, FEdit}, {&btnDefault, FEdit && hasDefault},
+        {&btnDelAll, FEdit && (options & soDelAll)}, {&btnPrompt, (options & soPrompt) != 0}, {&OKBtn, true},
+        {&CancelBtn, true}};
+    int width = Scale(kButtonWidth);
+    for (const auto& [button, shown] : column)
+        if (shown) width = std::max(width, button->FitWidth());
+    const int grow = width - OKBtn.Width();
+    if (grow == 0) return;
+    for (const auto& [button, shown] : column) button->SetBounds(button->Left(), button->Top(), width, button->Height());
+    for (ui::Window* w : std::initializer_list<ui::Window*>{&paEdit, &gbxEdit, &gbxMove, &lbHint})
+        w->SetBounds(w->Left(), w->Top(), w->Width() + grow, w->Height());
+    DownBtn.SetBounds(DownBtn.Left() + grow, DownBtn.Top(), DownBtn.Width(), DownBtn.Height());
+    SetClientWidth(ClientSize().cx + grow);
+}
+
 void TSelectFromListDialog::Layout(TSelectOptions options, bool hasDefault) {
+    FitColumn(options, hasDefault);
     btnDefault.SetVisible(hasDefault);
     // The last shown of Add, Remove, Change and Default (the form is hidden still, so the
     // buttons' own visibility cannot be asked).

@@ -52,6 +52,9 @@ public:
 
 private:
     void Layout(TSelectOptions options, bool hasDefault);
+    // The button column as wide as its widest shown caption needs beside its glyph, never below
+    // its design; the dialog widens by as much, so the list keeps its width.
+    void FitColumn(TSelectOptions options, bool hasDefault);
     void AddClick();
     void ChangeClick();
     void DoubleClick();

@@ -6,6 +6,7 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
+#include "suite/controls/buttons/ButtonRow.h"
 #include "suite/controls/messages/MessageAutoAnswer.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -215,15 +216,8 @@ int TShowMsgDialog::Execute(POINT pos, const std::wstring& hint, int delay, TMsg
 // A translated caption may need more than the designed width beside its glyph ("Wiederholen"):
 // each shown button grows to its caption, and they keep their order from the right edge.
 void TShowMsgDialog::FitButtons() {
-    const std::pair<TNxButton*, int> buttons[] = {
-        {&btClose, kCloseWidth}, {&btCenter, kButtonWidth}, {&btLeft, kButtonWidth}};
-    int right = ClientSize().cx - Scale(4);
-    for (const auto& [button, designed] : buttons) {
-        if (!(GetWindowLongW(button->Handle(), GWL_STYLE) & WS_VISIBLE)) continue;
-        const int width = std::max(Scale(designed), button->FitWidth());
-        button->SetBounds(right - width, button->Top(), width, button->Height());
-        right -= width + Scale(3);
-    }
+    PlaceButtonRow({{&btLeft, Scale(kButtonWidth)}, {&btCenter, Scale(kButtonWidth)}, {&btClose, Scale(kCloseWidth)}},
+                   ClientSize().cx - Scale(4), TRowEdge::Right, Scale(3));
 }
 
 void TShowMsgDialog::FormShow() {

@@ -6,6 +6,7 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/ClassErrors.h"
+#include "suite/controls/buttons/ButtonRow.h"
 #include "suite/controls/inputs/InpText.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/controls/viewer/TextFileCodec.h"
@@ -100,6 +101,7 @@ TTaskScheduleDialog::TTaskScheduleDialog() : ui::Form(WizardFormParams()) {
                            .layout = blGlyphRight, .images = &imlGlyphs, .imageIndex = kGlyphNext});
     btnCancel.Create(*this, {.bounds = {450, 400, 100, 34}, .caption = L"Cancel", .modalResult = ui::mrCancel,
                              .isCancel = true, .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = kGlyphCancel});
+    FitButtons();
     btnNext.OnClick = [this] { NextClick(); };
     btnBack.OnClick = [this] { BackClick(); };
     SetReadOnlyTabStops(*this, ScreenReaderActive);
@@ -116,7 +118,10 @@ TTaskScheduleDialog::TTaskScheduleDialog() : ui::Form(WizardFormParams()) {
             handled = true;
         }
     };
-    OnAfterMonitorDpiChanged = [this](int, int newDpi) { imlGlyphs.Rescale(newDpi); };
+    OnAfterMonitorDpiChanged = [this](int, int newDpi) {
+        imlGlyphs.Rescale(newDpi);
+        FitButtons();
+    };
 }
 
 TTaskScheduleDialog::~TTaskScheduleDialog() = default;
@@ -126,6 +131,12 @@ void TTaskScheduleDialog::SetNextCaption(bool done) {
     btnNext.Caption = btnNext.Text();
     btnNext.ImageIndex = done ? kGlyphOk : kGlyphNext;
     btnNext.SetLayout(done ? blGlyphLeft : blGlyphRight);
+    FitButtons();
+}
+
+void TTaskScheduleDialog::FitButtons() {
+    PlaceButtonRow({{&btnBack, Scale(95)}, {&btnNext, Scale(100)}, {&btnCancel, Scale(100)}}, ClientSize().cx - Scale(10),
+                   TRowEdge::Right, Scale(5));
 }
 
 TWinRegisteredTask* TTaskScheduleDialog::EditedTask() const {

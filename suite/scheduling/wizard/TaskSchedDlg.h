@@ -174,6 +174,8 @@ private:
     void NextClick();
     void BackClick();
     void SetNextCaption(bool done);
+    // Back, Next and Cancel from the right edge, each as wide as its translated caption needs.
+    void FitButtons();
     TWinRegisteredTask* EditedTask() const;
 
     TGroupDialog groupDialog_;

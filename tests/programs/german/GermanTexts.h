@@ -7,9 +7,38 @@
 #include <string>
 #include <vector>
 
+#include "platform/i18n/Translate.h"
+#include "suite/core/startup/LangUtils.h"
+#include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspector.h"
 
 namespace german_test {
+
+// The German user interface for a scope, as the programs start it (the button texts from the
+// runtime library's catalogue); English again when the scope ends.
+struct GermanScope {
+    GermanScope() {
+        i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+        i18n::AddDomainForResourceString(kRuntimeTextDomain);
+        i18n::UseLanguage(L"de");
+    }
+    ~GermanScope() { i18n::UseLanguage(L""); }
+    GermanScope(const GermanScope&) = delete;
+    GermanScope& operator=(const GermanScope&) = delete;
+};
+
+// The window inspector's failures on a dialog of the test's own process, drawn now (the drawn
+// buttons keep where their captions went as they draw), without the rules that read pixels or
+// list entries.
+inline int InspectDrawn(HWND dialog) {
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::PumpMessages();
+    test::InspectOptions look;
+    look.pixelRules = false;
+    look.listEntries = false;
+    return test::ReportFindings(test::InspectWindow(dialog, look));
+}
 
 inline std::wstring Unescape(const std::string& quoted) {
     std::string out;

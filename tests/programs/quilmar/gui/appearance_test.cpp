@@ -1,6 +1,7 @@
 // What Quilmar's window shows only as pixels, read from the virtual display while the real
 // quilmar.exe runs: the buttons' pictures drawn for the window's DPI and drawn again when it
-// changes, and the rows of the status list in the colours of the light and the dark style.
+// changes, the rows of the status list in the colours of the light and the dark style, and the
+// command rows grown to their German captions.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,11 +10,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/look/Palette.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
 #include "tests/programs/quilmar/gui/QmWindows.h"
 #include "tests/support/Gui.h"
+#include "tests/support/WindowInspector.h"
 
 namespace {
 
@@ -51,12 +54,13 @@ int ScreenDpi() {
 
 class QuilmarAppearance : public ::testing::Test {
 protected:
-    // Starts quilmar.exe with `args` and waits for its window with the backup folder shown.
-    void Start(const std::wstring& args) {
+    // Starts quilmar.exe with `args` and waits for its window with the backup folder shown (and
+    // its quit button, by its caption in the window's language).
+    void Start(const std::wstring& args, const std::wstring& quitCaption = L"Quit") {
         f.WriteProfiles({{L"default", L"x.default"}});
         f.WriteSettings(L"default");
         process = std::make_unique<test::ChildProcess>(f.CommandLine(args), f.Environment(), f.dir.Path());
-        main = test::WaitForMainWindow(process->Id(), f.backupDir, L"Quit", quit);
+        main = test::WaitForMainWindow(process->Id(), f.backupDir, quitCaption, quit);
         ASSERT_NE(main, nullptr);
         SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE);
     }
@@ -123,6 +127,56 @@ TEST_F(QuilmarAppearance, ButtonPicturesAreDrawnAgainForANewDpi) {
             if (r.left >= l.right && r.left - l.right < MulDiv(10, newDpi, 96)) aligned = r.bottom == l.bottom;
         }
         EXPECT_TRUE(aligned);
+    }
+}
+
+// The command rows as wide as their captions need beside their pictures. In English as designed;
+// in German the backup row needs more than its group has: the window widens by what it lacks,
+// the group and what ends at the right edge follow, the rows keep their gaps and no caption runs
+// into its button's frame.
+TEST_F(QuilmarAppearance, CommandRowsGrowToTheirGermanCaptions) {
+    struct Case {
+        const wchar_t* args;
+        const wchar_t* quit;
+        const wchar_t* group;
+        std::vector<std::wstring> backupRow;
+        bool wider;
+    };
+    const Case cases[] = {
+        {L"", L"Quit", L"Backup mail data", {L"Start backup", L"Show log", L"Scheduled task", L"Shortcut"}, false},
+        {L"/lang:de", L"Beenden", L"E-Mail-Daten sichern",
+         {L"Sicherung starten", L"Protokoll", L"Geplante Aufgabe", L"Verkn\u00fcpfung"}, true},
+    };
+    const int dpi = ScreenDpi();
+    const auto scaled = [dpi](int value) { return MulDiv(value, dpi, 96); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test::Narrow(c.args));
+        Start(c.args, c.quit);
+        const SIZE client = test::ClientSizeOf(main);
+        EXPECT_EQ(client.cx > scaled(560), c.wider) << client.cx;
+        HWND group = test::FindChild(main, c.group, L"Button");
+        ASSERT_NE(group, nullptr);
+        const RECT g = test::RectIn(group, main);
+        EXPECT_EQ(client.cx - g.right, scaled(8));
+        std::vector<RECT> row;
+        for (const std::wstring& caption : c.backupRow) {
+            HWND button = test::FindChild(main, caption, L"Button");
+            ASSERT_NE(button, nullptr) << test::Narrow(caption);
+            row.push_back(test::RectIn(button, main));
+        }
+        EXPECT_EQ(row.front().left - g.left, scaled(10));
+        for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].left - row[i - 1].right, scaled(6)) << i;
+        EXPECT_EQ(g.right - row.back().right, scaled(10));
+        EXPECT_EQ(client.cx - test::RectIn(quit, main).right, scaled(8));
+
+        RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        test::FlushMessages(main);
+        test::InspectOptions look;
+        look.pixelRules = false;
+        look.listEntries = false;
+        EXPECT_EQ(test::ReportFindings(test::InspectWindow(main, look)), 0);
+        TearDown();
+        process.reset();
     }
 }
 

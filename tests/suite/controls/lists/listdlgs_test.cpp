@@ -1,12 +1,16 @@
 // The list dialogs: moves of selected blocks, the history editor (rename rules, removed entries'
 // objects, the returned index) and the selection list (multiple answers, conversion, removing
-// and defaults with and without questions, the layout without a default, checked edits).
+// and defaults with and without questions, the layout without a default, checked edits, the
+// button column grown to its German captions).
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <optional>
 
 #include "platform/ui/Application.h"
 #include "suite/controls/lists/EditHistListDlg.h"
 #include "suite/controls/lists/SelectFromListDlg.h"
+#include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -193,6 +197,41 @@ TEST_F(ListDialogs, WithoutADefaultRemoveAllTakesItsPlace) {
         test::PressKey(nullptr, VK_ESCAPE);
     });
     EXPECT_FALSE(d.Select(CenterOnMainFormPos, L"", L"", L"", soEdit | soDelAll, 1, tcNone, L"", list, text, true, nullptr));
+}
+
+// "Alle entfernen" needs more than the designed width beside its glyph: in German the whole
+// button column and the dialog widen by as much, the list keeps its width and no caption runs
+// into its frame; in English the column keeps its design.
+TEST_F(ListDialogs, ButtonColumnGrowsToItsGermanCaptionsAndTheListKeepsItsWidth) {
+    std::vector<int> listWidths;
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "German" : "English");
+        std::optional<german_test::GermanScope> language;
+        if (german) language.emplace();
+        TSelectFromListDialog d;
+        Texts list{L"*.tmp", L"Thumbs.db"};
+        std::wstring text;
+        test::DialogDriver driver;
+        driver.Then([&](HWND hwnd) {
+            const int column = d.OKBtn.Width();
+            for (TNxButton* b : {&d.btnInsert, &d.btnDelete, &d.btnEdit, &d.btnDefault, &d.btnDelAll, &d.CancelBtn}) {
+                EXPECT_EQ(b->Width(), column) << test::Narrow(b->Caption);
+                EXPECT_GE(column, b->FitWidth()) << test::Narrow(b->Caption);
+            }
+            if (german)
+                EXPECT_GT(column, d.Scale(111));
+            else
+                EXPECT_EQ(column, d.Scale(111));
+            EXPECT_EQ(d.gbxEdit.Width(), column + d.Scale(10));
+            listWidths.push_back(d.lbxStringList.Width());
+            EXPECT_EQ(german_test::InspectDrawn(hwnd), 0);
+            test::PressKey(nullptr, VK_ESCAPE);
+        });
+        d.Select(CenterOnMainFormPos, L"Excluded files", L"Files not copied:", L"", soEdit | soOrder | soDelAll, 1, tcNone,
+                 L"*.tmp", list, text, true, nullptr);
+    }
+    ASSERT_EQ(listWidths.size(), 2u);
+    EXPECT_EQ(listWidths[0], listWidths[1]);
 }
 
 TEST_F(ListDialogs, EditsAreCheckedAlsoOnDoubleClick) {

@@ -1,7 +1,7 @@
 // The scheduled-task wizard against the in-memory Task Scheduler under real windows: new tasks
 // of every trigger kind created through the pages and read back, an existing task edited
-// without losing what the user left alone, logon failures, refused names and a missing
-// scheduler.
+// without losing what the user left alone, logon failures, refused names, a missing scheduler
+// and the button row under the German "Done".
 #include "tests/suite/scheduling/SchedulerFixture.h"
 
 #include <oleauto.h>
@@ -11,6 +11,7 @@
 #include "suite/scheduling/service/WinTaskTimes.h"
 #include "suite/scheduling/tasks/TaskQueries.h"
 #include "suite/scheduling/wizard/TaskSchedDlg.h"
+#include "tests/programs/german/GermanTexts.h"
 #include "tests/support/Gui.h"
 
 namespace {
@@ -255,6 +256,37 @@ TEST_F(Wizard, WrongPasswordGives4AndTheNextRunRegisters) {
     }
     EXPECT_EQ(fake::TaskUser(L"\\Schedule-Home"), L"bob");
     EXPECT_EQ(fake::TaskLogonType(L"\\Schedule-Home"), TASK_LOGON_PASSWORD);
+}
+
+// In German "Done" reads "Fertig stellen": on the last page the button grows to its caption,
+// the row keeps its right end and its gaps (Back moves left), and on the way back "Weiter" has
+// the designed width again.
+TEST_F(Wizard, GermanDoneGrowsToItsCaptionAndNextIsDesignedAgainOnTheWayBack) {
+    german_test::GermanScope german;
+    Renew();
+    TTaskScheduleDialog& w = *wizard_;
+    const auto expectRow = [&w](const char* page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(w.btnCancel.Left() + w.btnCancel.Width(), w.ClientSize().cx - w.Scale(10));
+        EXPECT_EQ(w.btnNext.Left() + w.btnNext.Width() + w.Scale(5), w.btnCancel.Left());
+        EXPECT_EQ(w.btnBack.Left() + w.btnBack.Width() + w.Scale(5), w.btnNext.Left());
+        EXPECT_GE(w.btnNext.Width(), w.btnNext.FitWidth());
+    };
+    driver_->Then([&](HWND hwnd) {
+        Click(w.btnNext);
+        Click(w.btnNext);
+        ASSERT_TRUE(w.pcSteps[5].Visible());
+        EXPECT_EQ(w.btnNext.Text(), L"Fertig stellen");
+        EXPECT_GT(w.btnNext.Width(), w.Scale(100));
+        expectRow("last page");
+        EXPECT_EQ(german_test::InspectDrawn(hwnd), 0);
+        Click(w.btnBack);
+        EXPECT_EQ(w.btnNext.Text(), L"Weiter");
+        EXPECT_EQ(w.btnNext.Width(), w.Scale(100));
+        expectRow("schedule page");
+        Click(w.btnCancel);
+    });
+    EXPECT_EQ(w.Execute(-1, TCvAction::paSchedule, L"C:\\Plans", L"Office", L"", false), 2);
 }
 
 TEST_F(Wizard, GeneratedNamesLoseRefusedCharacters) {
