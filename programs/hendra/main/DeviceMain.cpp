@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
@@ -15,6 +14,7 @@
 #include "suite/scheduling/wizard/SchedCombo.h"
 #include "suite/core/history/ListUtils.h"
 #include "suite/core/ui/WinUtils.h"
+#include "suite/controls/buttons/ButtonRow.h"
 
 namespace {
 
@@ -37,9 +37,7 @@ std::vector<std::wstring> TimeSlotItems() {
             _(L"Today from"), _(L"Not older than"), _(L"Older than")};
 }
 
-// The command row at the bottom: the designed widths (at 96 DPI) of its buttons from the left,
-// then Quit at the right edge. A translated caption widens its button, never below these.
-constexpr int kRowWidths[] = {100, 70, 92, 118, 100, 122, 112, 60};
+// The command row at the bottom, then Quit at the right edge.
 constexpr int kQuitWidth = 80;
 constexpr int kRowEdge = 8;  // from the window's left and right edges
 constexpr int kRowGap = 4;
@@ -146,19 +144,17 @@ void TMainForm::CreateControls() {
 }
 
 void TMainForm::LayoutCommandRow() {
-    TNxButton* const row[] = {&bbReset, &bbOpen, &bbSave, &bbSaveAs, &bbShortcut, &bbStart, &bbCleanup, &bbMenu};
-    static_assert(std::size(row) == std::size(kRowWidths));
-    int x = Scale(kRowEdge);
-    for (size_t i = 0; i < std::size(row); ++i) {
-        const int width = std::max(Scale(kRowWidths[i]), row[i]->FitWidth());
-        row[i]->SetBounds(x, row[i]->Top(), width, row[i]->Height());
-        x += width + Scale(kRowGap);
-    }
-    const int quit = std::max(Scale(kQuitWidth), bbQuit.FitWidth());
+    const int gap = Scale(kRowGap), edge = Scale(kRowEdge);
+    // The designed widths (at 96 DPI); a translated caption widens its button, never below them.
+    const std::initializer_list<TRowButton> row = {
+        {&bbReset, Scale(100)},    {&bbOpen, Scale(70)},   {&bbSave, Scale(92)},     {&bbSaveAs, Scale(118)},
+        {&bbShortcut, Scale(100)}, {&bbStart, Scale(122)}, {&bbCleanup, Scale(112)}, {&bbMenu, Scale(60)}};
+    const std::initializer_list<TRowButton> quit = {{&bbQuit, Scale(kQuitWidth)}};
+    PlaceButtonRow(row, edge, TRowEdge::Left, gap);
     // A row wider than the window widens the window (it never narrows it): nothing overlaps.
-    const int needed = x - Scale(kRowGap) + Scale(kQuitGap) + quit + Scale(kRowEdge);
+    const int needed = edge + ButtonRowWidth(row, gap) + Scale(kQuitGap) + ButtonRowWidth(quit, gap) + edge;
     if (needed > ClientSize().cx) SetClientWidth(needed);
-    bbQuit.SetBounds(ClientSize().cx - Scale(kRowEdge) - quit, bbQuit.Top(), quit, bbQuit.Height());
+    PlaceButtonRow(quit, ClientSize().cx - edge, TRowEdge::Right, gap);
 }
 
 void TMainForm::CreateSettingControls() {
