@@ -108,6 +108,17 @@ TEST_F(ButtonWindows, SpeedButtonsOfAGroupStayExclusiveUnderTheMouse) {
     EXPECT_EQ(form.ShowModal(), ui::mrCancel);
 }
 
+// Shows and paints the form, then names the controls whose captions the inspector sees cut.
+std::vector<std::wstring> ShownCutCaptions(ui::Form& form) {
+    form.Show();
+    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    test::PumpMessages();
+    std::vector<std::wstring> clipped;
+    for (const test::Finding& f : test::InspectWindow(form.Handle()))
+        if (f.rule == test::kRuleCaptionClipped) clipped.push_back(f.control);
+    return clipped;
+}
+
 // A caption that fits its button alone but not beside the glyph is cut where the user sees it:
 // the window inspector, looking from outside, learns it from what the button kept of its drawing.
 TEST_F(ButtonWindows, ACaptionCutBesideItsGlyphIsSeenFromOutside) {
@@ -119,14 +130,7 @@ TEST_F(ButtonWindows, ACaptionCutBesideItsGlyphIsSeenFromOutside) {
                       .images = &glyphs, .imageIndex = 0});
     whole.Create(form, {.bounds = {120, 10, 190, 36}, .caption = L"Save under a name", .layout = blGlyphLeft,
                         .images = &glyphs, .imageIndex = 0});
-    form.Show();
-    RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    test::PumpMessages();
-    std::vector<std::wstring> clipped;
-    for (const test::Finding& f : test::InspectWindow(form.Handle()))
-        if (f.rule == test::kRuleCaptionClipped) clipped.push_back(f.control);
-    ASSERT_EQ(clipped.size(), 1u);
-    EXPECT_EQ(clipped[0], test::DescribeControl(cut.Handle()));
+    EXPECT_EQ(ShownCutCaptions(form), std::vector<std::wstring>{test::DescribeControl(cut.Handle())});
     form.Hide();
 }
 
@@ -160,13 +164,7 @@ TEST_F(ButtonWindows, AButtonAsWideAsItsFitWidthShowsItsCaptionWhole) {
         const int width = fit.FitWidth();
         fit.SetBounds(10, 10, width, height);
         narrow.SetBounds(10, 74, width - 12, height);
-        form.Show();
-        RedrawWindow(form.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        test::PumpMessages();
-        std::vector<std::wstring> clipped;
-        for (const test::Finding& f : test::InspectWindow(form.Handle()))
-            if (f.rule == test::kRuleCaptionClipped) clipped.push_back(f.control);
-        EXPECT_EQ(clipped, std::vector<std::wstring>{test::DescribeControl(narrow.Handle())});
+        EXPECT_EQ(ShownCutCaptions(form), std::vector<std::wstring>{test::DescribeControl(narrow.Handle())});
         form.Hide();
     }
 }
