@@ -1,7 +1,6 @@
-"""A Wine prefix and session of a test's own, on a virtual display of its own, for programs that
-must not meet other tests' programs or windows, or change what they see (the user's folders and
-registry, the locale values Wine rewrites in the registry when a program starts under another
-LANG).
+"""A Wine prefix and session of a test's own, for programs that must not meet other tests' programs
+or change what they see (the user's folders and registry, the locale values Wine rewrites in the
+registry when a program starts under another LANG).
 
 The prefix shares the build prefix's Windows installation through symbolic links; the user
 folders, the registry and the scheduled-task folder are copies of its own, and the user folders
@@ -12,7 +11,6 @@ that Wine links to the home folder become plain folders.
 """
 import contextlib
 import os
-import select
 import shutil
 import subprocess
 import tempfile
@@ -70,35 +68,6 @@ def make_prefix(prefix):
 
 
 
-# The display of each session that is running: the prefix's folder -> DISPLAY.
-_displays = {}
-
-
-@contextlib.contextmanager
-def own_display():
-    """A virtual display of the session's own, as large as the tests' shared one: the session's
-    windows neither cover other tests' windows nor take their focus. Yields its DISPLAY."""
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
-                            pass_fds=(write,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(write)
-    try:
-        number = b""
-        while not number.endswith(b"\n") and select.select([read], [], [], 30)[0]:
-            chunk = os.read(read, 16)
-            if not chunk:
-                break
-            number += chunk
-        if not number.strip().isdigit():
-            raise RuntimeError("Xvfb gave no display number")
-        yield ":" + number.strip().decode()
-    finally:
-        os.close(read)
-        xvfb.kill()
-        xvfb.wait()
-
-
 @contextlib.contextmanager
 def private_prefix(prepare=None):
     """Yields the folder of a new prefix whose session runs until the block ends; `prepare(prefix)`
@@ -108,22 +77,19 @@ def private_prefix(prepare=None):
     work = tempfile.mkdtemp(prefix="suite-prefix-")
     prefix = os.path.join(work, "prefix")
     os.makedirs(prefix)
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
     try:
         make_prefix(prefix)
         if prepare:
             prepare(prefix)
-        with own_display() as display:
-            env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", DISPLAY=display)
-            # The session starts detached before any output is captured (see scripts/wine-prefix);
-            # it ends by itself 30 s after its last program, should the test be killed.
-            subprocess.run(["wineserver", "-p30"], env=env, timeout=60, **QUIET)
-            subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, timeout=120, **QUIET)
-            _displays[prefix] = display
-            try:
-                yield prefix
-            finally:
-                del _displays[prefix]
-                subprocess.run(["wineserver", "-k"], env=env, timeout=60, **QUIET)
+        # The session starts detached before any output is captured (see scripts/wine-prefix); it
+        # ends by itself 30 s after its last program, should the test be killed.
+        subprocess.run(["wineserver", "-p30"], env=env, timeout=60, **QUIET)
+        subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, timeout=120, **QUIET)
+        try:
+            yield prefix
+        finally:
+            subprocess.run(["wineserver", "-k"], env=env, timeout=60, **QUIET)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -131,8 +97,6 @@ def private_prefix(prepare=None):
 def run_in(prefix, exe, *args, env=None, timeout=280):
     """Runs a Windows program in `prefix`; returns (exit code, its output as text)."""
     full_env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
-    if prefix in _displays:
-        full_env["DISPLAY"] = _displays[prefix]
     if env:
         full_env.update(env)
     proc = subprocess.run([WINE_RUN, "--prefix", prefix, exe, *args], env=full_env, stdin=subprocess.DEVNULL,
