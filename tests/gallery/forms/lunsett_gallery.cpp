@@ -31,14 +31,20 @@ protected:
 };
 
 TEST_F(LunsettForms, MainWindow) {
+    // The window lists only task files that exist (the others are reported as missing).
+    auto task = [&](const wchar_t* name) {
+        const std::wstring file = dir.File(name);
+        test::WriteFileBytes(file, "[Task]\r\n");
+        return file;
+    };
     lunsett::TStarterSettings settings;
     lunsett::TTaskProperties daily(L"Daily backups");
-    daily.AddTask(L"C:\\Users\\Ann\\Documents\\Corvex\\documents.buj", true);
-    daily.AddTask(L"C:\\Users\\Ann\\Documents\\Corvex\\mail.buj", true);
-    daily.AddTask(L"C:\\Users\\Ann\\Documents\\Corvex\\pictures.buj", false);
+    daily.AddTask(task(L"documents.buj"), true);
+    daily.AddTask(task(L"mail.buj"), true);
+    daily.AddTask(task(L"pictures.buj"), false);
     lunsett::TTaskProperties admin(L"Administrator tasks");
     admin.User = L"Administrator";
-    admin.AddTask(L"C:\\Users\\Ann\\Documents\\Corvex\\system.buj", true);
+    admin.AddTask(task(L"system.buj"), true);
     settings.groups = {daily, admin};
     {
         auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
