@@ -31,4 +31,9 @@ LRESULT ControlMemory::Send(UINT msg, WPARAM wp, std::size_t offset) const {
     return static_cast<LRESULT>(result);
 }
 
+bool ControlRect(HWND control, UINT msg, WPARAM wp, RECT ask, RECT& answer) {
+    ControlMemory rect(control, sizeof ask);
+    return rect.Write(0, &ask, sizeof ask) && rect.Send(msg, wp) && rect.Read(0, &answer, sizeof answer);
+}
+
 }  // namespace test

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cwchar>
 #include <string>
 
 namespace test {
@@ -33,23 +34,28 @@ private:
 };
 
 // The text of an item of a control of any process: the item structure TItem goes first in the
-// block, its text buffer after it; `prepare` sets the item's fields, given the buffer as the
-// control sees it and its length in characters. `answer` receives what the message returned.
+// block, its text buffer of `chars` characters after it; `prepare` sets the item's fields, given
+// the buffer as the control sees it and its length in characters. `answer` receives what the
+// message returned.
 template <typename TItem, typename Prepare>
-std::wstring ControlItemText(HWND control, UINT msg, WPARAM wp, Prepare prepare, LRESULT* answer = nullptr) {
-    constexpr std::size_t kChars = 260;
-    ControlMemory block(control, sizeof(TItem) + kChars * sizeof(wchar_t));
+std::wstring ControlItemText(HWND control, UINT msg, WPARAM wp, Prepare prepare, LRESULT* answer = nullptr,
+                             std::size_t chars = 260) {
+    ControlMemory block(control, sizeof(TItem) + chars * sizeof(wchar_t));
     if (answer) *answer = 0;
     if (!block) return L"";
     TItem item{};
-    prepare(item, reinterpret_cast<wchar_t*>(block.At(sizeof(TItem))), static_cast<int>(kChars));
-    wchar_t text[kChars]{};
+    prepare(item, reinterpret_cast<wchar_t*>(block.At(sizeof(TItem))), static_cast<int>(chars));
+    std::wstring text(chars, L'\0');
     if (!block.Write(0, &item, sizeof item)) return L"";
     const LRESULT result = block.Send(msg, wp);
     if (answer) *answer = result;
-    if (!block.Read(sizeof(TItem), text, sizeof text)) return L"";
-    text[kChars - 1] = L'\0';
+    if (!block.Read(sizeof(TItem), text.data(), chars * sizeof(wchar_t))) return L"";
+    text.resize(wcsnlen(text.c_str(), chars - 1));
     return text;
 }
+
+// A rectangle a control of any process gives for `msg` (TCM_GETITEMRECT, LVM_GETITEMRECT,
+// LVM_GETSUBITEMRECT...): `ask` is the rectangle as the message wants it filled in beforehand.
+bool ControlRect(HWND control, UINT msg, WPARAM wp, RECT ask, RECT& answer);
 
 }  // namespace test

@@ -164,10 +164,7 @@ std::optional<std::wstring> CaptionProblem(HWND control) {
                 },
                 &got);
             RECT r{};
-            test::ControlMemory rect(control, sizeof r);
-            if (!got || !rect.Write(0, &r, sizeof r) || !rect.Send(TCM_GETITEMRECT, static_cast<WPARAM>(i)) ||
-                !rect.Read(0, &r, sizeof r))
-                continue;
+            if (!got || !test::ControlRect(control, TCM_GETITEMRECT, static_cast<WPARAM>(i), {}, r)) continue;
             const SIZE need = Measure(control, text, 0, false);
             const SIZE room{r.right - r.left - 2 * Scaled(3, dpi), r.bottom - r.top};
             if (need.cx > room.cx || need.cy > room.cy)
@@ -255,13 +252,6 @@ std::optional<std::wstring> ListBoxProblem(HWND list) {
     return std::nullopt;
 }
 
-// A rectangle a list view gives for `msg`, asked with `ask` in the rectangle (as the message
-// wants it); through memory in the list's process, whichever process that is.
-bool ListViewRect(HWND list, UINT msg, WPARAM wp, RECT ask, RECT& answer) {
-    test::ControlMemory rect(list, sizeof ask);
-    return rect.Write(0, &ask, sizeof ask) && rect.Send(msg, wp) && rect.Read(0, &answer, sizeof answer);
-}
-
 // The columns of a list view in report view, of this process or another.
 std::optional<std::wstring> ListViewProblem(HWND list) {
     if ((StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
@@ -273,16 +263,19 @@ std::optional<std::wstring> ListViewProblem(HWND list) {
     for (int c = 0; c < columns; ++c) {
         for (int i = 0; i < count; ++i) {
             const std::wstring text = test::ControlItemText<LVITEMW>(
-                list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), [c](LVITEMW& item, wchar_t* buffer, int chars) {
+                list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                [c](LVITEMW& item, wchar_t* buffer, int chars) {
                     item.iSubItem = c;
                     item.pszText = buffer;
                     item.cchTextMax = chars;
-                });
+                },
+                nullptr, kMaxEntryLength + 1);
             if (Blank(text)) continue;
             // The label's part of the cell: column 0 also holds the entry's picture.
             RECT label{};
-            const bool placed = c == 0 ? ListViewRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), {LVIR_LABEL, 0, 0, 0}, label)
-                                       : ListViewRect(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), {LVIR_BOUNDS, c, 0, 0}, label);
+            const bool placed =
+                c == 0 ? test::ControlRect(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), {LVIR_LABEL, 0, 0, 0}, label)
+                       : test::ControlRect(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), {LVIR_BOUNDS, c, 0, 0}, label);
             if (!placed) continue;
             const int need = Measure(list, text, 0, true).cx;
             const int room = label.right - label.left - 2 * padding;

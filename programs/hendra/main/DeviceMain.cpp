@@ -1,6 +1,5 @@
 #include "programs/hendra/main/DeviceMain.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/i18n/TextMark.h"

@@ -74,8 +74,9 @@ int TNxButton::FitWidth() const {
         w32::WindowDC screen(nullptr);
         w32::SelectObjectScope select(screen.Get(), FontHandle() ? static_cast<HGDIOBJ>(FontHandle()) : GetStockObject(DEFAULT_GUI_FONT));
         RECT measure{0, 0, 0, 0};
+        // As the drawing measures it, on one line: the width is what is asked.
         DrawTextW(screen.Get(), Caption.c_str(), static_cast<int>(Caption.size()), &measure,
-                  DT_CALCRECT | (RightToLeft ? DT_RIGHT | DT_RTLREADING : 0));
+                  DT_CALCRECT | (TextFlags() & ~DT_WORDBREAK));
         text = {measure.right - measure.left, measure.bottom - measure.top};
     }
     const int glyph = Images ? Images->Size() : 0;
