@@ -11,6 +11,7 @@
 #include "platform/runtime/text/StringList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
+#include "suite/core/history/ListUtils.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
 #include "suite/core/text/NumberUtils.h"
@@ -354,6 +355,8 @@ void TShellDirDialog::SaveToIni() {
     if (FIniName.empty() || FIniSection.empty()) return;
     try {
         rtl::MemIniFile ini(FIniName);
+        // Folder names may hold any letter: an ANSI or new file is written back in UTF-16.
+        KeepUnicodeEncoding(ini);
         ini.EraseSection(FIniSection);
         for (size_t i = 0; i < DirList.size(); ++i) ini.WriteString(FIniSection, L"History" + std::to_wstring(i), DirList[i]);
         RECT r{};

@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/runtime/files/MemIniFile.h"
@@ -238,6 +239,41 @@ TEST_F(DirectoryChooser, HistoryKeepsFifteenAndTheIniSectionHoldsOnlyItsKeys) {
     EXPECT_EQ(after.ReadString(L"Directories", L"History0", L""), L"c:\\DIR5");
     EXPECT_EQ(after.ReadString(L"Other", L"Keep", L""), L"1");
     SetShellDirDialogIni(L"", L"");
+}
+
+// Folders with letters outside any ANSI code page survive the chooser's save and a new load,
+// whether its INI file is new or an ANSI one it shares with other sections.
+TEST_F(DirectoryChooser, TheHistoryKeepsFoldersOfAnyLetterInANewAndInAnAnsiIni) {
+    const std::vector<std::wstring> folders{L"C:\\J\u00fcrgen", L"C:\\\u0395\u03bb\u03bb\u03ac\u03b4\u03b1",
+                                            L"C:\\\u65e5\u672c"};
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+    };
+    for (const Case& c : {Case{"new", nullptr}, Case{"ansi", "[Other]\r\nKeep=1\r\n"}}) {
+        SCOPED_TRACE(c.name);
+        const std::wstring ini = dir_.File(L"Chooser-" + std::wstring(c.name, c.name + std::strlen(c.name)) + L".ini");
+        if (c.before) test::WriteFileBytes(ini, c.before);
+        {
+            TShellDirDialog chooser;
+            chooser.LoadFromIni(ini, L"Directories");
+            std::wstring dir = root_;
+            test::DialogDriver driver;
+            driver.Then([&](HWND) {
+                for (auto it = folders.rbegin(); it != folders.rend(); ++it) chooser.AddDirToHistory(*it);
+                test::ClickButton(chooser.btbCancel.Handle());
+            });
+            EXPECT_FALSE(chooser.Execute(L"", false, false, true, L"", dir));
+            EXPECT_TRUE(driver.Done());
+        }
+        EXPECT_EQ(test::ReadFileBytes(ini).substr(0, 2), "\xFF\xFE");
+        TShellDirDialog reloaded;
+        reloaded.LoadFromIni(ini, L"Directories");
+        EXPECT_EQ(reloaded.History(), folders);
+        if (c.before) {
+            EXPECT_EQ(rtl::MemIniFile(ini).ReadString(L"Other", L"Keep", L""), L"1");
+        }
+    }
 }
 
 TEST_F(DirectoryChooser, ZipArchivesAreFilesOfTheListAndTheHomeButtonTakesADriveRootAsRoot) {
