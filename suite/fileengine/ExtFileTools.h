@@ -70,6 +70,11 @@ public:
     std::size_t Read(void* buffer, std::size_t count) override;
     std::size_t Write(const void* buffer, std::size_t count) override;
     const std::wstring& FileName() const { return fileName_; }
+    // Closes the file; the stream is of no use afterwards.
+    void Close() {
+        file_.Reset();
+        SetHandle(INVALID_HANDLE_VALUE);
+    }
 
 private:
     std::wstring fileName_;

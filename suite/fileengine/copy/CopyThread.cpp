@@ -11,35 +11,13 @@
 #include "suite/fileengine/FilePropUtils.h"
 #include "suite/fileengine/FileUtils.h"
 #include "suite/fileengine/TempWorkFile.h"
+#include "suite/fileengine/streams/FileTarget.h"
 #include "suite/fileengine/XlFileUtils.h"
 
 namespace {
 
 constexpr std::uint32_t kCreate = esError | errFileCreate;        // 257
 constexpr std::uint32_t kNotFound = esError | errFileNotFound;    // 270
-
-// Moves the complete new file over the old target; 0 or the Windows code, with `attrStep` true
-// when clearing the target's attributes failed. A read-only, hidden or system target can be
-// replaced only once it is plain "archive"; it gets its attributes back when the move fails.
-DWORD ReplaceWithNew(const std::wstring& newFile, const std::wstring& target, bool& attrStep) {
-    attrStep = false;
-    DWORD old = GetFileAttributesW(target.c_str());
-    const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & blocking);
-    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
-        attrStep = true;
-        return GetLastError();
-    }
-    if (MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
-    DWORD error = GetLastError();
-    if (cleared) SetFileAttributesW(target.c_str(), old);
-    return error;
-}
-
-bool IsExistingFile(const std::wstring& name) {
-    DWORD attr = GetFileAttributesW(name.c_str());
-    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -190,38 +168,13 @@ std::uint32_t TCopyThread::OpenSource() {
 std::uint32_t TCopyThread::OpenStreams() {
     if (std::uint32_t err = OpenSource()) return err;
     if (DestName.empty()) return kCreate;
-    writeName_.clear();
-    createdDest_ = false;
-    destComplete_ = false;
+    target_ = nullptr;
     try {
-        // Creating the file is the check that none is there yet: under Wine a look for a missing
-        // name reads its whole folder, which costs more than a small file's copy in a large one.
-        bool exists = false;
-        try {
-            sDest = std::make_unique<TWriteFileStream>(DestNameXL, false, writeMode_, 0);
-            createdDest_ = true;
-        } catch (const EWriteFileStreamError& e) {
-            if (!overwrite_ || (e.ErrorCode() != ERROR_FILE_EXISTS && e.ErrorCode() != ERROR_ALREADY_EXISTS)) throw;
-            exists = true;
-        }
-        if (exists && IsExistingFile(DestNameXL)) {
-            // The new data go to a name beside the target and replace it only when complete, so
-            // a failed copy never leaves a truncated file where a whole one was, and the old
-            // file keeps its attributes.
-            for (unsigned attempt = 0;; ++attempt) {
-                std::wstring name = MakeXLPath(SiblingTempName(DestName, attempt));
-                try {
-                    sDest = std::make_unique<TWriteFileStream>(name, false, writeMode_, 0);
-                    writeName_ = name;
-                    break;
-                } catch (const EWriteFileStreamError& e) {
-                    if (e.ErrorCode() != ERROR_FILE_EXISTS || attempt == 100) throw;
-                }
-            }
-        } else if (exists) {
-            // Not a file (a folder of that name): the system's own refusal.
-            sDest = std::make_unique<TWriteFileStream>(DestNameXL, true, writeMode_, 0);
-        }
+        // A new file shows under the destination's name, and an old one is replaced, only once
+        // the copy is complete (FileTarget.h).
+        std::unique_ptr<TFileTarget> target = TFileTarget::Open(DestNameXL, overwrite_, writeMode_);
+        target_ = target.get();
+        sDest = std::move(target);
     } catch (const std::exception& e) {
         return Fail(FailureOf(errFileCreate, e));
     }
@@ -230,17 +183,14 @@ std::uint32_t TCopyThread::OpenStreams() {
 
 void TCopyThread::ReleaseStreams() {
     sSource.reset();
+    target_ = nullptr;
     sDest.reset();
 }
 
 void TCopyThread::DiscardDestination() {
+    // A destination not committed goes with its stream: a file this job made and could not fill
+    // must not stand under the final name, where it would pass for a whole copy.
     ReleaseStreams();
-    if (!writeName_.empty()) DeleteFileW(writeName_.c_str());
-    writeName_.clear();
-    // A file this job made and could not fill must not stand under the final name, where it
-    // would pass for a whole copy. An older file there was never opened.
-    if (createdDest_ && !destComplete_) DeleteFileW(DestNameXL.c_str());
-    createdDest_ = false;
 }
 
 namespace {
@@ -278,18 +228,15 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
                 SetFileInformationByHandle(file->Handle(), FileBasicInfo, &info, sizeof info) != FALSE;
         }
     }
-    ReleaseStreams();
-    if (!writeName_.empty()) {
-        bool attrStep = false;
-        if (DWORD error = ReplaceWithNew(writeName_, DestNameXL, attrStep)) {
-            DeleteFileW(writeName_.c_str());
-            writeName_.clear();
-            return Fail(SystemFailure(attrStep ? errSetAttr : errRenameTemp, error));
+    if (target_) {
+        std::uint32_t step = 0;
+        if (DWORD error = target_->Commit(step)) {
+            DiscardDestination();
+            return Fail(SystemFailure(step, error));
         }
-        writeName_.clear();
     }
+    ReleaseStreams();
     // The data are all there: a later step that fails (times, attributes) leaves the file.
-    destComplete_ = true;
     if (copyAltStreams && SetSysError(CopyAltStreams(SourceNameXL, DestNameXL))) return esError2 | errCopyAltStreams;
     if (copyStorage && CopySummary()) return esError2 | errCopySummary;
     if (copyAcl && SetSysError(CopyFileAcl(SourceNameXL, DestNameXL))) return esError2 | errCopyAcl;

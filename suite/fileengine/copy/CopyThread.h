@@ -28,6 +28,7 @@
 #include "suite/fileengine/streams/ZlibStreams.h"
 
 class TEncryption;
+class TFileTarget;
 
 // Copies `length` bytes from source to dest (both stay the caller's) with the data steps.
 // Starts at once unless `suspend`; a result is a bare number with 0x1000 (0x1004 read, 0x1005
@@ -127,14 +128,11 @@ protected:
     std::uint32_t ShellCopyFile();
     // The source (from the file system here) into sSource and SourceFileData, then the destination.
     virtual std::uint32_t OpenStreams();
-    // The last OpenStreams made the destination file itself (none stood under its name).
-    bool CreatedDestination() const { return createdDest_; }
     // 270 missing, 257 no destination name, 258 not opened. A worker with another kind of source
     // (a device's stream) opens it here instead.
     virtual std::uint32_t OpenSource();
     void ReleaseStreams();
-    // After a failed job: a replacement of an existing destination is thrown away (the old file
-    // stays), and so is a new destination whose data are not complete.
+    // After a failed job: a destination not committed is thrown away (an old file stays).
     void DiscardDestination();
     std::uint32_t CompleteCopy(bool copyStorage, bool copyAltStreams, bool copyAcl, const TFileTimestamps& timestamps,
                                std::uint16_t attr);
@@ -163,8 +161,8 @@ protected:
     bool copyAcl_ = false;
 
 private:
-    bool createdDest_ = false;
-    bool destComplete_ = false;
+    // The destination of the job's streams while it is not committed (owned by sDest).
+    TFileTarget* target_ = nullptr;
     TFileProgressEvent onProgress_;
     TShellCopyModes shellCopy_ = 0;
     std::atomic<bool> userBreak_{false};
@@ -181,7 +179,5 @@ private:
     bool copyCrTm_ = false;
     TZCompressionLevel compLevel_ = zcDefault;
     TEncryption* crypting_ = nullptr;
-    // Set while an existing destination is replaced through a temporary name beside it.
-    std::wstring writeName_;
     int priority_;
 };

@@ -3,6 +3,7 @@
 // Usage: fileengine_copy_tool LISTFILE
 // Each line of LISTFILE is one job; the answer for line N is printed as "R N ...".
 //   gzip SRC DEST LEVEL(0-3) NAME|- [PASSWORD-HEX MODE] -> result code, ratio, CRC-32
+//   gzip-over ...                                            -> the same, replacing an existing DEST
 //   copy SRC DEST OVERWRITE(0/1) SHELL(0/1)                 -> result code
 //   acp                                                      -> the ANSI code page
 #include <windows.h>
@@ -39,7 +40,7 @@ std::wstring Arg(const std::string& text) {
     return test::Widen(s);
 }
 
-std::string GzipJob(std::istringstream& line) {
+std::string GzipJob(std::istringstream& line, bool overwrite) {
     std::string src, dst, name, password;
     int level = 2, mode = 0;
     line >> src >> dst >> level >> name >> password >> mode;
@@ -47,6 +48,7 @@ std::string GzipJob(std::istringstream& line) {
     if (!password.empty()) cipher = std::make_unique<TEncryption>(FromHex(password), mode, 0);
     TGZipThread gz(Arg(src), Arg(dst), cipher.get(), 262144);
     gz.SetCompressionLevel(static_cast<TZCompressionLevel>(level));
+    gz.SetOverwrite(overwrite);
     if (name != "-") gz.SetFilename(Arg(name == "--" ? "" : name));
     gz.Start();
     rtl::PollUntilDone(gz, 10);
@@ -80,7 +82,10 @@ int wmain(int argc, wchar_t** argv) {
         std::istringstream line(text);
         std::string op;
         line >> op;
-        std::string answer = op == "gzip" ? GzipJob(line) : op == "copy" ? CopyJob(line) : op == "acp" ? std::to_string(GetACP()) : "?";
+        std::string answer = op == "gzip" || op == "gzip-over" ? GzipJob(line, op == "gzip-over")
+                             : op == "copy"                    ? CopyJob(line)
+                             : op == "acp"                     ? std::to_string(GetACP())
+                                                               : "?";
         std::printf("R %d %s\n", number, answer.c_str());
         std::fflush(stdout);
     }

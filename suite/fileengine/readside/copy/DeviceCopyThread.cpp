@@ -80,8 +80,9 @@ std::uint32_t TDeviceCopyThread::RunJob() {
     }
     if (code && !written_) {
         DiscardDestination();
-        // An incomplete file must not stand under the final name, where it would pass for a copy.
-        if (!DestName.empty() && (shell ? !existed : CreatedDestination())) DeleteFileW(DestNameXL.c_str());
+        // An incomplete file must not stand under the final name, where it would pass for a
+        // copy: the shell writes there itself.
+        if (shell && !existed && !DestName.empty()) DeleteFileW(DestNameXL.c_str());
     }
     return code;
 }

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "suite/fileengine/copy/CopyThread.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -209,6 +211,61 @@ TEST(CopyThread, ASourceThatShrinksFailsAndNeverTruncatesAnExistingTarget) {
         } else {
             // A new target that stopped part way is removed: it would pass for a whole copy.
             EXPECT_FALSE(test::FileExists(dst));
+        }
+    }
+}
+
+// A process ended from outside while it copies or gzips a large file leaves no file under the
+// destination's name, or the old one as it was. The source is sparse, so it takes a while.
+TEST(CopyThread, ACopyCutOffByTheProcessEndLeavesNothingOrTheOldFile) {
+    test::TempDir dir;
+    const std::wstring src = dir.File(L"large.bin");
+    {
+        rtl::FileStream file(src, rtl::fmCreate);
+        file.SetSize(0x7FF00000);
+    }
+    // The tool's list names files in UTF-8 with "%20" for a blank.
+    const auto listed = [](const std::wstring& name) {
+        std::string text = test::Narrow(name);
+        for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at)) text.replace(at, 1, "%20");
+        return text;
+    };
+    const auto namesIn = [](const std::wstring& folder) {
+        const std::vector<std::wstring> names = test::FolderNames(folder);
+        return std::set<std::wstring>(names.begin(), names.end());
+    };
+    for (const char* job : {"copy", "gzip"}) {
+        for (const bool replace : {false, true}) {
+            SCOPED_TRACE(std::string(job) + (replace ? " replacing" : " new"));
+            const std::wstring out = dir.File(test::Widen(std::string(job) + (replace ? "-old" : "-new")));
+            CreateDirectoryW(out.c_str(), nullptr);
+            const std::wstring dest = out + L"\\dest.bin";
+            std::set<std::wstring> before;
+            if (replace) {
+                test::WriteFileBytes(dest, "old content");
+                SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_READONLY);
+                before = {L"dest.bin"};
+            }
+            const std::wstring list = dir.File(test::Widen(std::string(job) + (replace ? "-old.txt" : "-new.txt")));
+            const bool copy = std::string(job) == "copy";
+            test::WriteFileBytes(list, (copy ? "copy " : "gzip-over ") + listed(src) + " " + listed(dest) +
+                                           (copy ? " 1 0\n" : " 0 -\n"));
+            {
+                test::ChildProcess tool(L"\"" + test::BinaryDir() + L"\\tests\\fileengine_copy_tool.exe\" \"" + list + L"\"", {});
+                ASSERT_TRUE(tool.Started());
+                // Until the job has made its file (under whatever name); the tool is ended with the scope.
+                while (tool.Running() && namesIn(out) == before) Sleep(1);
+                ASSERT_TRUE(tool.Running()) << "the job ended before it could be cut off";
+            }
+            // The system removes a delete-pending file when the ended process's handles close.
+            std::set<std::wstring> left = namesIn(out);
+            for (int i = 0; i < 100 && left != before; ++i, Sleep(50)) left = namesIn(out);
+            EXPECT_EQ(left, before);
+            if (replace) {
+                EXPECT_EQ(test::ReadFileBytes(dest), "old content");
+                EXPECT_EQ(test::FileInfo(dest).dwFileAttributes & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
+                SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_NORMAL);
+            }
         }
     }
 }
