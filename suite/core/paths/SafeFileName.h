@@ -5,8 +5,9 @@
 #include <string>
 
 // Illegal and control characters become "_", "." and ".." become "_" and "__", trailing dots
-// and blanks become "_", a reserved device name (CON, NUL, COM1, ... with or without extension)
-// gets "_" in front, an empty name is "_". A name that is already safe comes back unchanged.
+// and blanks become "_", a reserved device name (CON, NUL, COM0 to COM9 and COM¹ to COM³, the
+// same with LPT, ... with or without extension) gets "_" in front, an empty name is "_". A name
+// that is already safe comes back unchanged.
 std::wstring SafeFileName(const std::wstring& name);
 
 // Every element of a relative path ("\"-separated) made safe by SafeFileName; empty elements

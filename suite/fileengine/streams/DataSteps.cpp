@@ -99,22 +99,28 @@ std::uint32_t TDataSteps::CompressData(rtl::Stream& source, rtl::Stream& dest, b
     return err;
 }
 
-std::uint32_t TDataSteps::DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit) {
+std::uint32_t TDataSteps::DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit,
+                                         std::int64_t declaredSize) {
     std::uint32_t err = 0;
     try {
         TZDecompressionStream unzip(source, length, -15);
         std::int64_t sum = 0;
-        std::size_t got = 0;
+        std::size_t got = 0, want = 0;
         do {
             WaitWhilePaused();
-            if (std::uint32_t failed = ReadBlock(unzip, dataSize_, got)) return failed;
+            want = dataSize_;
+            if (declaredSize >= 0) want = static_cast<std::size_t>(std::min<std::int64_t>(want, declaredSize + 1 - sum));
+            if (std::uint32_t failed = ReadBlock(unzip, want, got)) return failed;
+            // One byte past the declared size: the rest is not inflated, nor is that byte written.
+            if (declaredSize >= 0 && sum + static_cast<std::int64_t>(got) > declaredSize)
+                return Fail(SystemFailure(errCorruptFile, ERROR_FILE_CORRUPT));
             crc_ = UpdateCrc(crc_, data_, got);
             sum += static_cast<std::int64_t>(got);
             DoProgress(acUnCompress, sum, speedLimit);
             if (dest) err = WriteAll(*dest, data_, got);
             if (!err) uTotal_ += static_cast<std::int64_t>(got);
             if (!err && UserBreak()) err = errUserBreak;
-        } while (!err && got == dataSize_);
+        } while (!err && got == want);
     } catch (const std::exception& e) {
         return Fail(ReadErrorOf(e));
     }

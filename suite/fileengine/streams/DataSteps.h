@@ -45,8 +45,11 @@ protected:
     // Raw deflate of the rest of source into dest, finished explicitly: a failure of the last
     // write is a failure of the job.
     std::uint32_t CompressData(rtl::Stream& source, rtl::Stream& dest, bool speedLimit);
-    // Inflates `length` compressed bytes of source (into dest when given), computing CRC-32 and size.
-    std::uint32_t DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit);
+    // Inflates `length` compressed bytes of source (into dest when given), computing CRC-32 and
+    // size. With a `declaredSize` (0 or more) inflating stops one byte past it: data that inflate
+    // to more are damaged (265), however much more they hold.
+    std::uint32_t DecompressData(rtl::Stream& source, rtl::Stream* dest, std::int64_t length, bool speedLimit,
+                                 std::int64_t declaredSize = -1);
     // `size` bytes of source from its position into dest, stored or deflated (an empty source
     // too: gzip wants its deflate data), and with a cipher encrypted on the way in the same pass.
     std::uint32_t WriteStreamData(rtl::Stream& source, std::int64_t size, rtl::Stream& dest, bool compress,

@@ -16,9 +16,9 @@
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/XlFileUtils.h"
+#include "suite/fileengine/streams/FileTarget.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
 #include "suite/fileengine/readside/StepResults.h"
-#include "suite/fileengine/readside/unpack/ExtractTarget.h"
 
 namespace {
 
@@ -47,17 +47,24 @@ void ReadExact(rtl::Stream& stream, void* buffer, std::size_t count) {
     }
 }
 
+// The entry's name as the archive stores it, decoded.
+std::wstring StoredName(const std::string& stored, std::uint16_t flags) {
+    return (flags & kFlagUtf8) ? rtl::Utf8ToWide(stored) : rtl::CodePageToWide(ConvertOemToAnsi(stored), CP_ACP);
+}
+
+// Empty for a name that leaves nothing to extract to ("..", a bare drive or root).
 std::wstring DisplayName(const std::string& stored, std::uint16_t flags) {
-    std::wstring name = (flags & kFlagUtf8) ? rtl::Utf8ToWide(stored) : rtl::CodePageToWide(ConvertOemToAnsi(stored), CP_ACP);
     // On extraction a colon would write a stream and a device name open the device.
-    return SafeRelativePath(SafeEntryName(StripDriveFromPath(ReplaceSlashes(std::move(name)))));
+    return SafeRelativePath(SafeEntryName(StripDriveFromPath(ReplaceSlashes(StoredName(stored, flags)))));
 }
 
 // Inflates the raw deflate data written to it into `dest` as they come, so that decryption and
-// inflating run in one pass. A broken deflate stream makes Write raise and Failed() true.
+// inflating run in one pass. A broken deflate stream, or one that inflates past `declaredSize`
+// (found one byte past it), makes Write raise and Failed() true.
 class InflateSink final : public rtl::Stream {
 public:
-    InflateSink(rtl::Stream& dest, std::size_t bufSize) : dest_(dest), out_(std::max<std::size_t>(bufSize, 0x10000)) {
+    InflateSink(rtl::Stream& dest, std::size_t bufSize, std::int64_t declaredSize)
+        : dest_(dest), out_(std::max<std::size_t>(bufSize, 0x10000)), declared_(declaredSize) {
         if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     }
     ~InflateSink() override { inflateEnd(&z_); }
@@ -68,10 +75,15 @@ public:
         z_.avail_in = static_cast<uInt>(count);
         // Also after the input is used up while the output was full: zlib may still hold data.
         while (!ended_ && (z_.avail_in > 0 || z_.avail_out == 0)) {
+            const auto room = static_cast<uInt>(std::min<std::int64_t>(static_cast<std::int64_t>(out_.size()), declared_ + 1 - total_));
             z_.next_out = out_.data();
-            z_.avail_out = static_cast<uInt>(out_.size());
+            z_.avail_out = room;
             const int result = inflate(&z_, Z_NO_FLUSH);
-            const std::size_t produced = out_.size() - z_.avail_out;
+            const std::size_t produced = room - z_.avail_out;
+            if (total_ + static_cast<std::int64_t>(produced) > declared_) {
+                failed_ = true;
+                throw std::runtime_error("deflate data longer than declared");
+            }
             if (produced) {
                 dest_.WriteBuffer(out_.data(), produced);
                 total_ += static_cast<std::int64_t>(produced);
@@ -97,6 +109,7 @@ private:
     rtl::Stream& dest_;
     std::vector<Bytef> out_;
     z_stream z_{};
+    std::int64_t declared_;
     bool ended_ = false;
     bool failed_ = false;
     std::int64_t total_ = 0;
@@ -135,7 +148,7 @@ std::uint32_t TZipReadThread::ExtractData(rtl::Stream& dest) {
     if (!(info_.Flag & kFlagEncrypted)) {
         DoProgress(acUnCompress, -info_.USize, false);
         if (info_.Method == kMethodDeflate)
-            err = DecompressData(source_, &dest, info_.CSize, true);
+            err = DecompressData(source_, &dest, info_.CSize, true, info_.USize);
         else if (info_.Method == kMethodStored)
             err = info_.CSize == info_.USize ? CopyData(source_, &dest, info_.USize, true) : kRead;
         else
@@ -167,7 +180,7 @@ std::uint32_t TZipReadThread::ExtractData(rtl::Stream& dest) {
         if (!err) uTotal_ = dest.Position() - start;
     } else {
         try {
-            InflateSink sink(dest, static_cast<std::size_t>(CopyBufferSize(info_.USize, 0x80000)));
+            InflateSink sink(dest, static_cast<std::size_t>(CopyBufferSize(info_.USize, 0x80000)), info_.USize);
             err = decrypt(sink);
             if (sink.Failed()) err = kCorrupt;
             if (!err && !sink.Ended()) err = kRead;
@@ -516,22 +529,48 @@ void TZipRead::ExtractToFile(int Index, const std::wstring& DestFilename, bool R
     ExtractToFile(header, DestFilename, ResetArchiveBit);
 }
 
+void TZipRead::RefuseUnnamed(const TPkHeader& pkHeader) {
+    if (!DisplayName(pkHeader.FName, pkHeader.GpFlag).empty()) return;
+    // Told by the name it has in the archive: the archive itself may be sound.
+    throw EZipError(FormatEngineText(L"Entry \"%s\" of \"%s\" refused: its name is no file name",
+                                     {StoredName(pkHeader.FName, pkHeader.GpFlag), zName_}),
+                    esError | errExtract, {});
+}
+
 void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::wstring& DestFilename, bool ResetArchiveBit) {
-    TExtractTarget out(MakeXLPath(DestFilename));
+    RefuseUnnamed(pkHeader);
+    std::unique_ptr<TFileTarget> out;
     std::wstring sysErr;
-    std::uint32_t err = out.Open(sysErr);
-    if (!err) err = RunEntry(pkHeader, &out.Stream(), nullptr, encryption_.get(), sysErr);
-    if (!err) err = out.Keep(sysErr);
+    std::uint32_t err = 0;
+    try {
+        out = TFileTarget::Open(MakeXLPath(DestFilename), true, FILE_FLAG_SEQUENTIAL_SCAN);
+    } catch (const std::exception& e) {
+        sysErr = ExceptionMessage(e);
+        err = errFileCreate;
+    }
+    if (!err) err = RunEntry(pkHeader, out.get(), nullptr, encryption_.get(), sysErr);
+    if (!err) {
+        std::uint32_t step = 0;
+        if (const DWORD error = out->Commit(step)) {
+            err = step;
+            sysErr = FormatSystemError(static_cast<std::int32_t>(error));
+        }
+    }
     if (err) {
         errorFlag_ = err == errFileWrite || err == errLowDiskSpace;
         Fail(L"Error reading from \"%s\"", zName_, err, sysErr);
     }
+    // A new file is still open: its time and attributes go on its handle, a replacement's by name.
+    const HANDLE file = out->IsOpen() ? out->Handle() : INVALID_HANDLE_VALUE;
     // All ones is what the writers store for a time they could not convert: there is no time.
-    if (pkHeader.TimeStamp != kNoDosTime && out.SetDosTime(static_cast<std::int32_t>(pkHeader.TimeStamp)) != 0)
-        throw EZipError(FormatEngineText(L"Error setting timestamps of \"%s\"", {DestFilename}),
-                        esError2 | errSetTimestamp, FormatLastSystemError());
+    if (pkHeader.TimeStamp != kNoDosTime) {
+        const auto dosTime = static_cast<std::int32_t>(pkHeader.TimeStamp);
+        if ((file != INVALID_HANDLE_VALUE ? HandleSetDosDate(file, dosTime) : FileSetDosDateXL(out->Destination(), dosTime, true)) != 0)
+            throw EZipError(FormatEngineText(L"Error setting timestamps of \"%s\"", {DestFilename}),
+                            esError2 | errSetTimestamp, FormatLastSystemError());
+    }
     const DWORD attr = ResetArchiveBit ? pkHeader.Attr & ~FILE_ATTRIBUTE_ARCHIVE : pkHeader.Attr;
-    if (out.SetAttributes(attr) > 0)
+    if ((file != INVALID_HANDLE_VALUE ? HandleSetAttr(file, attr) : FileSetAttrXL(out->Destination(), attr, false)) > 0)
         throw EZipError(FormatEngineText(L"Error setting attributes of \"%s\"", {DestFilename}),
                         esError2 | errSetAttr, FormatLastSystemError());
 }
@@ -540,6 +579,7 @@ bool TZipRead::ExtractToStream(const std::wstring& Filename, rtl::Stream& sDest)
     const auto it = std::find_if(fileList_.begin(), fileList_.end(),
                                  [&](const TZipEntry& e) { return rtl::AnsiSameText(e.Name, Filename); });
     if (it == fileList_.end()) return false;
+    RefuseUnnamed(it->Header);
     std::wstring sysErr;
     if (std::uint32_t err = RunEntry(it->Header, &sDest, nullptr, nullptr, sysErr))
         Fail(L"Error extracting from \"%s\"", zName_, err, sysErr);

@@ -7,7 +7,7 @@
 //
 // Names from the archive are made safe for joining to a folder: no drive, root or "..".
 // ExtractToFile keeps a file under the destination's name only when all data arrived and checked
-// out (ExtractTarget.h); an existing destination stays as it was until then.
+// out (streams/FileTarget.h); an existing destination stays as it was until then.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,7 +59,9 @@ public:
     std::int32_t LastSegment() const { return lastSeg_; }
     void SetOnReadDirStatus(TGetNumStrProc handler) { onReadDirStatus_ = std::move(handler); }
 
-    // Empty / false when Index is out of range.
+    // Empty / false when Index is out of range. The name is empty too for an entry whose name
+    // leaves nothing to extract to (".."): extracting it is refused (EZipError, errExtract, naming the
+    // entry as stored).
     std::wstring Filename(int Index) const;
     bool IsEncrypted(int Index) const;
 
@@ -88,6 +90,8 @@ private:
                            TEncryption* cipher, std::wstring& SysErr);
     std::uint32_t RunThread(rtl::Stream& Source, rtl::Stream* Dest, rtl::Stream* Reference, TEncryption* cipher,
                             const TZipFileInfo& Info, std::wstring& SysErr);
+    // Raises the refusal of an entry without a usable name.
+    void RefuseUnnamed(const TPkHeader& pkHeader);
     [[noreturn]] void Fail(const wchar_t* text, const std::wstring& name, std::uint32_t number,
                            const std::wstring& sysErr = {});
 

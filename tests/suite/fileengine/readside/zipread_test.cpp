@@ -64,6 +64,7 @@ struct Crafted {
     std::uint32_t dosTime = 0x5A215C00;
     std::int64_t statedSize = -1;  // the size both headers claim; -1: the real one
     std::uint16_t attr = 0x20;     // external attributes (low word)
+    std::uint16_t flags = 0;       // general-purpose flags (0x0800: the name is UTF-8)
 };
 
 Bytes Craft(const std::vector<Crafted>& entries) {
@@ -79,7 +80,7 @@ Bytes Craft(const std::vector<Crafted>& entries) {
         const auto size = static_cast<std::uint32_t>(e.statedSize >= 0 ? e.statedSize : static_cast<std::int64_t>(e.data.size()));
         PutU32(zip, kLocalHeaderSig);
         PutU16(zip, 20);
-        PutU16(zip, 0);
+        PutU16(zip, e.flags);
         PutU16(zip, 0);
         PutU32(zip, e.dosTime);
         PutU32(zip, c);
@@ -92,7 +93,7 @@ Bytes Craft(const std::vector<Crafted>& entries) {
         PutU32(dir, kCentralHeaderSig);
         PutU16(dir, 20);
         PutU16(dir, 20);
-        PutU16(dir, 0);
+        PutU16(dir, e.flags);
         PutU16(dir, 0);
         PutU32(dir, e.dosTime);
         PutU32(dir, c);
@@ -329,9 +330,16 @@ TEST_F(ZipReadTest, DeviceNamesAndColonsAreMadeSafe) {
         {"dir/", L"dir\\"},
         {"plain/COM10.txt", L"plain\\COM10.txt"},
         {"console.txt", L"console.txt"},
+        {"COM0", L"_COM0"},
+        {"lpt0.txt", L"_lpt0.txt"},
+        {"COM\u00b9", L"_COM\u00b9"},
+        {"a/com\u00b2.log", L"a\\_com\u00b2.log"},
+        {"LPT\u00b3", L"_LPT\u00b3"},
+        {"COM\u2074", L"COM\u2074"},  // superscript four opens no port
     };
+    // Stored as UTF-8, which the superscripts need.
     std::vector<Crafted> crafted;
-    for (const auto& c : cases) crafted.push_back({c.stored, test::Bytes("x")});
+    for (const auto& c : cases) crafted.push_back({c.stored, test::Bytes("x"), 0x5A215C00, -1, 0x20, 0x0800});
     const std::wstring zip = Zip(L"devices.zip");
     const Bytes bytes = Craft(crafted);
     test::WriteFileBytes(zip, std::string(bytes.begin(), bytes.end()));
@@ -527,6 +535,86 @@ TEST_F(ZipReadTest, BrokenDirectoriesAndLyingSizesGiveClearErrors) {
         EXPECT_EQ(ZipErrorOf([&] { reader.ExtractToFile(0, out + L"\\liar.txt", false); }), errFileRead);
         EXPECT_TRUE(FilesUnder(out).empty());
     }
+}
+
+// An entry whose headers declare a small size but whose data inflate to far more is damaged:
+// inflating stops one byte past the declared size (the caller's thread, which a small entry
+// runs on, is not held), plain and inside the AES stream. An old file stays as it was, with its
+// attributes.
+TEST_F(ZipReadTest, DataLongerThanDeclaredStopAtTheDeclaredSizeAsDamaged) {
+    constexpr std::uint32_t kDeclared = 1000;
+    const Bytes zeros(64 << 20, 0);
+    for (const std::string password : {"", "secret"}) {
+        SCOPED_TRACE(password.empty() ? "deflated" : "AES");
+        const std::wstring zip = Zip(L"liar.zip");
+        WriteArchive(zip, {{L"zeros.bin", zeros}}, true, password);
+        // Both headers state the small size.
+        std::string bytes = test::ReadFileBytes(zip);
+        const auto put32 = [&](std::size_t at, std::uint32_t value) {
+            for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>(value >> (8 * k));
+        };
+        const auto get32 = [&](std::size_t at) {
+            std::uint32_t v = 0;
+            for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(bytes[at + k]);
+            return v;
+        };
+        ASSERT_EQ(get32(0), kLocalHeaderSig);
+        const std::size_t central = get32(bytes.size() - 22 + 16);
+        ASSERT_EQ(get32(central), kCentralHeaderSig);
+        ASSERT_EQ(get32(central + 24), zeros.size());
+        put32(central + 24, kDeclared);
+        if (get32(22) == zeros.size()) put32(22, kDeclared);
+        test::WriteFileBytes(zip, bytes);
+
+        TZipRead reader(zip, password, 0, 0);
+        reader.ReadDirectory();
+        const std::wstring out = OutDir(password.empty() ? L"liar-plain" : L"liar-aes");
+        const std::wstring old = out + L"\\old.bin";
+        test::WriteFileBytes(old, "old content");
+        SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+        EXPECT_EQ(ZipErrorOf([&] { reader.ExtractToFile(0, out + L"\\new.bin", false); }), errCorruptFile);
+        EXPECT_EQ(ZipErrorOf([&] { reader.ExtractToFile(0, old, false); }), errCorruptFile);
+        EXPECT_EQ(FilesUnder(out), (std::set<std::wstring>{L"old.bin"}));
+        EXPECT_EQ(test::ReadFileBytes(old), "old content");
+        EXPECT_EQ(GetFileAttributesW(old.c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+                  DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+        SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (password.empty()) {
+            // What reached the destination: no more than the declared size.
+            rtl::MemoryStream into;
+            EXPECT_EQ(ZipErrorOf([&] { reader.ExtractToStream(L"zeros.bin", into); }), errCorruptFile);
+            EXPECT_LE(into.Size(), kDeclared);
+        }
+    }
+}
+
+// An entry whose name leaves nothing to extract to is listed without a name, and extracting it
+// is refused with its name as stored, not as a fault of the archive.
+TEST_F(ZipReadTest, EntriesWithoutAUsableNameAreRefusedByTheirStoredName) {
+    const char* const names[] = {"..", "../..", "./", "C:/", "/"};
+    std::vector<Crafted> crafted;
+    for (const char* name : names) crafted.push_back({name, test::Bytes("payload")});
+    const std::wstring zip = Zip(L"unnamed.zip");
+    const Bytes bytes = Craft(crafted);
+    test::WriteFileBytes(zip, std::string(bytes.begin(), bytes.end()));
+    TZipRead reader(zip, "", 0, 0);
+    reader.ReadDirectory();
+    ASSERT_EQ(reader.Directory().size(), std::size(names));
+    const std::wstring out = OutDir(L"unnamed");
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(reader.Filename(static_cast<int>(i)), L"");
+        try {
+            reader.ExtractToFile(static_cast<int>(i), out + L"\\x.bin", false);
+            ADD_FAILURE() << "extracted";
+        } catch (const EZipError& e) {
+            EXPECT_EQ(e.ZipError(), 0x4000u | esError | errExtract);
+            EXPECT_NE(e.Message().find(L"\"" + test::Widen(names[i]) + L"\""), std::wstring::npos) << test::Narrow(e.Message());
+        }
+    }
+    rtl::MemoryStream into;
+    EXPECT_EQ(ZipErrorOf([&] { reader.ExtractToStream(L"", into); }), errExtract);
+    EXPECT_TRUE(FilesUnder(out).empty());
 }
 
 // Every truncation and every flipped byte of a small archive: the reader either reads the
