@@ -230,6 +230,11 @@ TEST(CopyThread, ACopyCutOffByTheProcessEndLeavesNothingOrTheOldFile) {
         for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at)) text.replace(at, 1, "%20");
         return text;
     };
+    // The low part of a file's size; 0 for a file that is not there.
+    const auto sizeOf = [](const std::wstring& name) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        return GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow : 0u;
+    };
     const auto namesIn = [](const std::wstring& folder) {
         const std::vector<std::wstring> names = test::FolderNames(folder);
         return std::set<std::wstring>(names.begin(), names.end());
@@ -253,8 +258,15 @@ TEST(CopyThread, ACopyCutOffByTheProcessEndLeavesNothingOrTheOldFile) {
             {
                 test::ChildProcess tool(L"\"" + test::BinaryDir() + L"\\tests\\fileengine_copy_tool.exe\" \"" + list + L"\"", {});
                 ASSERT_TRUE(tool.Started());
-                // Until the job has made its file (under whatever name); the tool is ended with the scope.
-                while (tool.Running() && namesIn(out) == before) Sleep(1);
+                // Until the job writes data into a file of its own (under whatever name) or into the
+                // old one; the tool is ended with the scope. (Creating a file and marking it
+                // delete-pending are two calls: an end between them is not what this shows.)
+                const auto writing = [&] {
+                    for (const std::wstring& name : namesIn(out))
+                        if (!before.count(name) && sizeOf(out + L"\\" + name) > 0) return true;
+                    return replace && sizeOf(dest) != 11u;
+                };
+                while (tool.Running() && !writing()) Sleep(1);
                 ASSERT_TRUE(tool.Running()) << "the job ended before it could be cut off";
             }
             // The system removes a delete-pending file when the ended process's handles close.
@@ -262,7 +274,8 @@ TEST(CopyThread, ACopyCutOffByTheProcessEndLeavesNothingOrTheOldFile) {
             for (int i = 0; i < 100 && left != before; ++i, Sleep(50)) left = namesIn(out);
             EXPECT_EQ(left, before);
             if (replace) {
-                EXPECT_EQ(test::ReadFileBytes(dest), "old content");
+                // Compared without printing: a changed file may hold gigabytes.
+                EXPECT_TRUE(test::ReadFileBytes(dest) == "old content") << "the old file changed";
                 EXPECT_EQ(test::FileInfo(dest).dwFileAttributes & FILE_ATTRIBUTE_READONLY, DWORD(FILE_ATTRIBUTE_READONLY));
                 SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_NORMAL);
             }
