@@ -75,7 +75,8 @@ public:
         z_.avail_in = static_cast<uInt>(count);
         // Also after the input is used up while the output was full: zlib may still hold data.
         while (!ended_ && (z_.avail_in > 0 || z_.avail_out == 0)) {
-            const auto room = static_cast<uInt>(std::min<std::int64_t>(static_cast<std::int64_t>(out_.size()), declared_ + 1 - total_));
+            const std::int64_t left = declared_ + 1 - total_;  // up to one byte past the declared size
+            const auto room = static_cast<uInt>(std::min<std::int64_t>(static_cast<std::int64_t>(out_.size()), left));
             z_.next_out = out_.data();
             z_.avail_out = room;
             const int result = inflate(&z_, Z_NO_FLUSH);
@@ -561,16 +562,17 @@ void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::wstring& Dest
         Fail(L"Error reading from \"%s\"", zName_, err, sysErr);
     }
     // A new file is still open: its time and attributes go on its handle, a replacement's by name.
-    const HANDLE file = out->IsOpen() ? out->Handle() : INVALID_HANDLE_VALUE;
+    const bool open = out->IsOpen();
+    const std::wstring& name = out->Destination();
     // All ones is what the writers store for a time they could not convert: there is no time.
     if (pkHeader.TimeStamp != kNoDosTime) {
         const auto dosTime = static_cast<std::int32_t>(pkHeader.TimeStamp);
-        if ((file != INVALID_HANDLE_VALUE ? HandleSetDosDate(file, dosTime) : FileSetDosDateXL(out->Destination(), dosTime, true)) != 0)
+        if ((open ? HandleSetDosDate(out->Handle(), dosTime) : FileSetDosDateXL(name, dosTime, true)) != 0)
             throw EZipError(FormatEngineText(L"Error setting timestamps of \"%s\"", {DestFilename}),
                             esError2 | errSetTimestamp, FormatLastSystemError());
     }
     const DWORD attr = ResetArchiveBit ? pkHeader.Attr & ~FILE_ATTRIBUTE_ARCHIVE : pkHeader.Attr;
-    if ((file != INVALID_HANDLE_VALUE ? HandleSetAttr(file, attr) : FileSetAttrXL(out->Destination(), attr, false)) > 0)
+    if ((open ? HandleSetAttr(out->Handle(), attr) : FileSetAttrXL(name, attr, false)) > 0)
         throw EZipError(FormatEngineText(L"Error setting attributes of \"%s\"", {DestFilename}),
                         esError2 | errSetAttr, FormatLastSystemError());
 }
