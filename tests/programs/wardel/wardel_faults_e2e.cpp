@@ -219,7 +219,9 @@ TEST_F(WardelFaults, ARescanCopiesOnlyWhatChangedSinceTheLastBackup) {
     test::WriteFileBytes(src_ + L"\\c.txt", "c2");
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b1" && Content(Target(L"c.txt")) == "c2"; })) << Memo();
     // d is backed up more than the margin (2 s) after it was written, then stays as it is while
-    // another lost notice brings e.
+    // another lost notice brings e. A request to back up sent while the last copy still ran is
+    // served at the next tick of the timer: it goes first, so that d waits for its own.
+    Sleep(1500);
     test::WriteFileBytes(src_ + L"\\d.txt", "d1");
     Sleep(2500);
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"d.txt")) == "d1"; })) << Memo();

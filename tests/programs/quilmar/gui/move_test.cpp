@@ -81,8 +81,9 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     if (c.target == Target::ProfilesIniLocked)
         lock = CreateFileW(profilesIni.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     // Read as ever; only writing it fails, after "profiles.ini" was written.
-    if (c.target == Target::InstallsIniReadOnly)
+    if (c.target == Target::InstallsIniReadOnly) {
         ASSERT_TRUE(SetFileAttributesW(installsIni.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     if (c.target == Target::Vanished) {
         // The folder goes after it was chosen, and a file takes its parent's name.
         ASSERT_TRUE(RemoveDirectoryW(target.c_str()));

@@ -176,15 +176,18 @@ TEST_P(QuilmarRestoreElsewhere, AsksAboutTheProfileOnlyAfterTheBackupProgramSucc
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
     const std::wstring profilesIni = f.mailClientDir + L"\\profiles.ini";
     const std::string before = test::ReadFileBytes(profilesIni);
-    if (c.listReadOnly) ASSERT_TRUE(SetFileAttributesW(profilesIni.c_str(), FILE_ATTRIBUTE_READONLY));
+    if (c.listReadOnly) {
+        ASSERT_TRUE(SetFileAttributesW(profilesIni.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     test::ClickButton(restore);
     HWND chooser = test::WaitForChooser(p->Id(), L"Select directory to which to restore files");
     ASSERT_NE(chooser, nullptr);
     test::ChooseFolder(chooser, target);
     ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return s.size() == 2 && s.back().hasResult; }, 60000));
     const std::wstring notUpdated = L"The Thunderbird profile list \"" + profilesIni + L"\" could not be updated!";
-    if (c.listReadOnly)
+    if (c.listReadOnly) {
         EXPECT_TRUE(test::WaitUntil([&] { return !f.Messages().empty() && f.Messages().back().text == notUpdated; }, 30000));
+    }
     CloseWindow();
     SetFileAttributesW(profilesIni.c_str(), FILE_ATTRIBUTE_NORMAL);
 
