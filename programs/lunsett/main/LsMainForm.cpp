@@ -298,8 +298,9 @@ void TMainForm::SaveStarterSettings() {
     } catch (const rtl::Exception& e) {
         // Nothing of the file is written, whatever failed: not only a password, every change of
         // groups, tasks and options since the last save is missing from it.
-        ErrorDialog(PlainTextHint(mdtError, SafeFormat(_(L"The settings (groups, tasks and options) were not saved to \"%s\":\r\n%s"),
-                                                       {starter_.IniName, e.Message()})));
+        const std::wstring text = SafeFormat(
+            _(L"The settings (groups, tasks and options) were not saved to \"%s\":\r\n%s"), {starter_.IniName, e.Message()});
+        ErrorDialog(PlainTextHint(mdtError, text));
     }
 }
 
