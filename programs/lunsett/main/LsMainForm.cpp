@@ -296,7 +296,11 @@ void TMainForm::SaveStarterSettings() {
         WriteStarterSettings(*ini, starter_.Settings);
         ini->Commit();
     } catch (const rtl::Exception& e) {
-        ErrorDialog(e.Message());
+        // Nothing of the file is written, whatever failed: not only a password, every change of
+        // groups, tasks and options since the last save is missing from it.
+        const std::wstring text = SafeFormat(
+            _(L"The settings (groups, tasks and options) were not saved to \"%s\":\r\n%s"), {starter_.IniName, e.Message()});
+        ErrorDialog(PlainTextHint(mdtError, text));
     }
 }
 

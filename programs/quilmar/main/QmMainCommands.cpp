@@ -189,11 +189,12 @@ void TMainForm::bbMoveClick() {
         return;
     }
     bool written = false;
-    std::wstring shown = ProfileList.AdjustUserProfiles(QmApp, target, MailProfile, &written);
+    std::wstring failedFile;
+    std::wstring shown = ProfileList.AdjustUserProfiles(QmApp, target, MailProfile, &written, &failedFile);
     if (!written) {
         // The mail client would find an empty profile where its data was: the data goes back.
         MoveProfileFolder(Handle(), target, source);
-        ShowMainError(failed + SafeFormat(_(L"The Thunderbird profile list \"%s\" could not be updated!"), {ProfileList.QmProf}));
+        ShowMainError(failed + SafeFormat(_(L"The Thunderbird profile list \"%s\" could not be updated!"), {failedFile}));
         return;
     }
     MailDir = target;

@@ -116,9 +116,17 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
             ShowMainError(SafeFormat(_(L"The folder \"%s\" cannot be stored in the Thunderbird profile list!"), {target}));
             return true;
         }
+        bool written = false;
+        std::wstring failedFile;
+        const std::wstring shown = ProfileList.AdjustUserProfiles(QmApp, target, MailProfile, &written, &failedFile);
+        if (!written) {
+            // The mail client keeps the old folder: so does the window.
+            ShowMainError(SafeFormat(_(L"The Thunderbird profile list \"%s\" could not be updated!"), {failedFile}));
+            return true;
+        }
         MailDir = target;
         Changed = true;
-        leMailDir.SetText(ProfileList.AdjustUserProfiles(QmApp, MailDir, MailProfile));
+        leMailDir.SetText(shown);
     }
     return true;
 }

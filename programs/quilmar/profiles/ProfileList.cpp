@@ -170,11 +170,16 @@ bool TProfileList::CanStoreFolder(const std::wstring& folder) const {
 }
 
 std::wstring TProfileList::AdjustUserProfiles(const std::wstring& ProfilePath, const std::wstring& RootDir,
-                                              const std::wstring& ProfileName, bool* written) {
+                                              const std::wstring& ProfileName, bool* written, std::wstring* failedFile) {
     if (written) *written = false;
+    if (failedFile) failedFile->clear();
+    const auto failed = [&](const std::wstring& file) {
+        if (failedFile) *failedFile = file;
+        return GetPathName(ProfileName);
+    };
     int index = IndexOf(ProfileName);
     std::string bytes;
-    if (index < 0 || !ReadBytes(QmProf, bytes)) return GetPathName(ProfileName);
+    if (index < 0 || !ReadBytes(QmProf, bytes)) return failed(QmProf);
     TProfileEncoding encoding = QmEnc;
     // Pure ASCII read as ANSI: UTF-8 without byte-order mark holds any folder and is read back
     // the same way; other ANSI text keeps its code page, which must hold the new folder.
@@ -204,19 +209,21 @@ std::wstring TProfileList::AdjustUserProfiles(const std::wstring& ProfilePath, c
     FollowMovedDefault(ini, installSections, oldPath, stored);
     const std::wstring installsName = ProfilePath + L"installs.ini";
     std::string installsBytes, installsOut;
-    if (ReadBytes(installsName, installsBytes)) {
+    if (GetFileAttributesW(installsName.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // One that exists but cannot be read would keep naming the old, emptied folder.
+        if (!ReadBytes(installsName, installsBytes)) return failed(installsName);
         const TProfileEncoding installsEncoding = DetectProfileEncoding(installsBytes);
         TProfileIni installs(DecodeProfileText(installsBytes, installsEncoding));
         if (FollowMovedDefault(installs, {}, oldPath, stored) &&
             !EncodeProfileText(installs.Text(), installsEncoding, installsOut))
-            return GetPathName(ProfileName);
+            return failed(installsName);
     }
     std::string out;
-    if (!EncodeProfileText(ini.Text(), encoding, out)) return GetPathName(ProfileName);
+    if (!EncodeProfileText(ini.Text(), encoding, out)) return failed(QmProf);
     try {
         rtl::ReplaceFileContent(QmProf, out);
     } catch (...) {
-        return GetPathName(ProfileName);
+        return failed(QmProf);
     }
     if (!installsOut.empty()) {
         try {
@@ -227,7 +234,7 @@ std::wstring TProfileList::AdjustUserProfiles(const std::wstring& ProfilePath, c
                 rtl::ReplaceFileContent(QmProf, bytes);
             } catch (...) {
             }
-            return GetPathName(ProfileName);
+            return failed(installsName);
         }
     }
     p.Path = stored;

@@ -25,9 +25,11 @@ public:
     // Records RootDir as the new folder of ProfileName here and in "profiles.ini", and as the
     // Default of each [Install...] section there and each section of "installs.ini" that named
     // the old folder; returns GetPathName(ProfileName). Nothing changes when the folder cannot
-    // be stored (CanStoreFolder) or a file cannot be written (`written` tells).
+    // be stored (CanStoreFolder) or a file cannot be read or written (`written` tells, and
+    // `failedFile` names that file; it is cleared on success).
     std::wstring AdjustUserProfiles(const std::wstring& ProfilePath, const std::wstring& RootDir,
-                                    const std::wstring& ProfileName, bool* written = nullptr);
+                                    const std::wstring& ProfileName, bool* written = nullptr,
+                                    std::wstring* failedFile = nullptr);
     // Whether "profiles.ini" as read can name `folder` (its encoding holds every character).
     bool CanStoreFolder(const std::wstring& folder) const;
 

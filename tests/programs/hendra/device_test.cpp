@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -343,11 +344,81 @@ TEST(PortableDevice, TheWholeInterfaceAnswersAsTheDeviceSays) {
     EXPECT_EQ(quality, 0x20000);
 }
 
-// Every member of the format table is found again from its GUID; an unknown GUID is ofUnknown.
-TEST(PortableDevice, EachObjectFormatIsFoundByItsGuid) {
+// Each member carries the GUID that Windows' portable-device headers define for its format
+// (written out here, not taken from the table under test) and is found again from it; an
+// unknown GUID is ofUnknown.
+TEST(PortableDevice, EachObjectFormatHasTheSystemsGuid) {
+    const wchar_t* const guids[] = {
+        L"{30000000-AE6C-4804-98BA-C57B46965FE7}",  // UNSPECIFIED
+        L"{30020000-AE6C-4804-98BA-C57B46965FE7}",  // SCRIPT
+        L"{30030000-AE6C-4804-98BA-C57B46965FE7}",  // EXECUTABLE
+        L"{30040000-AE6C-4804-98BA-C57B46965FE7}",  // TEXT
+        L"{30050000-AE6C-4804-98BA-C57B46965FE7}",  // HTML
+        L"{30060000-AE6C-4804-98BA-C57B46965FE7}",  // DPOF
+        L"{30070000-AE6C-4804-98BA-C57B46965FE7}",  // AIFF
+        L"{30080000-AE6C-4804-98BA-C57B46965FE7}",  // WAVE
+        L"{30090000-AE6C-4804-98BA-C57B46965FE7}",  // MP3
+        L"{300A0000-AE6C-4804-98BA-C57B46965FE7}",  // AVI
+        L"{300B0000-AE6C-4804-98BA-C57B46965FE7}",  // MPEG
+        L"{300C0000-AE6C-4804-98BA-C57B46965FE7}",  // ASF
+        L"{38010000-AE6C-4804-98BA-C57B46965FE7}",  // EXIF
+        L"{38020000-AE6C-4804-98BA-C57B46965FE7}",  // TIFFEP
+        L"{38030000-AE6C-4804-98BA-C57B46965FE7}",  // FLASHPIX
+        L"{38040000-AE6C-4804-98BA-C57B46965FE7}",  // BMP
+        L"{38050000-AE6C-4804-98BA-C57B46965FE7}",  // CIFF
+        L"{38070000-AE6C-4804-98BA-C57B46965FE7}",  // GIF
+        L"{38080000-AE6C-4804-98BA-C57B46965FE7}",  // JFIF
+        L"{38090000-AE6C-4804-98BA-C57B46965FE7}",  // PCD
+        L"{380A0000-AE6C-4804-98BA-C57B46965FE7}",  // PICT
+        L"{380B0000-AE6C-4804-98BA-C57B46965FE7}",  // PNG
+        L"{380D0000-AE6C-4804-98BA-C57B46965FE7}",  // TIFF
+        L"{380E0000-AE6C-4804-98BA-C57B46965FE7}",  // TIFFIT
+        L"{380F0000-AE6C-4804-98BA-C57B46965FE7}",  // JP2
+        L"{38100000-AE6C-4804-98BA-C57B46965FE7}",  // JPX
+        L"{B8810000-AE6C-4804-98BA-C57B46965FE7}",  // WINDOWSIMAGEFORMAT
+        L"{B9010000-AE6C-4804-98BA-C57B46965FE7}",  // WMA
+        L"{B9810000-AE6C-4804-98BA-C57B46965FE7}",  // WMV
+        L"{BA100000-AE6C-4804-98BA-C57B46965FE7}",  // WPLPLAYLIST
+        L"{BA110000-AE6C-4804-98BA-C57B46965FE7}",  // M3UPLAYLIST
+        L"{BA120000-AE6C-4804-98BA-C57B46965FE7}",  // MPLPLAYLIST
+        L"{BA130000-AE6C-4804-98BA-C57B46965FE7}",  // ASXPLAYLIST
+        L"{BA140000-AE6C-4804-98BA-C57B46965FE7}",  // PLSPLAYLIST
+        L"{BA060000-AE6C-4804-98BA-C57B46965FE7}",  // ABSTRACT_CONTACT_GROUP
+        L"{BA0B0000-AE6C-4804-98BA-C57B46965FE7}",  // ABSTRACT_MEDIA_CAST
+        L"{BE020000-AE6C-4804-98BA-C57B46965FE7}",  // VCALENDAR1
+        L"{BE030000-AE6C-4804-98BA-C57B46965FE7}",  // ICALENDAR
+        L"{BB810000-AE6C-4804-98BA-C57B46965FE7}",  // ABSTRACT_CONTACT
+        L"{BB820000-AE6C-4804-98BA-C57B46965FE7}",  // VCARD2
+        L"{BB830000-AE6C-4804-98BA-C57B46965FE7}",  // VCARD3
+        L"{077232ED-102C-4638-9C22-83F142BFC822}",  // ICON
+        L"{BA820000-AE6C-4804-98BA-C57B46965FE7}",  // XML
+        L"{B9030000-AE6C-4804-98BA-C57B46965FE7}",  // AAC
+        L"{B9040000-AE6C-4804-98BA-C57B46965FE7}",  // AUDIBLE
+        L"{B9060000-AE6C-4804-98BA-C57B46965FE7}",  // FLAC
+        L"{B9020000-AE6C-4804-98BA-C57B46965FE7}",  // OGG
+        L"{B9820000-AE6C-4804-98BA-C57B46965FE7}",  // MP4
+        L"{30ABA7AC-6FFD-4C23-A359-3E9B52F3F1C8}",  // M4A
+        L"{B9830000-AE6C-4804-98BA-C57B46965FE7}",  // MP2
+        L"{BA830000-AE6C-4804-98BA-C57B46965FE7}",  // MICROSOFT_WORD
+        L"{BA840000-AE6C-4804-98BA-C57B46965FE7}",  // MHT_COMPILED_HTML
+        L"{BA850000-AE6C-4804-98BA-C57B46965FE7}",  // MICROSOFT_EXCEL
+        L"{BA860000-AE6C-4804-98BA-C57B46965FE7}",  // MICROSOFT_POWERPOINT
+        L"{B1020000-AE6C-4804-98BA-C57B46965FE7}",  // NETWORK_ASSOCIATION
+        L"{B1030000-AE6C-4804-98BA-C57B46965FE7}",  // X509V3CERTIFICATE
+        L"{B1040000-AE6C-4804-98BA-C57B46965FE7}",  // MICROSOFT_WFC
+        L"{B9840000-AE6C-4804-98BA-C57B46965FE7}",  // 3GP
+        L"{E5172730-F971-41EF-A10B-2271A0019D7A}",  // 3GPA
+        L"{30010000-AE6C-4804-98BA-C57B46965FE7}",  // PROPERTIES_ONLY
+    };
+    static_assert(std::size(guids) == kObjectFormatCount);
     for (int i = 0; i < kObjectFormatCount; ++i) {
         const auto format = static_cast<TObjectFormat>(i);
-        EXPECT_EQ(ObjectFormatFromGuid(ObjectFormatGuid(format)), format) << i;
+        wchar_t text[40]{};
+        ASSERT_GT(StringFromGUID2(ObjectFormatGuid(format), text, 40), 0);
+        EXPECT_EQ(std::wstring(text), guids[i]) << i;
+        GUID guid{};
+        ASSERT_EQ(IIDFromString(guids[i], &guid), S_OK) << i;
+        EXPECT_EQ(ObjectFormatFromGuid(guid), format) << i;
     }
     EXPECT_EQ(ObjectFormatFromGuid(GUID{0x12345678, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}}), ofUnknown);
     EXPECT_EQ(ObjectFormatExtension(ofPng), L"png");

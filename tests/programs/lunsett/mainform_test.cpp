@@ -198,8 +198,11 @@ TEST_F(LunsettMainForm, ASaveWithoutTheKeyOfStoredPasswordsLeavesTheSettingsFile
     Click(form->btnQuit);
     SetEnvironmentVariableW(L"SUITE_TEST_NO_SETTING_KEY", nullptr);
 
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                    "No key for stored passwords is configured in this build; the password was not saved."});
+    // The message says that the whole save failed (not only the password), and why.
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"The settings (groups, tasks and options) were not saved to \"" + test::Narrow(file) +
+                                       "\":\\nNo key for stored passwords is configured in this build; the password was "
+                                       "not saved."});
     EXPECT_EQ(test::ReadFileBytes(file), before);
     const TStarterSettings saved = lunsett::ReadStarterSettings(*TUnicodeIniFile::CreateForRead(file));
     ASSERT_EQ(saved.groups.size(), 2u);
@@ -234,6 +237,24 @@ TEST_F(LunsettMainForm, TheWindowPlaceAndTheWritingProgramAreSaved) {
     GetWindowRect(form->Handle(), &r);
     EXPECT_EQ(r.left, work.left + 30);
     EXPECT_EQ(r.top, work.top + 20);
+}
+
+// A place saved with another monitor arrangement, outside every monitor now: the window opens
+// inside the work area of a monitor instead, where the user can reach it.
+TEST_F(LunsettMainForm, AWindowPlaceOutsideEveryMonitorIsPutBackOnOne) {
+    TStarterSettings s = Groups({L"Daily"});
+    s.left = 30000;
+    s.top = -20000;
+    Open(s);
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONULL), &monitor));
+    EXPECT_GE(r.left, monitor.rcWork.left);
+    EXPECT_GE(r.top, monitor.rcWork.top);
+    EXPECT_LE(r.right, monitor.rcWork.right);
+    EXPECT_LE(r.bottom, monitor.rcWork.bottom);
 }
 
 TEST_F(LunsettMainForm, F11DescribesTheFocusedControlAndF1OpensTheHelpTopic) {

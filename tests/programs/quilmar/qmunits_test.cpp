@@ -338,6 +338,27 @@ TEST(QmProfiles, AnsiFileRefusesFolderItCannotHold) {
     EXPECT_EQ(list.GetFullPath(L"M\u00fc"), f.Root(L"Profiles\\p"));
 }
 
+// An "installs.ini" that exists but cannot be read (held by another program) would go on naming
+// the old folder: nothing is written, and that file is named as the one that failed.
+TEST(QmProfiles, AnInstallsFileThatCannotBeReadChangesNothing) {
+    ProfileFolder f("[Profile0]\r\nName=work\r\nIsRelative=1\r\nPath=Profiles/w\r\nDefault=1\r\n");
+    f.MakeFolder(L"Profiles\\w");
+    test::WriteFileBytes(f.Root(L"installs.ini"), "[ABC123]\r\nDefault=Profiles/w\r\n");
+    TProfileList list;
+    ASSERT_TRUE(list.ReadUserProfiles(f.Root()));
+    const std::string before = test::ReadFileBytes(f.Root(L"profiles.ini"));
+    HANDLE held = CreateFileW(f.Root(L"installs.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    bool written = true;
+    std::wstring failedFile;
+    list.AdjustUserProfiles(f.Root(), f.Root(L"Elsewhere"), L"work", &written, &failedFile);
+    CloseHandle(held);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(failedFile, f.Root(L"installs.ini"));
+    EXPECT_EQ(test::ReadFileBytes(f.Root(L"profiles.ini")), before);
+    EXPECT_EQ(test::ReadFileBytes(f.Root(L"installs.ini")), "[ABC123]\r\nDefault=Profiles/w\r\n");
+}
+
 TEST(QmProfiles, MissingOrEmptyProfiles) {
     test::TempDir empty;
     TProfileList list;

@@ -203,7 +203,8 @@ TEST_F(WardelFaults, WhenTheWatchLosesItsNoticesARescanFindsEveryChangedFile) {
 
 // With kept versions, a rescan after lost notices takes only what changed since the folder's last
 // backup: a file backed up a moment ago and unchanged since is not copied again, which would push
-// its real older version out; a file changed since is.
+// its real older version out; a file changed since is. So is one that was already older than the
+// rescan's margin when it was backed up: the time of the backup alone keeps it out.
 TEST_F(WardelFaults, ARescanCopiesOnlyWhatChangedSinceTheLastBackup) {
     WriteTask({.retain = 2, .interval = -1, .writeLog = false});
     SetEnvironmentVariableW(L"SUITE_WARDEL_WATCH_BUFFER", L"0");
@@ -217,11 +218,21 @@ TEST_F(WardelFaults, ARescanCopiesOnlyWhatChangedSinceTheLastBackup) {
     test::WriteFileBytes(src_ + L"\\b.txt", "b1");
     test::WriteFileBytes(src_ + L"\\c.txt", "c2");
     ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"b.txt")) == "b1" && Content(Target(L"c.txt")) == "c2"; })) << Memo();
+    // d is backed up more than the margin (2 s) after it was written, then stays as it is while
+    // another lost notice brings e. A request to back up sent while the last copy still ran is
+    // served at the next tick of the timer: it goes first, so that d waits for its own.
+    Sleep(1500);
+    test::WriteFileBytes(src_ + L"\\d.txt", "d1");
+    Sleep(2500);
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"d.txt")) == "d1"; })) << Memo();
+    test::WriteFileBytes(src_ + L"\\e.txt", "e1");
+    ASSERT_TRUE(ForceUntil([&] { return Content(Target(L"e.txt")) == "e1"; })) << Memo();
     // One more run after all that: nothing is left to copy.
     Force();
     Quit();
     EXPECT_EQ(Content(Target(L"c.bak-1.txt")), "c1");
     EXPECT_FALSE(test::FileExists(Target(L"a.bak-1.txt")));
+    EXPECT_FALSE(test::FileExists(Target(L"d.bak-1.txt")));
     EXPECT_EQ(Content(Target(L"a.txt")), "a1");
     EXPECT_EQ(SettingsText().find(L"File000="), std::wstring::npos) << test::Narrow(SettingsText());
 }

@@ -47,6 +47,19 @@ TEST(CvOptions, StartValuesBuildTheKnownLine) {
     EXPECT_EQ(BuildArgumentLine(o), L"Weekdays  /hide /prompt:delay /wait:3");
 }
 
+// The backup program reads these words: a swap in builder and parser together would still read
+// back, so each end action is compared with its exact option text.
+TEST(CvOptions, EachEndActionBuildsItsOptionWord) {
+    const wchar_t* const words[] = {L"", L" /suspend:standby", L" /suspend:hibernate", L" /end:logoff",
+                                    L" /end:shutdown", L" /end:restart"};
+    for (int action = 0; action <= 5; ++action) {
+        TCvOptions o = StartValues();
+        o.CvAction = TCvAction::paSchedule;
+        o.EndAction = action;
+        EXPECT_EQ(BuildOptions(o, false), std::wstring(L"  /hide /prompt:delay /wait:3") + words[action]) << action;
+    }
+}
+
 struct RoundTrip {
     const char* name;
     std::function<void(TCvOptions&)> change;

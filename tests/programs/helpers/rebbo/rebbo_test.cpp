@@ -113,15 +113,17 @@ TEST_F(Rebbo, StartsAProgramThatIsNotRunning) {
     EXPECT_EQ(lines[0], L"start " + log_ + L" ");
 }
 
-// An argument holding a blank reaches the program as one argument again, in double quotes.
+// An argument holding a blank, a tab or a double quote reaches the program as one argument
+// again, in double quotes.
 TEST_F(Rebbo, PassesArgumentsWithBlanksOnQuoted) {
     Process rebbo(Quoted(dir_.File(L"rebbo.exe")) + L" rebbo_target.exe " + log_ +
-                  L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\"");
+                  L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\" \"/x:tab\there\"");
     ASSERT_TRUE(rebbo.Started());
     EXPECT_EQ(rebbo.Wait(15000), 0);
     std::vector<std::wstring> lines = WaitForLines(log_, 1, 10000);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], L"start " + log_ + L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\" ");
+    EXPECT_EQ(lines[0],
+              L"start " + log_ + L" \"/ini:C:\\My Settings\\a.ini\" /force \"say \"\"hi\"\"\" \"/x:tab\there\" ");
     EXPECT_EQ(Messages(), "");
 }
 

@@ -193,11 +193,33 @@ TEST_F(HendraWindow, DeclinedTaskLoadLeavesNoTaskToSave) {
     EXPECT_EQ(test::ReadFileBytes(task), before);
 }
 
+// The icon file and index a shortcut names.
+bool ReadShortcutIcon(const std::wstring& link, std::wstring& iconFile, int& iconIndex) {
+    w32::ComPtr<IShellLinkW> shellLink;
+    w32::ComPtr<IPersistFile> file;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, shellLink.PutVoid())) ||
+        FAILED(shellLink.As(file)) || FAILED(file->Load(link.c_str(), STGM_READ)))
+        return false;
+    wchar_t path[MAX_PATH]{};
+    if (FAILED(shellLink->GetIconLocation(path, MAX_PATH, &iconIndex))) return false;
+    iconFile = path;
+    return true;
+}
+
 // The desktop shortcut of a task starts this very program (not a name looked up in whatever
-// folder the shortcut is started from) with the task and "/f".
+// folder the shortcut is started from) with the task and "/f", in the task folder (the backup
+// program's JobDir here), with the suite's icon library's device icon.
 TEST_F(HendraWindow, TheDesktopShortcutStartsTheProgramsOwnFileWithTheTask) {
     AddDevice(L"Phone", 1);
-    const std::wstring task = dir.File(L"Shortcut task.hnj");
+    const std::wstring taskDir = dir.File(L"Tasks");
+    ASSERT_TRUE(CreateDirectoryW(taskDir.c_str(), nullptr));
+    {
+        // Read from the settings folder, which a program folder on a USB drive is.
+        auto corvex = TUnicodeIniFile::CreateForWrite(programDir + L"\\Corvex.ini", true);
+        corvex->WriteString(L"Config", L"JobDir", taskDir);
+        corvex->Commit();
+    }
+    const std::wstring task = taskDir + L"\\Shortcut task.hnj";
     WriteTask(task, L"Phone", backup + L"\\%device%", {L"Card\\DCIM"});
     const std::wstring link = AppendPathDelimiter(GetDesktopFolder()) + L"Cv-Hendra-Shortcut task.lnk";
     DeleteFileW(link.c_str());
@@ -210,17 +232,23 @@ TEST_F(HendraWindow, TheDesktopShortcutStartsTheProgramsOwnFileWithTheTask) {
     ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(shortcut) != FALSE; }, 60000));
     Click(shortcut);
     ASSERT_TRUE(WaitFor([&] { return test::FileExists(link); }, 30000));
-    std::wstring target, arguments, workDir, description;
+    std::wstring target, arguments, workDir, description, iconFile;
+    int iconIndex = -1;
     bool read = false;
     const w32::ComInit com;
     // Written by the program while this test looks: read again until complete.
     WaitFor([&] { return read = ReadShellLink(link, target, arguments, workDir, description); }, 10000);
+    const bool iconRead = ReadShortcutIcon(link, iconFile, iconIndex);
     DeleteFileW(link.c_str());
     ASSERT_TRUE(read);
     EXPECT_EQ(_wcsicmp(target.c_str(), (programDir + L"\\hendra.exe").c_str()), 0) << test::Narrow(target);
     EXPECT_TRUE(test::FileExists(target)) << test::Narrow(target);
     EXPECT_EQ(arguments, L"\"" + task + L"\" /f");
+    EXPECT_TRUE(SameDirName(workDir, taskDir)) << test::Narrow(workDir);
     EXPECT_EQ(description, L"Device backup: Shortcut task");
+    ASSERT_TRUE(iconRead);
+    EXPECT_EQ(_wcsicmp(iconFile.c_str(), (programDir + L"\\CvIcons.dll").c_str()), 0) << test::Narrow(iconFile);
+    EXPECT_EQ(iconIndex, 4);
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(process->Wait(60000), 0);
 }

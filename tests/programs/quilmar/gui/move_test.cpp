@@ -3,8 +3,9 @@
 // profile moves and "profiles.ini" names the new folder (read back by the profile reader);
 // the install default that named the old folder names the new one, in "profiles.ini" and in
 // "installs.ini", and one naming another profile stays; a folder that holds anything, a folder
-// that cannot be made any more and a "profiles.ini" held open by another program move nothing
-// and leave both files as they were.
+// that cannot be made any more, a "profiles.ini" held open by another program and an
+// "installs.ini" that cannot be written move nothing (the mail data goes back to its folder)
+// and leave both files as they were; the message names the file that failed.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 
 using test::QuilmarFixture;
 
-enum class Target { Empty, NotEmpty, Vanished, ProfilesIniLocked };
+enum class Target { Empty, NotEmpty, Vanished, ProfilesIniLocked, InstallsIniReadOnly };
 
 struct MoveCase {
     const char* name;
@@ -49,6 +50,7 @@ protected:
         iniBefore = test::ReadFileBytes(profilesIni);
         mailBefore = test::ReadFileBytes(profile + L"\\mail\\Local Folders\\Inbox");
     }
+    void TearDown() override { SetFileAttributesW(installsIni.c_str(), FILE_ATTRIBUTE_NORMAL); }
 
     QuilmarFixture f;
     std::wstring profile, documents, profilesIni, installsIni;
@@ -78,6 +80,10 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     HANDLE lock = INVALID_HANDLE_VALUE;
     if (c.target == Target::ProfilesIniLocked)
         lock = CreateFileW(profilesIni.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    // Read as ever; only writing it fails, after "profiles.ini" was written.
+    if (c.target == Target::InstallsIniReadOnly) {
+        ASSERT_TRUE(SetFileAttributesW(installsIni.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     if (c.target == Target::Vanished) {
         // The folder goes after it was chosen, and a file takes its parent's name.
         ASSERT_TRUE(RemoveDirectoryW(target.c_str()));
@@ -108,6 +114,9 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     case Target::ProfilesIniLocked:
         EXPECT_EQ(messages[1].text, moveFailed + L"The Thunderbird profile list \"" + profilesIni + L"\" could not be updated!");
         break;
+    case Target::InstallsIniReadOnly:
+        EXPECT_EQ(messages[1].text, moveFailed + L"The Thunderbird profile list \"" + installsIni + L"\" could not be updated!");
+        break;
     }
 
     TProfileList profiles;
@@ -137,7 +146,7 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
         // The default target made for the chooser goes again when the move is cancelled.
         EXPECT_FALSE(test::FileExists(documents + L"\\Mail"));
     }
-    if (c.target == Target::ProfilesIniLocked) {
+    if (c.target == Target::ProfilesIniLocked || c.target == Target::InstallsIniReadOnly) {
         EXPECT_TRUE(QuilmarFixture::ListFiles(target).empty());
     }
 }
@@ -145,7 +154,8 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
 INSTANTIATE_TEST_SUITE_P(Targets, QuilmarMove,
                          ::testing::Values(MoveCase{"Empty", Target::Empty}, MoveCase{"NotEmpty", Target::NotEmpty},
                                            MoveCase{"Vanished", Target::Vanished},
-                                           MoveCase{"ProfilesIniLocked", Target::ProfilesIniLocked}),
+                                           MoveCase{"ProfilesIniLocked", Target::ProfilesIniLocked},
+                                           MoveCase{"InstallsIniReadOnly", Target::InstallsIniReadOnly}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -158,10 +158,12 @@ TEST_F(QuilmarRestore, AfterTheProfileFolderChangedNoRestoresNothing) {
 
 // A restore into another folder ("Other directory", an empty folder chosen in the directory
 // chooser) asks whether the profile list should follow it only when the backup program
-// restored successfully; after a failure the profile list stays as it was.
+// restored successfully; after a failure the profile list stays as it was. A profile list that
+// cannot be written is named in a message and stays as it was too.
 struct OtherFolderRestore {
     const char* scenario;
     bool asked;
+    bool listReadOnly = false;
 };
 
 class QuilmarRestoreElsewhere : public QuilmarRestore, public ::testing::WithParamInterface<OtherFolderRestore> {};
@@ -174,12 +176,20 @@ TEST_P(QuilmarRestoreElsewhere, AsksAboutTheProfileOnlyAfterTheBackupProgramSucc
     ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
     const std::wstring profilesIni = f.mailClientDir + L"\\profiles.ini";
     const std::string before = test::ReadFileBytes(profilesIni);
+    if (c.listReadOnly) {
+        ASSERT_TRUE(SetFileAttributesW(profilesIni.c_str(), FILE_ATTRIBUTE_READONLY));
+    }
     test::ClickButton(restore);
     HWND chooser = test::WaitForChooser(p->Id(), L"Select directory to which to restore files");
     ASSERT_NE(chooser, nullptr);
     test::ChooseFolder(chooser, target);
     ASSERT_TRUE(test::WaitUntil([&] { auto s = f.Starts(); return s.size() == 2 && s.back().hasResult; }, 60000));
+    const std::wstring notUpdated = L"The Thunderbird profile list \"" + profilesIni + L"\" could not be updated!";
+    if (c.listReadOnly) {
+        EXPECT_TRUE(test::WaitUntil([&] { return !f.Messages().empty() && f.Messages().back().text == notUpdated; }, 30000));
+    }
     CloseWindow();
+    SetFileAttributesW(profilesIni.c_str(), FILE_ATTRIBUTE_NORMAL);
 
     auto starts = f.Starts();
     EXPECT_EQ(starts.back().Value(L"Restore", L"DestDir"), target);
@@ -192,7 +202,7 @@ TEST_P(QuilmarRestoreElsewhere, AsksAboutTheProfileOnlyAfterTheBackupProgramSucc
     EXPECT_EQ(asked, c.asked);
     TProfileList profiles;
     ASSERT_TRUE(profiles.ReadUserProfiles(f.mailClientDir + L"\\"));
-    if (c.asked) {
+    if (c.asked && !c.listReadOnly) {
         EXPECT_TRUE(SameDirName(profiles.GetFullPath(L"default"), target)) << profiles.GetFullPath(L"default");
         EXPECT_TRUE(test::FileExists(target + L"\\mail\\Local Folders\\Inbox"));
     } else {
@@ -202,6 +212,7 @@ TEST_P(QuilmarRestoreElsewhere, AsksAboutTheProfileOnlyAfterTheBackupProgramSucc
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, QuilmarRestoreElsewhere,
-                         ::testing::Values(OtherFolderRestore{"", true}, OtherFolderRestore{"exit=2\nwork=0\n", false}));
+                         ::testing::Values(OtherFolderRestore{"", true}, OtherFolderRestore{"exit=2\nwork=0\n", false},
+                                           OtherFolderRestore{"", true, true}));
 
 }  // namespace

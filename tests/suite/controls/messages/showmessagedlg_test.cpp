@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/look/Palette.h"
@@ -34,9 +36,14 @@ protected:
 
 HWND InfoText(HWND dialog) { return test::Children(dialog, L"Static").at(0); }
 
+// The shown buttons' captions from left to right as they stand on the screen (not in the order
+// the form made them).
 std::vector<std::wstring> VisibleButtons(HWND dialog) {
+    std::vector<HWND> buttons = test::Children(dialog, L"Button");
+    std::sort(buttons.begin(), buttons.end(),
+              [dialog](HWND a, HWND b) { return test::RectIn(a, dialog).left < test::RectIn(b, dialog).left; });
     std::vector<std::wstring> captions;
-    for (HWND button : test::Children(dialog, L"Button")) captions.push_back(test::WindowText(button));
+    for (HWND button : buttons) captions.push_back(test::WindowText(button));
     return captions;
 }
 
