@@ -1,7 +1,6 @@
 #include "platform/smtp/SmtpClient.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 
 #include "platform/runtime/text/Unicode.h"
@@ -108,14 +107,7 @@ SmtpReply SmtpClient::ReadReply() {
 }
 
 SmtpReply SmtpClient::ReadWholeReply() {
-    // One time-out for the whole reply, however slowly the server sends it.
-    struct Deadline {
-        SmtpSocket& socket;
-        Deadline(SmtpSocket& s, int ms) : socket(s) {
-            socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
-        }
-        ~Deadline() { socket.ClearDeadline(); }
-    } deadline(socket_, socket_.ReadTimeout());
+    StepDeadline deadline(socket_);
     SmtpReply reply;
     std::size_t bytes = 0;
     for (;;) {
@@ -179,7 +171,11 @@ void SmtpClient::Open() {
 void SmtpClient::StartTls() {
     if (!tlsContext_) throw ESmtpError(L"Error creating SSL session.");
     buffer_.clear();  // nothing read before the handshake counts afterwards
-    tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
+    {
+        // A server that trickles its handshake gets no more time than for a reply.
+        StepDeadline deadline(socket_);
+        tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
+    }
     log_.Stat(L"TLS established: " + tls_->Description() + L".");
     tls_->Verify();
 }
