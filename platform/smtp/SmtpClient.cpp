@@ -17,6 +17,8 @@ constexpr std::size_t kMaxReplyBytes = 0x10000;
 constexpr std::size_t kLoggedReplyLines = 20;
 constexpr std::size_t kLoggedLineLength = 512;
 constexpr int kQuitReplyTimeoutMs = 5000;
+// What stands in the log for a credential.
+constexpr std::string_view kMask = "xxxxxx";
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -65,6 +67,31 @@ SmtpClient::SmtpClient(const SmtpSettings& settings, const TlsContext* tls, Smtp
 SmtpClient::~SmtpClient() {
     tls_.reset();
     socket_.Close();
+    ForgetSecrets();
+}
+
+void SmtpClient::AddSecret(const std::string& secret) {
+    if (secret.empty()) return;
+    secrets_.push_back(secret);
+    // The longest first, so that a shorter one inside it does not leave the rest standing.
+    std::stable_sort(secrets_.begin(), secrets_.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+void SmtpClient::ForgetSecrets() {
+    for (std::string& secret : secrets_) std::fill(secret.begin(), secret.end(), '\0');
+    secrets_.clear();
+}
+
+std::string SmtpClient::Masked(std::string text) const {
+    for (const std::string& secret : secrets_)
+        for (std::size_t at = 0; (at = text.find(secret, at)) != std::string::npos; at += kMask.size())
+            text.replace(at, secret.size(), kMask);
+    return text;
+}
+
+ESmtpReplyError SmtpClient::ReplyError(const SmtpReply& reply) const {
+    return ESmtpReplyError(reply.code, Widen(Masked(reply.Text())));
 }
 
 void SmtpClient::RawSend(std::string_view data) {
@@ -90,7 +117,9 @@ void SmtpClient::Write(const std::string& line, bool secret, const char* logAs) 
 
 void SmtpClient::LogReplyLine(const std::string& line, std::size_t index) {
     if (index < kLoggedReplyLines) {
-        log_.Recv(line.size() > kLoggedLineLength ? line.substr(0, kLoggedLineLength) + " ..." : line);
+        // A server may echo the login in its reply.
+        const std::string shown = Masked(line);
+        log_.Recv(shown.size() > kLoggedLineLength ? shown.substr(0, kLoggedLineLength) + " ..." : shown);
     } else if (index == kLoggedReplyLines) {
         log_.Stat(L"The reply goes on; its further lines are not logged.");
     }
@@ -130,9 +159,10 @@ SmtpReply SmtpClient::ReadWholeReply() {
                           std::isdigit(static_cast<unsigned char>(line[1])) &&
                           std::isdigit(static_cast<unsigned char>(line[2])) &&
                           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-        if (!wellFormed) throw ESmtpError(L"Malformed reply from the server: " + Widen(line));
+        if (!wellFormed) throw ESmtpError(L"Malformed reply from the server: " + Widen(Masked(line)));
         int code = std::stoi(line.substr(0, 3));
-        if (reply.code != 0 && code != reply.code) throw ESmtpError(L"Malformed reply from the server: " + Widen(line));
+        if (reply.code != 0 && code != reply.code)
+            throw ESmtpError(L"Malformed reply from the server: " + Widen(Masked(line)));
         reply.code = code;
         reply.lines.push_back(line.size() > 4 ? line.substr(4) : std::string());
         if (line.size() == 3 || line[3] == ' ') return reply;
@@ -143,7 +173,7 @@ SmtpReply SmtpClient::Command(const std::string& line, std::initializer_list<int
     Write(line);
     SmtpReply reply = ReadReply();
     if (std::find(expected.begin(), expected.end(), reply.code) == expected.end())
-        throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+        throw ReplyError(reply);
     return reply;
 }
 
@@ -211,7 +241,9 @@ bool SmtpClient::TryMechanism(SaslMechanism mechanism, const std::string& user, 
     const std::string command = "AUTH " + name;
     // The initial response carries the password: only the mechanism's name is logged.
     if (mechanism == SaslMechanism::Plain) {
-        Write(command + " " + Base64Encode(SaslAnswer(mechanism, 0, "", user, password)), true, command.c_str());
+        const std::string answer = Base64Encode(SaslAnswer(mechanism, 0, "", user, password));
+        AddSecret(answer);
+        Write(command + " " + answer, true, command.c_str());
     } else {
         Write(command);
     }
@@ -227,14 +259,17 @@ bool SmtpClient::TryMechanism(SaslMechanism mechanism, const std::string& user, 
             return false;
         }
         const bool isUser = mechanism == SaslMechanism::Login && step == 0;
-        Write(Base64Encode(SaslAnswer(mechanism, step, challenge, user, password)), true,
-              isUser ? "USER xxxxxx" : "PASS xxxxxx");
+        const std::string answer = Base64Encode(SaslAnswer(mechanism, step, challenge, user, password));
+        AddSecret(answer);
+        Write(answer, true, isUser ? "USER xxxxxx" : "PASS xxxxxx");
         ++step;
     }
 }
 
 void SmtpClient::Login(const std::string& user, const std::string& password) {
     const bool secretOnly = !tls_ && settings_.tls != TlsMode::None;
+    AddSecret(user);
+    AddSecret(password);
     for (SaslMechanism m : SaslOrder(mechanisms_, secretOnly))
         if (TryMechanism(m, user, password)) return;
     if (secretOnly && !SaslOrder(mechanisms_, false).empty())
@@ -252,7 +287,7 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
         Write("RCPT TO:<" + r + ">");
         SmtpReply reply = ReadReply();
         if (reply.code == 250 || reply.code == 251) continue;
-        if (!onRejected || !onRejected(r, reply)) throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+        if (!onRejected || !onRejected(r, reply)) throw ReplyError(reply);
     }
     Command("DATA", {354});
     const std::string data = StuffMessage(message);
@@ -263,7 +298,7 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
         if (onProgress) onProgress(std::min(pos + kChunk, data.size()));
     }
     SmtpReply reply = ReadReply();
-    if (reply.code != 250) throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+    if (reply.code != 250) throw ReplyError(reply);
 }
 
 void SmtpClient::Close() {
@@ -281,6 +316,7 @@ void SmtpClient::Close() {
     socket_.Close();
     buffer_.clear();
     replyBroken_ = false;
+    ForgetSecrets();
     log_.Stat(L"Disconnected.");
 }
 
