@@ -21,6 +21,9 @@ using Code = std::array<std::uint8_t, 20>;
 
 constexpr char kKey[] = "pipeline key";
 constexpr std::size_t kPiece = 1000;
+// Long enough for a waiting thread to stop spinning and go to sleep, so that the wake-up is
+// what ends its wait.
+constexpr auto kPastTheSpin = std::chrono::milliseconds(200);
 
 void StartMac(crypto::HmacSha1& mac) { mac.Start(kKey, sizeof kKey - 1); }
 
@@ -118,6 +121,7 @@ TEST(HmacPipeline, AbortWhileTheHelperWaitsForBytesReturnsAndTheNextRunIsWhole) 
     pipeline.Start(first.data(), first.size(), 3000);
     pipeline.Start(second.data(), second.size(), 0);
     pipeline.WaitHashed(3000);
+    std::this_thread::sleep_for(kPastTheSpin);
     pipeline.Abort();
 
     // The pipeline goes on with a fresh code over the next blocks.
@@ -142,7 +146,7 @@ TEST(HmacPipeline, AbortFromAnotherThreadReleasesTheCallerWaitingForHashes) {
     const std::uint64_t start = pipeline.Start(block.data(), block.size(), 1000);
     // The caller waits for bytes it never made ready; the abort gives up the rest.
     std::thread aborter([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(kPastTheSpin);
         pipeline.Abort();
     });
     pipeline.WaitHashed(start + block.size());
@@ -159,6 +163,7 @@ TEST(HmacPipeline, EndsWhileTheHelperWaitsForBytes) {
         HmacPipeline pipeline(mac, kPiece);
         pipeline.Start(block.data(), block.size(), 2500);
         pipeline.WaitHashed(2500);
+        std::this_thread::sleep_for(kPastTheSpin);
     }
     SUCCEED();
 }
