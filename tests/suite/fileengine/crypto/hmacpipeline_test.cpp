@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -63,13 +64,28 @@ private:
 };
 
 // Bytes that differ from block to block and place to place.
-void Fill(std::vector<std::uint8_t>& buffer, std::size_t size, std::uint32_t seed) {
-    buffer.resize(size);
-    for (std::size_t i = 0; i < size; ++i) {
+std::vector<std::uint8_t> Bytes(std::size_t size, std::uint32_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::uint8_t& b : bytes) {
         seed = seed * 1103515245u + 12345u;
-        buffer[i] = static_cast<std::uint8_t>(seed >> 16);
+        b = static_cast<std::uint8_t>(seed >> 16);
     }
+    return bytes;
 }
+
+// A pipeline whose helper hashed the first `ready` bytes of a block and waits for the rest.
+class StalledPipeline : public ::testing::Test {
+protected:
+    StalledPipeline() { StartMac(mac); }
+    void Stall(const std::vector<std::uint8_t>& block, std::size_t ready) {
+        pipeline.Start(block.data(), block.size(), ready);
+        pipeline.WaitHashed(ready);
+        std::this_thread::sleep_for(kPastTheSpin);
+    }
+    crypto::HmacSha1 mac;
+    std::unique_ptr<HmacPipeline> owned = std::make_unique<HmacPipeline>(mac, kPiece);
+    HmacPipeline& pipeline = *owned;
+};
 
 TEST(HmacPipeline, SlotsWrapAroundManyTimesWithTheBytesHashedInOrder) {
     Watchdog watchdog("the run of many blocks");
@@ -88,7 +104,7 @@ TEST(HmacPipeline, SlotsWrapAroundManyTimesWithTheBytesHashedInOrder) {
             const std::size_t slot = i % kBuffers;
             pipeline.WaitHashed(ends[slot]);
             const std::size_t size = 1 + (i * 7919u) % 4500;  // below, at and above a piece
-            Fill(buffers[slot], size, i);
+            buffers[slot] = Bytes(size, i);
             reference.Update(buffers[slot].data(), size);
             const std::uint8_t* data = buffers[slot].data();
             if (i % 3 == 0) {
@@ -109,18 +125,12 @@ TEST(HmacPipeline, SlotsWrapAroundManyTimesWithTheBytesHashedInOrder) {
     EXPECT_EQ(Finish(mac), Finish(reference));
 }
 
-TEST(HmacPipeline, AbortWhileTheHelperWaitsForBytesReturnsAndTheNextRunIsWhole) {
+TEST_F(StalledPipeline, AbortWhileTheHelperWaitsForBytesReturnsAndTheNextRunIsWhole) {
     Watchdog watchdog("Abort while the helper waits");
-    crypto::HmacSha1 mac;
-    StartMac(mac);
-    std::vector<std::uint8_t> first, second;
-    Fill(first, 50000, 1);
-    Fill(second, 8000, 2);
-    HmacPipeline pipeline(mac, kPiece);
-    // The helper hashes the ready bytes and then waits for the rest, which never comes.
-    pipeline.Start(first.data(), first.size(), 3000);
+    const auto first = Bytes(50000, 1), second = Bytes(8000, 2);
+    Stall(first, 3000);
+    // Queuing the second block makes the whole first ready; none of the second ever is.
     pipeline.Start(second.data(), second.size(), 0);
-    pipeline.WaitHashed(3000);
     std::this_thread::sleep_for(kPastTheSpin);
     pipeline.Abort();
 
@@ -136,36 +146,24 @@ TEST(HmacPipeline, AbortWhileTheHelperWaitsForBytesReturnsAndTheNextRunIsWhole) 
     EXPECT_EQ(Finish(mac), Finish(reference));
 }
 
-TEST(HmacPipeline, AbortFromAnotherThreadReleasesTheCallerWaitingForHashes) {
+TEST_F(StalledPipeline, AbortFromAnotherThreadReleasesTheCallerWaitingForHashes) {
     Watchdog watchdog("a caller waiting while another thread aborts");
-    crypto::HmacSha1 mac;
-    StartMac(mac);
-    std::vector<std::uint8_t> block;
-    Fill(block, 40000, 3);
-    HmacPipeline pipeline(mac, kPiece);
-    const std::uint64_t start = pipeline.Start(block.data(), block.size(), 1000);
+    const auto block = Bytes(40000, 3);
+    Stall(block, 1000);
     // The caller waits for bytes it never made ready; the abort gives up the rest.
     std::thread aborter([&] {
         std::this_thread::sleep_for(kPastTheSpin);
         pipeline.Abort();
     });
-    pipeline.WaitHashed(start + block.size());
+    pipeline.WaitHashed(block.size());
     aborter.join();
 }
 
-TEST(HmacPipeline, EndsWhileTheHelperWaitsForBytes) {
+TEST_F(StalledPipeline, EndsWhileTheHelperWaitsForBytes) {
     Watchdog watchdog("the end of a pipeline whose helper waits");
-    crypto::HmacSha1 mac;
-    StartMac(mac);
-    std::vector<std::uint8_t> block;
-    Fill(block, 20000, 4);
-    {
-        HmacPipeline pipeline(mac, kPiece);
-        pipeline.Start(block.data(), block.size(), 2500);
-        pipeline.WaitHashed(2500);
-        std::this_thread::sleep_for(kPastTheSpin);
-    }
-    SUCCEED();
+    const auto block = Bytes(20000, 4);
+    Stall(block, 2500);
+    owned.reset();
 }
 
 }  // namespace
