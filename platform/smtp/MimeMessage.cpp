@@ -42,23 +42,34 @@ std::size_t LastLineLength(const std::string& value, std::size_t used) {
     return fold == std::string::npos ? used + value.size() : value.size() - fold - 2;
 }
 
+// A display name as a quoted string (RFC 5322) where one of the specials would otherwise split
+// or end it.
+std::wstring QuotedName(std::wstring_view name) {
+    if (name.find_first_of(L"()<>[]:;@\\,.\"") == std::wstring_view::npos) return std::wstring(name);
+    std::wstring quoted = L"\"";
+    for (wchar_t c : name) {
+        if (c == L'"' || c == L'\\') quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"\"";
+}
+
+// The name inside a quoted string, its quoted pairs resolved.
+std::wstring UnquotedName(std::wstring_view quoted) {
+    std::wstring name;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] == L'\\' && i + 2 < quoted.size()) ++i;
+        name += quoted[i];
+    }
+    return name;
+}
+
 // `used`: the characters before the address on its line.
 std::string FormatAddress(const MailAddress& a, std::size_t used) {
     std::string address = Utf8(a.address);
     if (a.name.empty()) return address;
-    std::string name;
-    if (!IsAscii(a.name)) {
-        name = EncodeHeaderText(a.name, used);
-    } else if (a.name.find_first_of(L"()<>[]:;@\\,.\"") != std::wstring::npos) {
-        name = "\"";
-        for (wchar_t c : a.name) {
-            if (c == L'"' || c == L'\\') name += '\\';
-            name += static_cast<char>(c);
-        }
-        name += "\"";
-    } else {
-        name = Ascii(a.name);
-    }
+    // A name beyond ASCII goes as encoded words, which carry the specials as they are.
+    const std::string name = IsAscii(a.name) ? Ascii(QuotedName(a.name)) : EncodeHeaderText(a.name, used);
     // The address goes on a line of its own rather than past the line's length.
     const bool fold = LastLineLength(name, used) + address.size() + 3 > kMaxLine;
     return name + (fold ? "\r\n <" : " <") + address + ">";
@@ -230,6 +241,10 @@ std::string EncodeHeaderText(std::wstring_view text, std::size_t used) {
     return out;
 }
 
+std::wstring MailboxText(const MailAddress& a) {
+    return a.name.empty() ? a.address : QuotedName(a.name) + L" <" + a.address + L">";
+}
+
 std::vector<MailAddress> ParseAddressList(std::wstring_view text) {
     std::vector<MailAddress> list;
     std::wstring item;
@@ -257,7 +272,7 @@ std::vector<MailAddress> ParseAddressList(std::wstring_view text) {
         if (lt != std::wstring_view::npos && gt != std::wstring_view::npos && gt > lt) {
             a.address = rtl::CodePageToWide(Trim(v.substr(lt + 1, gt - lt - 1)), CP_UTF8);
             std::wstring name = rtl::CodePageToWide(Trim(v.substr(0, lt)), CP_UTF8);
-            if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"') name = name.substr(1, name.size() - 2);
+            if (name.size() >= 2 && name.front() == L'"' && name.back() == L'"') name = UnquotedName(name);
             a.name = name;
         } else {
             a.address = rtl::CodePageToWide(Trim(v), CP_UTF8);
@@ -265,8 +280,15 @@ std::vector<MailAddress> ParseAddressList(std::wstring_view text) {
         if (!a.address.empty()) list.push_back(a);
         item.clear();
     };
+    bool pair = false;  // the character after a backslash inside quotes
     for (wchar_t c : text) {
-        if (c == L'"') quoted = !quoted;
+        if (pair) {
+            pair = false;
+        } else if (quoted && c == L'\\') {
+            pair = true;
+        } else if (c == L'"') {
+            quoted = !quoted;
+        }
         if ((c == L',' || c == L';') && !quoted) {
             flush();
         } else {

@@ -14,9 +14,14 @@ struct MailAddress {
     std::wstring address;
 };
 
-// "Name <a@b>", "<a@b>", "a@b" and comma-separated lists of them; quotes keep commas. An entry
-// wholly in double quotes (comma text, inner quotes doubled) is read without them.
+// "Name <a@b>", "<a@b>", "a@b" and comma-separated lists of them; quotes keep commas, and a
+// quoted name is read without its quotes and backslashes. An entry wholly in double quotes
+// (comma text, inner quotes doubled) is read without them.
 std::vector<MailAddress> ParseAddressList(std::wstring_view text);
+
+// One address as ParseAddressList reads it back: "Name <a@b>" with the name quoted where it
+// holds a comma, a quote or another special; the address alone when there is no name.
+std::wstring MailboxText(const MailAddress& a);
 
 struct TextPart {
     std::wstring text;       // lines joined by CR LF

@@ -1,7 +1,6 @@
 #include "platform/smtp/SmtpClient.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
 
 #include "platform/runtime/text/Unicode.h"
@@ -18,6 +17,8 @@ constexpr std::size_t kMaxReplyBytes = 0x10000;
 constexpr std::size_t kLoggedReplyLines = 20;
 constexpr std::size_t kLoggedLineLength = 512;
 constexpr int kQuitReplyTimeoutMs = 5000;
+// What stands in the log for a credential.
+constexpr std::string_view kMask = "xxxxxx";
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -66,6 +67,31 @@ SmtpClient::SmtpClient(const SmtpSettings& settings, const TlsContext* tls, Smtp
 SmtpClient::~SmtpClient() {
     tls_.reset();
     socket_.Close();
+    ForgetSecrets();
+}
+
+void SmtpClient::AddSecret(const std::string& secret) {
+    if (secret.empty()) return;
+    secrets_.push_back(secret);
+    // The longest first, so that a shorter one inside it does not leave the rest standing.
+    std::stable_sort(secrets_.begin(), secrets_.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
+void SmtpClient::ForgetSecrets() {
+    for (std::string& secret : secrets_) std::fill(secret.begin(), secret.end(), '\0');
+    secrets_.clear();
+}
+
+std::string SmtpClient::Masked(std::string text) const {
+    for (const std::string& secret : secrets_)
+        for (std::size_t at = 0; (at = text.find(secret, at)) != std::string::npos; at += kMask.size())
+            text.replace(at, secret.size(), kMask);
+    return text;
+}
+
+ESmtpReplyError SmtpClient::ReplyError(const SmtpReply& reply) const {
+    return ESmtpReplyError(reply.code, Widen(Masked(reply.Text())));
 }
 
 void SmtpClient::RawSend(std::string_view data) {
@@ -91,7 +117,9 @@ void SmtpClient::Write(const std::string& line, bool secret, const char* logAs) 
 
 void SmtpClient::LogReplyLine(const std::string& line, std::size_t index) {
     if (index < kLoggedReplyLines) {
-        log_.Recv(line.size() > kLoggedLineLength ? line.substr(0, kLoggedLineLength) + " ..." : line);
+        // A server may echo the login in its reply.
+        const std::string shown = Masked(line);
+        log_.Recv(shown.size() > kLoggedLineLength ? shown.substr(0, kLoggedLineLength) + " ..." : shown);
     } else if (index == kLoggedReplyLines) {
         log_.Stat(L"The reply goes on; its further lines are not logged.");
     }
@@ -108,14 +136,7 @@ SmtpReply SmtpClient::ReadReply() {
 }
 
 SmtpReply SmtpClient::ReadWholeReply() {
-    // One time-out for the whole reply, however slowly the server sends it.
-    struct Deadline {
-        SmtpSocket& socket;
-        Deadline(SmtpSocket& s, int ms) : socket(s) {
-            socket.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
-        }
-        ~Deadline() { socket.ClearDeadline(); }
-    } deadline(socket_, socket_.ReadTimeout());
+    StepDeadline deadline(socket_);
     SmtpReply reply;
     std::size_t bytes = 0;
     for (;;) {
@@ -138,9 +159,10 @@ SmtpReply SmtpClient::ReadWholeReply() {
                           std::isdigit(static_cast<unsigned char>(line[1])) &&
                           std::isdigit(static_cast<unsigned char>(line[2])) &&
                           (line.size() == 3 || line[3] == ' ' || line[3] == '-');
-        if (!wellFormed) throw ESmtpError(L"Malformed reply from the server: " + Widen(line));
+        if (!wellFormed) throw ESmtpError(L"Malformed reply from the server: " + Widen(Masked(line)));
         int code = std::stoi(line.substr(0, 3));
-        if (reply.code != 0 && code != reply.code) throw ESmtpError(L"Malformed reply from the server: " + Widen(line));
+        if (reply.code != 0 && code != reply.code)
+            throw ESmtpError(L"Malformed reply from the server: " + Widen(Masked(line)));
         reply.code = code;
         reply.lines.push_back(line.size() > 4 ? line.substr(4) : std::string());
         if (line.size() == 3 || line[3] == ' ') return reply;
@@ -151,7 +173,7 @@ SmtpReply SmtpClient::Command(const std::string& line, std::initializer_list<int
     Write(line);
     SmtpReply reply = ReadReply();
     if (std::find(expected.begin(), expected.end(), reply.code) == expected.end())
-        throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+        throw ReplyError(reply);
     return reply;
 }
 
@@ -179,7 +201,11 @@ void SmtpClient::Open() {
 void SmtpClient::StartTls() {
     if (!tlsContext_) throw ESmtpError(L"Error creating SSL session.");
     buffer_.clear();  // nothing read before the handshake counts afterwards
-    tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
+    {
+        // A server that trickles its handshake gets no more time than for a reply.
+        StepDeadline deadline(socket_);
+        tls_ = std::make_unique<TlsChannel>(*tlsContext_, socket_, settings_.host);
+    }
     log_.Stat(L"TLS established: " + tls_->Description() + L".");
     tls_->Verify();
 }
@@ -215,7 +241,9 @@ bool SmtpClient::TryMechanism(SaslMechanism mechanism, const std::string& user, 
     const std::string command = "AUTH " + name;
     // The initial response carries the password: only the mechanism's name is logged.
     if (mechanism == SaslMechanism::Plain) {
-        Write(command + " " + Base64Encode(SaslAnswer(mechanism, 0, "", user, password)), true, command.c_str());
+        const std::string answer = Base64Encode(SaslAnswer(mechanism, 0, "", user, password));
+        AddSecret(answer);
+        Write(command + " " + answer, true, command.c_str());
     } else {
         Write(command);
     }
@@ -231,14 +259,17 @@ bool SmtpClient::TryMechanism(SaslMechanism mechanism, const std::string& user, 
             return false;
         }
         const bool isUser = mechanism == SaslMechanism::Login && step == 0;
-        Write(Base64Encode(SaslAnswer(mechanism, step, challenge, user, password)), true,
-              isUser ? "USER xxxxxx" : "PASS xxxxxx");
+        const std::string answer = Base64Encode(SaslAnswer(mechanism, step, challenge, user, password));
+        AddSecret(answer);
+        Write(answer, true, isUser ? "USER xxxxxx" : "PASS xxxxxx");
         ++step;
     }
 }
 
 void SmtpClient::Login(const std::string& user, const std::string& password) {
     const bool secretOnly = !tls_ && settings_.tls != TlsMode::None;
+    AddSecret(user);
+    AddSecret(password);
     for (SaslMechanism m : SaslOrder(mechanisms_, secretOnly))
         if (TryMechanism(m, user, password)) return;
     if (secretOnly && !SaslOrder(mechanisms_, false).empty())
@@ -256,7 +287,7 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
         Write("RCPT TO:<" + r + ">");
         SmtpReply reply = ReadReply();
         if (reply.code == 250 || reply.code == 251) continue;
-        if (!onRejected || !onRejected(r, reply)) throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+        if (!onRejected || !onRejected(r, reply)) throw ReplyError(reply);
     }
     Command("DATA", {354});
     const std::string data = StuffMessage(message);
@@ -267,7 +298,7 @@ void SmtpClient::Send(const std::string& sender, const std::vector<std::string>&
         if (onProgress) onProgress(std::min(pos + kChunk, data.size()));
     }
     SmtpReply reply = ReadReply();
-    if (reply.code != 250) throw ESmtpReplyError(reply.code, Widen(reply.Text()));
+    if (reply.code != 250) throw ReplyError(reply);
 }
 
 void SmtpClient::Close() {
@@ -285,6 +316,7 @@ void SmtpClient::Close() {
     socket_.Close();
     buffer_.clear();
     replyBroken_ = false;
+    ForgetSecrets();
     log_.Stat(L"Disconnected.");
 }
 

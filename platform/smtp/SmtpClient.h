@@ -72,6 +72,12 @@ private:
     std::size_t RawRecv(char* buffer, std::size_t size);
     void RawSend(std::string_view data);
     bool TryMechanism(SaslMechanism mechanism, const std::string& user, const std::string& password);
+    // The credentials of the login and every answer sent for it: masked in whatever of the
+    // server's replies is logged or raised, until Close.
+    void AddSecret(const std::string& secret);
+    void ForgetSecrets();
+    std::string Masked(std::string text) const;
+    ESmtpReplyError ReplyError(const SmtpReply& reply) const;
 
     SmtpSettings settings_;
     const TlsContext* tlsContext_;
@@ -82,6 +88,7 @@ private:
     bool startTls_ = false;
     bool replyBroken_ = false;
     std::vector<std::string> mechanisms_;
+    std::vector<std::string> secrets_;
 };
 
 // Dot-stuffing and CR LF line ends for DATA, with the final ".".

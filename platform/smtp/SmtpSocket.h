@@ -48,4 +48,32 @@ private:
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
+// One time-out for a whole step of the conversation (a reply, a TLS handshake), however slowly
+// the server sends it: the socket's read time-out from now on.
+class StepDeadline {
+public:
+    explicit StepDeadline(SmtpSocket& socket) : socket_(socket) {
+        socket_.SetDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(socket_.ReadTimeout()));
+    }
+    ~StepDeadline() { socket_.ClearDeadline(); }
+    StepDeadline(const StepDeadline&) = delete;
+    StepDeadline& operator=(const StepDeadline&) = delete;
+
+private:
+    SmtpSocket& socket_;
+};
+
+// The socket does not block while the TLS library reads or writes: a record trickled in byte
+// by byte then ends at the socket's deadline, rather than wait for each byte anew.
+class NonBlockingScope {
+public:
+    explicit NonBlockingScope(SmtpSocket& socket) : socket_(socket) { socket_.SetBlocking(false); }
+    ~NonBlockingScope() { socket_.SetBlocking(true); }
+    NonBlockingScope(const NonBlockingScope&) = delete;
+    NonBlockingScope& operator=(const NonBlockingScope&) = delete;
+
+private:
+    SmtpSocket& socket_;
+};
+
 }  // namespace smtp

@@ -98,12 +98,26 @@ TlsChannel::TlsChannel(const TlsContext& context, SmtpSocket& socket, const std:
         api_.SSL_ctrl(ssl_, SSL_CTRL_SET_TLSEXT_HOSTNAME, TLSEXT_NAMETYPE_host_name, const_cast<char*>(name.c_str()));
         api_.SSL_set1_host(ssl_, name.c_str());
     }
-    int rc = api_.SSL_connect(ssl_);
-    if (rc != 1) {
-        std::wstring text = ErrorText(L"TLS handshake failed", rc);
+    try {
+        Handshake();
+    } catch (...) {
         api_.SSL_free(ssl_);
         ssl_ = nullptr;
-        throw ESmtpError(text);
+        throw;
+    }
+}
+
+void TlsChannel::Handshake() {
+    // Each wait ends at the socket's read time-out and deadline, so the whole handshake does.
+    NonBlockingScope nonBlocking(socket_);
+    for (;;) {
+        int rc = api_.SSL_connect(ssl_);
+        if (rc == 1) return;
+        int error = api_.SSL_get_error(ssl_, rc);
+        if (error == SSL_ERROR_WANT_READ && socket_.WaitReadable()) continue;
+        if (error == SSL_ERROR_WANT_WRITE && socket_.WaitWritable()) continue;
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) throw ESmtpError(L"Read timed out.");
+        throw ESmtpError(ErrorText(L"TLS handshake failed", rc));
     }
 }
 
@@ -142,13 +156,7 @@ void TlsChannel::Send(std::string_view data) {
 }
 
 std::size_t TlsChannel::Recv(char* buffer, std::size_t size) {
-    // The socket does not block while the library reads: a record trickled in byte by byte
-    // then ends at the socket's deadline too, rather than wait for each byte anew.
-    struct NonBlocking {
-        SmtpSocket& socket;
-        explicit NonBlocking(SmtpSocket& s) : socket(s) { socket.SetBlocking(false); }
-        ~NonBlocking() { socket.SetBlocking(true); }
-    } nonBlocking(socket_);
+    NonBlockingScope nonBlocking(socket_);
     for (;;) {
         int n = api_.SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 0x4000)));
         if (n > 0) return static_cast<std::size_t>(n);

@@ -64,6 +64,8 @@ public:
     std::wstring Description() const;
 
 private:
+    // SSL_connect on the non-blocking socket; raises "Read timed out." at the socket's deadline.
+    void Handshake();
     std::wstring ErrorText(const wchar_t* what, int rc) const;
 
     const OpenSslApi& api_;

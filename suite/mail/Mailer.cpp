@@ -66,6 +66,12 @@ void AddEnvelope(std::vector<std::string>& envelope, const std::vector<smtp::Mai
 
 }  // namespace
 
+TMailSender MailSenderOf(const std::wstring& sender, const std::wstring& replyTo, const std::wstring& defaultName) {
+    const bool nameOnly = sender.find(L'@') == std::wstring::npos;
+    const smtp::MailAddress mailbox{nameOnly ? sender : defaultName, nameOnly ? replyTo : sender};
+    return {smtp::MailboxText(mailbox), mailbox.address};
+}
+
 TmMailer::TmMailer() : logName_(TempFolder() + L"SmtpLog.txt"), log_(std::make_unique<smtp::SmtpLog>()) {}
 
 TmMailer::TmMailer(const std::wstring& path, const std::wstring& root, const std::wstring& cert, const std::wstring& key,

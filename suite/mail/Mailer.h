@@ -32,6 +32,14 @@ struct TAttachement {
     void Clear() { AttachedFiles.clear(); }
 };
 
+// The sender of a mail made from the mail settings: a sender text without "@" is the name for
+// the reply-to address; otherwise `defaultName` is the name for the sender text's address.
+struct TMailSender {
+    std::wstring From;     // for TmMailer::From, the name quoted where it needs it
+    std::wstring Address;  // the address alone
+};
+TMailSender MailSenderOf(const std::wstring& sender, const std::wstring& replyTo, const std::wstring& defaultName);
+
 // The default of the programs' setting that holds the password of "corvex.key".
 inline constexpr const wchar_t* kDefaultMailKeyPassword = L"TidyHarborLamp";
 

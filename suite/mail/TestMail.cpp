@@ -15,10 +15,6 @@ std::wstring AllAddresses(const TMailData& data) {
     return text;
 }
 
-std::wstring SenderAddress(const TMailData& data) {
-    return data.Sender.find(L'@') == std::wstring::npos ? data.ReplyTo : data.Sender;
-}
-
 }  // namespace
 
 void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInfo& info, const std::wstring& dateTime) {
@@ -32,12 +28,12 @@ void PrepareTestMail(TmMailer& mailer, const TMailData& data, const TTestMailInf
     mailer.Password = data.Password;
     mailer.SecureTransfer = data.SecureMode;
     mailer.HeloName = L"Corvane";
-    mailer.From = data.Sender.find(L'@') == std::wstring::npos ? data.Sender + L" <" + data.ReplyTo + L">"
-                                                                : L"Corvane <" + data.Sender + L">";
+    const TMailSender sender = MailSenderOf(data.Sender, data.ReplyTo, L"Corvane");
+    mailer.From = sender.From;
     mailer.Attachments.Clear();
     mailer.ClearExtraHeaders();
     mailer.AddExtraHeader(L"User-Agent", info.UserAgent);
-    mailer.AddExtraHeader(L"Sender", SenderAddress(data));
+    mailer.AddExtraHeader(L"Sender", sender.Address);
     mailer.AddExtraHeader(L"Reply-To", data.ReplyTo);
 }
 

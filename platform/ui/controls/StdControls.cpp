@@ -36,7 +36,7 @@ void PaintDarkPushButton(const NMCUSTOMDRAW& draw, bool isDefault) {
     GetClientRect(button, &rect);
     FillColor(draw.hdc, rect, colors.back);
     const bool marked = enabled && (isDefault || (draw.uItemState & CDIS_FOCUS));
-    FrameColor(draw.hdc, rect, marked ? CurrentPalette().highlight : colors.border);
+    FrameColor(draw.hdc, rect, marked ? CurrentPalette().defaultFrame : colors.border);
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(button)) + 1, L'\0');
     text.resize(static_cast<size_t>(GetWindowTextW(button, text.data(), static_cast<int>(text.size()))));
     const HGDIOBJ oldFont = SelectObject(draw.hdc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));

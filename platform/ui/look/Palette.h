@@ -11,11 +11,12 @@ struct Palette {
     COLORREF face;           // background of forms, panels, buttons
     COLORREF faceText;
     COLORREF grayText;       // disabled text, still readable on face and window
-    COLORREF highlight;      // selection, focus, default-button frame
+    COLORREF highlight;      // selection and focus, behind their text
     COLORREF highlightText;
     COLORREF border;
     COLORREF hot;            // face of a control under the mouse
     COLORREF pressed;        // face of a pressed control
+    COLORREF defaultFrame;   // frame of the default or focused push button
 };
 
 const Palette& LightPalette();

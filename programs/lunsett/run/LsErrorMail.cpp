@@ -23,13 +23,11 @@ void SendErrorReport(const TMailData& m, const std::vector<std::wstring>& logLis
         mailer.HeloName = L"Corvane";
         mailer.SetLogname(GetDefaultLogDir() + L"CvSmtp.log");
         mailer.SetWriteLogFile(m.WriteLog);
-        const bool nameOnly = m.Sender.find(L'@') == std::wstring::npos;
-        const std::wstring address = nameOnly ? m.ReplyTo : m.Sender;
-        const std::wstring name = nameOnly ? m.Sender : L"Lunsett";
-        mailer.From = name.empty() ? address : name + L" <" + address + L">";
+        const TMailSender sender = MailSenderOf(m.Sender, m.ReplyTo, L"Lunsett");
+        mailer.From = sender.From;
         mailer.ClearExtraHeaders();
         mailer.AddExtraHeader(L"User-Agent", progVersName);
-        mailer.AddExtraHeader(L"Sender", address);
+        mailer.AddExtraHeader(L"Sender", sender.Address);
         mailer.AddExtraHeader(L"Reply-To", m.ReplyTo);
         mailer.ClearBody();
         // A blank keeps the title and the count apart.

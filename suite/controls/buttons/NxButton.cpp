@@ -6,6 +6,7 @@
 #include <vssym32.h>
 
 #include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/ui/StyleUtils.h"
 
@@ -266,7 +267,8 @@ void TNxButton::DrawStyled(HDC dc, const RECT& client, bool pressed, bool mouseI
     else if (mouseInControl) face = scButtonHot, font = sfButtonTextHot;
     else if (defaulted) face = scButtonFocused, font = sfButtonTextFocused;
     ui::FillColor(dc, client, ColorToRGB(GetStyleColorDef(face, clBtnFace)));
-    ui::FrameColor(dc, client, enabled && defaulted ? ColorToRGB(GetStyledSystemColor(clHighlight)) : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
+    ui::FrameColor(dc, client, enabled && defaulted ? ui::CurrentPalette().defaultFrame
+                                                    : ColorToRGB(GetStyleColorDef(scBorder, clBtnShadow)));
     draw_.FImages = Images;
     draw_.FImageIndex = ImageIndex;
     draw_.FThemesEnabled = true;

@@ -1,6 +1,7 @@
 """An SMTP server that misbehaves on purpose, for the client's limits: replies trickled in one
-byte at a time, replies that never end, over plain TCP or TLS from the start. Each connection is
-answered by `script(session)`, a function of this module's Session, on a thread of its own.
+byte at a time (a TLS handshake too), replies that never end, over plain TCP, TLS from the start
+or STARTTLS. Each connection is answered by `script(session)`, a function of this module's
+Session, on a thread of its own.
 
     with HostileServer(trickle_greeting) as server:
         ... connect to 127.0.0.1:server.port ...
@@ -13,32 +14,44 @@ from loopback import LoopbackServer
 
 
 class Session:
-    """One connection: raw sends, or TLS records when the server has a certificate."""
+    """One connection: raw sends, or TLS records once the handshake is done (from the start when
+    `implicit`, else after STARTTLS)."""
 
-    def __init__(self, conn, tls_files):
+    def __init__(self, conn, tls_files, implicit=True):
         self.conn = conn
+        self.implicit = implicit
+        self._tls_files = tls_files
         self._tls = None
         self._buffer = b""
-        if tls_files:
-            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(tls_files[1], tls_files[0])
-            self._in, self._out = ssl.MemoryBIO(), ssl.MemoryBIO()
-            self._tls = context.wrap_bio(self._in, self._out, server_side=True)
-            self._handshake()
 
-    def _flush(self):
+    def _ensure_tls(self):
+        # TLS from the start begins with the script's first send or read.
+        if self._tls_files and self.implicit and not self._tls:
+            self.start_tls()
+
+    def _flush(self, trickle):
         data = self._out.read()
-        if data:
-            self.conn.sendall(data)
+        if trickle is None:
+            if data:
+                self.conn.sendall(data)
+            return
+        for byte in data:
+            self.conn.sendall(bytes([byte]))
+            time.sleep(trickle)
 
-    def _handshake(self):
+    def start_tls(self, trickle=None):
+        """The server's side of the handshake; its records one byte every `trickle` seconds."""
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self._tls_files[1], self._tls_files[0])
+        self._in, self._out = ssl.MemoryBIO(), ssl.MemoryBIO()
+        self._tls = context.wrap_bio(self._in, self._out, server_side=True)
         while True:
             try:
                 self._tls.do_handshake()
-                self._flush()
+                self._flush(trickle)
                 return
             except ssl.SSLWantReadError:
-                self._flush()
+                self._flush(trickle)
                 chunk = self.conn.recv(65536)
                 if not chunk:
                     raise ConnectionError("closed in the handshake")
@@ -46,6 +59,7 @@ class Session:
 
     def wire_bytes(self, data):
         """What goes over the wire for `data`: the data itself, or its TLS record."""
+        self._ensure_tls()
         if not self._tls:
             return data
         self._tls.write(data)
@@ -61,6 +75,7 @@ class Session:
             time.sleep(seconds)
 
     def read_line(self):
+        self._ensure_tls()
         while b"\n" not in self._buffer:
             chunk = self.conn.recv(65536)
             if not chunk:
@@ -83,7 +98,11 @@ class Session:
             if word == verb:
                 return line
             if word == "EHLO":
-                self.send(b"250-hostile\r\n250 8BITMIME\r\n")
+                offer = b"250-STARTTLS\r\n" if self._tls_files and not self._tls else b""
+                self.send(b"250-hostile\r\n" + offer + b"250 8BITMIME\r\n")
+            elif word == "STARTTLS":
+                self.send(b"220 go ahead\r\n")
+                self.start_tls()
             elif word == "DATA":
                 self.send(b"354 go on\r\n")
                 while self.read_line() != ".":
@@ -99,13 +118,14 @@ class Session:
 class HostileServer(LoopbackServer):
     ended_by = (OSError, ConnectionError, ssl.SSLError)
 
-    def __init__(self, script, tls_files=None, time_limit=60):
+    def __init__(self, script, tls_files=None, implicit=True, time_limit=60):
         super().__init__(time_limit)
         self.script = script
-        self.tls_files = tls_files  # (key file, certificate file) for TLS from the start
+        self.tls_files = tls_files  # (key file, certificate file)
+        self.implicit = implicit    # TLS from the start, else after STARTTLS
 
     def _answer(self, conn):
-        self.script(Session(conn, self.tls_files))
+        self.script(Session(conn, self.tls_files, self.implicit))
 
 
 # -- scripts --------------------------------------------------------------------------------
@@ -117,6 +137,16 @@ def well_behaved(s):
 def trickle_greeting(s):
     """A multi-line greeting that never ends, one byte every two seconds."""
     s.trickle(b"220-slow\r\n" * 1000, 2)
+
+
+def trickle_handshake(s):
+    """The server's part of the TLS handshake one byte every two seconds: from the start, or
+    after STARTTLS."""
+    if not s.implicit:
+        s.send(b"220 hostile ready\r\n")
+        s.answer_until("STARTTLS")
+        s.send(b"220 go ahead\r\n")
+    s.start_tls(trickle=2)
 
 
 def endless_ehlo(s):

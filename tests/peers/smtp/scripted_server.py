@@ -2,7 +2,8 @@
 CRAM-SHA1 mechanism, a login refused for every mechanism (to see the order tried), a greeting
 that never comes, a reply line that is not SMTP, a connection dropped in the middle of DATA, and
 a STARTTLS accepted but never begun ("starttls-plain": the handshake's first bytes get a plain
-refusal, and the conversation goes on in plain SMTP).
+refusal, and the conversation goes on in plain SMTP), and a server that echoes the client's
+login in its refusal ("echo-auth": PLAIN and LOGIN, with the decoded user and password too).
 
     with ScriptedServer("cram-sha1", users={"u": "p"}) as server:
         ... connect to 127.0.0.1:server.port ...
@@ -56,7 +57,8 @@ class ScriptedServer(LoopbackServer):
             self._done.wait(60)
             return
         self._send("220 scripted ready")
-        mechanisms = {"cram-sha1": "CRAM-SHA1", "refuse-all": "LOGIN PLAIN XTOKEN CRAM-MD5 CRAM-SHA1"}.get(self.scenario, "PLAIN")
+        mechanisms = {"cram-sha1": "CRAM-SHA1", "refuse-all": "LOGIN PLAIN XTOKEN CRAM-MD5 CRAM-SHA1",
+                      "echo-auth": "LOGIN PLAIN"}.get(self.scenario, "PLAIN")
         while True:
             line = self._read()
             verb = line.split(" ")[0].upper()
@@ -69,6 +71,8 @@ class ScriptedServer(LoopbackServer):
                 self._send("220 go ahead")
                 self._file.read1(65536)  # the client's first handshake record
                 self._send("454 TLS not available")
+            elif verb == "AUTH" and self.scenario == "echo-auth":
+                self._echo_auth(line)
             elif verb == "AUTH":
                 self._auth(line.split(" ")[1].upper())
             elif verb == "MAIL" or verb == "RCPT":
@@ -107,6 +111,20 @@ class ScriptedServer(LoopbackServer):
         expected = hmac.new(self.users.get(user, "").encode(), challenge, hashlib.sha1).hexdigest()
         self.auth_ok = user in self.users and hmac.compare_digest(digest, expected)
         self._send("235 ok" if self.auth_ok else "535 refused")
+
+    def _echo_auth(self, line):
+        mechanism = line.split(" ")[1].upper()
+        self.auth_tried.append(mechanism)
+        if mechanism == "PLAIN":
+            answers = [line.split(" ")[2]]
+            decoded = base64.b64decode(answers[0]).decode().split("\0")[1:]
+        else:
+            self._send("334 " + base64.b64encode(b"Username:").decode())
+            answers = [self._read()]
+            self._send("334 " + base64.b64encode(b"Password:").decode())
+            answers.append(self._read())
+            decoded = [base64.b64decode(a).decode() for a in answers]
+        self._send("535 refused: %s %s (user %s, password %s)" % (line, " ".join(answers), decoded[0], decoded[1]))
 
     def _data(self):
         lines = []

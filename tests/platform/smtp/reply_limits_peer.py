@@ -1,6 +1,7 @@
 """The SMTP client against servers that send slowly or without end (tests/peers/smtp): every
-reply has one time-out as a whole, so a reply trickled in one byte every two seconds (also as a
-TLS record) ends with "Read timed out." within it; an endless reply ends as too long, and the
+reply, and the TLS handshake (from the start or after STARTTLS), has one time-out as a whole, so
+a reply or handshake trickled in one byte every two seconds (also as a TLS record) ends with
+"Read timed out." within it; an endless reply ends as too long, and the
 conversation log records it once, shortened."""
 import os
 import sys
@@ -32,9 +33,11 @@ class ReplyLimitsTest(unittest.TestCase):
         cls._folder.cleanup()
 
     def talk(self, script, tls=False):
-        with temp_dir() as d, hs.HostileServer(script, self.good if tls else None) as server:
+        """`tls`: False, True (from the start) or "starttls"."""
+        mode = "starttls" if tls == "starttls" else "implicit" if tls else "plain"
+        with temp_dir() as d, hs.HostileServer(script, self.good if tls else None, mode == "implicit") as server:
             log = os.path.join(d, "smtp.log")
-            rc, out = run_exe(TOOL, str(server.port), str(TIMEOUT_MS), "implicit" if tls else "plain",
+            rc, out = run_exe(TOOL, str(server.port), str(TIMEOUT_MS), mode,
                               win_path(os.path.join(self.certdir, "corvexroot.pem")), win_path(log), timeout=90)
             self.assertEqual(rc, 0, out)
             lines = [line.strip() for line in out.splitlines() if line.strip()]
@@ -44,14 +47,16 @@ class ReplyLimitsTest(unittest.TestCase):
                 return result, ms, f.read()
 
     def test_a_well_behaved_server_plain_and_over_tls(self):
-        for tls in (False, True):
+        for tls in (False, True, "starttls"):
             with self.subTest(tls=tls):
                 result, _, log = self.talk(hs.well_behaved, tls)
                 self.assertEqual(result, "OK", log.decode("utf-8", "replace"))
 
     def test_slow_or_silent_replies_end_within_the_time_out(self):
         for name, script, tls in (("greeting", hs.trickle_greeting, False), ("rcpt", hs.trickle_rcpt, False),
-                                  ("tls record", hs.trickle_greeting, True), ("silent", hs.silent, False)):
+                                  ("tls record", hs.trickle_greeting, True), ("silent", hs.silent, False),
+                                  ("tls handshake", hs.trickle_handshake, True),
+                                  ("handshake after STARTTLS", hs.trickle_handshake, "starttls")):
             with self.subTest(name):
                 result, ms, log = self.talk(script, tls)
                 self.assertEqual(result, "ERROR Read timed out.")

@@ -1,5 +1,5 @@
 // One conversation of the SMTP client with a peer on 127.0.0.1, for the host tests of hostile
-// servers: smtp_reply_tool PORT READ-TIMEOUT-MS plain|implicit ROOT-FILE LOG-FILE.
+// servers: smtp_reply_tool PORT READ-TIMEOUT-MS plain|implicit|starttls ROOT-FILE LOG-FILE.
 // Prints "OK" or "ERROR <text>", then "MS <milliseconds the conversation took>"; exit code 0
 // unless the command line is wrong (2).
 #include <windows.h>
@@ -16,7 +16,7 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 6) {
-        std::fprintf(stderr, "usage: smtp_reply_tool PORT READ-TIMEOUT-MS plain|implicit ROOT-FILE LOG-FILE\n");
+        std::fprintf(stderr, "usage: smtp_reply_tool PORT READ-TIMEOUT-MS plain|implicit|starttls ROOT-FILE LOG-FILE\n");
         return 2;
     }
     smtp::SmtpSettings settings;
@@ -24,15 +24,18 @@ int wmain(int argc, wchar_t** argv) {
     settings.port = _wtoi(argv[1]);
     settings.readTimeoutMs = _wtoi(argv[2]);
     settings.connectTimeoutMs = 10000;
-    const bool implicit = std::wstring(argv[3]) == L"implicit";
-    settings.tls = implicit ? smtp::TlsMode::Implicit : smtp::TlsMode::None;
+    const std::wstring mode = argv[3];
+    const bool secure = mode != L"plain";
+    settings.tls = mode == L"implicit"   ? smtp::TlsMode::Implicit
+                   : mode == L"starttls" ? smtp::TlsMode::StartTlsRequired
+                                         : smtp::TlsMode::None;
     smtp::SmtpLog log;
     log.Open(argv[5]);
     const auto started = std::chrono::steady_clock::now();
     std::string result = "OK";
     try {
         std::unique_ptr<smtp::TlsContext> tls;
-        if (implicit) {
+        if (secure) {
             wchar_t self[MAX_PATH];
             GetModuleFileNameW(nullptr, self, MAX_PATH);
             std::wstring folder = self;

@@ -81,4 +81,26 @@ TEST(SmtpMime, AddressListsAndEncodedWords) {
     EXPECT_EQ(smtp::EncodeHeaderText(L"a\r\nBcc: x").find('\n'), std::string::npos);
 }
 
+// A display name comes back whole from the text of an address field, whatever specials it holds.
+TEST(SmtpMime, MailboxTextReadsBackAsTheSameNameAndAddress) {
+    const std::pair<std::wstring, std::wstring> cases[] = {
+        {L"Backup", L"Backup <a@x.org>"},
+        {L"Backup, Nightly", L"\"Backup, Nightly\" <a@x.org>"},
+        {L"Say \"hi\"", L"\"Say \\\"hi\\\"\" <a@x.org>"},
+        {L"C:\\Backup (PC)", L"\"C:\\\\Backup (PC)\" <a@x.org>"},
+        {L"ops@site; <night>", L"\"ops@site; <night>\" <a@x.org>"},
+        {L"N\u00e4chtliche Sicherung", L"N\u00e4chtliche Sicherung <a@x.org>"},
+        {L"B\u00fcro, Nacht", L"\"B\u00fcro, Nacht\" <a@x.org>"},
+        {L"", L"a@x.org"},
+    };
+    for (const auto& [name, text] : cases) {
+        EXPECT_EQ(smtp::MailboxText({name, L"a@x.org"}), text);
+        const auto list = smtp::ParseAddressList(text + L", b@x.org");
+        ASSERT_EQ(list.size(), 2u) << text;
+        EXPECT_EQ(list[0].name, name);
+        EXPECT_EQ(list[0].address, L"a@x.org");
+        EXPECT_EQ(list[1].address, L"b@x.org");
+    }
+}
+
 }  // namespace

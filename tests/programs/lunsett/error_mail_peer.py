@@ -12,7 +12,7 @@ from suite_wine import programs_bin, run_exe, temp_dir, tests_bin, win_path  # n
 
 
 def write_settings(path, port, extra_mail=""):
-    text = ("[Mail]\r\nSMTP=127.0.0.1\r\nPort=%d\r\nSender=Night backup\r\nReplyTo=admin@example.org\r\n"
+    text = ("[Mail]\r\nSMTP=127.0.0.1\r\nPort=%d\r\nSender=Backup, Nightly\r\nReplyTo=admin@example.org\r\n"
             "Recipients=ann@example.org,bob@example.org\r\nSubject=\r\nEnabled=1\r\n%s"
             "[Config]\r\nTaskCount=1\r\n[Task00]\r\nDescription=Daily\r\nUsername=backup\r\n"
             "PasswordPrompt=0\r\nCount=0\r\n") % (port, extra_mail)
@@ -44,11 +44,16 @@ class ErrorMailTest(unittest.TestCase):
                 log = self.run_lunsett(folder, "/force", "Daily,Weekly", "/logmode:1", "/end:logoff")
                 messages = peer.messages()
                 helo = [e for e in peer.events() if e["event"] in ("connect", "helo", "mail")]
+                envelope = [e["address"] for e in peer.events("mail")]
             self.assertEqual(len(messages), 1)
             raw, msg, event = messages[0]
             self.assertEqual(sorted(event["recipients"]), ["ann@example.org", "bob@example.org"])
             self.assertEqual(msg["Subject"], "Lunsett error report")
-            self.assertEqual(msg["From"].addresses[0].display_name, "Night backup")
+            # The sender text without "@" is the display name, quoted for its comma.
+            self.assertIn(b'From: "Backup, Nightly" <admin@example.org>\r\n', raw)
+            self.assertEqual(len(msg["From"].addresses), 1)
+            self.assertEqual(msg["From"].addresses[0].display_name, "Backup, Nightly")
+            self.assertEqual(envelope, ["admin@example.org"])
             self.assertEqual(msg["From"].addresses[0].addr_spec, "admin@example.org")
             self.assertEqual(msg["Reply-To"], "admin@example.org")
             self.assertEqual(msg["Sender"], "admin@example.org")

@@ -5,7 +5,9 @@
 // (the folder of the DLLs' companions "corvexroot.pem", "corvex.crt", "corvex.key", with a
 // trailing backslash), keypass, host, port, user, password, helo, from, to, cc, bcc, subject,
 // content (ascii|html|utf8), body, html, attach, header (Name:Value), tls (0-3), continue, log,
-// priority (0-4), save (a file: SaveToFile instead of Send), sends (how many sends).
+// priority (0-4), save (a file: SaveToFile instead of Send), sends (how many sends); testmail
+// (the settings dialog's test mail from host, port, user, password, tls, to and the settings'
+// texts "sender" and "replyto", in place of the fields above).
 // Output: "TLS 0|1", then per send "RESULT 0|1" and one "ERROR <type> <text>" per entry;
 // "EXCEPTION <text>" when Send raised.
 #include <windows.h>
@@ -20,6 +22,7 @@
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/mail/MailData.h"
 #include "suite/mail/Mailer.h"
+#include "suite/mail/TestMail.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -115,6 +118,18 @@ int wmain(int argc, wchar_t** argv) {
     mailer.SecureTransfer = static_cast<TSecTransfer>(std::stoi(get(L"tls", L"0")));
     mailer.ContinueOnFailedRecipient = get(L"continue") == L"1";
     mailer.Priority = static_cast<TMessagePriority>(std::stoi(get(L"priority", L"2")));
+    if (get(L"testmail") == L"1") {
+        TMailData d = DefaultMailData();
+        d.SMTP = mailer.Host;
+        d.Port = mailer.Port;
+        d.Username = mailer.UserId;
+        d.Password = mailer.Password;
+        d.SecureMode = mailer.SecureTransfer;
+        d.Sender = get(L"sender");
+        d.ReplyTo = get(L"replyto");
+        d.Recipients = mailer.Recipients;
+        PrepareTestMail(mailer, d, {L"Quilmar", L"1.0.0", L"Quilmar (64-bit) 1.0.0", L""}, L"now");
+    }
     if (!get(L"log").empty()) {
         mailer.SetLogname(get(L"log"));
         mailer.SetWriteLogFile(true);

@@ -13,6 +13,10 @@ from mail_peers import (PASSWORD, SE_FAILED_RECIPIENT, SE_SMTP, USER, MailerTest
 from suite_wine import win_path  # noqa: E402
 
 LOG_LINE = re.compile(r"^(Sent|Recv|Stat) \S+ \d\d:\d\d:\d\d\.\d\d\d: (.*)$")
+# The credentials in every form the client sends them (PLAIN, LOGIN) and as they are.
+SECRETS = [PASSWORD, USER, base64.b64encode(PASSWORD.encode()).decode(),
+           base64.b64encode(("\0%s\0%s" % (USER, PASSWORD)).encode()).decode(),
+           base64.b64encode(USER.encode()).decode()]
 
 
 class MailerLoginTest(MailerTestCase):
@@ -75,9 +79,6 @@ class MailerLoginTest(MailerTestCase):
         self.assertIn("Recipient address rejected", r.errors[1][1])
 
     def test_log_follows_the_conversation_and_holds_no_password(self):
-        secrets = [PASSWORD, base64.b64encode(PASSWORD.encode()).decode(),
-                   base64.b64encode(("\0%s\0%s" % (USER, PASSWORD)).encode()).decode(),
-                   base64.b64encode(USER.encode()).decode()]
         for mechanism in ("PLAIN", "LOGIN", "CRAM-MD5"):
             with self.subTest(mechanism=mechanism):
                 log = os.path.join(self.folder, "smtp-%s.log" % mechanism)
@@ -88,7 +89,7 @@ class MailerLoginTest(MailerTestCase):
                 self.assertTrue(r.ok, r.output)
                 with open(log, encoding="utf-8", newline="") as f:
                     text = f.read()
-                for secret in secrets:
+                for secret in SECRETS:
                     self.assertNotIn(secret, text)
                 lines = text.split("\n")
                 self.assertEqual(lines[:2], ["\r", "=" * 46 + "\r"])
@@ -114,6 +115,24 @@ class MailerLoginTest(MailerTestCase):
                 sent = ["<message>" if s.startswith("From: ") else s for s in sent]
                 self.assertEqual(sent, expected)
                 self.assertIn("..dot", text)  # the data as sent, dot-stuffed
+
+    def test_log_holds_no_credentials_a_server_echoes(self):
+        log = os.path.join(self.folder, "smtp-echo.log")
+        with ScriptedServer("echo-auth") as s:
+            r = self.send(s.port, ("log", win_path(log)))
+        self.assertEqual(s.auth_tried, ["PLAIN", "LOGIN"])
+        self.assertEqual(r.errors, [(SE_SMTP, "Authentication Failed")])
+        refusals = [line for side, line in s.transcript if side == "S" and line.startswith("535 ")]
+        self.assertEqual(len(refusals), 2)
+        for refusal in refusals:  # the server did echo them
+            self.assertIn(PASSWORD, refusal)
+        with open(log, encoding="utf-8", newline="") as f:
+            text = f.read()
+        for secret in SECRETS:
+            self.assertNotIn(secret, text)
+        # The refusals are logged, with the credentials masked.
+        self.assertEqual(text.count(": 535 refused: AUTH "), 2, text)
+        self.assertIn("221 bye", text)
 
 
 if __name__ == "__main__":

@@ -144,6 +144,29 @@ class MailerMessageTest(MailerTestCase):
         r = run_mailer(self.folder, [("attach", missing), ("save", win_path(os.path.join(self.folder, "x.eml")))])
         self.assertFalse(r.saved)
 
+    def test_test_mail_sender_name_with_specials(self):
+        # The settings' sender text without "@" is the display name for the reply-to address.
+        cases = [("Backup, Nightly", b'From: "Backup, Nightly" <admin@example.org>'),
+                 ('Night "Ops" (C:\\PC)', b'From: "Night \\"Ops\\" (C:\\\\PC)" <admin@example.org>'),
+                 ("B\u00fcro, Nacht", b"From: =?UTF-8?B?" + base64.b64encode("B\u00fcro, Nacht".encode()) +
+                  b"?= <admin@example.org>")]
+        for sender, header in cases:
+            with self.subTest(sender=sender):
+                with self.peer(cert=None) as p:
+                    r = self.send(p.port, ("testmail", "1"), ("sender", sender), ("replyto", "admin@example.org"),
+                                  ("to", "ann@example.org"))
+                    envelope = [e["address"] for e in p.events("mail")]
+                    messages = p.messages()
+                self.assertTrue(r.ok, r.output)
+                self.assertEqual(envelope, ["admin@example.org"])
+                raw, msg, _ = messages[0]
+                self.assertIn(header + b"\r\n", raw)
+                self.assertEqual(len(msg["From"].addresses), 1)
+                self.assertEqual(msg["From"].addresses[0].display_name, sender)
+                self.assertEqual(msg["From"].addresses[0].addr_spec, "admin@example.org")
+                self.assertEqual(msg["Sender"], "admin@example.org")
+                self.assertEqual(msg["Reply-To"], "admin@example.org")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <uxtheme.h>
+#include <vssym32.h>
 
 #include "suite/controls/buttons/NxButton.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -170,7 +171,9 @@ TEST_F(ButtonPixels, DarkStyleUsesItsPaletteForEveryState) {
 
     button.SetDefault(true);
     const PixelCanvas def = Paint(0, CurrentButtonPaintMode());
-    EXPECT_EQ(def.At(0, 0), ColorToRGB(GetStyledSystemColor(clHighlight)));
+    // The style's blue, not the darker selection colour of its lists.
+    EXPECT_EQ(def.At(0, 0), RGB(0, 120, 215));
+    EXPECT_EQ(def.At(111, 35), RGB(0, 120, 215));
 
     PixelCanvas hot(112, 36);
     button.SetDefault(false);
@@ -188,11 +191,29 @@ TEST_F(ButtonPixels, ThemedButtonDrawsTheDefaultedElement) {
     button.SetDefault(true);
     const PixelCanvas def = Paint(0, TButtonPaintMode::Themed);
     EXPECT_GT(normal.Count(kInner, GetSysColor(COLOR_BTNTEXT)), 10);
-    EXPECT_GT(def.Count(normal.Rect(), [&](COLORREF) { return true; }), 0);
-    int differing = 0;
+    EXPECT_GT(def.Count(kInner, GetSysColor(COLOR_BTNTEXT)), 10);
+    // The element's frame as the theme draws it for each state, outside its content.
+    const auto element = [](int state) {
+        PixelCanvas canvas(112, 36, GetSysColor(COLOR_BTNFACE));
+        HTHEME theme = OpenThemeData(nullptr, L"BUTTON");
+        const RECT all = canvas.Rect();
+        DrawThemeBackground(theme, canvas.Dc(), BP_PUSHBUTTON, state, &all, nullptr);
+        CloseThemeData(theme);
+        return canvas;
+    };
+    const PixelCanvas expectedNormal = element(PBS_NORMAL), expectedDefault = element(PBS_DEFAULTED);
+    int frame = 0, sameAsDefault = 0, sameAsNormal = 0, elementsDiffer = 0;
     for (int y = 0; y < 36; ++y)
-        for (int x = 0; x < 112; ++x) differing += normal.At(x, y) != def.At(x, y);
-    EXPECT_GT(differing, 0);
+        for (int x = 0; x < 112; ++x) {
+            if (x >= kInner.left && x < kInner.right && y >= kInner.top && y < kInner.bottom) continue;
+            ++frame;
+            sameAsDefault += def.At(x, y) == expectedDefault.At(x, y);
+            sameAsNormal += normal.At(x, y) == expectedNormal.At(x, y);
+            elementsDiffer += expectedNormal.At(x, y) != expectedDefault.At(x, y);
+        }
+    EXPECT_GT(elementsDiffer, 0);  // else this theme cannot show the difference
+    EXPECT_EQ(sameAsDefault, frame);
+    EXPECT_EQ(sameAsNormal, frame);
 }
 
 }  // namespace
