@@ -219,7 +219,8 @@ std::uint32_t TDeviceCopyThread::CipherResult(TOpResult result, std::uint32_t fa
 }
 
 std::uint32_t TDeviceCopyThread::DecryptAndInflate(rtl::Stream& source, std::int64_t length, rtl::Stream* dest,
-                                                   std::int64_t memoryLimit, bool inflate, std::uint32_t failure) {
+                                                   std::int64_t memoryLimit, bool inflate, std::uint32_t failure,
+                                                   std::int64_t declaredSize) {
     std::unique_ptr<rtl::Stream> work;
     try {
         // The decrypted data never outlive the job: a work file is deleted by the system on closing.
@@ -239,5 +240,5 @@ std::uint32_t TDeviceCopyThread::DecryptAndInflate(rtl::Stream& source, std::int
     DoProgress(acUnCompress, -size, false);
     work->SetPosition(0);
     if (!inflate) return CopyData(*work, dest, size, false);
-    return size > 0 ? DecompressData(*work, dest, size, false) : 0;
+    return size > 0 ? DecompressData(*work, dest, size, false, declaredSize) : 0;
 }

@@ -98,10 +98,11 @@ protected:
     std::uint32_t VerifyZip();
 
     // Decrypts `length` bytes of source into a work copy (memory up to `memoryLimit` bytes, else
-    // a temporary file that deletes itself) and inflates that into dest; `failure` is the code
-    // of a failed decryption.
+    // a temporary file that deletes itself) and inflates that into dest, up to one byte past a
+    // `declaredSize` of 0 or more (as DecompressData); `failure` is the code of a failed decryption.
     std::uint32_t DecryptAndInflate(rtl::Stream& source, std::int64_t length, rtl::Stream* dest,
-                                    std::int64_t memoryLimit, bool inflate, std::uint32_t failure);
+                                    std::int64_t memoryLimit, bool inflate, std::uint32_t failure,
+                                    std::int64_t declaredSize = -1);
     // The cipher's run cancelled by the thread's cancel flag.
     std::uint32_t CipherResult(TOpResult result, std::uint32_t failure) const;
 

@@ -25,7 +25,9 @@ std::uint32_t TDeviceCopyThread::ExtractZipEntry(rtl::Stream& zip, rtl::Stream& 
     if ((info.Flag & 0x0008) && info.CSize == 0 && info.USize == 0) return errFileHeader;
     if (!(info.Flag & kFlagEncrypted)) {
         DoProgress(acUnCompress, -info.USize, false);
-        std::uint32_t err = info.Method == kMethodDeflate ? DecompressData(zip, &dest, info.CSize, true)
+        // Inflating stops one byte past the declared size: a lying header is damage, found before
+        // the data fill the disk.
+        std::uint32_t err = info.Method == kMethodDeflate ? DecompressData(zip, &dest, info.CSize, true, info.USize)
                                                           : CopyData(zip, &dest, info.USize, true);
         if (!err && crc_ != info.Crc) err = kRead;
         return err;
@@ -33,7 +35,8 @@ std::uint32_t TDeviceCopyThread::ExtractZipEntry(rtl::Stream& zip, rtl::Stream& 
     if (!Cipher()) return kDecrypt;
     Cipher()->SetKeyMode(info.KeyMode);
     DoProgress(acDecrypt, -info.CSize, false);
-    return DecryptAndInflate(zip, info.CSize, &dest, kGzipMemoryLimit, info.AesMethod != kMethodStored, kDecrypt);
+    return DecryptAndInflate(zip, info.CSize, &dest, kGzipMemoryLimit, info.AesMethod != kMethodStored, kDecrypt,
+                             info.USize);
 }
 
 // ---- TGUnZipThread ----

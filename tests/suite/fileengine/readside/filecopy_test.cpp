@@ -1,8 +1,9 @@
 // The combined copy thread with a file source: every kind of copy with read-back verification,
 // unpacked again by our threads; encrypted copies, encrypted gzip files and AES zip entries;
-// damaged input (a tampered encrypted copy, a truncated archive, a data descriptor) gives its
-// result and leaves no file and no decrypted data behind; targets that take fewer bytes than
-// given; the retries of the verification's reopening; the block comparison.
+// damaged input (a tampered encrypted copy, a truncated archive, a data descriptor, an entry
+// longer than its headers declare) gives its result and leaves no file and no decrypted data
+// behind; targets that take fewer bytes than given; the retries of the verification's
+// reopening; the block comparison.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "suite/fileengine/readside/unpack/UnpackThreads.h"
 #include "tests/suite/fileengine/CopyTestSupport.h"
 #include "tests/suite/fileengine/StreamDoubles.h"
+#include "tests/suite/fileengine/ZipTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -236,6 +238,41 @@ TEST(FileCopy, DataDescriptorEntryIsRefused) {
     test::RunWorker(t);
     EXPECT_EQ(static_cast<std::uint32_t>(t.ErrorCode()), 0x3008u);
     EXPECT_FALSE(test::FileExists(dir.File(L"out")));
+}
+
+// A one-entry zip copy whose headers declare a small size over data that inflate to far more is
+// damaged, plain and inside the AES stream: inflating stops one byte past the declared size, the
+// progress never counts past it, and nothing is left under the destination's name.
+TEST(FileCopy, ZipEntryLongerThanDeclaredStopsAtTheDeclaredSizeAsDamaged) {
+    constexpr std::uint32_t kDeclared = 1000;
+    constexpr std::uint32_t kActual = 8 << 20;
+    test::TempDir dir, work;
+    test::WriteFileBytes(dir.File(L"zeros"), std::string(kActual, '\0'));
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "AES" : "deflated");
+        TEncryption cipher("pw", 3, 0);
+        TWinCopyThread copy(dir.File(L"zeros"), dir.File(L"copy.zip"), encrypted ? &cipher : nullptr,
+                            CopyOptions({coOverwrite, coZipCompress, coCompress}), true, 65536);
+        copy.SetTempDir(work.Path());
+        test::RunWorker(copy);
+        ASSERT_EQ(copy.ErrorCode(), 0);
+        std::string bytes = test::ReadFileBytes(dir.File(L"copy.zip"));
+        ASSERT_NO_FATAL_FAILURE(test::DeclareUncompressedSize(bytes, kActual, kDeclared));
+        test::WriteFileBytes(dir.File(L"copy.zip"), bytes);
+
+        const std::wstring back = dir.File(encrypted ? L"back-aes" : L"back");
+        TEncryption reader("pw", 0, 0);
+        TUnZipThread unzip(dir.File(L"copy.zip"), back, encrypted ? &reader : nullptr, true, 65536);
+        unzip.SetTempDir(work.Path());
+        std::int64_t inflated = 0;
+        test::RunWorker(unzip, [&](const test::Report& r) {
+            if (r.action == acUnCompress) inflated = std::max(inflated, r.count);
+        });
+        EXPECT_EQ(static_cast<std::uint32_t>(unzip.ErrorCode()), 0x3109u) << test::Narrow(unzip.SysErrorMsg());
+        EXPECT_LE(inflated, std::int64_t{kDeclared});
+        EXPECT_FALSE(test::FileExists(back));
+        EXPECT_TRUE(FolderIsEmpty(work.Path()));
+    }
 }
 
 // Reaches the thread's steps with targets that a test chooses.

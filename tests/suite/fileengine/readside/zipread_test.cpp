@@ -550,20 +550,8 @@ TEST_F(ZipReadTest, DataLongerThanDeclaredStopAtTheDeclaredSizeAsDamaged) {
         WriteArchive(zip, {{L"zeros.bin", zeros}}, true, password);
         // Both headers state the small size.
         std::string bytes = test::ReadFileBytes(zip);
-        const auto put32 = [&](std::size_t at, std::uint32_t value) {
-            for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<char>(value >> (8 * k));
-        };
-        const auto get32 = [&](std::size_t at) {
-            std::uint32_t v = 0;
-            for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<std::uint8_t>(bytes[at + k]);
-            return v;
-        };
-        ASSERT_EQ(get32(0), kLocalHeaderSig);
-        const std::size_t central = get32(bytes.size() - 22 + 16);
-        ASSERT_EQ(get32(central), kCentralHeaderSig);
-        ASSERT_EQ(get32(central + 24), zeros.size());
-        put32(central + 24, kDeclared);
-        if (get32(22) == zeros.size()) put32(22, kDeclared);
+        ASSERT_NO_FATAL_FAILURE(
+            test::DeclareUncompressedSize(bytes, static_cast<std::uint32_t>(zeros.size()), kDeclared));
         test::WriteFileBytes(zip, bytes);
 
         TZipRead reader(zip, password, 0, 0);
