@@ -53,9 +53,10 @@ std::terminate_handler previousTerminate = nullptr;
             const std::wstring program = ProgramName();
             const std::wstring text = program + L" cannot show its window and ends: no usable display was found (" +
                                       rtl::Utf8ToWide(e.what()) + L").";
-            // Without a display the message box cannot be made either and returns 0.
-            if (!MessageBoxW(nullptr, text.c_str(), program.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST))
-                WriteToStandardError(text);
+            WriteToStandardError(text);
+            // Where the display is there but the window could not be made, the user sees it too;
+            // without a display the box cannot be made either and fails at once.
+            MessageBoxW(nullptr, text.c_str(), program.c_str(), MB_OK | MB_ICONERROR | MB_TOPMOST);
             ExitProcess(kExitNoWindow);
         } catch (...) {
         }

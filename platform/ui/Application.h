@@ -18,8 +18,8 @@ public:
 };
 
 // The exit code of a program that ended because it could make no window: once Initialize ran, a
-// NoWindowError that nothing catches tells the user ("<program> cannot show its window ..."), in
-// a message box where one can still be shown, else on standard error, and ends the program with
+// NoWindowError that nothing catches tells the user ("<program> cannot show its window ...") on
+// standard error and in a message box where one can still be shown, and ends the program with
 // this code instead of an abort.
 inline constexpr int kExitNoWindow = 9;
 

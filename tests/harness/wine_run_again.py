@@ -49,7 +49,8 @@ cases = [
     (["--again-if-silent"], "ok", "lost", 9, 137, 0, 3, "", 2),
     (["--again-if-silent"], "ok", "printed", 9, 137, 0, 1, "printed", 0),
     (["--again-if-silent"], "ok", "late", 9, 137, 0, 1, "", 0),
-    ([], "ok", "lost", 1, 137, 0, 1, "", 0),
+    # Without the option the wrapper becomes Wine: the signal ends it.
+    ([], "ok", "lost", 1, -9, 0, 1, "", 0),
 ]
 # The build prefix is made before the stand-in is on the PATH.
 subprocess.run([os.path.join(os.path.dirname(WINE_RUN), "wine-prefix"), PREFIX], timeout=600, check=True)
