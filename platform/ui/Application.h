@@ -4,15 +4,31 @@
 #include <windows.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace ui {
+
+// Windows made no window for a form, control or timer: there is no usable display (under Wine: no
+// X display, or the session's desktop did not start).
+class NoWindowError : public std::runtime_error {
+public:
+    // `what`: "form", "control" or "timer"; the system's error code is read here.
+    explicit NoWindowError(const char* what);
+};
+
+// The exit code of a program that ended because it could make no window: once Initialize ran, a
+// NoWindowError that nothing catches tells the user ("<program> cannot show its window ...") on
+// standard error and in a message box where one can still be shown, and ends the program with
+// this code instead of an abort.
+inline constexpr int kExitNoWindow = 9;
 
 class Form;
 
 class Application {
 public:
-    // Common controls, per-monitor DPI awareness, the main thread for synchronised calls.
+    // Common controls, per-monitor DPI awareness, the main thread for synchronised calls, and the
+    // end of a program that can make no window (kExitNoWindow).
     void Initialize();
 
     void SetMainForm(Form* form) noexcept { mainForm_ = form; }

@@ -1,10 +1,16 @@
-// Stands for a test program that Wine loses while it starts: it ends with code 7 without
-// printing anything until it has been started `times` times, then prints and ends with 0.
-// Usage: silent_start_tool COUNTER-FILE TIMES [print-then-fail]
+// Stands for a test program that fails on its own: the test runner's Wine wrapper must not start
+// it again. Counts its starts in COUNTER-FILE, then by MODE:
+//   every-other      ends with code 1 without printing at odd starts, prints and ends with 0 at even
+//   abort            aborts without printing
+//   print-then-fail  prints, then ends with 5
+//   ok               prints the start and ends with 0
+// Usage: silent_start_tool COUNTER-FILE MODE [ignored...]
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
+#include <string_view>
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) return 2;
@@ -18,11 +24,13 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(f, "%d", starts);
         std::fclose(f);
     }
-    if (argc > 3) {
+    const std::wstring_view mode = argv[2];
+    if (mode == L"every-other" && starts % 2 == 1) ExitProcess(1);
+    if (mode == L"abort") std::abort();
+    if (mode == L"print-then-fail") {
         std::printf("printed, then failed\n");
         return 5;
     }
-    if (starts < _wtoi(argv[2])) ExitProcess(7);
     std::printf("ran at start %d\n", starts);
     return 0;
 }

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 import tempfile
 
-from suite_wine import PREFIX, WINE_RUN
+from suite_wine import PREFIX, WINE_RUN, tests_bin
 
 QUIET = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
@@ -68,6 +68,18 @@ def make_prefix(prefix):
 
 
 
+def start_desktop(prefix, env):
+    """Starts the session's desktop before the test's programs make windows: a program that
+    starts it on a loaded machine may find no display driver (see scripts/wine-desktop)."""
+    if not env.get("DISPLAY"):
+        return
+    desktop = subprocess.run([os.path.join(os.path.dirname(WINE_RUN), "wine-desktop"), prefix,
+                              tests_bin("desktop_keeper.exe")], env=env, timeout=900,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+    if desktop.returncode != 0:
+        raise RuntimeError("the private Wine session's desktop did not start")
+
+
 @contextlib.contextmanager
 def private_prefix(prepare=None):
     """Yields the folder of a new prefix whose session runs until the block ends; `prepare(prefix)`
@@ -87,6 +99,7 @@ def private_prefix(prepare=None):
         subprocess.run(["wineserver", "-p30"], env=env, timeout=60, **QUIET)
         subprocess.run([WINE_RUN, "--prefix", prefix, "cmd", "/c", "exit"], env=env, timeout=120, **QUIET)
         try:
+            start_desktop(prefix, env)
             yield prefix
         finally:
             subprocess.run(["wineserver", "-k"], env=env, timeout=60, **QUIET)

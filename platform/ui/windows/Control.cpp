@@ -3,8 +3,8 @@
 #include <commctrl.h>
 
 #include <map>
-#include <stdexcept>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
@@ -104,7 +104,7 @@ void Control::CreateControl(Window& parent, const wchar_t* className, DWORD styl
                                 MulDiv(b.top, dpi, 96), MulDiv(b.width, dpi, 96), MulDiv(b.height, dpi, 96),
                                 parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)),
                                 GetModuleHandleW(nullptr), IsOwnClass(className) ? static_cast<Window*>(this) : nullptr);
-    if (!hwnd) throw std::runtime_error("cannot create a control window");
+    if (!hwnd) throw NoWindowError("control");
     Attach(hwnd, &parent, placement);
     // Our own classes already route to the object; system classes are subclassed.
     if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(WindowProcOfOwnClass))

@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <stdexcept>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -67,7 +66,7 @@ Form::Form(const FormParams& params) : keyPreview_(params.keyPreview), position_
     const wchar_t* cls = OwnWindowClass(params.className.empty() ? L"SuiteForm" : params.className.c_str());
     HWND hwnd = CreateWindowExW(s.exStyle, cls, params.caption.c_str(), s.style, params.left, params.top, 100, 100,
                                 owner_, nullptr, GetModuleHandleW(nullptr), static_cast<Window*>(this));
-    if (!hwnd) throw std::runtime_error("cannot create a form window");
+    if (!hwnd) throw NoWindowError("form");
     Attach(hwnd, nullptr, Placement{});
     if (IsDarkStyle()) ApplyTitleBarStyle(hwnd);
     SetDpi(DpiOfWindow(hwnd));

@@ -1,7 +1,7 @@
 #include "platform/ui/windows/Timer.h"
 
-#include <stdexcept>
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 
 namespace ui {
@@ -26,7 +26,7 @@ const wchar_t* TimerClass() {
 
 Timer::Timer(UINT intervalMs, bool enabled) : interval_(intervalMs), enabled_(enabled) {
     hwnd_ = CreateWindowExW(0, TimerClass(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!hwnd_) throw std::runtime_error("cannot create a timer window");
+    if (!hwnd_) throw NoWindowError("timer");
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Timer::Proc));
     Update();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,41 @@ namespace fuzz {
 namespace {
 
 constexpr int kCaseLimitSeconds = 60;
+
+// What one case may hold at once. A reader that believes a count read from its file and allocates
+// for it is a finding named by its case, not a tool that takes the machine's memory until it
+// stalls. Counted in operator new (below), which every container of the readers goes through.
+constexpr std::size_t kCaseMemoryLimit = std::size_t{512} << 20;
+std::atomic<std::size_t> held{0};
+std::atomic<std::size_t> caseBase{0};
+std::atomic<bool> limiting{false};
+std::atomic<bool> overLimit{false};
+
+// Each block carries its size in front, so that freeing it can count it off.
+constexpr std::size_t kHeader = 16;
+
+void* Allocate(std::size_t size) {
+    const std::size_t now = held.fetch_add(size) + size;
+    if (limiting && now - caseBase > kCaseMemoryLimit) {
+        held -= size;
+        overLimit = true;
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block) {
+        held -= size;
+        return nullptr;
+    }
+    *reinterpret_cast<std::size_t*>(block) = size;
+    return block + kHeader;
+}
+
+void Free(void* p) {
+    if (!p) return;
+    auto* block = static_cast<unsigned char*>(p) - kHeader;
+    held -= *reinterpret_cast<std::size_t*>(block);
+    std::free(block);
+}
 
 std::string ReadAll(const std::wstring& path) {
     std::string bytes;
@@ -85,8 +121,17 @@ std::string Mutate(const std::string& input, std::mt19937& random) {
 bool RunCase(const Reader& reader, const std::string& bytes, const std::wstring& work) {
     CreateDirectoryW(work.c_str(), nullptr);
     bool ok = true;
+    overLimit = false;
+    caseBase = held.load();
+    limiting = true;
     try {
         reader.read(bytes, work);
+    } catch (const std::bad_alloc& e) {
+        // Over the case's limit: reported below.
+        if (!overLimit) {
+            std::fprintf(stderr, "  let out: %s\n", e.what());
+            ok = false;
+        }
     } catch (const rtl::Exception&) {
         // refused with a clear error
     } catch (const std::exception& e) {
@@ -94,6 +139,11 @@ bool RunCase(const Reader& reader, const std::string& bytes, const std::wstring&
         ok = false;
     } catch (...) {
         std::fprintf(stderr, "  let out an unknown exception\n");
+        ok = false;
+    }
+    limiting = false;
+    if (overLimit) {
+        std::fprintf(stderr, "  went over its memory limit of %zu MiB\n", kCaseMemoryLimit >> 20);
         ok = false;
     }
     RemoveTree(work);
@@ -196,3 +246,11 @@ int Main(int argc, wchar_t** argv, const std::vector<Reader>& readers) {
 }
 
 }  // namespace fuzz
+
+void* operator new(std::size_t size) {
+    if (void* p = fuzz::Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { fuzz::Free(p); }
+void operator delete(void* p, std::size_t) noexcept { fuzz::Free(p); }

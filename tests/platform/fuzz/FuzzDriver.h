@@ -18,7 +18,8 @@ struct Reader {
 
 // The tool's entry: TOOL FOLDER [--mutations N] [--seed S]. Exit code 0 when every case came
 // through, 1 when one did not (or no file matched), 2 for a bad command line; a case that runs
-// longer than a minute ends the tool with exit code 3 and names the case.
+// longer than a minute ends the tool with exit code 3 and names the case. A case that holds more
+// than 512 MiB at once is refused the allocation and fails.
 int Main(int argc, wchar_t** argv, const std::vector<Reader>& readers);
 
 // Helpers for readers.
