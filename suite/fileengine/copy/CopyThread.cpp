@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
@@ -23,21 +24,21 @@ constexpr std::uint32_t kNotFound = esError | errFileNotFound;    // 270
 // replaced only once it is plain "archive"; it gets its attributes back when the move fails.
 DWORD ReplaceWithNew(const std::wstring& newFile, const std::wstring& target, bool& attrStep) {
     attrStep = false;
-    DWORD old = GetFileAttributesW(target.c_str());
+    DWORD old = sysfile::Attributes(target);
     const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & blocking);
-    if (cleared && !SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+    if (cleared && !sysfile::SetAttributes(target, FILE_ATTRIBUTE_ARCHIVE)) {
         attrStep = true;
         return GetLastError();
     }
-    if (MoveFileExW(newFile.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+    if (sysfile::Move(newFile, target, MOVEFILE_REPLACE_EXISTING)) return 0;
     DWORD error = GetLastError();
-    if (cleared) SetFileAttributesW(target.c_str(), old);
+    if (cleared) sysfile::SetAttributes(target, old);
     return error;
 }
 
 bool IsExistingFile(const std::wstring& name) {
-    DWORD attr = GetFileAttributesW(name.c_str());
+    DWORD attr = sysfile::Attributes(name);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -122,7 +123,7 @@ void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 bool TCopyThread::StartsInline() {
     if (Paused() || (shellCopy_ & scmCopy)) return false;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(SourceNameXL.c_str(), GetFileExInfoStandard, &data) ||
+    if (!sysfile::AttributeData(SourceNameXL, data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     const std::int64_t size = FindDataFileSize(data);
@@ -235,11 +236,11 @@ void TCopyThread::ReleaseStreams() {
 
 void TCopyThread::DiscardDestination() {
     ReleaseStreams();
-    if (!writeName_.empty()) DeleteFileW(writeName_.c_str());
+    if (!writeName_.empty()) sysfile::Delete(writeName_);
     writeName_.clear();
     // A file this job made and could not fill must not stand under the final name, where it
     // would pass for a whole copy. An older file there was never opened.
-    if (createdDest_ && !destComplete_) DeleteFileW(DestNameXL.c_str());
+    if (createdDest_ && !destComplete_) sysfile::Delete(DestNameXL);
     createdDest_ = false;
 }
 
@@ -282,7 +283,7 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
     if (!writeName_.empty()) {
         bool attrStep = false;
         if (DWORD error = ReplaceWithNew(writeName_, DestNameXL, attrStep)) {
-            DeleteFileW(writeName_.c_str());
+            sysfile::Delete(writeName_);
             writeName_.clear();
             return Fail(SystemFailure(attrStep ? errSetAttr : errRenameTemp, error));
         }
@@ -299,12 +300,12 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
         return esError2 | errSetTimestamp;
     if (copyAttr_) {
         const DWORD want = AttributesToSet(attr, resetArchive_);
-        DWORD current = GetFileAttributesW(DestNameXL.c_str());
+        DWORD current = sysfile::Attributes(DestNameXL);
         if (current == INVALID_FILE_ATTRIBUTES) {
             SetSysError(GetLastError());
             return esError2 | errSetAttr;
         }
-        if ((current & 0xFFFF) != want && !SetFileAttributesW(DestNameXL.c_str(), want)) {
+        if ((current & 0xFFFF) != want && !sysfile::SetAttributes(DestNameXL, want)) {
             SetSysError(GetLastError());
             return esError2 | errSetAttr;
         }

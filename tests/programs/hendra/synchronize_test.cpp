@@ -139,6 +139,37 @@ TEST(Synchronize, RecycledFilesGoToTheTrash) {
     }
 }
 
+// A backup folder past what the shell takes: the marked files go for good, and into the
+// Recycle Bin by their short names (the shell's limit), never with a crash.
+TEST(Synchronize, DeletesAndRecyclesBelowABackupFolderPast260Characters) {
+    std::wstring sub;
+    while (sub.size() < 300) sub += L"\\" + std::wstring(60, L's');
+    // Recycled files land in the desktop's trash, which only the test's environment keeps apart.
+    const wchar_t* xdg = _wgetenv(L"XDG_DATA_HOME");
+    for (bool recycle : {false, true}) {
+        if (recycle && (!xdg || !*xdg)) continue;
+        Fixture f(sub);
+        ASSERT_GT(f.backup.size(), 300u);
+        ASSERT_TRUE(test::FileExists(f.backup + L"\\DCIM\\old.txt.gz"));
+        TPortableDeviceManager manager;
+        TPortableDevice* device = manager.GetDeviceByName(L"Phone");
+        ASSERT_NE(device, nullptr);
+        device->Content().Refresh(nullptr);
+        TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); });
+        sync.MarkOrphanedFiles(device->Content().GetObjectIndexByPath(L"Card\\DCIM"), f.backup + L"\\DCIM", L"");
+        EXPECT_EQ(sync.Marked(), 3);
+        int deleted = 0, errors = 0, folders = 0;
+        sync.DeleteMarkedFiles(f.backup, recycle, deleted, errors);
+        EXPECT_EQ(errors, 0) << recycle;
+        EXPECT_EQ(deleted, 3) << recycle;
+        EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\old.txt.gz")) << recycle;
+        EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\Gone\\Deeper\\h.txt")) << recycle;
+        EXPECT_TRUE(test::FileExists(f.backup + L"\\DCIM\\a.txt.gz")) << recycle;
+        EXPECT_FALSE(sync.RemoveEmptyBackupDirs(f.backup + L"\\DCIM", L"", folders, errors));
+        EXPECT_EQ(folders, 2) << recycle;
+    }
+}
+
 // The whole run as the main window starts it, answered by script: the start dialog through the
 // recorded questions (answer 0: "Synchronize", Recycle Bin not ticked), the confirmation from a
 // script file.

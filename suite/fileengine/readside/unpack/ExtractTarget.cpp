@@ -1,5 +1,6 @@
 #include "suite/fileengine/readside/unpack/ExtractTarget.h"
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
 #include "suite/fileengine/readside/StepResults.h"
@@ -16,8 +17,7 @@ bool SetDeletePending(HANDLE file, bool pending) {
 
 // Creates `name` where nothing stands, and makes it delete-pending when the file system allows.
 w32::FileHandle CreateFresh(const std::wstring& name, bool& pending) {
-    w32::FileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    w32::FileHandle file(sysfile::Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
     pending = file && SetDeletePending(file.Get(), true);
     return file;
 }
@@ -30,7 +30,7 @@ TExtractTarget::~TExtractTarget() {
     if (kept_) return;
     // A delete-pending file goes with its handle; otherwise by name.
     out_.reset();
-    if (!temp_.empty()) DeleteFileW(temp_.c_str());
+    if (!temp_.empty()) sysfile::Delete(temp_);
 }
 
 std::uint32_t TExtractTarget::Open(std::wstring& SysErr) {
@@ -46,7 +46,7 @@ bool TExtractTarget::OpenNew() {
     if (!pending) {
         // A file system without that state: the file goes again and the temporary sibling serves.
         file.Reset();
-        DeleteFileW(dest_.c_str());
+        sysfile::Delete(dest_);
         return false;
     }
     out_ = std::make_unique<TWriteFileStream>(std::move(file), dest_);
@@ -54,8 +54,8 @@ bool TExtractTarget::OpenNew() {
 }
 
 std::uint32_t TExtractTarget::OpenReplacement(std::wstring& SysErr) {
-    const DWORD oldAttr = GetFileAttributesW(dest_.c_str());
-    if (oldAttr != INVALID_FILE_ATTRIBUTES && !SetFileAttributesW(dest_.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+    const DWORD oldAttr = sysfile::Attributes(dest_);
+    if (oldAttr != INVALID_FILE_ATTRIBUTES && !sysfile::SetAttributes(dest_, FILE_ATTRIBUTE_ARCHIVE)) {
         SysErr = FormatLastSystemError();
         return errSetAttr;
     }
@@ -95,7 +95,7 @@ std::uint32_t TExtractTarget::Keep(std::wstring& SysErr) {
         SysErr = ExceptionMessage(e);
         return errFileWrite;
     }
-    if (!MoveFileExW(temp_.c_str(), dest_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!sysfile::Move(temp_, dest_, MOVEFILE_REPLACE_EXISTING)) {
         SysErr = FormatLastSystemError();
         return errFileCreate;
     }
