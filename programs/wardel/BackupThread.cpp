@@ -60,7 +60,8 @@ std::wstring TwoDigits(int n) {
 // The rename goes through the open file because MoveFileW looks for the new name once more
 // first, and under Wine each look for a missing name reads the whole folder.
 DWORD RenameNew(const std::wstring& from, const std::wstring& to) {
-    w32::FileHandle file(sysfile::Open(from, DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0));
+    w32::FileHandle file(sysfile::Open(from, DELETE | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0));
     if (!file) return GetLastError();
     const std::wstring target = sysfile::ForSystem(to);
     const std::size_t nameBytes = target.size() * sizeof(wchar_t);

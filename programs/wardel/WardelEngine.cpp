@@ -39,7 +39,8 @@ bool IsDirectory(const std::wstring& path) {
 // A folder being removed while our watch holds it open still "exists" until the handle closes,
 // but can no longer be opened.
 bool FolderOpenable(const std::wstring& dir) {
-    HANDLE h = sysfile::Open(dir, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    HANDLE h = sysfile::Open(dir, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;

@@ -179,7 +179,8 @@ bool GetReparseTarget(const std::wstring& fileName, std::wstring& target) {
     if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     DWORD flags = (attr & FILE_ATTRIBUTE_DIRECTORY) ? FILE_FLAG_BACKUP_SEMANTICS : 0;
     // Opening without FILE_FLAG_OPEN_REPARSE_POINT leads the handle to the link's target.
-    w32::FileHandle h(sysfile::Open(fileName, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, flags));
+    w32::FileHandle h(sysfile::Open(fileName, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, flags));
     return h && GetFileNameFromHandle(h.Get(), target);
 }
 

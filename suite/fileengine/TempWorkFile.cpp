@@ -26,7 +26,8 @@ TTempWorkFile::TTempWorkFile(const std::wstring& dir, const std::wstring& prefix
     DWORD error = 0;
     fileName_ = rtl::CreateTempFileIn(folder, prefix, error);
     if (fileName_.empty()) RaiseCreateError(folder, error);
-    file_.Reset(sysfile::Open(fileName_, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN));
+    file_.Reset(sysfile::Open(fileName_, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file_) {
         error = GetLastError();
         sysfile::Delete(fileName_);

@@ -38,7 +38,8 @@ bool NeedsFullForm(const std::wstring& path) {
 
 std::wstring FullPathName(const std::wstring& path) {
     if (path.empty()) return {};
-    return StringFromSystem([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+    return StringFromSystem(
+        [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
 }
 
 std::wstring ExtendedLengthPath(const std::wstring& path) {

@@ -41,7 +41,8 @@ bool IsUnreadableKey(std::wstring_view ident) {
 
 // The whole file, or nothing when it does not exist.
 std::string ReadWholeFile(const std::wstring& path) {
-    w32::FileHandle file(sysfile::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    w32::FileHandle file(sysfile::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING));
     if (!file) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};

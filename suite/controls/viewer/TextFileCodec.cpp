@@ -138,7 +138,8 @@ std::wstring CodePageDisplayName(unsigned codePage) {
 
 DWORD ReadWholeTextFile(const std::wstring& fileName, std::string& bytes) {
     bytes.clear();
-    w32::FileHandle file(sysfile::Open(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+    w32::FileHandle file(sysfile::Open(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING));
     if (!file) return GetLastError();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) return GetLastError();

@@ -24,7 +24,8 @@ bool IsBelow(const std::wstring& path, const std::wstring& folder) {
 }
 
 w32::FileHandle OpenForQuery(const std::wstring& path, DWORD access) {
-    return w32::FileHandle(sysfile::Open(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    return w32::FileHandle(sysfile::Open(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
 }
 
 // The file index of an open file or folder, 0 when it cannot be read.

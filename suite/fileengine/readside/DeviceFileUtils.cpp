@@ -23,7 +23,8 @@ std::wstring LowerExt(const std::wstring& name) {
 
 DWORD SetWriteTime(const std::wstring& fileName, const FILETIME& utc) {
     // Backup semantics let the handle open folders as well.
-    w32::FileHandle file(sysfile::Open(fileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    w32::FileHandle file(sysfile::Open(fileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
     if (!file) return GetLastError();
     return SetFileTime(file.Get(), nullptr, nullptr, &utc) ? 0 : GetLastError();
 }

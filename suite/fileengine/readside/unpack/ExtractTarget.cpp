@@ -17,7 +17,8 @@ bool SetDeletePending(HANDLE file, bool pending) {
 
 // Creates `name` where nothing stands, and makes it delete-pending when the file system allows.
 w32::FileHandle CreateFresh(const std::wstring& name, bool& pending) {
-    w32::FileHandle file(sysfile::Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
+    w32::FileHandle file(sysfile::Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN));
     pending = file && SetDeletePending(file.Get(), true);
     return file;
 }
