@@ -29,7 +29,7 @@ bool FileThere(const std::wstring& path) {
 
 // The folder and its parents; true when it exists afterwards.
 bool MakeFolder(const std::wstring& dir) {
-    const int rc = static_cast<int>(sysfile::CreateDirTree(dir));
+    const DWORD rc = sysfile::CreateDirTree(dir);
     const DWORD attr = sysfile::Attributes(dir);
     return (rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) && attr != INVALID_FILE_ATTRIBUTES;
 }

@@ -51,7 +51,7 @@ void THendra::Start(const std::vector<std::wstring>& args) {
     std::wstring root = PrgPath.size() >= 3 ? PrgPath.substr(0, 3) : PrgPath;
     if (!appPath.empty() && !IsUsbDrive(root)) {
         settingsDir_ = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
-        if (!FolderExists(settingsDir_) && static_cast<int>(sysfile::CreateDirTree(settingsDir_)) != ERROR_SUCCESS &&
+        if (!FolderExists(settingsDir_) && sysfile::CreateDirTree(settingsDir_) != ERROR_SUCCESS &&
             !FolderExists(settingsDir_))
             settingsDir_ = AppendPathDelimiter(appPath);
     } else {

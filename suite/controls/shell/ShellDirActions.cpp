@@ -71,7 +71,7 @@ void TShellDirDialog::spbNewClick() {
     std::wstring name;
     if (!current.empty() && InputLine(CenterOnMainFormPos, current, Tr(L"New subdirectory:"), name) && !name.empty()) {
         const std::wstring path = AppendPathDelimiter(current) + name;
-        const int error = static_cast<int>(sysfile::CreateDirTree(path));
+        const DWORD error = sysfile::CreateDirTree(path);
         if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS) {
             SetRoot(L"rfMyComputer", &spbComputer);
             ShellTreeView.SetPath(path);

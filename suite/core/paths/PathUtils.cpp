@@ -195,6 +195,6 @@ bool ForceDirectories(std::wstring_view Dir) {
     if (dir.empty()) return false;
     if (DirectoryExists(dir)) return true;
     if (sysfile::Attributes(dir) != INVALID_FILE_ATTRIBUTES) return false;  // a file of that name
-    const int rc = static_cast<int>(sysfile::CreateDirTree(dir));
+    const DWORD rc = sysfile::CreateDirTree(dir);
     return (rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) && DirectoryExists(dir);
 }
