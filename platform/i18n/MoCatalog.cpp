@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/win32/Handles.h"
 
@@ -77,8 +78,7 @@ private:
 bool MoCatalog::LoadFromFile(const std::wstring& path) {
     texts_.clear();
     translations_.clear();
-    w32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     if (!file) return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 64 * 1024 * 1024) return false;

@@ -10,14 +10,13 @@
 #include <utility>
 
 #include "platform/i18n/MoCatalog.h"
+#include "platform/runtime/text/SystemString.h"
 
 namespace i18n {
 namespace {
 
 std::wstring ExeFolder() {
-    std::wstring path(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(n);
+    const std::wstring path = rtl::ModuleFileName();
     std::size_t slash = path.rfind(L'\\');
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }

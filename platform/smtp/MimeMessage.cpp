@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/smtp/Base64.h"
 #include "platform/win32/Handles.h"
@@ -142,8 +143,7 @@ std::string TextPartBlock(const TextPart& part) {
 }
 
 std::string ReadWholeFile(const std::wstring& path) {
-    w32::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
     if (file.Get() == INVALID_HANDLE_VALUE)
         throw EAttachmentError(L"The attachment \"" + path + L"\" cannot be read (error " +
                                std::to_wstring(GetLastError()) + L").");

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/Unicode.h"
 
 namespace smtp {
@@ -19,8 +20,7 @@ std::string_view TrimLineEnd(std::string_view data) {
 
 bool SmtpLog::Open(const std::wstring& fileName) {
     Close();
-    file_.Reset(CreateFileW(fileName.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_.Reset(sysfile::Open(fileName, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS));
     if (!Active()) return false;
     std::string header = "\r\n" + std::string(46, '=') + "\r\n";
     DWORD written;

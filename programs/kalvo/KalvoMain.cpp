@@ -6,6 +6,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/look/Scale.h"
 #include "platform/win32/Com.h"
 #include "suite/controls/messages/FieldDescription.h"
@@ -51,7 +52,7 @@ int NumberOf(const std::wstring& text) {
 }
 
 bool TaskFileExists(const std::wstring& path) {
-    const DWORD attr = GetFileAttributesW(path.c_str());
+    const DWORD attr = sysfile::Attributes(path);
     return !path.empty() && attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -431,7 +432,7 @@ void THauptForm::ShortcutClick() {
                              options, runAs, autoTask))
         return;
     const std::wstring link = AppendPathDelimiter(GetDesktopFolder()) + shortcut + L".lnk";
-    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+    if (sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES &&
         !ConfirmDialog(PlainTextHint(mdtConfirm, SafeFormat(_(L"Replace existing desktop shortcut: %s?"), {shortcut}))))
         return;
     std::wstring arguments = L"\"" + name + L"\"";

@@ -6,6 +6,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/PlaceHolders.h"
@@ -22,14 +23,14 @@ const wchar_t* const kConfig = L"Config";
 bool IsOptionWord(const std::wstring& word) { return !word.empty() && (word[0] == L'/' || word[0] == L'-'); }
 
 bool FileThere(const std::wstring& path) {
-    const DWORD attr = GetFileAttributesW(path.c_str());
+    const DWORD attr = sysfile::Attributes(path);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The folder and its parents; true when it exists afterwards.
 bool MakeFolder(const std::wstring& dir) {
-    const int rc = SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr);
-    const DWORD attr = GetFileAttributesW(dir.c_str());
+    const DWORD rc = sysfile::CreateDirTree(dir);
+    const DWORD attr = sysfile::Attributes(dir);
     return (rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) && attr != INVALID_FILE_ATTRIBUTES;
 }
 

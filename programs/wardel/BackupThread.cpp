@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/paths/PathUtils.h"
@@ -38,14 +39,14 @@ bool UnlessBusy(Step step) {
     }
 }
 
-bool Exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& name) { return sysfile::Attributes(name) != INVALID_FILE_ATTRIBUTES; }
 
 // The copy's buffer: large for a large file, no larger than a small one needs.
 constexpr std::int32_t kLargeBuffer = 0x80000;
 
 std::int32_t BufferSizeFor(const std::wstring& source) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data)) return kLargeBuffer;
+    if (!sysfile::AttributeData(source, data)) return kLargeBuffer;
     return CopyBufferSize((static_cast<std::int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, kLargeBuffer);
 }
 
@@ -59,28 +60,29 @@ std::wstring TwoDigits(int n) {
 // The rename goes through the open file because MoveFileW looks for the new name once more
 // first, and under Wine each look for a missing name reads the whole folder.
 DWORD RenameNew(const std::wstring& from, const std::wstring& to) {
-    w32::FileHandle file(CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, 0, nullptr));
+    w32::FileHandle file(sysfile::Open(from, DELETE | SYNCHRONIZE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0));
     if (!file) return GetLastError();
-    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    const std::wstring target = sysfile::ForSystem(to);
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
     std::vector<std::byte> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     info->ReplaceIfExists = FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(info->FileName, to.data(), nameBytes);
+    std::memcpy(info->FileName, target.data(), nameBytes);
     if (SetFileInformationByHandle(file.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return 0;
     const DWORD error = GetLastError();
     if (error != ERROR_NOT_SAME_DEVICE) return error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error;
     // A volume mounted below the destination: moved the long way.
     file.Reset();
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_COPY_ALLOWED) ? 0 : GetLastError();
+    return sysfile::Move(from, to, MOVEFILE_COPY_ALLOWED) ? 0 : GetLastError();
 }
 
 // The files a run that was cut off left in a work folder.
 void DeleteLeftovers(const std::wstring& folder) {
     WIN32_FIND_DATAW data;
-    w32::FindHandle find(FindFirstFileW((folder + L"*").c_str(), &data));
+    w32::FindHandle find(sysfile::FindFirst(folder + L"*", data));
     if (!find) return;
     do
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ForceDeleteFile(folder + data.cFileName);
@@ -108,7 +110,7 @@ TBackupThread::~TBackupThread() { thread_->WaitFor(); }
 std::wstring TBackupThread::WorkFolder(const std::wstring& folder) {
     const std::wstring work = AppendPathDelimiter(AppendPathDelimiter(folder) + L"~Wardel" + TwoDigits(job_.Id) + L".tmp");
     if (std::find(workFolders_.begin(), workFolders_.end(), work) != workFolders_.end()) return work;
-    if (!CreateDirectoryW(work.c_str(), nullptr)) {
+    if (!sysfile::CreateDir(work)) {
         if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
         DeleteLeftovers(work);
     }
@@ -125,7 +127,7 @@ void TBackupThread::Execute(rtl::Thread& self) {
     struct RemoveWorkFolders {
         std::vector<std::wstring>& folders;
         ~RemoveWorkFolders() {
-            for (const auto& folder : folders) RemoveDirectoryW(folder.c_str());
+            for (const auto& folder : folders) sysfile::RemoveDir(folder);
         }
     } removeAtEnd{workFolders_};
     for (const auto& item : files_.Items()) {
@@ -215,7 +217,7 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
             if (!Exists(older)) continue;
             if (!UnlessBusy([&] { return ForceDeleteFile(newer); }))
                 result = kDeleteFailed;
-            else if (!UnlessBusy([&] { return MoveFileW(older.c_str(), newer.c_str()) != FALSE; }))
+            else if (!UnlessBusy([&] { return sysfile::Move(older, newer, MOVEFILE_COPY_ALLOWED); }))
                 result = kRenameFailed;
             else
                 moved.emplace_back(older, newer);
@@ -232,7 +234,7 @@ std::uint32_t TBackupThread::BackupFile(const std::wstring& name, int& kept) {
         // deleted, keeping none) the new copy stays under its temporary name.
         bool restored = job_.Retain > 0;
         for (auto step = moved.rbegin(); step != moved.rend(); ++step)
-            restored = UnlessBusy([&] { return MoveFileW(step->second.c_str(), step->first.c_str()) != FALSE; }) && restored;
+            restored = UnlessBusy([&] { return sysfile::Move(step->second, step->first, MOVEFILE_COPY_ALLOWED); }) && restored;
         if (restored) {
             ForceDeleteFile(temp);
             kept = 0;

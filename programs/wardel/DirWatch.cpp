@@ -6,6 +6,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
 #include "suite/core/ui/WinUtils.h"
 
@@ -78,8 +79,8 @@ class TDirectoryWatch::Worker {
 public:
     Worker(const std::wstring& dir, HWND wnd, int bufferBytes, DWORD filter, bool subTree)
         : wnd_(wnd), filter_(filter), subTree_(subTree), buffer_(static_cast<std::size_t>(bufferBytes) / sizeof(DWORD) + 1) {
-        dirHandle_.Reset(CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+        dirHandle_.Reset(sysfile::Open(dir, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED));
         if (!dirHandle_)
             throw rtl::Exception(SafeFormat(L"Error trying to create file handle for \"%s\". Error code: %d",
                                             {dir, static_cast<int>(GetLastError())}));

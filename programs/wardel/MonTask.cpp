@@ -4,6 +4,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "programs/wardel/BackupThread.h"
@@ -17,7 +18,7 @@
 namespace {
 
 bool DirExists(const std::wstring& dir) {
-    DWORD attr = GetFileAttributesW(dir.c_str());
+    DWORD attr = sysfile::Attributes(dir);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -89,7 +90,7 @@ bool TMonTask::Passes(const std::wstring& relName) {
 }
 
 int CheckTaskFile(const std::wstring& fileName, rtl::StringList<int>* sources) {
-    if (GetFileAttributesW(fileName.c_str()) == INVALID_FILE_ATTRIBUTES) return 2;
+    if (sysfile::Attributes(fileName) == INVALID_FILE_ATTRIBUTES) return 2;
     std::unique_ptr<TUnicodeIniFile> ini;
     try {
         ini = TUnicodeIniFile::CreateForRead(fileName);

@@ -8,6 +8,7 @@
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "programs/wardel/BackupThread.h"
@@ -31,15 +32,15 @@ std::wstring TwoDigits(int n) {
 }
 
 bool IsDirectory(const std::wstring& path) {
-    DWORD attr = GetFileAttributesW(path.c_str());
+    DWORD attr = sysfile::Attributes(path);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A folder being removed while our watch holds it open still "exists" until the handle closes,
 // but can no longer be opened.
 bool FolderOpenable(const std::wstring& dir) {
-    HANDLE h = CreateFileW(dir.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = sysfile::Open(dir, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (h == INVALID_HANDLE_VALUE) return false;
     CloseHandle(h);
     return true;
@@ -65,7 +66,7 @@ void RememberHandOver(TMonTask& task) {
     std::erase_if(task.HandedOver, [&](const auto& entry) { return entry.second + kRescanMargin < now; });
     for (const auto& item : task.FileList.Items()) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
-        if (!GetFileAttributesExW(JoinPath(task.Dir, item.text).c_str(), GetFileExInfoStandard, &data)) continue;
+        if (!sysfile::AttributeData(JoinPath(task.Dir, item.text), data)) continue;
         const unsigned long long changed = std::max(ToULL(data.ftLastWriteTime), ToULL(data.ftCreationTime));
         if (changed + kRescanMargin >= now) task.HandedOver[rtl::AnsiUpperCase(item.text)] = changed;
     }
@@ -82,7 +83,7 @@ bool BackedUpUnchanged(const TMonTask& task, const std::wstring& rel, unsigned l
 template <typename Take>
 void WalkFiles(const std::wstring& base, const std::wstring& rel, Take take) {
     WIN32_FIND_DATAW fd;
-    HANDLE find = FindFirstFileW(JoinPath(JoinPath(base, rel), L"*").c_str(), &fd);
+    HANDLE find = sysfile::FindFirst(JoinPath(JoinPath(base, rel), L"*"), fd);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         std::wstring name = fd.cFileName;
@@ -138,7 +139,7 @@ TMonTaskStatus TfrmWardel::LoadTask(TMonTask& task) {
 
 void TfrmWardel::ValidateFolders() {
     for (auto& mt : Tasks) {
-        if (GetFileAttributesW(mt->BuTask.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (sysfile::Attributes(mt->BuTask) == INVALID_FILE_ATTRIBUTES) {
             AddLogLine(_(L"Task not found") + L": " + mt->BuTask);
             mt->MonStatus = mtInvalid;
         } else if (IsDirectory(mt->Dir)) {
@@ -333,7 +334,7 @@ void TfrmWardel::ReleaseThread(TMonTask& task) {
     }
     task.BuThread.reset();
     for (const auto& item : task.InFlight.Items()) {
-        if (GetFileAttributesW(JoinPath(task.Dir, item.text).c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        if (sysfile::Attributes(JoinPath(task.Dir, item.text)) == INVALID_FILE_ATTRIBUTES) continue;
         if (task.FileList.IndexOf(item.text) < 0) {
             task.FileList.Add(item.text);
             ++FileCount;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/core/paths/PathUtils.h"
 
 std::wstring DailyLogName(const std::wstring& dir) {
@@ -14,15 +15,14 @@ std::wstring DailyLogName(const std::wstring& dir) {
 
 bool TDailyLog::Open(const std::wstring& dir) {
     const std::wstring name = DailyLogName(dir);
-    file_.Reset(CreateFileW(name.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_.Reset(sysfile::Open(name, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS));
     if (!file_) return false;
     if (GetLastError() != ERROR_ALREADY_EXISTS) {
         static const char bom[] = "\xEF\xBB\xBF";
         DWORD written = 0;
         if (!WriteFile(file_.Get(), bom, 3, &written, nullptr) || written != 3) {
             file_.Reset();
-            DeleteFileW(name.c_str());
+            sysfile::Delete(name);
             return false;
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/threads/Synchronize.h"
@@ -50,7 +51,7 @@ std::wstring FileKey(int i) {
     return text;
 }
 
-bool FileExists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::wstring& name) { return sysfile::Attributes(name) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 
@@ -214,7 +215,7 @@ void TfrmWardel::ReadBackupProgramIni() {
             // An unreadable file leaves the defaults.
         }
     }
-    DWORD attr = LogDir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(LogDir.c_str());
+    DWORD attr = LogDir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(LogDir);
     if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) LogDir = ConfigDir;
 }
 

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
 #include "platform/win32/Handles.h"
@@ -72,7 +73,7 @@ void TfrmWardel::CreateMenus() {
 }
 
 void TfrmWardel::PopupSettingsMenu() {
-    pmSettings.Items()[0].checked = !StartupLinkName().empty() && GetFileAttributesW(StartupLinkName().c_str()) != INVALID_FILE_ATTRIBUTES;
+    pmSettings.Items()[0].checked = !StartupLinkName().empty() && sysfile::Attributes(StartupLinkName()) != INVALID_FILE_ATTRIBUTES;
     POINT at{};
     GetCursorPos(&at);
     pmSettings.Popup(Handle(), at.x, at.y);
@@ -107,8 +108,8 @@ void TfrmWardel::ShowVersionInfo() {
 void TfrmWardel::pmiStartupClick() {
     const std::wstring link = StartupLinkName();
     if (link.empty()) return;
-    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        DeleteFileW(link.c_str());
+    if (sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES) {
+        sysfile::Delete(link);
         return;
     }
     WriteStartupLink(true);
@@ -129,7 +130,7 @@ void TfrmWardel::WriteStartupLink(bool report) {
 void TfrmWardel::FollowStartupLink() {
     const std::wstring link = StartupLinkName();
     // Written again so that it follows a moved program.
-    if (!link.empty() && GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) WriteStartupLink(false);
+    if (!link.empty() && sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES) WriteStartupLink(false);
 }
 
 void TfrmWardel::MenuDrawItem(const ui::MenuItem& item, HDC dc, const RECT& rect, bool selected) {

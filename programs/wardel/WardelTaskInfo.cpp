@@ -4,6 +4,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -81,7 +82,7 @@ void TfrmWardel::EditTask() {
     // The list may change while the editor runs (a folder removed): keep the names, find it again.
     const std::wstring taskFile = selected->BuTask;
     const std::wstring dir = selected->Dir;
-    if (GetFileAttributesW(taskFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (sysfile::Attributes(taskFile) == INVALID_FILE_ATTRIBUTES) {
         ErrorDialog(PlainTextHint(mdtError, _(L"Task not found") + L": " + taskFile));
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/fileengine/FileEngineText.h"
 
 namespace {
@@ -79,8 +80,8 @@ std::wstring FormatLastSystemError() { return FormatSystemError(static_cast<std:
 TWriteFileStream::TWriteFileStream(const std::wstring& fileName, bool overwrite, std::uint32_t writeMode,
                                    std::uint16_t shareMode)
     : rtl::HandleStream(INVALID_HANDLE_VALUE), fileName_(fileName) {
-    file_.Reset(CreateFileW(fileName.c_str(), GENERIC_WRITE, shareMode, nullptr, overwrite ? CREATE_ALWAYS : CREATE_NEW,
-                            writeMode | FILE_ATTRIBUTE_NORMAL, nullptr));
+    file_.Reset(sysfile::Open(fileName, GENERIC_WRITE, shareMode, overwrite ? CREATE_ALWAYS : CREATE_NEW,
+                              writeMode | FILE_ATTRIBUTE_NORMAL));
     if (!file_) throw EWriteFileStreamError(static_cast<std::int32_t>(GetLastError()));
     SetHandle(file_.Get());
 }

@@ -1,5 +1,6 @@
 #include "suite/fileengine/ExtFileUtils.h"
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 
 void TFileStreamData::Reset() {
@@ -49,7 +50,7 @@ bool GetFileData(HANDLE file, const std::wstring& fileName, TFileData& fileData)
 bool GetFileData(const std::wstring& fileName, TFileData& fileData) {
     ResetWithName(fileName, fileData);
     WIN32_FIND_DATAW data;
-    w32::FindHandle find(FindFirstFileW(fileName.c_str(), &data));
+    w32::FindHandle find(sysfile::FindFirst(fileName, data));
     if (!find) return false;
     fileData.TimeStamps.TimestampsFromAttributeData(data);
     fileData.FileSize = FindDataFileSize(data);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/runtime/datetime/DateTime.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/win32/Handles.h"
 
 namespace {
@@ -77,14 +79,8 @@ std::wstring DevicePathToDrivePath(const std::wstring& devicePath) {
 }
 
 std::wstring FinalPath(HANDLE handle, DWORD flags) {
-    std::vector<wchar_t> buffer(MAX_PATH + 1);
-    for (;;) {
-        DWORD n = GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()), flags);
-        if (n == 0) return {};
-        // A longer path reports the length it needs instead of the path.
-        if (n < buffer.size()) return std::wstring(buffer.data(), n);
-        buffer.resize(n + 1);
-    }
+    return rtl::StringFromSystem(
+        [&](wchar_t* buffer, DWORD size) { return GetFinalPathNameByHandleW(handle, buffer, size, flags); });
 }
 
 }  // namespace
@@ -179,13 +175,12 @@ bool GetFileNameFromHandle(HANDLE handle, std::wstring& fileName) {
 }
 
 bool GetReparseTarget(const std::wstring& fileName, std::wstring& target) {
-    DWORD attr = GetFileAttributesW(fileName.c_str());
+    DWORD attr = sysfile::Attributes(fileName);
     if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     DWORD flags = (attr & FILE_ATTRIBUTE_DIRECTORY) ? FILE_FLAG_BACKUP_SEMANTICS : 0;
     // Opening without FILE_FLAG_OPEN_REPARSE_POINT leads the handle to the link's target.
-    w32::FileHandle h(CreateFileW(fileName.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
-                                  nullptr));
+    w32::FileHandle h(sysfile::Open(fileName, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, flags));
     return h && GetFileNameFromHandle(h.Get(), target);
 }
 
@@ -196,11 +191,11 @@ std::wstring ResolveLinkTarget(const std::wstring& fileName, bool followLink) {
 }
 
 DWORD FileGetAttr(const std::wstring& fileName, bool followLink) {
-    return GetFileAttributesW(ResolveLinkTarget(fileName, followLink).c_str());
+    return sysfile::Attributes(ResolveLinkTarget(fileName, followLink));
 }
 
 bool FindFileData(const std::wstring& fileName, WIN32_FIND_DATAW& data) {
-    w32::FindHandle find(FindFirstFileW(fileName.c_str(), &data));
+    w32::FindHandle find(sysfile::FindFirst(fileName, data));
     return find && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -214,11 +209,11 @@ std::int64_t FindDataFileSize(const WIN32_FILE_ATTRIBUTE_DATA& data) {
 
 DWORD GetFileAttrData(const std::wstring& fileName, WIN32_FILE_ATTRIBUTE_DATA& data, bool followLink) {
     DWORD error = 0;
-    if (!GetFileAttributesExW(fileName.c_str(), GetFileExInfoStandard, &data)) {
+    if (!sysfile::AttributeData(fileName, data)) {
         error = GetLastError();
     } else if (followLink && (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         std::wstring target = ResolveLinkTarget(fileName, true);
-        if (target != fileName && !GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data))
+        if (target != fileName && !sysfile::AttributeData(target, data))
             error = GetLastError();
     }
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
@@ -298,8 +293,7 @@ DWORD SetFileTimestamps(const std::wstring& fileName, const TFileTimestamps& tim
     FILETIME c, a, w;
     TimesToSet(timestamps, checkTime, c, a, w);
     std::wstring name = ResolveLinkTarget(fileName, followLink);
-    w32::FileHandle h(CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    w32::FileHandle h(sysfile::Open(name, FILE_WRITE_ATTRIBUTES, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
     if (!h) return GetLastError();
     BOOL ok = setAll ? SetFileTime(h.Get(), &c, &a, &w) : SetFileTime(h.Get(), nullptr, nullptr, &w);
     return ok ? 0 : GetLastError();
@@ -320,19 +314,19 @@ DWORD SetHandleTimestamps(HANDLE file, const TFileTimestamps& timestamps, bool c
 
 DWORD SetFileWriteTime(const std::wstring& fileName, const FILETIME& writeTime, bool checkTime) {
     FILETIME w = checkTime ? Checked(writeTime, NowUtc()) : writeTime;
-    w32::FileHandle h(CreateFileW(fileName.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle h(sysfile::Open(fileName, GENERIC_WRITE, 0, OPEN_EXISTING));
     if (!h) return GetLastError();
     return SetFileTime(h.Get(), nullptr, nullptr, &w) ? 0 : GetLastError();
 }
 
 DWORD ModifyFileAttr(const std::wstring& fileName, DWORD attr, bool clear, bool followLink) {
     std::wstring name = ResolveLinkTarget(fileName, followLink);
-    DWORD old = GetFileAttributesW(name.c_str());
+    DWORD old = sysfile::Attributes(name);
     if (old == INVALID_FILE_ATTRIBUTES) return ERROR_FILE_NOT_FOUND;
     DWORD value = clear ? (old & ~attr) : (old | attr);
     if (value == old) return 0;
     // "Normal" is valid only alone.
     value &= ~DWORD(FILE_ATTRIBUTE_NORMAL);
     if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
-    return SetFileAttributesW(name.c_str(), value) ? 0 : GetLastError();
+    return sysfile::SetAttributes(name, value) ? 0 : GetLastError();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
 
@@ -72,8 +73,8 @@ void CopyFileWithTimestamp(const std::wstring& source, const std::wstring& dest,
         } catch (const EExtFileStreamError& e) {
             RaiseCopyError(L"Error opening \"%s\"", source, e.ErrorCode());
         }
-        if (GetFileAttributesW(dest.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            !SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE))
+        if (sysfile::Attributes(dest) != INVALID_FILE_ATTRIBUTES &&
+            !sysfile::SetAttributes(dest, FILE_ATTRIBUTE_ARCHIVE))
             RaiseCopyError(L"Error creating \"%s\"", dest, GetLastError());
         std::unique_ptr<TExtFileStream> out;
         try {
@@ -85,7 +86,7 @@ void CopyFileWithTimestamp(const std::wstring& source, const std::wstring& dest,
         // so no caller mistakes a truncated file for a copy.
         auto failData = [&](std::wstring_view fmt, const std::wstring& name, DWORD code) {
             out.reset();
-            DeleteFileW(dest.c_str());
+            sysfile::Delete(dest);
             RaiseCopyError(fmt, name, code);
         };
         for (;;) {
@@ -100,7 +101,7 @@ void CopyFileWithTimestamp(const std::wstring& source, const std::wstring& dest,
     }
     if (DWORD error = SetFileWriteTime(dest, writeTime, true))
         RaiseCopyError(L"Error setting timestamps of \"%s\"", dest, error);
-    if (!SetFileAttributesW(ResolveLinkTarget(dest, true).c_str(), static_cast<DWORD>(attr)))
+    if (!sysfile::SetAttributes(ResolveLinkTarget(dest, true), static_cast<DWORD>(attr)))
         RaiseCopyError(L"Error setting attributes of \"%s\"", dest, GetLastError());
 }
 
@@ -191,7 +192,7 @@ DWORD CopyAltStreams(const std::wstring& source, const std::wstring& dest, IFile
     if (error == ERROR_HANDLE_EOF) {
         // A directory may have no data stream at all; a file always reports its main stream,
         // so an empty list for a file means the enumeration does not work here.
-        DWORD attr = GetFileAttributesW(source.c_str());
+        DWORD attr = sysfile::Attributes(source);
         bool isDirectory = attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
         return isDirectory ? 0 : ERROR_CALL_NOT_IMPLEMENTED;
     }
@@ -208,8 +209,7 @@ DWORD CopyAltStreams(const std::wstring& source, const std::wstring& dest, IFile
 
 bool IsDirectoryEmpty(const std::wstring& dir) {
     WIN32_FIND_DATAW data;
-    w32::FindHandle find(FindFirstFileExW((AppendPathDelimiter(dir) + L"*.*").c_str(), FindExInfoStandard, &data,
-                                          FindExSearchNameMatch, nullptr, 0));
+    w32::FindHandle find(sysfile::FindFirstEx(AppendPathDelimiter(dir) + L"*.*", FindExInfoStandard, data, 0));
     if (!find) {
         DWORD error = GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_NO_MORE_FILES;
@@ -223,5 +223,5 @@ bool IsDirectoryEmpty(const std::wstring& dir) {
 
 bool DeleteFileIfExists(const std::wstring& fileName) {
     if (!FileExistsFollowingLink(fileName)) return true;
-    return DeleteFileW(fileName.c_str()) != FALSE;
+    return sysfile::Delete(fileName) != FALSE;
 }

@@ -4,6 +4,8 @@
 
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/FileUtils.h"
 #include "suite/fileengine/XlFileUtils.h"
@@ -24,21 +26,18 @@ TTempWorkFile::TTempWorkFile(const std::wstring& dir, const std::wstring& prefix
     DWORD error = 0;
     fileName_ = rtl::CreateTempFileIn(folder, prefix, error);
     if (fileName_.empty()) RaiseCreateError(folder, error);
-    file_.Reset(CreateFileW(MakeXLPath(fileName_).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN,
-                            nullptr));
+    file_.Reset(sysfile::Open(fileName_, GENERIC_READ | GENERIC_WRITE | DELETE, 0, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_SEQUENTIAL_SCAN));
     if (!file_) {
         error = GetLastError();
-        DeleteFileW(MakeXLPath(fileName_).c_str());
+        sysfile::Delete(fileName_);
         RaiseCreateError(fileName_, error);
     }
     SetHandle(file_.Get());
 }
 
 std::wstring UserTempFolder() {
-    wchar_t path[MAX_PATH + 2] = {};
-    DWORD n = GetTempPathW(MAX_PATH + 1, path);
-    std::wstring dir(path, n);
+    std::wstring dir = rtl::TempPath();
     if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
     return dir;
 }

@@ -1,6 +1,7 @@
 #include "suite/fileengine/XlFileUtils.h"
 
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/fileengine/FileTimes.h"
 
 std::wstring MakeXLPath(const std::wstring& path) { return rtl::ExtendedLengthPath(path); }
@@ -18,7 +19,7 @@ bool FileExistsXL(const std::wstring& fileName, bool followLink) {
 DWORD DeleteFileXL(const std::wstring& fileName, bool allowReadOnly) {
     if (allowReadOnly)
         if (DWORD error = ModifyFileAttrXL(fileName, FILE_ATTRIBUTE_READONLY, true, false)) return error;
-    return DeleteFileW(MakeXLPath(fileName).c_str()) ? 0 : GetLastError();
+    return sysfile::Delete(fileName) ? 0 : GetLastError();
 }
 
 DWORD DeleteExistingFileXL(const std::wstring& fileName, bool allowReadOnly) {
@@ -27,7 +28,7 @@ DWORD DeleteExistingFileXL(const std::wstring& fileName, bool allowReadOnly) {
 }
 
 DWORD MoveFileXL(const std::wstring& oldName, const std::wstring& newName) {
-    return MoveFileExW(MakeXLPath(oldName).c_str(), MakeXLPath(newName).c_str(), 0) ? 0 : GetLastError();
+    return sysfile::Move(oldName, newName) ? 0 : GetLastError();
 }
 
 bool FindFileDataXL(const std::wstring& fileName, WIN32_FIND_DATAW& data) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Paths of 248 characters or more get "\\?\" (drive paths) or "\\?\UNC\" (network paths);
-// shorter, relative and already prefixed paths stay as they are. Not normalised.
+// The long-path rule (rtl::ExtendedLengthPath): made full, then "\\?\" or "\\?\UNC\" in front
+// from 248 characters on.
 std::wstring MakeXLPath(const std::wstring& path);
 
 bool DirectoryExistsXL(const std::wstring& dir, bool followLink);

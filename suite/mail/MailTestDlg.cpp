@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/controls/viewer/ShowMemo.h"
 #include "suite/core/settings/BuConsts.h"
@@ -79,10 +80,10 @@ void TMailTestDialog::ShowClick() {
 }
 
 void TMailTestDialog::DeleteClick() {
-    if (GetFileAttributesW(logFile_.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (sysfile::Attributes(logFile_) == INVALID_FILE_ATTRIBUTES) return;
     if (ConfirmDialogAt(GetScreenBottomRight(btnDelete),
                         PlainTextHint(mdtConfirm, SafeFormat(_(L"Delete log file \"%s\"?"), {logFile_}))))
-        DeleteFileW(logFile_.c_str());
+        sysfile::Delete(logFile_);
 }
 
 bool ShowMailDeliveryStatus(const std::wstring& text, const std::wstring& logFile, int iconKind) {

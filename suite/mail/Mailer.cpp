@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include "platform/runtime/files/FileReplace.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/StringList.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/smtp/MimeMessage.h"
 #include "platform/smtp/OpenSsl.h"
@@ -20,15 +22,13 @@ constexpr int kTimeoutMs = 30000;
 std::string Utf8(std::wstring_view text) { return rtl::WideToCodePage(text, CP_UTF8); }
 
 std::wstring TempFolder() {
-    wchar_t buffer[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, buffer);
-    std::wstring folder(buffer, n <= MAX_PATH ? n : 0);
+    std::wstring folder = rtl::TempPath();
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     return folder;
 }
 
 bool FileExists(const std::wstring& path) {
-    DWORD attr = GetFileAttributesW(path.c_str());
+    DWORD attr = sysfile::Attributes(path);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 
 namespace rtl {
@@ -25,7 +26,7 @@ class TempFile {
 public:
     explicit TempFile(std::wstring path) : path_(std::move(path)) {}
     ~TempFile() {
-        if (!path_.empty()) DeleteFileW(ExtendedLengthPath(path_).c_str());
+        if (!path_.empty()) sysfile::Delete(path_);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -37,8 +38,7 @@ private:
 };
 
 void WriteAll(const std::wstring& path, std::string_view bytes, const std::wstring& target) {
-    w32::FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                     nullptr));
+    w32::FileHandle file(sysfile::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
     if (!file) Fail(target, GetLastError());
     while (!bytes.empty()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
@@ -54,7 +54,7 @@ void WriteAll(const std::wstring& path, std::string_view bytes, const std::wstri
 
 void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
     const std::wstring longPath = ExtendedLengthPath(path);
-    DWORD attributes = GetFileAttributesW(longPath.c_str());
+    DWORD attributes = sysfile::Attributes(longPath);
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) Fail(path, ERROR_ACCESS_DENIED);
 
@@ -66,12 +66,11 @@ void ReplaceFileContent(const std::wstring& path, std::string_view bytes) {
     // MoveFileExW rather than ReplaceFileW: both leave the target untouched when it is in use,
     // but Wine's ReplaceFileW then leaves an empty "rf*.tmp" file of its own beside it. The
     // target's attributes (hidden, system) are put back by hand.
-    if (!MoveFileExW(ExtendedLengthPath(temp.Path()).c_str(), longPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!sysfile::Move(temp.Path(), longPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         Fail(path, GetLastError());
     }
     temp.Keep();
-    if (exists) SetFileAttributesW(longPath.c_str(), attributes);
+    if (exists) sysfile::SetAttributes(longPath, attributes);
 }
 
 }  // namespace rtl

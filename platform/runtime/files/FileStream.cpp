@@ -4,6 +4,7 @@
 
 #include "platform/runtime/SysError.h"
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 
 namespace rtl {
 namespace {
@@ -43,20 +44,14 @@ w32::FileHandle OpenFileByMode(const std::wstring& fileName, std::uint16_t mode,
         }
         disposition = OPEN_EXISTING;
     }
-    w32::FileHandle file(
-        CreateFileW(ExtendedLengthPath(fileName).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(fileName, access, share, disposition));
     error = file ? 0 : GetLastError();
     return file;
 }
 
 std::wstring ExpandFileName(const std::wstring& fileName) {
-    DWORD n = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return fileName;
-    std::wstring full(n, L'\0');
-    n = GetFullPathNameW(fileName.c_str(), n, full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return fileName;
-    full.resize(n);
-    return full;
+    std::wstring full = FullPathName(fileName);
+    return full.empty() ? fileName : full;
 }
 
 void HandleStream::Moved(bool ok, DWORD done) {

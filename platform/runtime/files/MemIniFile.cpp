@@ -7,6 +7,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileReplace.h"
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/format/IntConvert.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/datetime/DateTimeParse.h"
@@ -40,9 +41,8 @@ bool IsUnreadableKey(std::wstring_view ident) {
 
 // The whole file, or nothing when it does not exist.
 std::string ReadWholeFile(const std::wstring& path) {
-    w32::FileHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING));
     if (!file) {
         DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};

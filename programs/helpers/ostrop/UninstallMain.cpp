@@ -1,9 +1,10 @@
 #include "programs/helpers/ostrop/UninstallMain.h"
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/helpers/ostrop/UninstallSteps.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
-#include "suite/controls/shell/DeleteTree.h"
+#include "suite/core/system/DeleteTree.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/startup/InitProg.h"
@@ -28,7 +29,7 @@ ui::FormParams MainFormParams() {
 }
 
 bool FolderExists(const std::wstring& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = sysfile::Attributes(folder);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

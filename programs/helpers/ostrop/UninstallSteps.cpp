@@ -5,6 +5,7 @@
 #include <knownfolders.h>
 #include <shellapi.h>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/windows/Form.h"
 #include "platform/win32/Handles.h"
@@ -24,7 +25,7 @@ bool IsUninstallerName(const std::wstring& name) {
 
 std::wstring FindUninstaller(const std::wstring& folder) {
     WIN32_FIND_DATAW data{};
-    w32::FindHandle find(FindFirstFileW((folder + L"unins*.exe").c_str(), &data));
+    w32::FindHandle find(sysfile::FindFirst(folder + L"unins*.exe", data));
     if (!find) return {};
     do {
         if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsUninstallerName(data.cFileName))
@@ -37,7 +38,7 @@ void RemoveLogonLink() {
     const std::wstring startup = GetKnownFolder(FOLDERID_Startup);
     if (startup.empty()) return;
     const std::wstring link = AppendPathDelimiter(startup) + ChangeExt(L"Corvex.exe", L"lnk");
-    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES) DeleteFileW(link.c_str());
+    if (sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES) sysfile::Delete(link);
 }
 
 void DeleteUserSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Corvane6"); }

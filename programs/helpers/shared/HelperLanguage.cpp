@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/CommandLine.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/settings/CvUtils.h"
@@ -71,7 +72,7 @@ std::wstring LanguageOption(const std::vector<std::wstring>& args) {
 }
 
 BYTE ReadHelperIconDesign(const std::vector<std::wstring>& args, const std::wstring& cfgFileName) {
-    const bool exists = GetFileAttributesW(cfgFileName.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exists = sysfile::Attributes(cfgFileName) != INVALID_FILE_ATTRIBUTES;
     // Without the file no name is passed on, so the program folder is not searched either.
     return ReadIconDesign(args, exists ? cfgFileName : std::wstring(), PrgPath);
 }

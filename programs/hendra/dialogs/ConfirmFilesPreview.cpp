@@ -9,6 +9,8 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/runtime/threads/Thread.h"
 #include "suite/core/paths/PathUtils.h"
@@ -51,13 +53,12 @@ std::wstring TFilePreview::UnpackFolder() {
     // A folder of its own under the user's temporary folder: deleting the unpacked files can
     // never reach a file of the user's.
     static std::atomic<unsigned> serial{0};
-    wchar_t temp[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH, temp);
-    const std::wstring base = length > 0 ? std::wstring(temp, length) : L".\\";
+    const std::wstring base = rtl::TempPath();
+    if (base.empty()) return {};
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::wstring candidate = AppendPathDelimiter(base) + L"hn-view-" + std::to_wstring(GetCurrentProcessId()) +
                                        L"-" + std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++serial);
-        if (CreateDirectoryW(candidate.c_str(), nullptr)) {
+        if (sysfile::CreateDir(candidate)) {
             folder_ = AppendPathDelimiter(candidate);
             break;
         }
@@ -75,7 +76,7 @@ void TFilePreview::Cleanup() {
     for (const std::wstring& file : tempFiles_) ForceDeleteFile(file);
     tempFiles_.clear();
     if (!folder_.empty()) {
-        RemoveDirectoryW(folder_.c_str());
+        sysfile::RemoveDir(folder_);
         folder_.clear();
     }
 }

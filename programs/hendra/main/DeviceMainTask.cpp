@@ -8,6 +8,7 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/SysError.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "programs/hendra/main/DeviceMain.h"
 #include "programs/hendra/dialogs/HnDialogHelpers.h"
@@ -186,7 +187,7 @@ void TMainForm::ShortcutClick() {
     const std::wstring name = ChangeExt(rtl::ExtractFileName(task), L"");
     const std::wstring link = MakeFileName(GetDesktopFolder(), L"Cv-Hendra-" + name, L"lnk");
     std::wstring question =
-        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES
+        sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES
             ? _(kCaption) + L"\r\n" + SafeFormat(_(L"Replace existing desktop shortcut \"%s\"?"), {L"Cv-Hendra-" + name})
             : _(kCaption) + L"\r\n" + SafeFormat(_(L"Create desktop shortcut for \"%s\"?"), {name});
     if (!ConfirmDialogAt(NearButton(bbShortcut), question)) return;

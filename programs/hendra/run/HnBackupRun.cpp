@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Thread.h"
 #include "platform/runtime/text/TextCase.h"
 #include "platform/i18n/Translate.h"
@@ -33,7 +34,7 @@ rtl::TDateTime LocalToUtcDateTime(rtl::TDateTime local) {
     return result;
 }
 
-void CreateFolders(const std::wstring& folder) { SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr); }
+void CreateFolders(const std::wstring& folder) { sysfile::CreateDirTree(folder); }
 
 // What a destination folder holds, read in one listing when the folder is entered: a look at
 // each file on its own costs more than copying a small one under Wine. A linked entry is asked
@@ -42,7 +43,7 @@ class TFolderListing {
 public:
     explicit TFolderListing(const std::wstring& folder) {
         WIN32_FIND_DATAW data;
-        HANDLE find = FindFirstFileW(MakeXLPath(AppendPathDelimiter(folder) + L"*").c_str(), &data);
+        HANDLE find = sysfile::FindFirst(AppendPathDelimiter(folder) + L"*", data);
         if (find == INVALID_HANDLE_VALUE) return;
         do {
             if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -225,6 +226,6 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size, 
         return;
     }
     ++copied;
-    if (options_.ArchBit) SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    if (options_.ArchBit) sysfile::SetAttributes(dest, FILE_ATTRIBUTE_ARCHIVE);
     fileCount_ = FormatCountText(_(L"No files"), _(L"1 file"), _(L"%u files"), copied, true);
 }

@@ -8,6 +8,7 @@
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/files/FileReplace.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/hendra/run/HnBackupRun.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/core/settings/CvUtils.h"
@@ -23,7 +24,7 @@
 namespace {
 
 bool FolderExists(const std::wstring& dir) {
-    DWORD attr = GetFileAttributesW(dir.c_str());
+    DWORD attr = sysfile::Attributes(dir);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -50,7 +51,7 @@ void THendra::Start(const std::vector<std::wstring>& args) {
     std::wstring root = PrgPath.size() >= 3 ? PrgPath.substr(0, 3) : PrgPath;
     if (!appPath.empty() && !IsUsbDrive(root)) {
         settingsDir_ = AppendPathDelimiter(GetBackupProgramIniPath(appPath));
-        if (!FolderExists(settingsDir_) && SHCreateDirectoryExW(nullptr, settingsDir_.c_str(), nullptr) != ERROR_SUCCESS &&
+        if (!FolderExists(settingsDir_) && sysfile::CreateDirTree(settingsDir_) != ERROR_SUCCESS &&
             !FolderExists(settingsDir_))
             settingsDir_ = AppendPathDelimiter(appPath);
     } else {
@@ -270,7 +271,7 @@ bool THendra::RunTask() {
 }
 
 bool THendra::TaskFileExists() const {
-    return !taskName_.empty() && GetFileAttributesW(taskName_.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !taskName_.empty() && sysfile::Attributes(taskName_) != INVALID_FILE_ATTRIBUTES;
 }
 
 void THendra::RunLoadedTask(const std::function<bool()>& cancel) {
@@ -292,7 +293,7 @@ void THendra::SaveDeviceLog() {
     std::wstring name = JoinPath(settingsDir_, L"hn-" + ChangeExt(rtl::ExtractFileName(cmd_.TaskName), L"log"));
     std::string bytes = "\xEF\xBB\xBF";
     for (const std::wstring& line : lines_) bytes += Utf8(line) + "\r\n";
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = sysfile::Open(name, GENERIC_WRITE, 0, CREATE_ALWAYS);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

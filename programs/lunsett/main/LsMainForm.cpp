@@ -3,6 +3,7 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/win32/Handles.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -38,7 +39,7 @@ int IntOf(const ui::Edit& edit, int def) {
 }
 
 bool DirectoryExists(const std::wstring& dir) {
-    const DWORD attr = dir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(dir.c_str());
+    const DWORD attr = dir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(dir);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -3,6 +3,7 @@
 // the logs and the program's information.
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Com.h"
 #include "programs/lunsett/main/LsMainForm.h"
 #include "programs/lunsett/run/LsRun.h"
@@ -25,7 +26,7 @@ namespace lunsett {
 namespace {
 
 bool FileOrFolderExists(const std::wstring& path) {
-    return !path.empty() && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() && sysfile::Attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::wstring LogFilter() { return SafeFormat(_(L"Log files|*.%s|all|*.*"), {L"log"}); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/lunsett/run/LsLauncher.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/startup/CommandOptions.h"
@@ -17,7 +18,7 @@ constexpr DWORD kPollSliceMs = 100;
 constexpr DWORD kStartGapMs = 500;
 
 bool FileExists(const std::wstring& path) {
-    DWORD attr = GetFileAttributesW(path.c_str());
+    DWORD attr = sysfile::Attributes(path);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 

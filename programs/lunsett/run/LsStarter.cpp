@@ -4,6 +4,8 @@
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/win32/Handles.h"
 #include "programs/lunsett/run/LsErrorMail.h"
@@ -38,9 +40,8 @@ constexpr const wchar_t* kRunLogFile = L"Lunsett.log";
 bool IsAbsolute(const std::wstring& s) { return (!s.empty() && s[0] == L'\\') || s.find(L':') != std::wstring::npos; }
 
 std::wstring FullPathOf(const std::wstring& path) {
-    wchar_t buffer[32768];
-    DWORD n = GetFullPathNameW(path.c_str(), 32768, buffer, nullptr);
-    return n && n < 32768 ? std::wstring(buffer, n) : path;
+    std::wstring full = rtl::FullPathName(path);
+    return full.empty() ? path : full;
 }
 
 std::wstring NowText() { return rtl::DateTimeToStr(rtl::Now()); }
@@ -141,8 +142,7 @@ bool AppendRunLog(const std::wstring& fileName, const std::vector<std::wstring>&
                   const std::function<void()>& pause) {
     w32::Handle file;
     for (int attempt = 0; attempt < 2 && !file; ++attempt) {
-        file.Reset(CreateFileW(fileName.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        file.Reset(sysfile::Open(fileName, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS));
         if (!file && pause) pause();
     }
     if (!file) return false;

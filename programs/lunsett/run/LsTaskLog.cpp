@@ -5,6 +5,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/VolumePaths.h"
@@ -18,14 +19,14 @@ namespace {
 bool StartsWithNoCase(const std::wstring& text, const wchar_t* prefix) { return rtl::FindTextNoCase(text, prefix) == 0; }
 
 bool DirectoryExists(const std::wstring& dir) {
-    const DWORD attr = dir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(dir.c_str());
+    const DWORD attr = dir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(dir);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
 
 std::wstring ReadTaskLogName(const std::wstring& taskFile, const std::wstring& cvPath, const std::wstring& logDir) {
-    if (taskFile.empty() || GetFileAttributesW(taskFile.c_str()) == INVALID_FILE_ATTRIBUTES) return L"";
+    if (taskFile.empty() || sysfile::Attributes(taskFile) == INVALID_FILE_ATTRIBUTES) return L"";
     std::wstring name;
     try {
         auto ini = TUnicodeIniFile::CreateForRead(taskFile);

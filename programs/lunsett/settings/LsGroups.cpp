@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/core/settings/IniCounts.h"
 #include "suite/fileengine/crypto/SettingPasswords.h"
 
@@ -10,7 +11,7 @@ namespace lunsett {
 namespace {
 
 bool FileExists(const std::wstring& path) {
-    DWORD attr = GetFileAttributesW(path.c_str());
+    DWORD attr = sysfile::Attributes(path);
     return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 

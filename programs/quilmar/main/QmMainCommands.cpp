@@ -2,6 +2,7 @@
 // the fixed encryption password and the move of the profile into another folder.
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/StringList.h"
 #include "platform/win32/Com.h"
 #include "programs/quilmar/tasks/QmCommands.h"
@@ -26,7 +27,7 @@
 namespace {
 
 bool DirectoryExists(const std::wstring& dir) {
-    DWORD a = GetFileAttributesW(dir.c_str());
+    DWORD a = sysfile::Attributes(dir);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -64,7 +65,7 @@ void TMainForm::bbBackupShortcutClick() {
     std::wstring options = BuildStatusOptions(false);
     if (!EditDesktopShortcutBasic(_(L"Backup mail data"), display, name, description, options)) return;
     std::wstring link = JoinPath(GetDesktopFolder(), name + L".lnk");
-    if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+    if (sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES &&
         !ConfirmDialog(SafeFormat(_(L"Replace existing desktop shortcut \"%s\"?"), {name})))
         return;
     if (!CreateDestinationAndTask()) return;
@@ -165,7 +166,7 @@ void TMainForm::bbMoveClick() {
     }
     for (;;) {
         if (!ChooseDirectory(_(L"Select new mail folder"), true, true, QmApp + L"Profiles", target)) {
-            if (!created.empty() && IsDirectoryEmpty(created)) RemoveDirectoryW(created.c_str());
+            if (!created.empty() && IsDirectoryEmpty(created)) sysfile::RemoveDir(created);
             return;
         }
         if (!ForceDirectories(target)) {

@@ -1,6 +1,7 @@
 // The main window's tools: destination folder, volume name, placeholder, profile files, backup
 // log and the exclusion lists.
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/quilmar/main/QmMain.h"
 #include "suite/controls/inputs/PhDlg.h"
 #include "suite/controls/lists/SelectFromListDlg.h"
@@ -56,7 +57,7 @@ void TMainForm::bbShowFilesClick() {
 void TMainForm::bbShowLogClick() {
     std::wstring log = GetTaskLogFileName(BuTaskName);
     // Without a task file the name is only the log folder, which is no log either.
-    const DWORD attributes = GetFileAttributesW(log.c_str());
+    const DWORD attributes = sysfile::Attributes(log);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ShowMainError(_(L"Log file not found: ") + log);
         return;

@@ -1,6 +1,7 @@
 // The restore of a profile from its backup: finding the backup folder, the target and whether
 // it is cleared, the restore task, and the backup program run with it.
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/quilmar/main/QmMain.h"
 #include "programs/quilmar/profiles/QmPaths.h"
 #include "suite/controls/messages/SelectDlg.h"
@@ -16,10 +17,10 @@
 
 int TMainForm::DetectBackupCompression(const std::wstring& dir) {
     std::wstring prefs = JoinPath(dir, L"prefs.js");
-    if (GetFileAttributesW((prefs + L".zip").c_str()) != INVALID_FILE_ATTRIBUTES) return 3;
-    if (GetFileAttributesW((prefs + L".gz").c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
-    if (GetFileAttributesW((prefs + L".gze").c_str()) != INVALID_FILE_ATTRIBUTES) return 1;
-    if (GetFileAttributesW(prefs.c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+    if (sysfile::Attributes(prefs + L".zip") != INVALID_FILE_ATTRIBUTES) return 3;
+    if (sysfile::Attributes(prefs + L".gz") != INVALID_FILE_ATTRIBUTES) return 1;
+    if (sysfile::Attributes(prefs + L".gze") != INVALID_FILE_ATTRIBUTES) return 1;
+    if (sysfile::Attributes(prefs) != INVALID_FILE_ATTRIBUTES) return 0;
     return -1;
 }
 
@@ -40,7 +41,7 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
     std::wstring target = MailDir, source = mapFile;
     std::wstring display = ProfileList.GetProfileName(MailProfile);
     bool manual = false;
-    if (GetFileAttributesW(mapFile.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (sysfile::Attributes(mapFile) == INVALID_FILE_ATTRIBUTES) {
         if (!ConfirmDialogAt(DialogPos, _(L"Could not find backup information for selected profile!\r\n"
                                           L"Select backup directory manually?")))
             return false;

@@ -1,6 +1,7 @@
 // The main window when it opens: prerequisites, the profile, the first start; the profile
 // commands; error reports and closing.
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "programs/quilmar/main/QmMain.h"
 #include "programs/quilmar/profiles/QmPaths.h"
 #include "programs/quilmar/profiles/SelectProfileDlg.h"
@@ -62,7 +63,7 @@ void TMainForm::FormShow() {
     ShowProfile();
     DialogPos = {-1, 0};
     std::wstring imported;
-    if (GetFileAttributesW(JoinPath(MailDir, L"mail").c_str()) == INVALID_FILE_ATTRIBUTES &&
+    if (sysfile::Attributes(JoinPath(MailDir, L"mail")) == INVALID_FILE_ATTRIBUTES &&
         ConfirmDialog(SafeFormat(_(L"The mail profile \"%s\" does not yet contain any accounts.\r\n"
                                    L"Do you want to import the mail data from a backup"),
                                  {ProfileList.GetProfileName(MailProfile)})) &&
@@ -134,7 +135,7 @@ bool TMainForm::ReloadProfiles() {
 }
 
 bool TMainForm::IsMailClientRunning(const std::wstring& profileDir) {
-    if (IsRunningOnWine()) return GetFileAttributesW(JoinPath(profileDir, L".parentlock").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (IsRunningOnWine()) return sysfile::Attributes(JoinPath(profileDir, L".parentlock")) != INVALID_FILE_ATTRIBUTES;
     return IsProcessRunning(L"Thunderbird.exe", false);
 }
 

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/CommandLine.h"
 #include "programs/quilmar/main/QmMain.h"
 #include "programs/quilmar/profiles/QmPaths.h"
@@ -71,7 +72,7 @@ void TMainForm::FormCreate() {
     if (!JobDir.empty()) JobDir = ExpandRelativePath(AppendPathDelimiter(ReplaceFolderPlaceholders(JobDir)));
     if (JobDir.empty() || !DirectoryExistsXL(JobDir, true)) {
         JobDir = UserPath + L"Corvex\\";
-        if (GetFileAttributesW(BackupIniName.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        if (sysfile::Attributes(BackupIniName) != INVALID_FILE_ATTRIBUTES) {
             try {
                 auto ini = TUnicodeIniFile::CreateForRead(BackupIniName);
                 std::wstring dir = ini->ReadString(kConfig, L"JobDir", L"");

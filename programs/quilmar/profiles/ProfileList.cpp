@@ -7,6 +7,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileReplace.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/Unicode.h"
 #include "programs/quilmar/profiles/ProfileIni.h"
 #include "suite/core/paths/PathUtils.h"
@@ -16,7 +17,7 @@ namespace {
 bool SameText(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
 bool ReadBytes(const std::wstring& path, std::string& bytes) {
-    std::ifstream in(path.c_str(), std::ios::binary);
+    std::ifstream in(sysfile::ForSystem(path).c_str(), std::ios::binary);
     if (!in) return false;
     std::ostringstream out;
     out << in.rdbuf();
@@ -124,7 +125,7 @@ bool EncodeProfileText(const std::wstring& text, TProfileEncoding encoding, std:
 bool TProfileList::ReadUserProfiles(const std::wstring& ProfilePath) {
     QmProf = ProfilePath + L"profiles.ini";
     std::string bytes;
-    if (GetFileAttributesW(QmProf.c_str()) == INVALID_FILE_ATTRIBUTES || !ReadBytes(QmProf, bytes)) return false;
+    if (sysfile::Attributes(QmProf) == INVALID_FILE_ATTRIBUTES || !ReadBytes(QmProf, bytes)) return false;
     Clear();
     // The encoding is decided on the raw bytes: a UTF-8 file without byte-order mark is read as
     // UTF-8 at once (deciding on characters already decoded from the ANSI code page misses
@@ -151,7 +152,7 @@ bool TProfileList::ReadUserProfiles(const std::wstring& ProfilePath) {
         bool isDefault = ini.ReadBool(section, L"Default", false);
         if (isDefault) DefProfile = name;
         std::wstring full = relative ? ProfilePath + SlashesToBackslashes(path) : path;
-        DWORD attr = GetFileAttributesW(full.c_str());
+        DWORD attr = sysfile::Attributes(full);
         if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY) || IsInList(name)) continue;
         AddProfile(name, path, full, relative, isDefault, n);
     }
@@ -209,7 +210,7 @@ std::wstring TProfileList::AdjustUserProfiles(const std::wstring& ProfilePath, c
     FollowMovedDefault(ini, installSections, oldPath, stored);
     const std::wstring installsName = ProfilePath + L"installs.ini";
     std::string installsBytes, installsOut;
-    if (GetFileAttributesW(installsName.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (sysfile::Attributes(installsName) != INVALID_FILE_ATTRIBUTES) {
         // One that exists but cannot be read would keep naming the old, emptied folder.
         if (!ReadBytes(installsName, installsBytes)) return failed(installsName);
         const TProfileEncoding installsEncoding = DetectProfileEncoding(installsBytes);

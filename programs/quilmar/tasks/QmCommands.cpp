@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/controls/passwords/PwdDlg.h"
 #include "suite/core/startup/CommandOptions.h"
 #include "suite/core/system/WinShell.h"
@@ -32,12 +33,12 @@ bool IsUnattendedProfileKey(const std::wstring& profile) {
 long MoveProfileFolder(void* owner, const std::wstring& source, const std::wstring& target) {
     if (!IsDirectoryEmpty(target)) return HRESULT_FROM_WIN32(ERROR_DIR_NOT_EMPTY);
     // The empty target gives way so that the profile folder takes its name, not a place inside it.
-    if (!RemoveDirectoryW(target.c_str())) return HRESULT_FROM_WIN32(GetLastError());
+    if (!sysfile::RemoveDir(target)) return HRESULT_FROM_WIN32(GetLastError());
     HRESULT hr = FileOperationMove(static_cast<HWND>(owner), source, target, true);
     if (FAILED(hr)) {
-        if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(target.c_str(), nullptr);
+        if (sysfile::Attributes(target) == INVALID_FILE_ATTRIBUTES) sysfile::CreateDir(target);
         return hr;
     }
-    CreateDirectoryW(source.c_str(), nullptr);
+    sysfile::CreateDir(source);
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/VolumePaths.h"
 #include "suite/core/settings/IniFileUtils.h"
@@ -110,7 +111,7 @@ void WriteBackupTaskFile(const std::wstring& fileName, TQmTask& task, bool unatt
 }
 
 bool ReadBackupTaskFile(const std::wstring& fileName, TQmTask& task) {
-    if (GetFileAttributesW(fileName.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+    if (sysfile::Attributes(fileName) == INVALID_FILE_ATTRIBUTES) return false;
     auto ini = TUnicodeIniFile::CreateForRead(fileName);
     const wchar_t* g = L"Global";
     task.TaskNote = ReplaceChar(ini->ReadString(g, L"Note", L""), L'#', L'"');

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
 
@@ -26,7 +27,7 @@ public:
         const size_t slash = source.find_last_of(L'\\');
         const std::wstring target = AppendPathDelimiter(folder_) + source.substr(slash + 1);
         if (!IsDeletablePath(source)) return E_INVALIDARG;
-        return MoveFileExW(source.c_str(), target.c_str(), 0) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
+        return sysfile::Move(source, target) ? S_OK : HRESULT_FROM_WIN32(GetLastError());
     }
 
 private:

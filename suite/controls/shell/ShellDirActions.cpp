@@ -1,10 +1,11 @@
 // The directory chooser's commands: root, home, up and new-folder buttons, the pop-up menu
 // with create, delete and refresh, and the keys.
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "platform/win32/Handles.h"
-#include "suite/controls/shell/DeleteTree.h"
+#include "suite/core/system/DeleteTree.h"
 #include "suite/controls/MenuUtils.h"
 #include "suite/controls/inputs/InpText.h"
 #include "suite/controls/shell/RecycleFolder.h"
@@ -51,7 +52,7 @@ void TShellDirDialog::spbUpClick() {
 }
 
 void TShellDirDialog::spbHomeClick() {
-    const DWORD attributes = FDefaultDir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(FDefaultDir.c_str());
+    const DWORD attributes = FDefaultDir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(FDefaultDir);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {FDefaultDir}));
         RemoveDirFromHistory(FDefaultDir);
@@ -70,7 +71,7 @@ void TShellDirDialog::spbNewClick() {
     std::wstring name;
     if (!current.empty() && InputLine(CenterOnMainFormPos, current, Tr(L"New subdirectory:"), name) && !name.empty()) {
         const std::wstring path = AppendPathDelimiter(current) + name;
-        const int error = SHCreateDirectoryExW(nullptr, path.c_str(), nullptr);
+        const DWORD error = sysfile::CreateDirTree(path);
         if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS) {
             SetRoot(L"rfMyComputer", &spbComputer);
             ShellTreeView.SetPath(path);
@@ -91,7 +92,7 @@ bool TShellDirDialog::CanDeleteSelected() const {
 void TShellDirDialog::itmDeleteClick() {
     if (!CanDeleteSelected()) return;
     const std::wstring path = ShellTreeView.Path();
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = sysfile::Attributes(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         // Gone since the tree showed it: nothing was deleted, so nothing is reported as deleted.
         ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {path}));

@@ -8,6 +8,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileStream.h"
 #include "platform/runtime/files/MemIniFile.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/StringList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
@@ -28,7 +29,7 @@ constexpr size_t kHistoryMax = 15;
 constexpr int kDirWidth = 408;
 
 bool IsFolder(const std::wstring& path) {
-    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -62,7 +63,7 @@ std::unique_ptr<TShellDirDialog>& KeptChooser() {
 
 std::wstring GetVolumeHint(const std::wstring& Dir) {
     ULARGE_INTEGER free{}, total{};
-    if (Dir.empty() || !GetDiskFreeSpaceExW(AppendPathDelimiter(Dir).c_str(), &free, &total, nullptr)) return {};
+    if (Dir.empty() || !sysfile::DiskFreeSpace(AppendPathDelimiter(Dir), &free, &total, nullptr)) return {};
     return SizeToStr(static_cast<std::int64_t>(free.QuadPart), false, false, L'\0') + Tr(L" free of ") +
            SizeToStr(static_cast<std::int64_t>(total.QuadPart), false, false, L'\0');
 }
@@ -252,7 +253,7 @@ void TShellDirDialog::ShellTreeViewChange() {
     if (ShellTreeView.IsLink(selected)) {
         const std::wstring link = AppendPathDelimiter(path) + L"target.lnk";
         std::wstring target, arguments, workDir, description;
-        if (GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        if (sysfile::Attributes(link) != INVALID_FILE_ATTRIBUTES &&
             ReadShellLink(link, target, arguments, workDir, description))
             path = target;
     }
@@ -324,7 +325,7 @@ void TShellDirDialog::RemoveDirFromHistory(const std::wstring& S) {
 void TShellDirDialog::LoadFromIni(const std::wstring& IniName, const std::wstring& Section) {
     FIniName = IniName;
     FIniSection = Section;
-    if (Section.empty() || GetFileAttributesW(IniName.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (Section.empty() || sysfile::Attributes(IniName) == INVALID_FILE_ATTRIBUTES) return;
     try {
         const rtl::MemIniFile ini(IniName);
         DirList.clear();

@@ -1,6 +1,7 @@
 #include "suite/controls/shell/ShowFilesDlg.h"
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Guard.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/paths/PathUtils.h"
@@ -69,7 +70,7 @@ void TShowFilesDialog::btnDirUpClick() {
 
 void TShowFilesDialog::Show(const std::wstring& ATitle, const std::wstring& Dir) {
     SetCaption(ATitle.empty() ? Tr(L"Show files") : ATitle);
-    const DWORD attributes = Dir.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Dir.c_str());
+    const DWORD attributes = Dir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(Dir);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         !lvFiles.SetFolderPath(Dir)) {
         ErrorDialog(SafeFormat(Tr(L"Directory not found:\r\n%s!"), {Dir}));

@@ -6,6 +6,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/MemIniFile.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/format/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
@@ -24,7 +25,7 @@ const wchar_t* const kView = L"View";
 std::wstring Tr(const wchar_t* text) { return i18n::DGettext(kDomain, text); }
 
 bool IsFile(const std::wstring& name) {
-    const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(name.c_str());
+    const DWORD attributes = name.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(name);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/files/FileReplace.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Guard.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -178,7 +179,7 @@ void TShowTextDialog::DeleteBtnClick() {
         return;
     }
     if (ConfirmDialogAt(at, SafeFormat(Tr(L"Delete file \"%s\"?"), {TextName_}))) {
-        if (DeleteFileW(TextName_.c_str())) {
+        if (sysfile::Delete(TextName_)) {
             Memo.SetText(L"");
             loaded_ = false;
         }

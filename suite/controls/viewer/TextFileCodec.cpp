@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 
 namespace {
@@ -137,8 +138,8 @@ std::wstring CodePageDisplayName(unsigned codePage) {
 
 DWORD ReadWholeTextFile(const std::wstring& fileName, std::string& bytes) {
     bytes.clear();
-    w32::FileHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(fileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       OPEN_EXISTING));
     if (!file) return GetLastError();
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) return GetLastError();

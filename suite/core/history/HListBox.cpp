@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/StringList.h"
 #include "suite/core/history/ListUtils.h"
 
@@ -290,7 +291,7 @@ void THistoryCombo::SetMaxItems(int value) {
 
 void THistoryCombo::LoadFromIni(const std::wstring& iniName, const std::wstring& section) {
     SetIniFile(iniName, section);
-    if (GetFileAttributesW(iniName.c_str()) == INVALID_FILE_ATTRIBUTES || section.empty()) return;
+    if (sysfile::Attributes(iniName) == INVALID_FILE_ATTRIBUTES || section.empty()) return;
     list_.LoadFromIni(iniName, section);
     UpdateList();
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
 
 namespace {
@@ -30,7 +32,7 @@ bool SameFileName(std::wstring_view a, std::wstring_view b) {
 }
 
 bool DirectoryExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = sysfile::Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -147,13 +149,8 @@ std::wstring MakeAbsolutePath(std::wstring_view Base, std::wstring_view Path) {
 std::wstring ExpandRelativePath(std::wstring_view Path) {
     if (Path.empty() || IsAbsolutePath(Path)) return std::wstring(Path);
     const std::wstring path(Path);
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return path;
-    full.resize(length);
-    return full;
+    std::wstring full = rtl::FullPathName(path);
+    return full.empty() ? path : full;
 }
 
 std::wstring FindExistingDir(std::wstring_view Path, std::wstring_view Default) {
@@ -197,7 +194,7 @@ bool ForceDirectories(std::wstring_view Dir) {
     while (dir.size() > 3 && EndsWithDelimiter(dir)) dir.pop_back();
     if (dir.empty()) return false;
     if (DirectoryExists(dir)) return true;
-    if (GetFileAttributesW(dir.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // a file of that name
-    const int rc = SHCreateDirectoryExW(nullptr, dir.c_str(), nullptr);
+    if (sysfile::Attributes(dir) != INVALID_FILE_ATTRIBUTES) return false;  // a file of that name
+    const DWORD rc = sysfile::CreateDirTree(dir);
     return (rc == ERROR_SUCCESS || rc == ERROR_ALREADY_EXISTS) && DirectoryExists(dir);
 }

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "platform/runtime/format/IntConvert.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/system/WinApiUtils.h"
@@ -188,8 +189,5 @@ std::wstring GetEnvVarPlaceholderValue(const std::wstring& text) {
     if (close == std::wstring::npos) return {};
     std::wstring name = text.substr(open + 1, close - open - 1);
     if (name.empty()) return {};
-    std::wstring value(32767, L'\0');
-    DWORD n = GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
-    value.resize(n < value.size() ? n : 0);
-    return value;
+    return rtl::EnvironmentVariable(name.c_str());
 }

@@ -6,6 +6,7 @@
 #include "platform/runtime/datetime/DateTimeParse.h"
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/format/Format.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/core/settings/BuConsts.h"
@@ -140,7 +141,7 @@ std::wstring ReplaceLogNamePlaceholders(const std::wstring& name, const std::wst
 
 std::wstring GetTaskLogFileName(const std::wstring& taskFile) {
     std::wstring logName = DefaultLogName;
-    if (!taskFile.empty() && GetFileAttributesW(taskFile.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (!taskFile.empty() && sysfile::Attributes(taskFile) != INVALID_FILE_ATTRIBUTES) {
         try {
             auto ini = TUnicodeIniFile::CreateForRead(taskFile);
             std::wstring name = ini->ReadString(L"Global", L"LogName", L"");

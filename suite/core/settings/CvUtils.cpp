@@ -10,6 +10,7 @@
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/datetime/DateTimeParse.h"
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/settings/BuConsts.h"
 #include "suite/core/startup/InitProg.h"
@@ -25,7 +26,7 @@ constexpr const wchar_t* kBackupProgramExe = L"Corvex.exe";
 constexpr std::uint32_t kExitMark = 0x20000000;
 
 bool FileExists(const std::wstring& path) {
-    DWORD attributes = GetFileAttributesW(path.c_str());
+    DWORD attributes = sysfile::Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -52,11 +53,11 @@ std::wstring ReadRegistryString(HKEY root, const wchar_t* subKey, const wchar_t*
 // Copies a settings file of an older folder; a failed copy leaves no partly written file behind,
 // so the caller's settings start from defaults and the take-over is tried again next time.
 bool CopySettingsFile(const std::wstring& source, const std::wstring& dest) {
-    if (CopyFileW(source.c_str(), dest.c_str(), TRUE)) return true;
+    if (sysfile::Copy(source, dest, true)) return true;
     DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS) {
-        SetFileAttributesW(dest.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(dest.c_str());
+        sysfile::SetAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+        sysfile::Delete(dest);
     }
     return false;
 }
@@ -228,8 +229,7 @@ class JournalHelpViewer : public HelpViewer {
 public:
     explicit JournalHelpViewer(std::wstring journal) : journal_(std::move(journal)) {}
     bool Open(const std::wstring& page) override {
-        w32::FileHandle file(CreateFileW(journal_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
-                                         nullptr));
+        w32::FileHandle file(sysfile::Open(journal_, FILE_APPEND_DATA, FILE_SHARE_READ, OPEN_ALWAYS, 0));
         std::wstring line = page + L"\n";
         DWORD written = 0;
         return file &&

@@ -4,16 +4,15 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTimeFormat.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
 
 namespace {
 
 std::wstring ExePath() {
-    std::wstring path(32768, L'\0');
-    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(n);
-    return path;
+    return rtl::ModuleFileName();
 }
 
 std::wstring FolderOfExe() {
@@ -84,7 +83,7 @@ void InitProgramInfoEx(const std::wstring& name, const std::wstring& version, co
     WIN32_FILE_ATTRIBUTE_DATA data{};
     FILETIME local{};
     SYSTEMTIME time{};
-    if (GetFileAttributesExW(exe.c_str(), GetFileExInfoStandard, &data) &&
+    if (sysfile::AttributeData(exe, data) &&
         FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToSystemTime(&local, &time))
         dateText = rtl::DateToStr(rtl::SystemTimeToDateTime(time));
 }

@@ -9,6 +9,7 @@
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/files/MemIniFile.h"
 #include "platform/runtime/text/CommandLine.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/runtime/text/TextReplace.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/startup/CommandOptions.h"
@@ -104,9 +105,7 @@ std::wstring ExpandEnvVars(const std::wstring& text) {
         std::wstring name = text.substr(open + 1, close - open - 1);
         std::wstring value;
         if (!name.empty()) {
-            std::array<wchar_t, 32767> buffer{};
-            DWORD n = GetEnvironmentVariableW(name.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-            if (n > 0 && n < buffer.size()) value.assign(buffer.data(), n);
+            value = rtl::EnvironmentVariable(name.c_str());
         }
         // Every occurrence of %name%, without regard to case.
         result = rtl::ReplaceTextNoCase(result, L"%" + name + L"%", value);

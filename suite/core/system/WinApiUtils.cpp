@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/win32/Handles.h"
 
 namespace {
@@ -112,10 +114,13 @@ const VersionNumbers& Version() {
 std::wstring FromBuffer(const wchar_t* text, std::size_t length) { return std::wstring(text, length); }
 
 std::wstring ExpandEnvironment(const wchar_t* text, bool& ok) {
-    std::array<wchar_t, 1024> buffer{};
-    DWORD n = ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
-    ok = n != 0 && n <= buffer.size();
-    return ok ? std::wstring(buffer.data()) : std::wstring();
+    // The answer counts the terminating zero, written or needed.
+    std::wstring expanded = rtl::StringFromSystem([&](wchar_t* buffer, DWORD size) {
+        const DWORD n = ExpandEnvironmentStringsW(text, buffer, size);
+        return n == 0 ? 0 : n <= size ? n - 1 : n;
+    });
+    ok = !expanded.empty() || (text && !*text);
+    return expanded;
 }
 
 std::wstring TrimRightControls(std::wstring s) {
@@ -124,10 +129,7 @@ std::wstring TrimRightControls(std::wstring s) {
 }
 
 std::wstring SystemFolder() {
-    std::array<wchar_t, MAX_PATH + 1> buffer{};
-    UINT n = GetSystemDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-    if (n == 0 || n >= buffer.size()) return {};
-    return std::wstring(buffer.data(), n);
+    return rtl::StringFromSystem([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); });
 }
 
 }  // namespace
@@ -160,7 +162,7 @@ std::uint32_t FindFirstFileStream(const std::wstring& fileName, TWin32FindStream
         return ERROR_CALL_NOT_IMPLEMENTED;
     }
     WIN32_FIND_STREAM_DATA data{};
-    HANDLE h = Api().findFirstStream(fileName.c_str(), FindStreamInfoStandard, &data, 0);
+    HANDLE h = Api().findFirstStream(sysfile::ForSystem(fileName).c_str(), FindStreamInfoStandard, &data, 0);
     if (h == INVALID_HANDLE_VALUE) {
         findStream.FindHandle = INVALID_HANDLE_VALUE;
         return GetLastError();
@@ -190,15 +192,11 @@ std::wstring GetProcessImagePath(std::uint32_t processId) {
 }
 
 std::wstring GetWindowsDir() {
-    std::array<wchar_t, 261> buffer{};
-    UINT n = GetWindowsDirectoryW(buffer.data(), static_cast<UINT>(buffer.size()));
-    return n && n < buffer.size() ? FromBuffer(buffer.data(), n) : std::wstring();
+    return rtl::StringFromSystem([](wchar_t* buffer, DWORD size) { return GetWindowsDirectoryW(buffer, size); });
 }
 
 std::wstring GetTempDir() {
-    std::array<wchar_t, 261> buffer{};
-    DWORD n = GetTempPathW(static_cast<DWORD>(buffer.size()), buffer.data());
-    return n && n < buffer.size() ? FromBuffer(buffer.data(), n) : std::wstring();
+    return rtl::TempPath();
 }
 
 std::wstring GetCurrentUserName() {

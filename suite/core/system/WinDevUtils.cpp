@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/i18n/Translate.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 
 namespace {
@@ -165,8 +166,7 @@ bool GetStorageDescriptor(const std::wstring& root, TStorageDescriptor& descript
         device = L"\\\\.\\" + root.substr(0, 2);
     else
         return false;
-    w32::FileHandle handle(CreateFileW(device.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+    w32::FileHandle handle(sysfile::Open(device, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0));
     if (!handle) return false;
     STORAGE_PROPERTY_QUERY query{};
     query.PropertyId = StorageDeviceProperty;

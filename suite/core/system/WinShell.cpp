@@ -11,17 +11,19 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/win32/Com.h"
 #include "platform/runtime/text/Unicode.h"
 #include "platform/win32/Handles.h"
+#include "suite/core/system/OwnFileOperation.h"
 #include "suite/core/system/WinApiUtils.h"
 
 namespace {
 
 std::wstring EnvironmentValue(const wchar_t* name) {
-    std::array<wchar_t, 1024> buffer{};
-    DWORD n = GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return n && n < buffer.size() ? std::wstring(buffer.data(), n) : std::wstring();
+    return rtl::EnvironmentVariable(name);
 }
 
 // The folder part (with its backslash) and the name part of a full path.
@@ -74,6 +76,19 @@ HRESULT RunFileOperation(HWND wnd, const std::wstring& source, const std::wstrin
     return hr;
 }
 
+// For a path the shell cannot take: the suite's own copy, move or delete; a delete into the
+// Recycle Bin by the short form of the path through `shell`, or refused when there is none.
+template <typename Shell>
+int LongPathOperation(const std::wstring& source, const std::wstring& dest, int operation, std::uint32_t flags,
+                      Shell shell) {
+    if (operation == 3 && (flags & FOF_ALLOWUNDO)) {
+        const std::wstring shortSource = ShellFormOf(source);
+        if (shortSource.empty()) return ERROR_FILENAME_EXCED_RANGE;
+        return static_cast<int>(shell(shortSource));
+    }
+    return static_cast<int>(RunOwnFileOperation(source, dest, operation, (flags & FOF_NOCONFIRMATION) != 0));
+}
+
 HRESULT ShResultToHResult(int result) {
     return result == 0 ? S_OK : HRESULT_FROM_WIN32(static_cast<unsigned>(result));
 }
@@ -81,7 +96,7 @@ HRESULT ShResultToHResult(int result) {
 // Wine's link object reports its own flags, not those of the loaded file: read the header's.
 bool RunAsFlagInFile(const std::wstring& linkName) {
     w32::FileHandle file(
-        CreateFileW(linkName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        sysfile::Open(linkName, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
     unsigned char header[24]{};
     DWORD got = 0;
     if (!file || !ReadFile(file.Get(), header, sizeof header, &got, nullptr) || got != sizeof header) return false;
@@ -95,8 +110,7 @@ bool RunAsFlagInFile(const std::wstring& linkName) {
 // saved file lacks it (on Windows it is already set and nothing is written).
 HRESULT EnsureRunAsFlagInFile(const std::wstring& linkName) {
     constexpr LONG kFlagsOffset = 20;
-    w32::FileHandle file(CreateFileW(linkName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(linkName, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
     if (!file) return HRESULT_FROM_WIN32(GetLastError());
     unsigned char header[24]{};
     DWORD got = 0;
@@ -147,8 +161,7 @@ private:
         return text;
     }
     void Write(const std::wstring& line) {
-        w32::FileHandle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        w32::FileHandle file(sysfile::Open(path_, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_ALWAYS));
         std::string bytes = rtl::WideToUtf8(line) + "\n";
         DWORD written = 0;
         if (file) WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -266,7 +279,7 @@ HRESULT ReadShellLinkEx(const std::wstring& linkName, std::wstring& target, std:
     workDir.clear();
     description.clear();
     runAs = false;
-    if (GetFileAttributesW(linkName.c_str()) == INVALID_FILE_ATTRIBUTES) return ERROR_FILE_NOT_FOUND;
+    if (sysfile::Attributes(linkName) == INVALID_FILE_ATTRIBUTES) return ERROR_FILE_NOT_FOUND;
     w32::ComPtr<IShellLinkW> link;
     HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.PutVoid());
     if (FAILED(hr)) return hr;
@@ -302,6 +315,12 @@ bool ReadShellLink(const std::wstring& linkName, std::wstring& target, std::wstr
 
 HRESULT ExecuteFileOperation(HWND wnd, const std::wstring& source, const std::wstring& dest, int operation,
                              std::uint32_t flags) {
+    if (BeyondShellLimit(source) || BeyondShellLimit(dest)) {
+        const int result = LongPathOperation(source, dest, operation, flags, [&](const std::wstring& shortSource) {
+            return ExecuteFileOperation(wnd, shortSource, dest, operation, flags);
+        });
+        return ShResultToHResult(result);
+    }
     HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(hr)) return hr;
     HRESULT result = RunFileOperation(wnd, source, dest, operation, flags);
@@ -339,6 +358,11 @@ HRESULT FileOperationDeleteDir(HWND wnd, const std::wstring& dir, bool recycle, 
 
 int ExecuteShFileOperation(HWND wnd, const std::wstring& source, const std::wstring& dest,
                            const std::wstring& title, int operation, std::uint16_t flags) {
+    if (BeyondShellLimit(source) || BeyondShellLimit(dest)) {
+        return LongPathOperation(source, dest, operation, flags, [&](const std::wstring& shortSource) {
+            return ExecuteShFileOperation(wnd, shortSource, dest, title, operation, flags);
+        });
+    }
     std::vector<wchar_t> from = ZeroList(source);
     std::vector<wchar_t> to = ZeroList(dest);
     SHFILEOPSTRUCTW op{};
@@ -389,10 +413,8 @@ bool IsDeletablePath(const std::wstring& path) {
     if (!drive && !unc) return false;
     if (p.find_first_of(L"*?") != std::wstring::npos) return false;
     // Resolve "." and ".." before judging, so C:\x\.. counts as the root it is.
-    std::array<wchar_t, 32768> full{};
-    DWORD n = GetFullPathNameW(p.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (n == 0 || n >= full.size()) return false;
-    std::wstring f(full.data(), n);
+    std::wstring f = rtl::FullPathName(p);
+    if (f.empty()) return false;
     while (f.size() > 3 && f.back() == L'\\') f.pop_back();
     if (drive) return f.size() > 3;
     // \\server\share\folder: at least one element after the share.

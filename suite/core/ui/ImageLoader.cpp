@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "platform/runtime/Exceptions.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/svg/Svg.h"
 #include "platform/win32/Handles.h"
 #include "platform/runtime/files/FileStream.h"
@@ -44,15 +46,7 @@ BYTE DesignFromFile(const std::wstring& fileName) {
 }
 
 std::wstring ProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = rtl::ModuleFileName();
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
@@ -64,8 +58,7 @@ std::wstring WithBackslash(std::wstring folder) {
 // The whole file, or what could be read of it.
 std::vector<std::uint8_t> ReadWholeFile(const std::wstring& name) {
     std::vector<std::uint8_t> data;
-    w32::FileHandle file(CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    w32::FileHandle file(sysfile::Open(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING));
     LARGE_INTEGER size{};
     if (!file || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxZipSize) return data;
     data.resize(static_cast<std::size_t>(size.QuadPart));
@@ -82,7 +75,7 @@ std::vector<std::uint8_t> ReadWholeFile(const std::wstring& name) {
 }  // namespace
 
 TZipImages* TZipImageCollection::AddZipImages(const std::wstring& AImgGroup, const std::wstring& AZipName) {
-    const DWORD attributes = GetFileAttributesW(AZipName.c_str());
+    const DWORD attributes = sysfile::Attributes(AZipName);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return nullptr;
     auto item = std::make_unique<TZipImages>();
     item->ImgGroup = AImgGroup;
@@ -119,11 +112,11 @@ BYTE ReadIconDesign(const std::vector<std::wstring>& args, const std::wstring& c
         // tested after "design", they take no word from it.
     }
     if (given) return DesignFromText(designText);
-    if (!cfgFileName.empty() && GetFileAttributesW(cfgFileName.c_str()) != INVALID_FILE_ATTRIBUTES)
+    if (!cfgFileName.empty() && sysfile::Attributes(cfgFileName) != INVALID_FILE_ATTRIBUTES)
         return DesignFromFile(cfgFileName);
     if (!cfgFileName.empty()) {
         const std::wstring local = WithBackslash(prgPath) + PathFindFileNameW(cfgFileName.c_str());
-        if (GetFileAttributesW(local.c_str()) != INVALID_FILE_ATTRIBUTES) return DesignFromFile(local);
+        if (sysfile::Attributes(local) != INVALID_FILE_ATTRIBUTES) return DesignFromFile(local);
     }
     return 0;
 }

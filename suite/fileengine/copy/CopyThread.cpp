@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/crypto/AesLib.h"
 #include "suite/fileengine/FilePropUtils.h"
@@ -100,7 +101,7 @@ void TCopyThread::WaitWhilePaused() { gate_.Wait(); }
 bool TCopyThread::StartsInline() {
     if (Paused() || (shellCopy_ & scmCopy)) return false;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(SourceNameXL.c_str(), GetFileExInfoStandard, &data) ||
+    if (!sysfile::AttributeData(SourceNameXL, data) ||
         (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         return false;
     const std::int64_t size = FindDataFileSize(data);
@@ -246,12 +247,12 @@ std::uint32_t TCopyThread::CompleteCopy(bool copyStorage, bool copyAltStreams, b
         return esError2 | errSetTimestamp;
     if (copyAttr_) {
         const DWORD want = AttributesToSet(attr, resetArchive_);
-        DWORD current = GetFileAttributesW(DestNameXL.c_str());
+        DWORD current = sysfile::Attributes(DestNameXL);
         if (current == INVALID_FILE_ATTRIBUTES) {
             SetSysError(GetLastError());
             return esError2 | errSetAttr;
         }
-        if ((current & 0xFFFF) != want && !SetFileAttributesW(DestNameXL.c_str(), want)) {
+        if ((current & 0xFFFF) != want && !sysfile::SetAttributes(DestNameXL, want)) {
             SetSysError(GetLastError());
             return esError2 | errSetAttr;
         }

@@ -3,6 +3,7 @@
 #include <cwctype>
 
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
@@ -22,8 +23,8 @@ std::wstring LowerExt(const std::wstring& name) {
 
 DWORD SetWriteTime(const std::wstring& fileName, const FILETIME& utc) {
     // Backup semantics let the handle open folders as well.
-    w32::FileHandle file(CreateFileW(fileName.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    w32::FileHandle file(sysfile::Open(fileName, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
     if (!file) return GetLastError();
     return SetFileTime(file.Get(), nullptr, nullptr, &utc) ? 0 : GetLastError();
 }
@@ -53,7 +54,7 @@ DWORD SetFileWriteDate(const std::wstring& FileName, rtl::TDateTime DateTime) {
 DWORD SetFileLocalWriteTime(const std::wstring& FileName, const FILETIME& LocalTime, bool FollowLink) {
     std::wstring name = FileName;
     std::wstring target;
-    DWORD attr = GetFileAttributesW(FileName.c_str());
+    DWORD attr = sysfile::Attributes(FileName);
     if (FollowLink && attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_REPARSE_POINT) &&
         GetReparseTarget(FileName, target))
         name = IsAbsolutePath(target) ? target : rtl::ExtractFilePath(FileName) + target;
@@ -99,7 +100,7 @@ rtl::TDateTime FileTimeToLocalDateTimeDef(const FILETIME& FileTime) {
 
 DWORD FileSetAttrXL(const std::wstring& FileName, DWORD Attr, bool FollowLink) {
     std::wstring name = ResolveLinkTarget(MakeXLPath(FileName), FollowLink);
-    return SetFileAttributesW(name.c_str(), Attr & kSettableAttributes) ? 0 : GetLastError();
+    return sysfile::SetAttributes(name, Attr & kSettableAttributes) ? 0 : GetLastError();
 }
 
 DWORD HandleSetAttr(HANDLE File, DWORD Attr) {
@@ -110,7 +111,7 @@ DWORD HandleSetAttr(HANDLE File, DWORD Attr) {
 }
 
 DWORD RemoveDirectoryXL(const std::wstring& Dir) {
-    return RemoveDirectoryW(MakeXLPath(Dir).c_str()) ? 0 : GetLastError();
+    return sysfile::RemoveDir(Dir) ? 0 : GetLastError();
 }
 
 DWORD RemoveDirXL(const std::wstring& Dir, bool AllowReadOnly) {
@@ -122,10 +123,10 @@ DWORD RemoveDirXL(const std::wstring& Dir, bool AllowReadOnly) {
 
 bool ForceDeleteFile(const std::wstring& FileName) {
     std::wstring name = ResolveLinkTarget(FileName, true);
-    DWORD attr = GetFileAttributesW(name.c_str());
+    DWORD attr = sysfile::Attributes(name);
     if (attr == INVALID_FILE_ATTRIBUTES) return true;
-    if (!SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_ARCHIVE)) return false;
-    return DeleteFileW(name.c_str()) != FALSE;
+    if (!sysfile::SetAttributes(name, FILE_ATTRIBUTE_ARCHIVE)) return false;
+    return sysfile::Delete(name) != FALSE;
 }
 
 HRESULT FileOperationDeleteFile(HWND Owner, const std::wstring& FileName, bool ToRecycleBin, bool Silent) {
@@ -204,7 +205,7 @@ TSearchRec::~TSearchRec() { FindCloseXL(*this); }
 DWORD FindFirstXL(const std::wstring& Path, DWORD Attr, TSearchRec& SearchRec) {
     FindCloseXL(SearchRec);
     SearchRec.exclude_ = ~Attr & kSearchSpecial;
-    SearchRec.handle_ = FindFirstFileW(MakeXLPath(Path).c_str(), &SearchRec.FindData);
+    SearchRec.handle_ = sysfile::FindFirst(Path, SearchRec.FindData);
     if (SearchRec.handle_ == INVALID_HANDLE_VALUE) return GetLastError();
     if (!MatchingEntry(SearchRec.handle_, SearchRec.exclude_, SearchRec.FindData)) {
         const DWORD error = GetLastError();

@@ -1,6 +1,7 @@
 #include "suite/fileengine/streams/FileTarget.h"
 
 #include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/fileengine/TempWorkFile.h"
 
 namespace {
@@ -15,14 +16,13 @@ bool SetDeletePending(HANDLE file, bool pending) {
 
 // Creates `name` where nothing stands, and makes it delete-pending when the file system allows.
 w32::FileHandle CreateFresh(const std::wstring& name, DWORD writeFlags, bool& pending) {
-    w32::FileHandle file(CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL | writeFlags, nullptr));
+    w32::FileHandle file(sysfile::Open(name, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | writeFlags));
     pending = file && SetDeletePending(file.Get(), true);
     return file;
 }
 
 bool IsFolder(const std::wstring& name) {
-    const DWORD attr = GetFileAttributesW(name.c_str());
+    const DWORD attr = sysfile::Attributes(name);
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -41,7 +41,7 @@ std::unique_ptr<TFileTarget> TFileTarget::Open(const std::wstring& dest, bool ov
     if (file) {
         // A file system without that state: the file goes again and a temporary sibling serves.
         file.Reset();
-        DeleteFileW(name.c_str());
+        sysfile::Delete(name);
     } else {
         const DWORD error = GetLastError();
         if (!IsTaken(error)) Raise(error);
@@ -68,8 +68,8 @@ TFileTarget::~TFileTarget() {
     // attributes of its source already).
     Close();
     if (pending_) return;
-    SetFileAttributesW(FileName().c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(FileName().c_str());
+    sysfile::SetAttributes(FileName(), FILE_ATTRIBUTE_NORMAL);
+    sysfile::Delete(FileName());
 }
 
 DWORD TFileTarget::Commit(std::uint32_t& step) {
@@ -85,19 +85,19 @@ DWORD TFileTarget::Commit(std::uint32_t& step) {
     Close();
     // A read-only, hidden or system file can be replaced only once it is plain "archive"; it
     // gets its attributes back when the move fails.
-    const DWORD old = GetFileAttributesW(dest_.c_str());
+    const DWORD old = sysfile::Attributes(dest_);
     const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
     const bool cleared = old != INVALID_FILE_ATTRIBUTES && (old & blocking);
-    if (cleared && !SetFileAttributesW(dest_.c_str(), FILE_ATTRIBUTE_ARCHIVE)) {
+    if (cleared && !sysfile::SetAttributes(dest_, FILE_ATTRIBUTE_ARCHIVE)) {
         step = errSetAttr;
         return GetLastError();
     }
-    if (MoveFileExW(FileName().c_str(), dest_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (sysfile::Move(FileName(), dest_, MOVEFILE_REPLACE_EXISTING)) {
         committed_ = true;
         return 0;
     }
     const DWORD error = GetLastError();
-    if (cleared) SetFileAttributesW(dest_.c_str(), old);
+    if (cleared) sysfile::SetAttributes(dest_, old);
     step = errRenameTemp;
     return error;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/fileengine/FileEngineText.h"
@@ -538,7 +539,7 @@ void TZipWrite::AddFiles(const std::wstring& Directory, const std::wstring& Filt
         std::wstring mask = Filter.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
         if (mask.empty()) break;
         WIN32_FIND_DATAW data;
-        w32::FindHandle find(FindFirstFileW(MakeXLPath(dir + mask).c_str(), &data));
+        w32::FindHandle find(sysfile::FindFirst(dir + mask, data));
         if (find) {
             do {
                 std::wstring name = data.cFileName;

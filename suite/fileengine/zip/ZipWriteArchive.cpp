@@ -2,6 +2,7 @@
 // verification, deleting and renaming.
 #include <algorithm>
 
+#include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "suite/fileengine/FileEngineText.h"
 #include "suite/fileengine/TempWorkFile.h"
@@ -77,7 +78,7 @@ void TZipWrite::Resume() {
 
 std::int64_t TZipWrite::FreeDiskSpace(const std::wstring& root) {
     ULARGE_INTEGER free;
-    if (!GetDiskFreeSpaceExW(root.c_str(), &free, nullptr, nullptr)) return -1;
+    if (!sysfile::DiskFreeSpace(root, &free, nullptr, nullptr)) return -1;
     return static_cast<std::int64_t>(std::min<std::uint64_t>(free.QuadPart, INT64_MAX));
 }
 
@@ -163,7 +164,7 @@ void TZipWrite::PutInPlace() {
     const std::int64_t end = Archive().Position();
     stream_.reset();
     auto replace = [this](const std::wstring& from, const std::wstring& to) {
-        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+        if (sysfile::Move(from, to, MOVEFILE_REPLACE_EXISTING)) return;
         throw EZipError(FormatEngineText(L"Error creating \"%s\"", {zName_}),
                         SystemFailure(errFileCreate, GetLastError()));
     };
@@ -186,8 +187,8 @@ void TZipWrite::RemoveUnfinished() noexcept {
         stream_.reset();
     } catch (...) {  // closing a broken file: it is deleted below anyway
     }
-    for (std::int32_t k = 0; k < curSeg_; ++k) DeleteFileW(GetZipSegmentName(fileName_, k).c_str());
-    DeleteFileW(MakeXLPath(fileName_).c_str());
+    for (std::int32_t k = 0; k < curSeg_; ++k) sysfile::Delete(GetZipSegmentName(fileName_, k));
+    sysfile::Delete(fileName_);
     placed_ = true;
 }
 

@@ -6,6 +6,8 @@
 #include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/ClassErrors.h"
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "suite/controls/buttons/ButtonRow.h"
 #include "suite/controls/inputs/InpText.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -51,7 +53,7 @@ std::wstring Unquoted(std::wstring text) {
 }
 
 bool ReadTextFile(const std::wstring& path, std::wstring& text) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    std::ifstream file(std::filesystem::path(sysfile::ForSystem(path)), std::ios::binary);
     if (!file) return false;
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     bool bom = false;
@@ -66,15 +68,7 @@ bool IsFileKind(TCvAction action) {
 }  // namespace
 
 std::wstring RunningProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    return rtl::ModuleFileName();
 }
 
 std::wstring ValidTaskName(const std::wstring& name) { return ReplaceIllegalChars(name, L'_'); }

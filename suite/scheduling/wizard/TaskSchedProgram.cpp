@@ -1,6 +1,7 @@
 // The wizard's program page: the task files and the backup program's options of a task.
 #include "platform/i18n/Translate.h"
 #include "platform/i18n/TextMark.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/controls/shell/ShellDirDlg.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
@@ -245,7 +246,7 @@ bool TTaskScheduleDialog::CheckTaskFiles() {
         std::wstring item = ReadNextQuotedItem(rest, L',', L'"');
         if (item.empty()) continue;
         std::wstring file = IsAbsolutePath(item) ? item : MakeFileName(FPath, item, Extension(CvAction));
-        if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (sysfile::Attributes(file) == INVALID_FILE_ATTRIBUTES) {
             ErrorDialog(i18n::Gettext(L"File not found:") + L"\r\n" + file);
             return false;
         }

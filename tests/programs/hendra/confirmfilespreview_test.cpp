@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/files/FileNameParts.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/runtime/threads/Thread.h"
 #include "programs/hendra/dialogs/ConfirmFilesPreview.h"
 #include "suite/fileengine/crypto/AesLib.h"
@@ -101,6 +102,30 @@ TEST(FilePreview, BackupCopiesAreUnpackedIntoAPrivateFolderAndShownQuoted) {
         EXPECT_FALSE(test::FileExists(unpacked));
         EXPECT_EQ(GetFileAttributesW(rtl::ExtractFilePath(unpacked).c_str()), INVALID_FILE_ATTRIBUTES);
     }
+}
+
+// With a temporary folder longer than MAX_PATH the private folder is made there, not in the
+// current folder.
+TEST(FilePreview, ThePrivateFolderIsMadeInALongTemporaryFolder) {
+    test::TempDir dir;
+    std::wstring temp = dir.Path();
+    while (temp.size() <= MAX_PATH) {
+        temp += L"\\" + std::wstring(60, L't');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + temp).c_str(), nullptr));
+    }
+    const std::wstring savedTmp = rtl::EnvironmentVariable(L"TMP"), savedTemp = rtl::EnvironmentVariable(L"TEMP");
+    SetEnvironmentVariableW(L"TMP", temp.c_str());
+    SetEnvironmentVariableW(L"TEMP", temp.c_str());
+    std::wstring folder;
+    {
+        TFilePreview preview;
+        folder = preview.UnpackFolder();
+        EXPECT_TRUE(test::FileExists(L"\\\\?\\" + folder));
+    }
+    SetEnvironmentVariableW(L"TMP", savedTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", savedTemp.c_str());
+    EXPECT_EQ(folder.rfind(temp + L"\\hn-view-", 0), 0u) << test::Narrow(folder);
+    EXPECT_FALSE(test::FileExists(L"\\\\?\\" + folder));
 }
 
 TEST(FilePreview, DamagedOrWronglyUnlockedCopiesLeaveNothingBehind) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,19 @@ struct Fixture {
         // The folder "Broken" cannot be listed completely on the device.
         test::WriteFileBytes(devices + L"\\Phone.ini", "[Card\\DCIM\\Broken]\r\nNextFailsAfter=0\r\n");
     }
+};
+
+// The phone's Card\\DCIM scanned against the fixture's backup folder.
+struct ScannedDcim {
+    explicit ScannedDcim(Fixture& f) : device(manager.GetDeviceByName(L"Phone")) {
+        if (!device) return;
+        device->Content().Refresh(nullptr);
+        sync.emplace(device->Content(), TSyncCompression{true, false}, [&f](const std::wstring& l) { f.lines.push_back(l); });
+        sync->MarkOrphanedFiles(device->Content().GetObjectIndexByPath(L"Card\\DCIM"), f.backup + L"\\DCIM", L"");
+    }
+    TPortableDeviceManager manager;
+    TPortableDevice* device;
+    std::optional<TDeviceSynchronize> sync;
 };
 
 TEST(Synchronize, MarksDeletesAndRemovesWhatTheDeviceNoLongerHas) {
@@ -112,12 +126,9 @@ TEST(Synchronize, RecycledFilesGoToTheTrash) {
     Fixture f;
     const std::wstring marker = L"recycled-" + std::to_wstring(GetCurrentProcessId()) + L".txt";
     test::WriteFileBytes(f.backup + L"\\DCIM\\" + marker, "backup");
-    TPortableDeviceManager manager;
-    TPortableDevice* device = manager.GetDeviceByName(L"Phone");
-    ASSERT_NE(device, nullptr);
-    device->Content().Refresh(nullptr);
-    TDeviceSynchronize sync(device->Content(), {true, false}, [&](const std::wstring& l) { f.lines.push_back(l); });
-    sync.MarkOrphanedFiles(device->Content().GetObjectIndexByPath(L"Card\\DCIM"), f.backup + L"\\DCIM", L"");
+    ScannedDcim scan(f);
+    ASSERT_TRUE(scan.sync);
+    TDeviceSynchronize& sync = *scan.sync;
     int deleted = 0, errors = 0;
     sync.DeleteMarkedFiles(f.backup, true, deleted, errors);
     EXPECT_EQ(errors, 0);
@@ -136,6 +147,34 @@ TEST(Synchronize, RecycledFilesGoToTheTrash) {
             DeleteFileW((data + dir + found.cFileName).c_str());
         } while (FindNextFileW(find, &found));
         FindClose(find);
+    }
+}
+
+// A backup folder past what the shell takes: the marked files go for good, and into the
+// Recycle Bin by their short names (the shell's limit), never with a crash.
+TEST(Synchronize, DeletesAndRecyclesBelowABackupFolderPast260Characters) {
+    std::wstring sub;
+    while (sub.size() < 300) sub += L"\\" + std::wstring(60, L's');
+    // Recycled files land in the desktop's trash, which only the test's environment keeps apart.
+    const wchar_t* xdg = _wgetenv(L"XDG_DATA_HOME");
+    for (bool recycle : {false, true}) {
+        if (recycle && (!xdg || !*xdg)) continue;
+        Fixture f(sub);
+        ASSERT_GT(f.backup.size(), 300u);
+        ASSERT_TRUE(test::FileExists(f.backup + L"\\DCIM\\old.txt.gz"));
+        ScannedDcim scan(f);
+        ASSERT_TRUE(scan.sync);
+        TDeviceSynchronize& sync = *scan.sync;
+        EXPECT_EQ(sync.Marked(), 3);
+        int deleted = 0, errors = 0, folders = 0;
+        sync.DeleteMarkedFiles(f.backup, recycle, deleted, errors);
+        EXPECT_EQ(errors, 0) << recycle;
+        EXPECT_EQ(deleted, 3) << recycle;
+        EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\old.txt.gz")) << recycle;
+        EXPECT_FALSE(test::FileExists(f.backup + L"\\DCIM\\Gone\\Deeper\\h.txt")) << recycle;
+        EXPECT_TRUE(test::FileExists(f.backup + L"\\DCIM\\a.txt.gz")) << recycle;
+        EXPECT_FALSE(sync.RemoveEmptyBackupDirs(f.backup + L"\\DCIM", L"", folders, errors));
+        EXPECT_EQ(folders, 2) << recycle;
     }
 }
 

@@ -517,4 +517,41 @@ TEST_F(Wardel, TheFilterSettingsShowTheTaskSelectionRules) {
     EXPECT_TRUE(helpers_test::WaitUntil([&] { return !IsWindow(dialog); }, 10000));
 }
 
+// A watched folder of about 330 characters and a destination of about 570: every file arrives
+// (the targets pass 900 characters), and no path reaches the system without its long form.
+class WardelLongPaths : public Wardel {
+protected:
+    void SetUp() override {
+        src_ = Deep(dir_.File(L"src"), 330);
+        dest_ = Deep(dir_.File(L"dest"), 570);
+        Wardel::SetUp();
+    }
+    // A chain of folders below `base` whose last one has at least `length` characters.
+    static std::wstring Deep(std::wstring path, std::size_t length) {
+        CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+        for (int i = 0; path.size() < length; ++i) {
+            path += L"\\" + std::wstring(60, static_cast<wchar_t>(L'a' + i));
+            EXPECT_TRUE(CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr)) << GetLastError();
+        }
+        return path;
+    }
+};
+
+TEST_F(WardelLongPaths, EveryFileArrivesFromALongWatchedFolderInALongDestination) {
+    ASSERT_GE(src_.size(), 330u);
+    ASSERT_GE(dest_.size(), 570u);
+    WriteTask({});
+    Start();
+    test::WriteFileBytes(L"\\\\?\\" + src_ + L"\\a.txt", "one");
+    test::WriteFileBytes(L"\\\\?\\" + src_ + L"\\sub\\b.txt", "bee");
+    ASSERT_TRUE(WaitForContent(L"\\\\?\\" + Target(L"a.txt"), "one")) << Memo();
+    ASSERT_TRUE(WaitForContent(L"\\\\?\\" + Target(L"sub\\b.txt"), "bee")) << Memo();
+    test::WriteFileBytes(L"\\\\?\\" + src_ + L"\\a.txt", "two");
+    ASSERT_TRUE(WaitForContent(L"\\\\?\\" + Target(L"a.txt"), "two")) << Memo();
+    Quit();
+    EXPECT_FALSE(test::FileExists(L"\\\\?\\" + WorkFolder()));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("  *** "), std::string::npos) << log;
+}
+
 }  // namespace

@@ -198,6 +198,46 @@ TEST(FileOperations, DeleteDirRemovesTheTree) {
     EXPECT_FALSE(test::FileExists(dir.File(L"old")));
 }
 
+// Paths past what the shell takes never reach it (older systems crash there): the suite copies,
+// moves and deletes them itself; into the Recycle Bin they go by their short form.
+TEST(FileOperations, PathsPastTheShellLimitAreCopiedMovedAndDeletedByTheSuite) {
+    test::TempDir dir;
+    std::wstring deep = dir.Path();
+    while (deep.size() < 300) {
+        deep += L"\\" + std::wstring(60, L'q');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    const std::wstring x = L"\\\\?\\";  // the test reads and writes by the long form
+    test::WriteFileBytes(dir.File(L"a.txt"), "alpha");
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(JournalOf([&] {
+                  EXPECT_HRESULT_SUCCEEDED(FileOperationCopy(nullptr, dir.File(L"a.txt"), deep + L"\\b.txt", true));
+                  EXPECT_EQ(ShFileOperationCopy(nullptr, deep + L"\\b.txt", deep + L"\\c.txt", L"", true), 0);
+                  CreateDirectoryW((x + deep + L"\\tree").c_str(), nullptr);
+                  test::WriteFileBytes(x + deep + L"\\tree\\t.txt", "tee");
+                  EXPECT_HRESULT_SUCCEEDED(FileOperationMove(nullptr, deep + L"\\tree", deep + L"\\moved", true));
+                  EXPECT_EQ(ShFileOperationMove(nullptr, deep + L"\\c.txt", deep + L"\\moved\\c.txt", L"", true), 0);
+              }),
+              Lines{});
+    EXPECT_EQ(test::ReadFileBytes(x + deep + L"\\b.txt"), "alpha");
+    EXPECT_EQ(test::ReadFileBytes(x + deep + L"\\moved\\t.txt"), "tee");
+    EXPECT_EQ(test::ReadFileBytes(x + deep + L"\\moved\\c.txt"), "alpha");
+    EXPECT_FALSE(test::FileExists(x + deep + L"\\tree"));
+    EXPECT_FALSE(test::FileExists(x + deep + L"\\c.txt"));
+
+    // The Recycle Bin is the shell's alone: it gets the short form (the journal's double only
+    // writes a delete into the bin down).
+    EXPECT_EQ(JournalOf([&] { EXPECT_EQ(ShFileOperationDelete(nullptr, deep + L"\\b.txt", L"", true, true), 0); }),
+              Lines{"SHFileOperation func=3 flags=0x2655 owner=0"});
+    EXPECT_TRUE(test::FileExists(x + deep + L"\\b.txt"));
+
+    // For good: by the suite. (A folder goes through the tree deletion, whose link checks need
+    // final paths, which Wine 8 gives only up to MAX_PATH: under Wine it refuses such a tree.)
+    EXPECT_EQ(JournalOf([&] { EXPECT_EQ(ShFileOperationDelete(nullptr, deep + L"\\b.txt", L"", false, true), 0); }),
+              Lines{});
+    EXPECT_FALSE(test::FileExists(x + deep + L"\\b.txt"));
+}
+
 TEST(FileOperations, RecursiveDeletesRefuseEmptyRelativeAndRootPaths) {
     test::TempDir dir;
     test::WriteFileBytes(dir.File(L"keep.txt"), "k");

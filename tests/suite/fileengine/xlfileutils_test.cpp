@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/runtime/files/LongPath.h"
+#include "platform/runtime/text/SystemString.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "suite/fileengine/ExtFileUtils.h"
 #include "suite/fileengine/FileUtils.h"
@@ -38,7 +40,7 @@ TEST(MakeXLPath, PrefixesFrom248Characters) {
         {unc248, L"\\\\?\\UNC\\server\\share\\" + Repeat(L'b', 233)},
         {prefixed, prefixed},
         {L"\\\\?\\C:\\x", L"\\\\?\\C:\\x"},
-        {relative, relative},
+        {relative, L"\\\\?\\" + rtl::FullPathName(relative)},  // made full first
         {L"", L""},
         {L"C:", L"C:"},
     };
@@ -202,6 +204,25 @@ TEST_F(LongFolder, CopyGzipAndZipWorkPast260Characters) {
     std::vector<std::wstring> names = Names(deep_);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::wstring>{L"copy.txt", L"data.txt", L"data.txt.gz", L"data.zip"}));
+}
+
+// A temporary folder (TMP and TEMP) longer than MAX_PATH is the one temporary files go to: the
+// system's answer for a buffer too small is the length it needs, not a length written.
+TEST_F(LongFolder, TheUserTemporaryFolderMayBeLongerThanMaxPath) {
+    ASSERT_GT(deep_.size(), static_cast<std::size_t>(MAX_PATH));
+    const std::wstring savedTmp = rtl::EnvironmentVariable(L"TMP"), savedTemp = rtl::EnvironmentVariable(L"TEMP");
+    SetEnvironmentVariableW(L"TMP", deep_.c_str());
+    SetEnvironmentVariableW(L"TEMP", deep_.c_str());
+    const std::wstring folder = UserTempFolder();
+    std::wstring workName;
+    {
+        TTempWorkFile work(L"", L"~wk");
+        workName = work.FileName();
+    }
+    SetEnvironmentVariableW(L"TMP", savedTmp.c_str());
+    SetEnvironmentVariableW(L"TEMP", savedTemp.c_str());
+    EXPECT_EQ(folder, deep_ + L"\\");
+    EXPECT_EQ(workName.rfind(deep_ + L"\\~wk", 0), 0u) << test::Narrow(workName);
 }
 
 TEST(GetFileData, MissingFileLeavesTheRecordReset) {

@@ -7,6 +7,7 @@
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/files/FileStream.h"
+#include "platform/runtime/files/SystemFiles.h"
 #include "suite/fileengine/streams/DataSteps.h"
 #include "suite/fileengine/TempWorkFile.h"
 #include "suite/fileengine/readside/copy/DeviceStream.h"
@@ -22,7 +23,7 @@ std::uint32_t Crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t cou
     return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(count)));
 }
 
-bool FileExistsPlain(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExistsPlain(const std::wstring& name) { return sysfile::Attributes(name) != INVALID_FILE_ATTRIBUTES; }
 
 constexpr std::int64_t kBufferStep = 0x10000;
 
@@ -82,7 +83,7 @@ std::uint32_t TDeviceCopyThread::RunJob() {
         DiscardDestination();
         // An incomplete file must not stand under the final name, where it would pass for a
         // copy: the shell writes there itself.
-        if (shell && !existed && !DestName.empty()) DeleteFileW(DestNameXL.c_str());
+        if (shell && !existed && !DestName.empty()) sysfile::Delete(DestNameXL);
     }
     return code;
 }

@@ -23,7 +23,7 @@ namespace {
 
 using test::QuilmarFixture;
 
-enum class Target { Empty, NotEmpty, Vanished, ProfilesIniLocked, InstallsIniReadOnly };
+enum class Target { Empty, NotEmpty, Vanished, ProfilesIniLocked, InstallsIniReadOnly, LongEmpty };
 
 struct MoveCase {
     const char* name;
@@ -61,6 +61,9 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     const MoveCase& c = GetParam();
     std::wstring target = f.dir.File(L"NewHome");
     if (c.target == Target::Vanished) target = f.dir.File(L"gone") + L"\\sub";
+    // Past what the shell's move takes: the suite moves the folder itself.
+    while (c.target == Target::LongEmpty && target.size() < 300) target += L"\\" + std::wstring(60, L'l');
+    const bool moves = c.target == Target::Empty || c.target == Target::LongEmpty;
     ASSERT_TRUE(ForceDirectories(target));
     if (c.target == Target::NotEmpty) test::WriteFileBytes(target + L"\\keep.txt", "someone else's");
 
@@ -108,7 +111,8 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
     EXPECT_EQ(messages[0].text, L"Move mail data of the selected profile to a different location?");
     const std::wstring moveFailed = L"Error moving mail data from \"" + profile + L"\"\\nto \"" + target + L"\"\\n";
     switch (c.target) {
-    case Target::Empty: EXPECT_EQ(messages[1].text, L"Mail data successfully moved to:\\n\"" + target + L"\""); break;
+    case Target::Empty:
+    case Target::LongEmpty: EXPECT_EQ(messages[1].text, L"Mail data successfully moved to:\\n\"" + target + L"\""); break;
     case Target::NotEmpty: EXPECT_EQ(messages[1].text, L"The selected directory \"" + target + L"\" is not empty!"); break;
     case Target::Vanished: EXPECT_EQ(messages[1].text, L"Could not create directory:\\n\"" + target + L"\\\""); break;
     case Target::ProfilesIniLocked:
@@ -121,7 +125,7 @@ TEST_P(QuilmarMove, MovesOnlyIntoAnEmptyFolderAndNothingHalfway) {
 
     TProfileList profiles;
     ASSERT_TRUE(profiles.ReadUserProfiles(f.mailClientDir + L"\\"));
-    if (c.target == Target::Empty) {
+    if (moves) {
         EXPECT_TRUE(SameDirName(profiles.GetFullPath(L"default"), target)) << profiles.GetFullPath(L"default");
         EXPECT_EQ(test::ReadFileBytes(target + L"\\mail\\Local Folders\\Inbox"), mailBefore);
         EXPECT_TRUE(QuilmarFixture::ListFiles(profile).empty());
@@ -155,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, QuilmarMove,
                          ::testing::Values(MoveCase{"Empty", Target::Empty}, MoveCase{"NotEmpty", Target::NotEmpty},
                                            MoveCase{"Vanished", Target::Vanished},
                                            MoveCase{"ProfilesIniLocked", Target::ProfilesIniLocked},
-                                           MoveCase{"InstallsIniReadOnly", Target::InstallsIniReadOnly}),
+                                           MoveCase{"InstallsIniReadOnly", Target::InstallsIniReadOnly},
+                                           MoveCase{"LongEmpty", Target::LongEmpty}),
                          [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "suite/controls/shell/DeleteTree.h"
+#include "suite/core/system/DeleteTree.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/runtime/Exceptions.h"
-#include "suite/controls/shell/DeleteTree.h"
+#include "suite/core/system/DeleteTree.h"
 #include "suite/controls/viewer/ShowMemo.h"
 #include "suite/controls/viewer/TextFileCodec.h"
 #include "tests/support/TestSupport.h"

@@ -1,7 +1,9 @@
-#include "suite/controls/shell/DeleteTree.h"
+#include "suite/core/system/DeleteTree.h"
 
 #include <cstdint>
 
+#include "platform/runtime/files/SystemFiles.h"
+#include "platform/runtime/text/SystemString.h"
 #include "platform/win32/Handles.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/system/WinShell.h"
@@ -22,8 +24,8 @@ bool IsBelow(const std::wstring& path, const std::wstring& folder) {
 }
 
 w32::FileHandle OpenForQuery(const std::wstring& path, DWORD access) {
-    return w32::FileHandle(CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return w32::FileHandle(sysfile::Open(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
 }
 
 // The file index of an open file or folder, 0 when it cannot be read.
@@ -48,12 +50,11 @@ std::uint64_t ParentEntryIndex(HANDLE folder) {
 
 class SystemFileSystem : public TTreeFileSystem {
 public:
-    DWORD Attributes(const std::wstring& path) override { return GetFileAttributesW(path.c_str()); }
+    DWORD Attributes(const std::wstring& path) override { return sysfile::Attributes(path); }
     std::vector<TTreeEntry> List(const std::wstring& folder) override {
         std::vector<TTreeEntry> entries;
         WIN32_FIND_DATAW data{};
-        w32::FindHandle find(FindFirstFileExW((AppendPathDelimiter(folder) + L"*").c_str(), FindExInfoBasic, &data,
-                                              FindExSearchNameMatch, nullptr, 0));
+        w32::FindHandle find(sysfile::FindFirstEx(AppendPathDelimiter(folder) + L"*", FindExInfoBasic, data, 0));
         if (!find) return entries;
         do {
             std::wstring name = data.cFileName;
@@ -64,15 +65,8 @@ public:
     std::wstring FinalPath(const std::wstring& path) override {
         const w32::FileHandle handle = OpenForQuery(path, FILE_READ_ATTRIBUTES);
         if (!handle) return {};
-        std::wstring final(MAX_PATH, L'\0');
-        DWORD length = GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
-        if (length >= final.size()) {
-            final.resize(length + 1);
-            length = GetFinalPathNameByHandleW(handle.Get(), final.data(), static_cast<DWORD>(final.size()), 0);
-        }
-        if (length == 0 || length >= final.size()) return {};
-        final.resize(length);
-        return final;
+        return rtl::StringFromSystem(
+            [&](wchar_t* buffer, DWORD size) { return GetFinalPathNameByHandleW(handle.Get(), buffer, size, 0); });
     }
     bool ListedIn(const std::wstring& folder, const std::wstring& parent) override {
         const w32::FileHandle up = OpenForQuery(parent, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES);
@@ -83,10 +77,10 @@ public:
         return listed == 0 || index == 0 || listed == index;
     }
     bool SetAttributes(const std::wstring& path, DWORD attributes) override {
-        return SetFileAttributesW(path.c_str(), attributes) != FALSE;
+        return sysfile::SetAttributes(path, attributes);
     }
-    bool RemoveFile(const std::wstring& path) override { return DeleteFileW(path.c_str()) != FALSE; }
-    bool RemoveFolder(const std::wstring& path) override { return RemoveDirectoryW(path.c_str()) != FALSE; }
+    bool RemoveFile(const std::wstring& path) override { return sysfile::Delete(path); }
+    bool RemoveFolder(const std::wstring& path) override { return sysfile::RemoveDir(path); }
 };
 
 bool IsFolder(DWORD attributes) {
