@@ -55,11 +55,19 @@ class Run:
         return None
 
     def end(self, seconds=120):
+        """Waits for the run's end; one that outlasts `seconds` gets Ctrl+C (so that it ends its
+        display and programs), then is killed. Its exit code, or None when it had to be ended."""
         try:
             self.proc.wait(timeout=seconds)
         except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGKILL)
-            self.proc.wait()
+            os.killpg(self.proc.pid, signal.SIGINT)
+            try:
+                self.proc.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait()
+            self.reader.join(10)
+            return None
         self.reader.join(10)
         return self.proc.returncode
 
@@ -134,31 +142,29 @@ try:
         check(files_below(home) == [], "files in the home: %s" % files_below(home))
 
         # --clean while the program runs: refused, naming the run and the program; nothing goes.
-        clean = subprocess.run([RUN, "--clean", PROGRAM], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, timeout=120)
-        said = clean.stdout.decode("utf-8", "replace")
-        check(clean.returncode == 1, "--clean while it runs exits %d: %s" % (clean.returncode, said))
+        clean = Run(["--clean", PROGRAM], env)
+        clean_rc = clean.end(120)
+        said = clean.text()
+        check(clean_rc == 1, "--clean while it runs exits with %s: %s" % (clean_rc, said))
         check("scripts/run (process %d)" % run.proc.pid in said and "%s.exe" % PROGRAM in said,
               "--clean does not name the run and its program: %s" % said)
         check(os.path.isfile(os.path.join(prefix, "system.reg")), "--clean removed the running sandbox")
-        check(run.proc.poll() is None, "the first run ended:\n%s" % run.text())
-
-        # Ctrl+C reaches the whole process group of the run, as from a terminal.
-        shown_before = len(run.lines)
-        os.killpg(run.proc.pid, signal.SIGINT)
-        rc = run.end()
-        after = "\n".join(run.lines[shown_before:])
-        check(rc == 130, "Ctrl+C ends the run with %d:\n%s" % (rc, run.text()))
-        shot = re.search(r"screenshot (\S+\.png)", after)
-        check(shot is not None, "no screenshot on Ctrl+C:\n%s" % after)
-        if shot:
-            png = subprocess.run(["identify", "-format", "%m %w", shot.group(1)], stdout=subprocess.PIPE,
-                                 stderr=subprocess.STDOUT).stdout.decode()
-            check(png.startswith("PNG ") and int(png.split()[1]) > 100, "the screenshot is no picture of a window: %s" % png)
+        if check(run.proc.poll() is None, "the run ended:\n%s" % run.text()):
+            # Ctrl+C reaches the whole process group of the run, as from a terminal.
+            shown_before = len(run.lines)
+            os.killpg(run.proc.pid, signal.SIGINT)
+            rc = run.end()
+            after = "\n".join(run.lines[shown_before:])
+            check(rc == 130, "Ctrl+C ends the run with %s:\n%s" % (rc, run.text()))
+            shot = re.search(r"screenshot (\S+\.png)", after)
+            check(shot is not None, "no screenshot on Ctrl+C:\n%s" % after)
+            if shot:
+                png = subprocess.run(["identify", "-format", "%m %w", shot.group(1)], stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT).stdout.decode()
+                check(png.startswith("PNG ") and int(png.split()[1]) > 100, "the screenshot is no picture of a window: %s" % png)
 finally:
     if run and run.proc.poll() is None:
-        os.killpg(run.proc.pid, signal.SIGKILL)
-        run.end()
+        run.end(0)
     if os.path.isdir(os.path.join(work, "sandbox", PROGRAM, "prefix")):
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(work, "sandbox", PROGRAM, "prefix")),
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
