@@ -1,7 +1,7 @@
 """scripts/run as a user meets it: --help and a wrong name; a program started in a sandbox of its
 own, on a virtual display of the run's own, that reaches no folder of this machine through a
 drive and keeps its recycle bin inside the sandbox; --clean refused while the program runs; and
-Ctrl+C, which takes a last screenshot and ends the run with exit code 130.
+Ctrl+C typed in its terminal, which takes a last screenshot and ends the run with exit code 130.
 The run takes the programs of this build as they are (SUITE_RUN_TEST_DIR: no setup, no build)."""
 import glob
 import os
@@ -29,27 +29,53 @@ def check(condition, message):
 
 
 class Run:
-    """A run of scripts/run in a session of its own, as from a terminal; its output collected."""
+    """A run of scripts/run in a terminal of its own (a pseudo-terminal: Ctrl+C is typed there, and
+    the terminal sends SIGINT to the run's whole process group); its output collected."""
 
     def __init__(self, args, env):
-        self.proc = subprocess.Popen([RUN, *args], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
-        self.lines = []
+        self.pid, self.terminal = os.forkpty()
+        if self.pid == 0:
+            try:
+                os.execve(RUN, [RUN, *args], env)
+            finally:
+                os._exit(127)
+        self.returncode = None
+        self.output = b""
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
     def _read(self):
-        for line in self.proc.stdout:
-            self.lines.append(line.decode("utf-8", "replace").rstrip("\n"))
+        while True:
+            try:
+                data = os.read(self.terminal, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    @property
+    def lines(self):
+        return self.output.decode("utf-8", "replace").replace("\r", "").split("\n")
 
     def text(self):
         return "\n".join(self.lines)
+
+    def running(self):
+        if self.returncode is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.returncode = os.waitstatus_to_exitcode(status)
+        return self.returncode is None
+
+    def ctrl_c(self):
+        os.write(self.terminal, b"\x03")
 
     def wait_for(self, pattern, seconds):
         deadline = time.time() + seconds
         while time.time() < deadline:
             found = re.search(pattern, self.text())
-            if found or self.proc.poll() is not None:
+            if found or not self.running():
                 return found
             time.sleep(0.5)
         return None
@@ -57,19 +83,21 @@ class Run:
     def end(self, seconds=120):
         """Waits for the run's end; one that outlasts `seconds` gets Ctrl+C (so that it ends its
         display and programs), then is killed. Its exit code, or None when it had to be ended."""
-        try:
-            self.proc.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.proc.pid, signal.SIGINT)
-            try:
-                self.proc.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait()
-            self.reader.join(10)
+        deadline = time.time() + seconds
+        while self.running() and time.time() < deadline:
+            time.sleep(0.5)
+        if self.running():
+            self.ctrl_c()
+            deadline = time.time() + 60
+            while self.running() and time.time() < deadline:
+                time.sleep(0.5)
+            if self.running():
+                os.killpg(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+            self.returncode = None
             return None
         self.reader.join(10)
-        return self.proc.returncode
+        return self.returncode
 
 
 def window_shown(display, seconds):
@@ -146,13 +174,12 @@ try:
         clean_rc = clean.end(120)
         said = clean.text()
         check(clean_rc == 1, "--clean while it runs exits with %s: %s" % (clean_rc, said))
-        check("scripts/run (process %d)" % run.proc.pid in said and "%s.exe" % PROGRAM in said,
+        check("scripts/run (process %d)" % run.pid in said and "%s.exe" % PROGRAM in said,
               "--clean does not name the run and its program: %s" % said)
         check(os.path.isfile(os.path.join(prefix, "system.reg")), "--clean removed the running sandbox")
-        if check(run.proc.poll() is None, "the run ended:\n%s" % run.text()):
-            # Ctrl+C reaches the whole process group of the run, as from a terminal.
+        if check(run.running(), "the run ended:\n%s" % run.text()):
             shown_before = len(run.lines)
-            os.killpg(run.proc.pid, signal.SIGINT)
+            run.ctrl_c()
             rc = run.end()
             after = "\n".join(run.lines[shown_before:])
             check(rc == 130, "Ctrl+C ends the run with %s:\n%s" % (rc, run.text()))
@@ -163,7 +190,7 @@ try:
                                      stderr=subprocess.STDOUT).stdout.decode()
                 check(png.startswith("PNG ") and int(png.split()[1]) > 100, "the screenshot is no picture of a window: %s" % png)
 finally:
-    if run and run.proc.poll() is None:
+    if run and run.running():
         run.end(0)
     if os.path.isdir(os.path.join(work, "sandbox", PROGRAM, "prefix")):
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=os.path.join(work, "sandbox", PROGRAM, "prefix")),
