@@ -94,7 +94,7 @@ class Run:
             if self.running():
                 os.killpg(self.pid, signal.SIGKILL)
                 os.waitpid(self.pid, 0)
-            self.returncode = None
+                self.returncode = -signal.SIGKILL
             return None
         self.reader.join(10)
         return self.returncode
