@@ -1,7 +1,9 @@
 """The suite's Wine prefixes are sandboxes: the user folders a program saves into (Documents,
 Desktop) are folders inside the prefix, never links to the Linux home, and Wine writes no menu
 entries or file associations into the home. A prefix of the test's own is made under a home of
-the test's own that has Documents and Desktop folders (for which Wine makes links)."""
+the test's own that has Documents and Desktop folders (for which Wine makes links). A file a
+program deletes to the recycle bin stays inside the prefix too: Wine's recycle bin would be the
+home's freedesktop trash (~/.local/share/Trash)."""
 import os
 import shutil
 import subprocess
@@ -41,7 +43,7 @@ def home_files(home):
 work = tempfile.mkdtemp(prefix="suite-sandbox-")
 try:
     home = os.path.join(work, "home")
-    for name in ("Documents", "Desktop"):
+    for name in ("Documents", "Desktop", ".local/share"):
         os.makedirs(os.path.join(home, name))
     with open(os.path.join(home, "Documents", "mine.txt"), "w") as f:
         f.write("the user's own file\n")
@@ -74,6 +76,11 @@ try:
         proc = subprocess.run([WINE_RUN, "--prefix", prefix, tests_bin("known_folder_tool.exe"), "documents", "desktop"],
                               env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               timeout=240)
+        with open(os.path.join(prefix, "drive_c", "to-recycle.txt"), "w") as f:
+            f.write("deleted to the recycle bin\n")
+        recycled = subprocess.run([WINE_RUN, "--prefix", prefix, tests_bin("file_probe_tool.exe"), "recycle",
+                                   "C:\\to-recycle.txt"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, timeout=240)
     finally:
         subprocess.run(["wineserver", "-k"], env=env, timeout=60, **QUIET)
     out = proc.stdout.decode("utf-8", "replace")
@@ -87,6 +94,10 @@ try:
         real = os.path.realpath(path)
         check(os.path.isfile(real), "%s: %s is not there (%s)" % (name, written[name], real))
         check(real.startswith(os.path.realpath(prefix) + os.sep), "%s: %s lands outside the prefix: %s" % (name, written[name], real))
+    recycled_out = recycled.stdout.decode("utf-8", "replace")
+    check("recycled C:\\to-recycle.txt" in recycled_out, "not deleted to the recycle bin: %s" % recycled_out)
+    trash = os.path.join(prefix, "xdg-data", "Trash", "files", "to-recycle.txt")
+    check(os.path.isfile(trash), "the recycle bin of the prefix lacks the deleted file: %s" % home_files(prefix + "/xdg-data"))
     check(home_files(home) == ["Documents/mine.txt"], "the home changed: %s" % home_files(home))
 finally:
     shutil.rmtree(work, ignore_errors=True)
