@@ -264,6 +264,21 @@ TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVe
     EXPECT_NE(SettingsText().find(L"Version=" + version + L"\r\n"), std::wstring::npos) << test::Narrow(SettingsText());
 }
 
+// The task and destination fields show the end of a path longer than they are.
+TEST_F(WardelWindow, TheTaskAndDestinationFieldsShowTheEndOfTheirPaths) {
+    const std::wstring destination = dir_.File(L"backups of the whole office\\documents of the accounts");
+    WriteTask({.destination = destination, .interval = -1});
+    StartWithJournal();
+    for (const std::wstring& path : {task_, destination}) {
+        HWND field = nullptr;
+        ASSERT_TRUE(helpers_test::WaitUntil([&] { return (field = test::FindChild(Window(), path, L"Edit")) != nullptr; }, 10000))
+            << test::Narrow(path);
+        EXPECT_FALSE(test::EditShowsTextStart(field)) << test::Narrow(path);
+        EXPECT_TRUE(test::EditShowsTextEnd(field)) << test::Narrow(path);
+    }
+    Quit();
+}
+
 TEST_F(WardelWindow, TheWindowSpeaksGermanWhenAskedTo) {
     WriteTask({.interval = -1});
     Start(L" /force /lang:de");

@@ -76,6 +76,24 @@ TEST_F(KalvoWindow, EditsSchedulesAndKeepsCountersOfAStepRunMeanwhile) {
     EXPECT_EQ(ini->ReadInteger(L"Sched01", L"NextCycle", -1), 0);
 }
 
+// A task path longer than its field shows its end, where the file name is.
+TEST_F(KalvoWindow, TheTaskFieldShowsTheEndOfALongPath) {
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+        ini->WriteString(L"Sched00", L"Task", dir.File(L"backup tasks of the whole office\\suite-documents-weekly.buj"));
+        ini->Commit();
+    }
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_FALSE(test::EditShowsTextStart(form.edTask.Handle()));
+        EXPECT_TRUE(test::EditShowsTextEnd(form.edTask.Handle())) << test::Narrow(form.edTask.Text());
+        form.Close();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(KalvoWindow, NameWithSlashGetsNoScheduledTask) {
     THauptForm form({L"/ini:" + settings});
     test::DialogDriver driver;
