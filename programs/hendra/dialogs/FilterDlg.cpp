@@ -163,7 +163,8 @@ bool TFilterDialog::Execute(POINT APos, const std::wstring& Titel, const std::ws
 }
 
 void TFilterDialog::FormShow() {
-    cbFilter.SetStyle(cbFilter.Count() > 0 ? ui::ComboStyle::DropDown : ui::ComboStyle::Simple);
+    // The first entry is the current text: a drop-down only when earlier texts are there to pick.
+    cbFilter.SetStyle(cbFilter.Count() > 1 ? ui::ComboStyle::DropDown : ui::ComboStyle::Simple);
     cbFilter.SetEnabled(!NoMaskBtn.Checked());
     NoMaskBtnClick();
     FitFormIntoMonitorWorkArea(*this);
