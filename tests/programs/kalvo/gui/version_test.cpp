@@ -1,15 +1,10 @@
 // Kalvo names its version as the suite's other programs do: the real kalvo.exe's caption shows
-// three fields of its version resource after the word "Version"; the error box of a Task Scheduler
-// that cannot be reached begins with the program's title in the same form.
+// three fields of its version resource after the word "Version".
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "programs/kalvo/KalvoMain.h"
-#include "suite/core/settings/BuConsts.h"
-#include "tests/doubles/FakeTaskScheduler.h"
 #include "tests/programs/kalvo/KalvoFixture.h"
-#include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Gui.h"
 #include "tests/support/VersionResource.h"
@@ -32,21 +27,6 @@ TEST(KalvoVersion, TheCaptionShowsThreeFieldsOfTheResourcesVersion) {
               L"Configure backup schedules - 64-bit (Version " + test::VersionFields(version, 3) + L")");
     PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(kalvo.Wait(60000), 0);
-}
-
-using KalvoSchedulerError = KalvoWindowFixture;
-
-TEST_F(KalvoSchedulerError, TheErrorBoxBeginsWithTheProgramsTitle) {
-    fake::FailOperation(L"Connect", E_ACCESSDENIED);
-    {
-        THauptForm form({L"/ini:" + settings});
-        form.ShowModal();
-    }
-    fake::FailOperation(L"Connect", S_OK);
-    const std::wstring shown = Messages();
-    const std::wstring title = VersionInfo.InternalName + L" - 64-bit (Version " +
-                               test::VersionFields(VersionInfo.Version, 3) + L")\\n";
-    EXPECT_NE(shown.find(title), std::wstring::npos) << test::Narrow(shown);
 }
 
 }  // namespace

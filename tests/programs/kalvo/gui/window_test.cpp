@@ -10,10 +10,12 @@
 #include "platform/ui/look/Scale.h"
 #include "programs/kalvo/KalvoMain.h"
 #include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/InitProg.h"
 #include "suite/core/ui/StyleUtils.h"
 #include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -92,6 +94,21 @@ TEST_F(KalvoWindow, TheTaskFieldShowsTheEndOfALongPath) {
     });
     form.ShowModal();
     EXPECT_TRUE(driver.Done());
+}
+
+// A Task Scheduler that cannot be reached: the error box begins with the program's title, its
+// version in three fields as in the suite's other version lines.
+TEST_F(KalvoWindow, TheSchedulerErrorBoxBeginsWithTheProgramsTitle) {
+    fake::FailOperation(L"Connect", E_ACCESSDENIED);
+    {
+        THauptForm form({L"/ini:" + settings});
+        form.ShowModal();
+    }
+    fake::FailOperation(L"Connect", S_OK);
+    const std::wstring shown = Messages();
+    const std::wstring title = VersionInfo.InternalName + L" - 64-bit (Version " +
+                               test::VersionFields(VersionInfo.Version, 3) + L")\\n";
+    EXPECT_NE(shown.find(title), std::wstring::npos) << test::Narrow(shown);
 }
 
 TEST_F(KalvoWindow, NameWithSlashGetsNoScheduledTask) {
