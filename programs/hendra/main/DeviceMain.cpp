@@ -169,11 +169,10 @@ void TMainForm::CreateSettingControls() {
     paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
     cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
     cbZipComp.Create(paFileProc, {.bounds = {118, 18, 58, 20}, .caption = L"as zip"});
-    // Two lines high beside its button: a translated caption may need both. The list below is as
-    // wide as the group, so that its six columns hold the types.
-    lbComp.Create(paFileProc, {.bounds = {8, 40, 134, 28}, .caption = L"No compression for these types:"});
-    glyphButton(paFileProc, bbNoComp, {144, 38, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
-    NoCompList.Create(paFileProc, {.bounds = {8, 70, 164, 72}, .hint = L"File types not to compress", .columns = 6});
+    // As wide as the group allows and two lines high: a translated caption may need both.
+    lbComp.Create(paFileProc, {.bounds = {8, 40, 170, 28}, .caption = L"No compression for these types:"});
+    NoCompList.Create(paFileProc, {.bounds = {8, 68, 134, 74}, .hint = L"File types not to compress", .columns = 6});
+    glyphButton(paFileProc, bbNoComp, {144, 68, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
     gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,

@@ -55,9 +55,16 @@ void TMainForm::ShowNoCompList() {
     FitNoCompColumns();
 }
 
-// Six columns, each a sixth of the list.
+// Six columns of a sixth of the list each are narrower than most types: each column is as
+// wide as the widest type needs, and the list scrolls sideways to the ones beyond.
 void TMainForm::FitNoCompColumns() {
-    SendMessageW(NoCompList.Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(NoCompList.ClientSize().cx / 6), 0);
+    // The font the list draws with, which is not always the one its form gave it.
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(NoCompList.Handle(), WM_GETFONT, 0, 0));
+    int widest = 0;
+    for (const std::wstring& item : hendra_.Options().NoComp.items)
+        widest = std::max<int>(widest, ui::MeasureText(font ? font : NoCompList.FontHandle(), item).cx);
+    const int width = std::max(static_cast<int>(NoCompList.ClientSize().cx / 6), widest + Scale(6));
+    SendMessageW(NoCompList.Handle(), LB_SETCOLUMNWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void TMainForm::ShowFilterText() {
