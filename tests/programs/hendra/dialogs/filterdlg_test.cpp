@@ -233,14 +233,21 @@ TEST_F(FilterDialog, TheFilterBoxDropsDownOnlyWithAHistory) {
         TTextFilter filter(true, true);
         filter.Apply(false, fmInclude, L"*.jpg");
         LONG style = -1;
+        LRESULT entries = -1;
+        std::wstring text;
         test::DialogDriver driver;
         driver.Then([&](HWND d) {
             style = GetWindowLongW(Combo(d), GWL_STYLE) & 3;
+            entries = SendMessageW(Combo(d), CB_GETCOUNT, 0, 0);
+            text = test::WindowText(Combo(d));
             test::PressKey(Combo(d), VK_ESCAPE);
         });
         EXPECT_FALSE(ExecuteFilterDialog(L"Filter", L"Files", true, true, filter));
         EXPECT_TRUE(driver.Done());
         EXPECT_EQ(style, c.style) << test::Narrow(c.iniName);
+        // A plain field lists nothing; the drop-down lists the current text above the history.
+        EXPECT_EQ(entries, c.style == CBS_SIMPLE ? 0 : 2) << test::Narrow(c.iniName);
+        EXPECT_EQ(text, L"*.jpg") << test::Narrow(c.iniName);
     }
 }
 
