@@ -7,6 +7,7 @@
 #include "platform/runtime/Exceptions.h"
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/files/SystemFiles.h"
+#include "platform/ui/controls/PathField.h"
 #include "platform/ui/look/Scale.h"
 #include "platform/win32/Com.h"
 #include "suite/controls/messages/FieldDescription.h"
@@ -81,8 +82,8 @@ THauptForm::THauptForm(const std::vector<std::wstring>& words) : ui::Form(MainFo
     }
     SetDarkStyleName(L"Windows10 Dark");
     if (WantDarkMode(Planner.UseDarkMode, CfgFileName)) SetDarkMode(true);
-    SetCaption(_(L"Configure backup schedules") + GetBitnessSuffix() + L" (" +
-               (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) + L")");
+    // Three version fields, worded as the suite's other programs word their version line.
+    SetCaption(_(L"Configure backup schedules") + GetBitnessSuffix() + L" (" + GetProgramVersionText(3, L"0.0.0.0") + L")");
     OnShow = [this] { FormShow(); };
     OnClose = [this] { FormClose(); };
     OnKeyDown = [this](WORD key, bool& handled) { FormKeyDown(key, handled); };
@@ -158,9 +159,7 @@ void THauptForm::CreateControls() {
 void THauptForm::FormShow() {
     TaskSchedStatus = CreateWinTaskScheduler(TaskScheduler);
     if (FAILED(TaskSchedStatus)) {
-        ErrorDialog(PlainTextHint(mdtError, L"Kalvo" + GetBitnessSuffix() + L" " +
-                                                (VersionInfo.Version.empty() ? L"0.0.0.0" : VersionInfo.Version) +
-                                                L"\r\n" + GetTaskSchedErrorMessage(TaskSchedStatus)));
+        ErrorDialog(PlainTextHint(mdtError, GetProgramTitle(3) + L"\r\n" + GetTaskSchedErrorMessage(TaskSchedStatus)));
         PostMessageW(Handle(), WM_CLOSE, 0, 0);
         return;
     }
@@ -217,7 +216,7 @@ void THauptForm::ClearScheduleFields() {
 void THauptForm::ShowScheduleFields(int index) {
     const TSchedTask& s = Planner.Schedules[index];
     edName.SetText(s.SName);
-    edTask.SetText(s.Task);
+    ui::SetPathText(edTask, s.Task);
     edCycles.SetText(std::to_wstring(s.Cycles));
     rgMode.SetItemIndex(s.Diff ? 0 : 1);
     if (s.Weekly()) Planner.LastWd = s.FirstDay;
@@ -370,7 +369,7 @@ void THauptForm::SelectTaskClick() {
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = L"buj";
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (GetOpenFileNameW(&ofn)) edTask.SetText(file);
+    if (GetOpenFileNameW(&ofn)) ui::SetPathText(edTask, file);
 }
 
 void THauptForm::EditTaskClick() {

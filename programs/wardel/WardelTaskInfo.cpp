@@ -6,6 +6,7 @@
 #include "platform/runtime/files/FileNameParts.h"
 #include "platform/runtime/files/SystemFiles.h"
 #include "platform/runtime/text/TextCase.h"
+#include "platform/ui/controls/PathField.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
 #include "suite/core/paths/PathUtils.h"
@@ -41,9 +42,9 @@ TMonTask* TfrmWardel::SelectedTask() {
 }
 
 void TfrmWardel::ShowTaskInfo(const TMonTask& task) {
-    edTask.SetText(task.BuTask);
+    ui::SetPathText(edTask, task.BuTask);
     bbEdit.SetEnabled(task.GetRunStatus() == rsOff && !editing_);
-    edDest.SetText(task.DestDir);
+    ui::SetPathText(edDest, task.DestDir);
     laMethod.SetText(_(L"Method: ") + MethodText(task.DestMode));
     laCompress.SetText(CompressionText(task.Compress));
     showingTask_ = true;

@@ -389,6 +389,17 @@ SIZE ClientSizeOf(HWND hwnd) {
     return SIZE{r.right, r.bottom};
 }
 
+// Edit messages that answer in their result, so they work across processes.
+bool EditShowsTextStart(HWND edit) { return SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0) == 0; }
+
+bool EditShowsTextEnd(HWND edit) {
+    const int length = GetWindowTextLengthW(edit);
+    if (length == 0) return true;
+    const LRESULT at = SendMessageW(edit, EM_POSFROMCHAR, static_cast<WPARAM>(length - 1), 0);
+    const int x = static_cast<short>(LOWORD(at));
+    return at != -1 && x >= 0 && x < ClientSizeOf(edit).cx;
+}
+
 COLORREF Pixels::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return CLR_INVALID;
     const std::uint32_t v = bits_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];

@@ -62,6 +62,10 @@ std::wstring ClassOf(HWND hwnd);
 // A child's rectangle in the client coordinates of `parent`.
 RECT RectIn(HWND child, HWND parent);
 SIZE ClientSizeOf(HWND hwnd);
+// Whether a one-line edit of any process scrolled its text so that it shows the text's start
+// (`start`) or its last character (`!start`) within the field.
+bool EditShowsTextStart(HWND edit);
+bool EditShowsTextEnd(HWND edit);
 
 // A window's pixels in memory (drawn with WM_PRINT or read from the display), for checking a few.
 class Pixels {

@@ -482,7 +482,7 @@ bool TConfirmFiles::Execute(TConfMode CMode, TContextMode ContextMode, const std
         lblDest.SetText(sDest);
         lblConfirm.SetText(_(L"Should all selected files be restored?"));
     }
-    if (!Taskname.empty()) caption += L" [" + Taskname + L" ]";
+    if (!Taskname.empty()) caption += L" [" + Taskname + L"]";
     SetCaption(caption);
     std::wstring hint;
     if (!sAlter.empty()) hint += sAlter + L"\r\n";

@@ -163,7 +163,16 @@ bool TFilterDialog::Execute(POINT APos, const std::wstring& Titel, const std::ws
 }
 
 void TFilterDialog::FormShow() {
-    cbFilter.SetStyle(cbFilter.Count() > 0 ? ui::ComboStyle::DropDown : ui::ComboStyle::Simple);
+    // The first entry is the current text: a drop-down only when earlier texts are there to pick;
+    // else a plain field holding the text, with no list (it joins the history on OK).
+    if (cbFilter.Count() > 1) {
+        cbFilter.SetStyle(ui::ComboStyle::DropDown);
+    } else {
+        const std::wstring text = cbFilter.Text();
+        cbFilter.Clear();
+        cbFilter.SetStyle(ui::ComboStyle::Simple);
+        cbFilter.SetText(text);
+    }
     cbFilter.SetEnabled(!NoMaskBtn.Checked());
     NoMaskBtnClick();
     FitFormIntoMonitorWorkArea(*this);

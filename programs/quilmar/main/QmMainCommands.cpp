@@ -94,8 +94,9 @@ void TMainForm::bbWinTaskClick() {
     queries.InitTaskScheduler(scheduler_.get());
     int index = queries.GetUserTask(TCvAction::paQmBackup, MailProfile);
     if (index > 0) {
-        int choice = ShowSelectDialog(_(L"Scheduled task for mail profile: ") + MailProfile, queries.GetStatus(index),
-                                      mtConfirmation, 0, {_(L"Run"), _(L"Edit"), _(L"Remove")}, L"", 0, -1, L"");
+        int choice = ShowSelectDialogAt(DialogPos, _(L"Scheduled task for mail profile: ") + MailProfile,
+                                        queries.GetStatus(index), mtConfirmation, 0, {_(L"Run"), _(L"Edit"), _(L"Remove")},
+                                        L"", 0, -1, L"");
         if (choice == 0) {
             try {
                 queries.RunTask(index);

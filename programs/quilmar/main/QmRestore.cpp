@@ -88,10 +88,10 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
     }
 
     std::wstring title = _(L"Restore mail data from: ") + expanded;
-    int choice = ShowSelectDialog(title,
-                                  SafeFormat(_(L"Restoring mail data to \"%s\"\r\nwill overwrite all existing mails of profile \"%s\"!"),
-                                             {target, display}),
-                                  mtConfirmation, 0, {_(L"Other directory"), _(L"Continue")},
+    int choice = ShowSelectDialogAt(DialogPos, title,
+                                    SafeFormat(_(L"Restoring mail data to \"%s\"\r\nwill overwrite all existing mails of profile \"%s\"!"),
+                                               {target, display}),
+                                    mtConfirmation, 0, {_(L"Other directory"), _(L"Continue")},
                                   _(L"Clear mail profile completely prior to restoring"), 0, 256 + 1, L"");
     if (choice < 0) return false;
     bool clearDest = (choice & 256) != 0;
@@ -100,9 +100,9 @@ bool TMainForm::RestoreMailData(const std::wstring& dir) {
         if (!ChooseDirectory(_(L"Select directory to which to restore files"), true, true, UserPath, target)) return false;
         target = WithoutTrailingBackslash(target);
         if (IsDirectoryEmpty(target)) break;
-        choice = ShowSelectDialog(title, SafeFormat(_(L"The selected directory \"%s\" is not empty!"), {target}),
-                                  mtConfirmation, 0, {_(L"Other directory"), _(L"Continue")},
-                                  _(L"Clear directory completely prior to restoring?"), 0, 256 + 0, L"");
+        choice = ShowSelectDialogAt(DialogPos, title, SafeFormat(_(L"The selected directory \"%s\" is not empty!"), {target}),
+                                    mtConfirmation, 0, {_(L"Other directory"), _(L"Continue")},
+                                    _(L"Clear directory completely prior to restoring?"), 0, 256 + 0, L"");
         if (choice < 0) return false;
         clearDest = (choice & 256) != 0;
         if ((choice & 0xFF) == 1) break;

@@ -123,6 +123,18 @@ void TMainForm::ReadSettings() {
     if (savedTop_ != CW_USEDEFAULT && savedLeft_ != CW_USEDEFAULT) {
         SetPosition(ui::Position::Designed);
         SetLeftTop(savedLeft_, savedTop_);
+    } else {
+        // Centred now, not only when shown: the boxes of the first showing are placed by the
+        // window's place (DialogPos), which must be the one it shows at.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        RECT r{};
+        if (GetMonitorInfoW(MonitorFromWindow(Handle(), MONITOR_DEFAULTTONEAREST), &monitor) && GetWindowRect(Handle(), &r)) {
+            const RECT& area = monitor.rcWork;
+            SetPosition(ui::Position::Designed);
+            SetLeftTop(area.left + (area.right - area.left - (r.right - r.left)) / 2,
+                       area.top + (area.bottom - area.top - (r.bottom - r.top)) / 2);
+        }
     }
     DestDir = ini->ReadString(kConfig, L"BackupDirectory", L"");
     std::wstring profile = ini->ReadString(kConfig, L"MailProfile", L"");

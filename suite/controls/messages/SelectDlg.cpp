@@ -1,5 +1,7 @@
 #include "suite/controls/messages/SelectDlg.h"
 
+#include <algorithm>
+
 #include "platform/i18n/Translate.h"
 #include "suite/controls/messages/MessageAutoAnswer.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -110,6 +112,11 @@ void TSelectDialog::MakeButton(int index, int left, int top, int height, const s
 void TSelectDialog::FormShow() {
     auto s = [this](int x) { return MulDiv(x, Dpi(), 96); };
     FBw = s(FBw != 0 ? FBw : 105);
+    // A caption, translated, may need more than the given width: every button grows to the widest.
+    const std::wstring lastCaption = FDefault.empty() ? i18n::DGettext(kDomain, L"Cancel") : FDefault;
+    int widestCaption = GetMaxLineWidth(lastCaption, FontHandle());
+    for (const std::wstring& caption : FButtons) widestCaption = std::max(widestCaption, GetMaxLineWidth(caption, FontHandle()));
+    FBw = std::max(FBw, widestCaption + s(16));
     int width = s(70) + 3 * FBw;
     const int left = s(50), gap = s(10);
 
@@ -163,9 +170,7 @@ void TSelectDialog::FormShow() {
         if (index < answers) {
             MakeButton(index, bx, y, height, FButtons[static_cast<size_t>(index)], index, false);
         } else {
-            std::wstring last = FDefault;
-            if (last.empty()) last = i18n::DGettext(kDomain, L"Cancel");
-            MakeButton(index, bx, y, height, last, answers == 0 ? 0 : -1, true);
+            MakeButton(index, bx, y, height, lastCaption, answers == 0 ? 0 : -1, true);
         }
     }
     SetClientHeight(y + rowStep + spacing);
@@ -186,10 +191,17 @@ void TSelectDialog::FormShow() {
 int ShowSelectDialog(const std::wstring& title, const std::wstring& caption, TMsgDlgType dlgType,
                      unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option, int buttonWidth,
                      int preSelection, const std::wstring& defaultButton) {
+    return ShowSelectDialogAt(CenterOnMainFormPos, title, caption, dlgType, captionFormat, buttons, option, buttonWidth,
+                              preSelection, defaultButton);
+}
+
+int ShowSelectDialogAt(POINT pos, const std::wstring& title, const std::wstring& caption, TMsgDlgType dlgType,
+                       unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option, int buttonWidth,
+                       int preSelection, const std::wstring& defaultButton) {
     if (TMessageAutoAnswer* autoAnswer = MessageAutoAnswer())
         return autoAnswer->Answer(L"select", TitleOf(title, dlgType), caption, -1);
     // Each call has its own form (see ExecuteMessageDialog).
     TSelectDialog dialog;
-    return dialog.Execute(CenterOnMainFormPos, title, caption, dlgType, captionFormat, buttons, option, buttonWidth,
-                          preSelection, defaultButton);
+    return dialog.Execute(pos, title, caption, dlgType, captionFormat, buttons, option, buttonWidth, preSelection,
+                          defaultButton);
 }

@@ -50,3 +50,7 @@ private:
 int ShowSelectDialog(const std::wstring& title, const std::wstring& caption, TMsgDlgType dlgType,
                      unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option, int buttonWidth,
                      int preSelection, const std::wstring& defaultButton);
+// The same at `pos` (SetFormPosition's points).
+int ShowSelectDialogAt(POINT pos, const std::wstring& title, const std::wstring& caption, TMsgDlgType dlgType,
+                       unsigned captionFormat, const TButtonArray& buttons, const std::wstring& option, int buttonWidth,
+                       int preSelection, const std::wstring& defaultButton);

@@ -99,9 +99,9 @@ std::vector<TShellChild> ShellChildren(PCIDLIST_ABSOLUTE folderPidl, const TShel
                             SFGAO_HIDDEN;
         PCUITEMID_CHILD one = child;
         if (FAILED(folder->GetAttributesOf(1, &one, &attributes))) attributes = 0;
-        const bool stream = (attributes & SFGAO_STREAM) != 0;
-        bool isFolder = (attributes & SFGAO_FOLDER) != 0;
-        if (stream) isFolder = filter.streamsAsFolders;
+        // Plain files are streams as well; a zip archive is a stream the shell can open as a folder.
+        const bool archive = (attributes & SFGAO_STREAM) && (attributes & SFGAO_FOLDER);
+        const bool isFolder = archive ? filter.streamsAsFolders : (attributes & SFGAO_FOLDER) != 0;
         if (!filter.hidden && (attributes & SFGAO_HIDDEN)) continue;
         if (isFolder ? !filter.folders : !filter.nonFolders) continue;
         if (!isFolder) attributes &= ~static_cast<SFGAOF>(SFGAO_FOLDER | SFGAO_HASSUBFOLDER);

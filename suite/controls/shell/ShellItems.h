@@ -41,7 +41,7 @@ struct TShellFilter {
     bool folders = true;
     bool nonFolders = false;
     bool hidden = false;
-    bool streamsAsFolders = true;  // zip archives (SFGAO_STREAM) count as folders
+    bool streamsAsFolders = true;  // zip archives (streams the shell opens as folders) count as folders
 };
 
 // The children of `folder` that pass `filter`, sorted by name (folders first).

@@ -264,6 +264,26 @@ TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVe
     EXPECT_NE(SettingsText().find(L"Version=" + version + L"\r\n"), std::wstring::npos) << test::Narrow(SettingsText());
 }
 
+// The task and destination fields show the end of a path longer than they are (the destination
+// field names the folder's own place below the task's destination).
+TEST_F(WardelWindow, TheTaskAndDestinationFieldsShowTheEndOfTheirPaths) {
+    const std::wstring destination = dir_.File(L"backups of the whole office\\documents of the accounts");
+    WriteTask({.destination = destination, .interval = -1});
+    StartWithJournal();
+    for (const std::wstring& path : {task_, destination}) {
+        HWND field = nullptr;
+        const auto find = [&] {
+            for (HWND edit : test::Children(Window(), L"Edit"))
+                if (EditText(edit).rfind(path, 0) == 0) field = edit;
+            return field != nullptr;
+        };
+        ASSERT_TRUE(helpers_test::WaitUntil(find, 10000)) << test::Narrow(path) << Memo();
+        EXPECT_FALSE(test::EditShowsTextStart(field)) << test::Narrow(path);
+        EXPECT_TRUE(test::EditShowsTextEnd(field)) << test::Narrow(path);
+    }
+    Quit();
+}
+
 TEST_F(WardelWindow, TheWindowSpeaksGermanWhenAskedTo) {
     WriteTask({.interval = -1});
     Start(L" /force /lang:de");

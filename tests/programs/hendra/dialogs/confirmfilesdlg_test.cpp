@@ -179,7 +179,7 @@ TEST_F(ConfirmFiles, TreeRowsAndAnswer) {
     Fixture f;
     test::DialogDriver driver;
     driver.Then([&](HWND d) {
-        EXPECT_EQ(test::WindowText(d), L"Delete files [daily ]");
+        EXPECT_EQ(test::WindowText(d), L"Delete files [daily]");
         HWND tree = Tree(d);
         HTREEITEM root = Next(tree, nullptr, TVGN_ROOT);
         HTREEITEM sub = Next(tree, root, TVGN_CHILD);
@@ -579,11 +579,11 @@ TEST_F(ConfirmFiles, RestoreAndFolderLayouts) {
         bool tree;
     };
     const Case cases[] = {
-        {cmRestore, L"Restore files [job ]", L"From directory:", L"Should all selected files be restored?",
+        {cmRestore, L"Restore files [job]", L"From directory:", L"Should all selected files be restored?",
          L"1 file selected", true},
-        {cmRestoreZip, L"Restore files [job ]", L"From zip archive:", L"Should all selected files be restored?",
+        {cmRestoreZip, L"Restore files [job]", L"From zip archive:", L"Should all selected files be restored?",
          L"1 file selected", true},
-        {cmCleanUpDirs, L"Delete directories [job ]", L"Root directory:",
+        {cmCleanUpDirs, L"Delete directories [job]", L"Root directory:",
          L"Should all selected directories be deleted?", L"1 directory selected", false},
     };
     for (const Case& c : cases) {

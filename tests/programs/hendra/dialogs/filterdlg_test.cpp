@@ -217,6 +217,40 @@ TEST_F(FilterDialog, ListEditorShowsTheSingleMasks) {
     EXPECT_EQ(filter.Filter(), L"+a.*|b.*");
 }
 
+// The filter box is a plain edit field while there is no earlier text to pick (the current
+// text alone is no history), and a drop-down box once there is.
+TEST_F(FilterDialog, TheFilterBoxDropsDownOnlyWithAHistory) {
+    test::TempDir dir;
+    const std::wstring ini = dir.File(L"Hendra.ini");
+    const std::wstring content = L"\xFEFF[FileFilter]\r\nHistory0=*.log\r\n";
+    test::WriteFileBytes(ini, std::string(reinterpret_cast<const char*>(content.data()), content.size() * 2));
+    struct Case {
+        const wchar_t* iniName;
+        LONG style;
+    };
+    for (const Case& c : {Case{L"", CBS_SIMPLE}, Case{ini.c_str(), CBS_DROPDOWN}}) {
+        SetFilterDialogIni(c.iniName, c.iniName[0] ? L"FileFilter" : L"");
+        TTextFilter filter(true, true);
+        filter.Apply(false, fmInclude, L"*.jpg");
+        LONG style = -1;
+        LRESULT entries = -1;
+        std::wstring text;
+        test::DialogDriver driver;
+        driver.Then([&](HWND d) {
+            style = GetWindowLongW(Combo(d), GWL_STYLE) & 3;
+            entries = SendMessageW(Combo(d), CB_GETCOUNT, 0, 0);
+            text = test::WindowText(Combo(d));
+            test::PressKey(Combo(d), VK_ESCAPE);
+        });
+        EXPECT_FALSE(ExecuteFilterDialog(L"Filter", L"Files", true, true, filter));
+        EXPECT_TRUE(driver.Done());
+        EXPECT_EQ(style, c.style) << test::Narrow(c.iniName);
+        // A plain field lists nothing; the drop-down lists the current text above the history.
+        EXPECT_EQ(entries, c.style == CBS_SIMPLE ? 0 : 2) << test::Narrow(c.iniName);
+        EXPECT_EQ(text, L"*.jpg") << test::Narrow(c.iniName);
+    }
+}
+
 TEST_F(FilterDialog, HistoryComesFromTheSettingsFileAndOnlyItsKeysAreWritten) {
     test::TempDir dir;
     const std::wstring ini = dir.File(L"Hendra.ini");

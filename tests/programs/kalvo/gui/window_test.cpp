@@ -10,10 +10,12 @@
 #include "platform/ui/look/Scale.h"
 #include "programs/kalvo/KalvoMain.h"
 #include "suite/core/settings/IniFileUtils.h"
+#include "suite/core/startup/InitProg.h"
 #include "suite/core/ui/StyleUtils.h"
 #include "tests/programs/kalvo/KalvoWindowFixture.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/VersionResource.h"
 
 namespace {
 
@@ -74,6 +76,39 @@ TEST_F(KalvoWindow, EditsSchedulesAndKeepsCountersOfAStepRunMeanwhile) {
     EXPECT_EQ(ini->ReadInteger(L"Sched01", L"Cycles", 0), 99);
     EXPECT_EQ(ini->ReadInteger(L"Sched01", L"FirstDay", 0), 3);
     EXPECT_EQ(ini->ReadInteger(L"Sched01", L"NextCycle", -1), 0);
+}
+
+// A task path longer than its field shows its end, where the file name is.
+TEST_F(KalvoWindow, TheTaskFieldShowsTheEndOfALongPath) {
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+        ini->WriteString(L"Sched00", L"Task", dir.File(L"backup tasks of the whole office\\suite-documents-weekly.buj"));
+        ini->Commit();
+    }
+    THauptForm form({L"/ini:" + settings});
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_FALSE(test::EditShowsTextStart(form.edTask.Handle()));
+        EXPECT_TRUE(test::EditShowsTextEnd(form.edTask.Handle())) << test::Narrow(form.edTask.Text());
+        form.Close();
+    });
+    form.ShowModal();
+    EXPECT_TRUE(driver.Done());
+}
+
+// A Task Scheduler that cannot be reached: the error box begins with the program's title, its
+// version in three fields as in the suite's other version lines.
+TEST_F(KalvoWindow, TheSchedulerErrorBoxBeginsWithTheProgramsTitle) {
+    fake::FailOperation(L"Connect", E_ACCESSDENIED);
+    {
+        THauptForm form({L"/ini:" + settings});
+        form.ShowModal();
+    }
+    fake::FailOperation(L"Connect", S_OK);
+    const std::wstring shown = Messages();
+    const std::wstring title = VersionInfo.InternalName + L" - 64-bit (Version " +
+                               test::VersionFields(VersionInfo.Version, 3) + L")\\n";
+    EXPECT_NE(shown.find(title), std::wstring::npos) << test::Narrow(shown);
 }
 
 TEST_F(KalvoWindow, NameWithSlashGetsNoScheduledTask) {

@@ -48,6 +48,29 @@ TEST_F(ChoiceDialog, FourAnswersMakeTwoRowsWithTheCancelButtonLast) {
     EXPECT_TRUE(dialog.Buttons.empty());
 }
 
+// A caption longer than the given width (a translation) widens every button and the dialog.
+TEST_F(ChoiceDialog, ALongCaptionWidensTheButtonsToItsText) {
+    const std::wstring longCaption = L"Choose another directory";
+    test::DialogDriver driver;
+    driver.Then([&](HWND hwnd) {
+        HWND wide = ButtonOf(hwnd, longCaption.c_str());
+        ASSERT_TRUE(wide);
+        const RECT r = test::RectIn(wide, hwnd);
+        HDC dc = GetDC(wide);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(wide, WM_GETFONT, 0, 0)));
+        SIZE text{};
+        GetTextExtentPoint32W(dc, longCaption.c_str(), static_cast<int>(longCaption.size()), &text);
+        SelectObject(dc, old);
+        ReleaseDC(wide, dc);
+        EXPECT_GE(r.right - r.left, text.cx + 16);
+        const RECT other = test::RectIn(ButtonOf(hwnd, L"Go on"), hwnd);
+        EXPECT_EQ(other.right - other.left, r.right - r.left);
+        EXPECT_LE(test::RectIn(ButtonOf(hwnd, L"Cancel"), hwnd).right, test::ClientSizeOf(hwnd).cx);
+        test::ClickButton(ButtonOf(hwnd, L"Go on"));
+    });
+    EXPECT_EQ(ShowSelectDialog(L"Restore", L"Restore?", mtConfirmation, 0, {longCaption, L"Go on"}, L"", 60, 0, L""), 1);
+}
+
 TEST_F(ChoiceDialog, PreSelectionTicksTheOptionAndFocusesItsButton) {
     test::DialogDriver driver;
     driver.Then([](HWND hwnd) {

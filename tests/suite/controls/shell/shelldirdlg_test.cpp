@@ -296,6 +296,39 @@ TEST_F(DirectoryChooser, ZipArchivesAreFilesOfTheListAndTheHomeButtonTakesADrive
     EXPECT_TRUE(driver.Done());
 }
 
+// The tree holds folders only, also where zip archives may be opened as folders; the files are
+// the list's.
+TEST_F(DirectoryChooser, TheTreeListsFoldersOnlyAndTheListTheFiles) {
+    TShellDirDialog chooser;
+    std::wstring dir = root_;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        const HWND tree = chooser.ShellTreeView.Handle();
+        const HTREEITEM node = TreeView_GetSelection(tree);
+        ASSERT_NE(node, nullptr);
+        TreeView_Expand(tree, node, TVE_EXPAND);
+        std::vector<std::wstring> names;
+        for (HTREEITEM child = TreeView_GetChild(tree, node); child; child = TreeView_GetNextSibling(tree, child)) {
+            wchar_t text[MAX_PATH]{};
+            TVITEMW item{};
+            item.mask = TVIF_TEXT;
+            item.hItem = child;
+            item.pszText = text;
+            item.cchTextMax = MAX_PATH;
+            TreeView_GetItem(tree, &item);
+            names.push_back(text);
+        }
+        EXPECT_EQ(names, (std::vector<std::wstring>{L"alpha", L"beta"}));
+        std::vector<std::wstring> files;
+        for (int i = 0; i < chooser.ShellListView.Count(); ++i) files.push_back(chooser.ShellListView.ItemName(i));
+        EXPECT_EQ(files, (std::vector<std::wstring>{L"file.txt"}));
+        test::ClickButton(chooser.btbCancel.Handle());
+    });
+    chooser.cbxFiles.SetChecked(true);
+    EXPECT_FALSE(chooser.Execute(L"", false, true, false, L"C:\\", dir));
+    EXPECT_TRUE(driver.Done());
+}
+
 TEST_F(DirectoryChooser, TheSplitterResizesTheFileHalfAndTheIniKeepsTheWidths) {
     const std::wstring ini = dir_.File(L"Split.ini");
     test::WriteFileBytes(ini, "[Other]\r\nKeep=1\r\n");
