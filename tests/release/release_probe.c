@@ -4,7 +4,8 @@
 //   release_probe wait TEXT SECONDS     waits for a shown top-level window whose title (or one of
 //                                       whose controls) holds TEXT; 1 when none came in time
 //   release_probe close TEXT SECONDS    the same, then posts WM_CLOSE to that top-level window
-//   release_probe list                  the shown top-level windows, "class | title" each
+//   release_probe gone TEXT SECONDS     waits until no shown window holds TEXT; 1 when one still does
+//   release_probe list                  the shown top-level windows ("class | title") and their texts
 //   release_probe backup-program        holds the backup program's mutex and window until ended
 #include <windows.h>
 #include <sddl.h>
@@ -41,13 +42,21 @@ static BOOL CALLBACK FindShown(HWND wnd, LPARAM param) {
     return FALSE;
 }
 
-static BOOL CALLBACK PrintShown(HWND wnd, LPARAM param) {
+static BOOL CALLBACK PrintControlText(HWND child, LPARAM param) {
     (void)param;
+    wchar_t text[512] = L"";
+    if (IsWindowVisible(child) && GetWindowTextW(child, text, 512)) wprintf(L"      %ls\n", text);
+    return TRUE;
+}
+
+// Each shown window with the texts of its controls (what a message says).
+static BOOL CALLBACK PrintShown(HWND wnd, LPARAM param) {
     wchar_t title[512] = L"", cls[256] = L"";
     if (!IsWindowVisible(wnd)) return TRUE;
     GetWindowTextW(wnd, title, 512);
     GetClassNameW(wnd, cls, 256);
     wprintf(L"  %ls | %ls\n", cls, title);
+    EnumChildWindows(wnd, PrintControlText, param);
     return TRUE;
 }
 
@@ -78,6 +87,17 @@ static int WaitUntilShown(const wchar_t* part, int seconds, BOOL close) {
     }
     wprintf(L"no window showing \"%ls\" within %d s; shown:\n", part, seconds);
     return ListShown() + 1;
+}
+
+static int WaitUntilGone(const wchar_t* part, int seconds) {
+    for (int waited = 0; waited <= seconds * 10; ++waited) {
+        Search search = {part, NULL};
+        EnumWindows(FindShown, (LPARAM)&search);
+        if (!search.found) return 0;
+        Sleep(100);
+    }
+    wprintf(L"a window showing \"%ls\" is still there after %d s\n", part, seconds);
+    return 1;
 }
 
 // What the helpers find of a running backup program: its mutex "Corvane-<user SID>" and a
@@ -113,8 +133,9 @@ static int PoseAsBackupProgram(void) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && wcscmp(argv[1], L"wait") == 0) return WaitUntilShown(argv[2], _wtoi(argv[3]), FALSE);
     if (argc == 4 && wcscmp(argv[1], L"close") == 0) return WaitUntilShown(argv[2], _wtoi(argv[3]), TRUE);
+    if (argc == 4 && wcscmp(argv[1], L"gone") == 0) return WaitUntilGone(argv[2], _wtoi(argv[3]));
     if (argc == 2 && wcscmp(argv[1], L"list") == 0) return ListShown();
     if (argc == 2 && wcscmp(argv[1], L"backup-program") == 0) return PoseAsBackupProgram();
-    fwprintf(stderr, L"usage: release_probe wait|close TEXT SECONDS | list | backup-program\n");
+    fwprintf(stderr, L"usage: release_probe wait|close|gone TEXT SECONDS | list | backup-program\n");
     return 2;
 }
