@@ -11,10 +11,7 @@
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
 #include "suite/core/ui/ProgramIcon.h"
-
-#ifdef SUITE_TEST_SEAMS
-#include "tests/doubles/FakeTaskScheduler.h"
-#endif
+#include "suite/scheduling/service/TaskSchedulerSeam.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 #ifdef SUITE_TEST_SEAMS

@@ -11,11 +11,8 @@
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/ImageLoader.h"
-
-#ifdef SUITE_TEST_SEAMS
 #include "suite/core/ui/ProgramIcon.h"
-#include "tests/doubles/FakeTaskScheduler.h"
-#endif
+#include "suite/scheduling/service/TaskSchedulerSeam.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 #ifdef SUITE_TEST_SEAMS

@@ -14,15 +14,14 @@
 
 #include <string>
 
+// InstallStoredTaskSchedulerDouble(), which the programs of test builds call, is declared there.
+#include "suite/scheduling/service/TaskSchedulerSeam.h"
+
 namespace fake {
 
 // Registers the double with the scheduling library's seam and sets SUITE_TASK_SCHEDULER=memory
 // for this process. The state starts empty: a root folder "\" and no accounts.
 void InstallTaskSchedulerDouble();
-
-// For programs of test builds: installs the double when SUITE_TASK_SCHEDULER names a folder;
-// false (nothing installed) otherwise.
-bool InstallStoredTaskSchedulerDouble();
 
 // Forgets every folder, task, account and switch.
 void ResetTaskScheduler();

@@ -2,10 +2,6 @@
 
 #include <string>
 
-#ifdef SUITE_TEST_SEAMS
-#include "tests/doubles/wpd/FolderDevice.h"
-#endif
-
 namespace {
 
 #ifdef SUITE_TEST_SEAMS

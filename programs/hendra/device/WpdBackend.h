@@ -5,3 +5,10 @@
 #include <windows.h>
 
 HRESULT WpdCreateInstance(REFCLSID clsid, REFIID iid, void** object);
+
+#ifdef SUITE_TEST_SEAMS
+#include <string>
+
+// The simulated devices' class objects (tests/doubles/wpd/FolderDevice.h describes the folder).
+HRESULT FolderDeviceCreateInstance(const std::wstring& root, REFCLSID clsid, REFIID iid, void** object);
+#endif

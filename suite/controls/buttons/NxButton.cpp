@@ -198,14 +198,16 @@ void TNxButton::DrawItem(HDC dc, const RECT& rect, UINT itemState, TButtonPaintM
         break;
     }
     RestoreDC(dc, saved);
+#ifdef SUITE_TEST_SEAMS
     // How far the caption ran into the frame or past it, kept on the window (plus one), so that
-    // a look from outside sees a cut caption: the glyph's room is known only here.
+    // the tests' window inspector sees a cut caption: the glyph's room is known only here.
     const RECT& text = draw_.FLastTextRect;
     constexpr LONG kFrame = kCaptionFrame;
     const LONG overflow = IsRectEmpty(&text) ? 0
                                              : std::max({0L, rect.left + kFrame - text.left, text.right - (rect.right - kFrame),
                                                          rect.top + kFrame - text.top, text.bottom - (rect.bottom - kFrame)});
     if (Handle()) SetPropW(Handle(), kCaptionOverflowProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(overflow) + 1));
+#endif
 }
 
 void TNxButton::DrawThemed(HDC dc, const RECT& client, bool down, bool disabled) {

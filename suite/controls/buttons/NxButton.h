@@ -37,9 +37,12 @@ struct NxButtonParams {
     int imageIndex = -1;
 };
 
-// The window property on which a drawn button keeps how many pixels its caption ran into its
-// frame or past it, plus one (a button not drawn yet has none).
+#ifdef SUITE_TEST_SEAMS
+// The window property on which a drawn button of a test build keeps how many pixels its caption
+// ran into its frame or past it, plus one (a button not drawn yet has none); read by the tests'
+// window inspector.
 inline constexpr wchar_t kCaptionOverflowProperty[] = L"SuiteCaptionOverflow";
+#endif
 
 class TNxButton : public ui::Button {
 public:

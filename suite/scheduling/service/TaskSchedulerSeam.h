@@ -32,4 +32,10 @@ BYTE GetServiceState(const std::wstring& computer, const std::wstring& service);
 // Used instead of the system when SUITE_TASK_SCHEDULER is set ("memory" or a folder); install
 // before the first use.
 void SetTestTaskSchedulerPlatform(TaskSchedulerPlatform platform);
+
+namespace fake {
+// For programs of test builds: installs the Task Scheduler double (tests/doubles) when
+// SUITE_TASK_SCHEDULER names a folder; false (nothing installed) otherwise.
+bool InstallStoredTaskSchedulerDouble();
+}  // namespace fake
 #endif

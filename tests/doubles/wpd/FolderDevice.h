@@ -25,10 +25,8 @@
 //             ModifiedType ("string": Modified comes as a text, not a VT_DATE),
 //             Created (as Modified, for the creation time; default Modified), Format (the object
 //             format as a GUID text, default unspecified), CanWrite (1: its properties are writable)
-#include <windows.h>
-
-#include <string>
-
-// Creates the simulated class object for the WPD class identifiers (manager, device, values,
-// key collection); REGDB_E_CLASSNOTREG for any other. root: the folder of the devices.
-HRESULT FolderDeviceCreateInstance(const std::wstring& root, REFCLSID clsid, REFIID iid, void** object);
+//
+// FolderDeviceCreateInstance(root, clsid, iid, object), declared with the device tool's seam,
+// creates the simulated class object for the WPD class identifiers (manager, device, values, key
+// collection); REGDB_E_CLASSNOTREG for any other. root: the folder of the devices.
+#include "programs/hendra/device/WpdBackend.h"
