@@ -190,6 +190,20 @@ void Memo::Create(Window& parent, const MemoParams& params) {
     CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
 }
 
+bool Memo::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // A memo lets the Tab key move on to the next control, as every other field does: a
+    // multi-line edit asks for every key, and Tab typed into it (a log that is read-only too)
+    // would never leave it.
+    if (msg == WM_GETDLGCODE) {
+        result = DefSubclassProc(Handle(), msg, wp, lp) & ~DLGC_WANTTAB;
+        const auto* key = reinterpret_cast<const MSG*>(lp);
+        if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB)
+            result &= ~DLGC_WANTMESSAGE;
+        return true;
+    }
+    return Edit::HandleMessage(msg, wp, lp, result);
+}
+
 std::vector<std::wstring> Memo::Lines() const {
     std::vector<std::wstring> lines;
     const std::wstring text = Text();
