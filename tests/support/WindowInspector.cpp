@@ -20,7 +20,8 @@
 namespace test {
 namespace {
 
-bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
+using inspector::IsClass;
+using inspector::StyleOf;
 
 int DpiOf(HWND hwnd) {
     const UINT dpi = GetDpiForWindow(hwnd);
@@ -71,8 +72,6 @@ std::wstring RectText(const RECT& r) {
 bool Blank(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; });
 }
-
-LONG StyleOf(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE); }
 
 enum class CaptionKind { None, Label, WrappedLabel, Push, Check, Group, Tab };
 

@@ -1,9 +1,11 @@
 #pragma once
 // Looks at a shown form as a person would: every visible control must lie inside its parent,
-// must not half-cover a sibling, must have room for its caption, must show something on the
-// screen, must show its list entries whole, must draw only icons that exist and, in the dark style, text that can be read. Each
-// failure names the form, the control and the rule, so a list of known findings can hold the
-// ones not mended yet.
+// must not cover a sibling (only a group box, a panel or a page holds controls), must have room
+// for its caption, must show something on the screen, must show its list entries whole, must
+// draw only icons that exist and, in the dark style, text that can be read; the Tab key must
+// reach every control that takes input in the screen's order. Every page of a page control is
+// looked at. Each failure names the form, the control and the rule, so a list of known findings
+// can hold the ones not mended yet.
 #include <windows.h>
 
 #include <string>
@@ -98,8 +100,9 @@ HWND RadioGroupOf(HWND control);
 // foreground window of another process (whose own loop moves the focus), from the control that
 // has the focus until the focus comes back to it or stays put.
 struct TabWalk {
-    std::vector<HWND> focused;  // in order, the control it began on first
-    bool stuck = false;         // a Tab press left the focus where it was
+    std::vector<HWND> focused;    // in order, the control it began on first
+    std::size_t roundStart = 0;   // where in `focused` the round begins that Tab goes again and again
+    bool stuck = false;           // a Tab press left the focus where it was
 };
 TabWalk WalkWithRealTab(HWND top, bool backwards = false, std::size_t limit = 200);
 

@@ -16,15 +16,14 @@
 #include "tests/support/WindowInspectorRules.h"
 
 namespace test::inspector {
-namespace {
 
 bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
+
+namespace {
 
 bool IsAnyClass(HWND hwnd, std::initializer_list<const wchar_t*> classes) {
     return std::any_of(classes.begin(), classes.end(), [&](const wchar_t* cls) { return IsClass(hwnd, cls); });
 }
-
-LONG StyleOf(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE); }
 
 bool IsEdit(HWND hwnd) { return IsAnyClass(hwnd, {L"Edit", L"RichEdit20W", L"RICHEDIT50W"}); }
 
@@ -190,18 +189,29 @@ HWND RadioGroupOf(HWND control) { return inspector::IsRadio(control) ? inspector
 
 TabWalk WalkWithRealTab(HWND top, bool backwards, std::size_t limit) {
     TabWalk walk;
+    const auto press = [&](HWND from) {
+        TypeKey(VK_TAB, backwards ? std::initializer_list<UINT>{VK_SHIFT} : std::initializer_list<UINT>{});
+        HWND next = from;
+        WaitForCondition([&] { return (next = FocusOfThread(top)) != from; }, 3000);
+        return next;
+    };
     HWND at = FocusOfThread(top);
-    if (!at) return walk;
+    // The window itself has the focus until a first Tab gives it to a control.
+    if (at == top) at = press(top);
+    if (!at || at == top) return walk;
     walk.focused.push_back(at);
     while (walk.focused.size() <= limit) {
-        TypeKey(VK_TAB, backwards ? std::initializer_list<UINT>{VK_SHIFT} : std::initializer_list<UINT>{});
-        HWND next = at;
-        WaitForCondition([&] { return (next = FocusOfThread(top)) != at; }, 3000);
+        const HWND next = press(at);
         if (next == at) {
             walk.stuck = true;
             break;
         }
-        if (next == walk.focused.front()) break;
+        // Round once: back where it began (or, when it began outside the round, where it came
+        // round to).
+        if (const auto seen = std::find(walk.focused.begin(), walk.focused.end(), next); seen != walk.focused.end()) {
+            walk.roundStart = static_cast<std::size_t>(seen - walk.focused.begin());
+            break;
+        }
         walk.focused.push_back(at = next);
     }
     return walk;

@@ -8,6 +8,10 @@
 
 namespace test::inspector {
 
+// The helpers both parts of the inspector use.
+bool IsClass(HWND hwnd, const wchar_t* cls);
+inline LONG StyleOf(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE); }
+
 struct ControlFinding {
     HWND control;
     const wchar_t* rule;

@@ -124,6 +124,19 @@ TEST_F(Controls, TabLeavesAReadOnlyMemo) {
     }
 }
 
+// A read-only field is no Tab stop; made editable it is one, and read-only again none.
+TEST_F(Controls, AReadOnlyFieldIsATabStopOnlyWhileEditable) {
+    ui::Edit path(form, {.bounds = {10, 10, 200, 22}, .readOnly = true});
+    ui::Memo log(form, {.bounds = {10, 40, 200, 60}, .readOnly = true});
+    auto tabStop = [](const ui::Window& w) { return (GetWindowLongW(w.Handle(), GWL_STYLE) & WS_TABSTOP) != 0; };
+    EXPECT_FALSE(tabStop(path));
+    EXPECT_FALSE(tabStop(log));
+    path.SetReadOnly(false);
+    EXPECT_TRUE(tabStop(path));
+    path.SetReadOnly(true);
+    EXPECT_FALSE(tabStop(path));
+}
+
 TEST_F(Controls, HintShortPartIsTheTooltipAndTheWholeIsKept) {
     ui::Edit edit(form, {.bounds = {10, 10, 100, 20}, .hint = L"Target|The folder the copy goes to."});
     EXPECT_EQ(edit.Hint(), L"Target|The folder the copy goes to.");
