@@ -351,6 +351,8 @@ void TConfirmFiles::FillFileList() {
         model_->SelectNode(at == items_.end() ? -1 : static_cast<int>(at - items_.begin()));
     }
     lvFiles.SetRowCount(static_cast<int>(model_->Rows().size()));
+    // More rows may bring the scroll bar, fewer take it away: the name column follows.
+    AdjustColumns();
     ShowSort();
     lvFiles.Repaint();
     UpdateCounts();
@@ -368,10 +370,13 @@ void TConfirmFiles::UpdateCounts() {
 }
 
 void TConfirmFiles::AdjustColumns() {
+    // The name column takes all the room the date and size leave: a camera's names
+    // ("IMG_20240503_101512.jpg") need it. The list's client width is without its scroll bar.
     const int width = lvFiles.ClientSize().cx;
-    lvFiles.SetColumnWidth(1, Scale(120));
-    lvFiles.SetColumnWidth(2, Scale(70));
-    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - Scale(215)));
+    const int date = Scale(120), size = Scale(70);
+    lvFiles.SetColumnWidth(1, date);
+    lvFiles.SetColumnWidth(2, size);
+    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - date - size));
 }
 
 void TConfirmFiles::ExpandAll(bool expand) {
