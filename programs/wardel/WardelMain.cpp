@@ -138,8 +138,9 @@ void TfrmWardel::CreateControls() {
     bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
     cpWait.Create(*this, {.bounds = {420, 146 + y, 31, 31}, .anchors = ui::akTop | ui::akRight, .visible = false});
     cbWriteLog.Create(*this, {.bounds = {8, 214 + y, 300, 22}, .caption = _(L"Write log to file")});
-    bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
+    // The log's glyph buttons lie between the check box and "Show log file".
     CreateViewControls(209 + y);
+    bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
     mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});

@@ -27,6 +27,31 @@ struct Program {
     const wchar_t* button;  // the caption of the button Enter presses; it opens a window
 };
 
+// The process's largest visible top-level window: its main window.
+HWND LargestWindowOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        HWND found = nullptr;
+        LONG area = 0;
+    } search{pid};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(hwnd, &owner);
+            RECT r{};
+            GetWindowRect(hwnd, &r);
+            const LONG area = (r.right - r.left) * (r.bottom - r.top);
+            if (owner == s->pid && IsWindowVisible(hwnd) && area > s->area) {
+                s->found = hwnd;
+                s->area = area;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 class KeyboardWalk : public testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
@@ -43,13 +68,14 @@ protected:
         process_ = std::make_unique<test::ChildProcess>(
             L"\"" + helpers_test::InstallProgram(p.exe, folder_) + L"\" " + p.args,
             helpers_test::ProgramEnvironment(folder_, folder_ + L"\\messages.txt"), folder_);
-        HWND window = nullptr;
-        test::WaitForCondition([&] { return (window = helpers_test::TopWindowOf(process_->Id(), nullptr, true)) != nullptr; },
-                               60000);
+        if (!test::WaitForCondition([&] { return helpers_test::TopWindowOf(process_->Id(), nullptr, true) != nullptr; }, 60000))
+            return nullptr;
+        // Its controls are filled once it has handled what it posted itself at the start; a
+        // splash screen has gone by then.
+        Sleep(2500);
+        HWND window = LargestWindowOf(process_->Id());
         if (!window) return nullptr;
         main_ = window;
-        // Its controls are filled once it has handled what it posted itself at the start.
-        Sleep(1500);
         test::FlushMessages(window);
         SetForegroundWindow(window);
         test::WaitForCondition([&] { return GetForegroundWindow() == window && test::FocusOfThread(window); }, 10000);
@@ -131,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(MainWindows, KeyboardWalk,
                          testing::Values(Program{L"quilmar.exe", L"", L"Info"},
                                          Program{L"lunsett.exe", L"", L"+"},
                                          Program{L"hendra.exe", L"", L"Settings"},
-                                         Program{L"wardel.exe", L"/force", L"Show filter settings"}),
+                                         Program{L"wardel.exe", L"/force", L"Add directory"}),
                          [](const testing::TestParamInfo<Program>& info) {
                              std::wstring name = info.param.exe;
                              name = name.substr(0, name.find(L'.'));
