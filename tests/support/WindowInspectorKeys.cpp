@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <set>
 
-#include "tests/support/ControlMemory.h"
 #include "tests/support/Gui.h"
 #include "tests/support/WindowInspector.h"
 #include "tests/support/WindowInspectorRules.h"
@@ -75,18 +74,18 @@ std::vector<HWND> TabWalk(HWND top, bool backwards) {
 }
 
 // The control's answer to WM_GETDLGCODE for a Tab key typed into it: IsDialogMessage asks it so
-// before it moves the focus. The message it hands over lives in the control's own process.
+// before it moves the focus. The system carries the message it hands over to the control's
+// process, as it does for its own messages' pointers.
 LRESULT DialogCodeForTab(HWND control) {
     // A combo box types into its edit part.
     if (HWND edit = FindWindowExW(control, nullptr, L"Edit", nullptr); edit && IsClass(control, L"ComboBox")) control = edit;
-    ControlMemory block(control, sizeof(MSG));
-    if (!block) return 0;
     MSG msg{};
     msg.hwnd = control;
     msg.message = WM_KEYDOWN;
     msg.wParam = VK_TAB;
-    if (!block.Write(0, &msg, sizeof msg)) return 0;
-    return block.Send(WM_GETDLGCODE, VK_TAB);
+    DWORD_PTR code = 0;
+    SendMessageTimeoutW(control, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg), SMTO_NORMAL, 30000, &code);
+    return static_cast<LRESULT>(code);
 }
 
 // The ancestor of `control` (or itself) that is a child of `parent`.

@@ -152,6 +152,10 @@ private:
 TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
     PixelsPerInchOnCreate = Dpi();
     CreateControls();
+    // The panels are made in the order their alignment needs; the Tab key follows the screen:
+    // the tree and the list, then the bottom row, its left part before its right.
+    SetWindowPos(paBottom.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(pnRight.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FitLeftButtons();
     tvFiles.SetImages(icons.imlTree);
     lvFiles.SetImages(icons.imlFileView, icons.imlHeader);

@@ -132,7 +132,7 @@ TEST_P(KeyboardWalk, TabReachesEveryControlOnceAndEnterPressesAButton) {
     EXPECT_EQ(back, round) << "Shift+Tab does not go back the way Tab came";
 
     HWND button = test::FindChild(window, p.button, L"Button");
-    ASSERT_NE(button, nullptr) << test::Narrow(p.button);
+    ASSERT_NE(button, nullptr) << test::Narrow(p.button) << " in " << test::Narrow(test::DescribeControl(window));
     for (int i = 0; i < 200 && test::FocusOfThread(window) != button; ++i) {
         const HWND before = test::FocusOfThread(window);
         test::TypeKey(VK_TAB);
