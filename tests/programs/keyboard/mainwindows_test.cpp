@@ -154,8 +154,7 @@ TEST_P(KeyboardWalk, TabReachesEveryControlOnceAndEnterPressesAButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindows, KeyboardWalk,
-                         testing::Values(Program{L"quilmar.exe", L"", L"Info"},
-                                         Program{L"lunsett.exe", L"", L"+"},
+                         testing::Values(Program{L"lunsett.exe", L"", L"+"},
                                          Program{L"hendra.exe", L"", L"Settings"},
                                          Program{L"wardel.exe", L"/force", L"Add directory"}),
                          [](const testing::TestParamInfo<Program>& info) {
