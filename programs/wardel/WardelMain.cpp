@@ -12,6 +12,7 @@
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
 #include "suite/core/startup/CommandOptions.h"
+#include "suite/core/settings/BuConsts.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/settings/IniCounts.h"
 #include "suite/core/settings/IniFileUtils.h"
@@ -133,17 +134,21 @@ void TfrmWardel::CreateControls() {
     laNotScheduled.Create(*this, {.bounds = {212, 152 + y, 200, 20}, .caption = _(L"Not scheduled")});
     bbStart.Create(*this, {.bounds = {8, 178 + y, 130, 30}, .caption = _(L"Start")});
     bbStop.Create(*this, {.bounds = {146, 178 + y, 130, 30}, .enabled = false, .caption = _(L"Stop")});
-    bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
+    // Made in the row's order, left to right: the Tab key follows the order of creation.
     bbMenu.Create(*this, {.bounds = {284, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Settings")});
+    bbQuit.Create(*this, {.bounds = {422, 178 + y, 130, 30}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Quit")});
     cpWait.Create(*this, {.bounds = {420, 146 + y, 31, 31}, .anchors = ui::akTop | ui::akRight, .visible = false});
     cbWriteLog.Create(*this, {.bounds = {8, 214 + y, 300, 22}, .caption = _(L"Write log to file")});
-    bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
+    // The log's glyph buttons lie between the check box and "Show log file".
     CreateViewControls(209 + y);
+    bbShowLog.Create(*this, {.bounds = {422, 210 + y, 130, 26}, .anchors = ui::akTop | ui::akRight, .caption = _(L"Show log file")});
     mmLog.Create(*this, {.bounds = {8, 240 + y, 544, 172},
                          .anchors = ui::akLeft | ui::akTop | ui::akRight | ui::akBottom,
                          .readOnly = true});
     // Without this the memo takes about 30,000 characters and then drops every further line.
     SendMessageW(mmLog.Handle(), EM_SETLIMITTEXT, 0, 0);
+    // Read-only fields are Tab stops only for a screen reader.
+    SetReadOnlyTabStops(*this, ScreenReaderActive);
     lbDirs.OnClick = [this] { ShowSelectedTask(); };
     lbDirs.OnDblClick = [this] {
         if (const TMonTask* task = SelectedTask(); task && task->GetRunStatus() == rsOff) EditTask();

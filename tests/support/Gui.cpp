@@ -315,6 +315,11 @@ void RealClick(POINT screen) {
 }
 
 void RealKey(UINT vk, std::initializer_list<UINT> modifiers) {
+    TypeKey(vk, modifiers);
+    PumpMessages();
+}
+
+void TypeKey(UINT vk, std::initializer_list<UINT> modifiers) {
     std::vector<INPUT> input;
     auto key = [&](UINT code, bool up) {
         INPUT in{};
@@ -329,7 +334,6 @@ void RealKey(UINT vk, std::initializer_list<UINT> modifiers) {
     key(vk, true);
     for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) key(*m, true);
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-    PumpMessages();
 }
 
 std::wstring WindowText(HWND hwnd) {
@@ -521,6 +525,13 @@ bool WaitForCondition(const std::function<bool()>& done, DWORD timeoutMs) {
         Sleep(50);
     }
     return done();
+}
+
+HWND FocusOfThread(HWND wnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(wnd, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
 }
 
 void FlushMessages(HWND wnd) {

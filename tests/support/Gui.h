@@ -52,6 +52,12 @@ void RealClick(POINT screen);
 // A real key press (SendInput) with the modifier keys held (VK_CONTROL, VK_SHIFT, ...), as the
 // keyboard gives it to the focused window of the foreground window; then PumpMessages.
 void RealKey(UINT vk, std::initializer_list<UINT> modifiers = {});
+// The same key press, queued only: the window's own loop (a form's, which moves the focus on Tab,
+// or another process's) handles it.
+void TypeKey(UINT vk, std::initializer_list<UINT> modifiers = {});
+// The window that has the keyboard focus in the thread of `wnd` (which may be another
+// process's), or null.
+HWND FocusOfThread(HWND wnd);
 // The first descendant of `parent` whose text is `text` (and whose class is `cls`, when given).
 HWND FindChild(HWND parent, const std::wstring& text, const wchar_t* cls = nullptr);
 // Every visible descendant of `parent` of class `cls` (any class when null), in z-order; with

@@ -11,14 +11,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/win32/Handles.h"
+#include "suite/core/ui/MissingIconChannel.h"
 #include "tests/support/ControlMemory.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowInspectorRules.h"
 
 namespace test {
 namespace {
 
-bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
+using inspector::IsClass;
+using inspector::StyleOf;
 
 int DpiOf(HWND hwnd) {
     const UINT dpi = GetDpiForWindow(hwnd);
@@ -70,8 +73,6 @@ bool Blank(const std::wstring& text) {
     return std::all_of(text.begin(), text.end(), [](wchar_t c) { return std::iswspace(c) != 0; });
 }
 
-LONG StyleOf(HWND hwnd) { return GetWindowLongW(hwnd, GWL_STYLE); }
-
 enum class CaptionKind { None, Label, WrappedLabel, Push, Check, Group, Tab };
 
 CaptionKind CaptionKindOf(HWND hwnd) {
@@ -103,6 +104,18 @@ CaptionKind CaptionKindOf(HWND hwnd) {
     if (IsClass(hwnd, L"SuiteSpeedButton")) return CaptionKind::Push;
     if (IsClass(hwnd, WC_TABCONTROLW)) return CaptionKind::Tab;
     return CaptionKind::None;
+}
+
+// A group box, a panel, a page control or a drawn frame: windows that are there to hold
+// controls, which may lie inside them as their children or as their siblings.
+bool HoldsControls(HWND hwnd) {
+    const LONG style = StyleOf(hwnd);
+    if (IsClass(hwnd, L"Button")) return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    if (IsClass(hwnd, L"Static")) {
+        const LONG type = style & SS_TYPEMASK;
+        return (type >= SS_BLACKRECT && type <= SS_WHITEFRAME) || (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME);
+    }
+    return IsClass(hwnd, L"SuitePanel") || IsClass(hwnd, WC_TABCONTROLW);
 }
 
 // The size `text` takes in the control's own font: as it is, or wrapped at `wrapWidth`.
@@ -252,9 +265,11 @@ std::optional<std::wstring> ListBoxProblem(HWND list) {
     return std::nullopt;
 }
 
-// The columns of a list view in report view, of this process or another.
-std::optional<std::wstring> ListViewProblem(HWND list) {
-    if ((StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return std::nullopt;
+// The columns of a list view in report view, of this process or another: the first entry each
+// column cuts, by the column's number (from 1).
+std::vector<std::pair<int, std::wstring>> ListViewProblems(HWND list) {
+    std::vector<std::pair<int, std::wstring>> problems;
+    if ((StyleOf(list) & LVS_TYPEMASK) != LVS_REPORT) return problems;
     HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
     const int columns = header ? std::min(static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)), 64) : 0;
     const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), kMaxListEntries));
@@ -279,10 +294,13 @@ std::optional<std::wstring> ListViewProblem(HWND list) {
             if (!placed) continue;
             const int need = Measure(list, text, 0, true).cx;
             const int room = label.right - label.left - 2 * padding;
-            if (need > room) return EntryProblem(L"column " + std::to_wstring(c + 1) + L" entry ", text, need, room);
+            if (need > room) {
+                problems.emplace_back(c + 1, EntryProblem(L"entry ", text, need, room));
+                break;
+            }
         }
     }
-    return std::nullopt;
+    return problems;
 }
 
 // A combo box of the simple style shows its entries in a list below its edit field: made as
@@ -304,7 +322,6 @@ std::optional<std::wstring> SimpleComboProblem(HWND combo) {
 std::optional<std::wstring> ItemProblem(HWND control) {
     if (IsClass(control, L"ComboBox")) return SimpleComboProblem(control);
     if (IsClass(control, L"ListBox")) return ListBoxProblem(control);
-    if (IsClass(control, WC_LISTVIEWW)) return ListViewProblem(control);
     return std::nullopt;
 }
 
@@ -349,7 +366,13 @@ std::wstring ColorText(COLORREF c) {
     return text;
 }
 
-// Glyph-only buttons carry no text: their pictures are the icon set's business.
+// A button that shows a picture and no text (the suite's drawn buttons, its speed buttons).
+bool IsGlyphButton(HWND control) {
+    const bool drawn = (IsClass(control, L"Button") && (StyleOf(control) & BS_TYPEMASK) == BS_OWNERDRAW) ||
+                       IsClass(control, L"SuiteSpeedButton");
+    return drawn && Blank(WindowText(control));
+}
+
 bool ShowsText(HWND control) {
     const CaptionKind kind = CaptionKindOf(control);
     if (kind == CaptionKind::Tab) return true;
@@ -368,9 +391,10 @@ struct Inspection {
     std::optional<Pixels> screen;
     std::vector<Finding> findings;
 
-    void Add(HWND control, const wchar_t* rule, std::wstring detail) {
-        findings.push_back(Finding{form, control == top ? L"(window)" : DescribeControl(control), rule, std::move(detail),
-                                   ClassOf(top), WindowText(top)});
+    // `part`: the part of the control the finding is about (" column 2").
+    void Add(HWND control, const wchar_t* rule, std::wstring detail, const std::wstring& part = {}) {
+        findings.push_back(Finding{form, (control == top ? L"(window)" : DescribeControl(control)) + part, rule,
+                                   std::move(detail), ClassOf(top), WindowText(top)});
     }
 
     void CheckWindowOnMonitor() {
@@ -408,14 +432,26 @@ struct Inspection {
         RECT common{};
         if (!IntersectRect(&common, &ra, &rb)) return;
         if (common.right - common.left <= 1 || common.bottom - common.top <= 1) return;
-        if (Holds(ra, rb) || Holds(rb, ra)) return;
+        if (Holds(ra, rb) || Holds(rb, ra)) {
+            // Only a frame made to hold controls may hold a sibling; anything else hides it.
+            const bool aHolds = Holds(ra, rb);
+            HWND outer = aHolds ? a : b, inner = aHolds ? b : a;
+            if (!HoldsControls(outer))
+                Add(inner, kRuleOverlap, L"lies wholly inside " + DescribeControl(outer) + L", which holds no controls");
+            return;
+        }
         Add(a, kRuleOverlap, L"overlaps " + DescribeControl(b) + L" by " + RectText(common));
     }
 
     void CheckControl(HWND control) {
         if (std::optional<std::wstring> problem = CaptionProblem(control)) Add(control, kRuleCaptionClipped, *problem);
-        if (options.listEntries)
+        if (options.listEntries) {
             if (std::optional<std::wstring> problem = ItemProblem(control)) Add(control, kRuleItemClipped, *problem);
+            // Each column of a list view is a finding of its own: the known list excuses a column.
+            if (IsClass(control, WC_LISTVIEWW))
+                for (auto& [column, problem] : ListViewProblems(control))
+                    Add(control, kRuleItemClipped, std::move(problem), L" column " + std::to_wstring(column));
+        }
         if (!screen) return;
         const RECT area = VisibleRectIn(control, top);
         if (area.right <= area.left || area.bottom <= area.top) return;
@@ -423,7 +459,7 @@ struct Inspection {
             Add(control, kRuleCovered, L"its " + std::to_wstring(area.right - area.left) + L" x " +
                                            std::to_wstring(area.bottom - area.top) + L" pixels on the screen are all " +
                                            ColorText(screen->At(area.left, area.top)) + SiblingAbove(control));
-        if (options.darkStyle && IsWindowEnabled(control) && ShowsText(control)) CheckContrast(control, area);
+        if (options.darkStyle && (ShowsText(control) || IsGlyphButton(control))) CheckContrast(control, area);
     }
 
     bool OneColour(const RECT& area) const {
@@ -434,11 +470,22 @@ struct Inspection {
         return true;
     }
 
-    // The background is the commonest colour inside the control's frame; the text is the colour
-    // (seen at least twice, so not a stray pixel of smoothing) that stands out most against it.
+    // Measured on the text's own pixels: the background is the commonest colour of the text's
+    // part of the control; the text is the colour (seen at least twice, so not a stray pixel of
+    // smoothing) that stands out most against it. Dimmed text (a disabled control) and a glyph
+    // that stands for a caption need 3:1, text 4.5:1.
     void CheckContrast(HWND control, RECT area) {
         const int inset = Scaled(2, DpiOf(control));
         InflateRect(&area, -inset, -inset);
+        // A check box's or radio button's box is drawn in colours of its own, which say nothing
+        // of its text beside it.
+        if (CaptionKindOf(control) == CaptionKind::Check) {
+            const int box = Scaled(16, DpiOf(control)) - inset;
+            if (StyleOf(control) & BS_LEFTTEXT)
+                area.right -= box;
+            else
+                area.left += box;
+        }
         // The arrow button of a drop-down or date field has colours of its own: only the text part counts.
         if (IsClass(control, L"ComboBox") || IsClass(control, L"SysDateTimePick32"))
             area.right -= GetSystemMetricsForDpi(SM_CXVSCROLL, static_cast<UINT>(DpiOf(control)));
@@ -459,11 +506,13 @@ struct Inspection {
                 text = colour;
             }
         }
-        if (text == background || best >= 4.5) return;
-        wchar_t ratio[16];
-        swprintf(ratio, 16, L"%.2f", best);
+        const bool glyph = IsGlyphButton(control);
+        const double needed = glyph || !IsWindowEnabled(control) ? 3.0 : 4.5;
+        if (text == background || best >= needed) return;
+        wchar_t ratio[48];
+        swprintf(ratio, 48, L"%.2f:1, below %.1f:1", best, needed);
         Add(control, kRuleLowContrast,
-            L"text " + ColorText(text) + L" on " + ColorText(background) + L": " + ratio + L":1, below 4.5:1");
+            std::wstring(glyph ? L"glyph " : L"text ") + ColorText(text) + L" on " + ColorText(background) + L": " + ratio);
     }
 };
 
@@ -484,16 +533,90 @@ std::wstring DescribeControl(HWND control) {
     return text;
 }
 
-std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options) {
+namespace {
+
+// The icon names the form's process missed, as a test build shows them to the inspector.
+std::vector<std::wstring> MissingIconsOfProcess(HWND top) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(top, &pid);
+    const w32::Handle block(OpenFileMappingW(FILE_MAP_READ, FALSE, MissingIconChannelName(pid).c_str()));
+    if (!block) return {};
+    const auto* view = static_cast<const wchar_t*>(MapViewOfFile(block.Get(), FILE_MAP_READ, 0, 0, kMissingIconChannelBytes));
+    if (!view) return {};
+    const std::wstring text(view, wcsnlen(view, kMissingIconChannelBytes / sizeof(wchar_t)));
+    UnmapViewOfFile(view);
+    std::vector<std::wstring> names;
+    for (size_t from = 0, end; (end = text.find(L'\n', from)) != std::wstring::npos; from = end + 1)
+        if (end > from) names.push_back(text.substr(from, end - from));
+    return names;
+}
+
+// The form as it shows now: its controls, its keys, the icons it missed.
+std::vector<Finding> InspectShown(HWND top, const InspectOptions& options) {
     Inspection inspection{top, options, options.formName.empty() ? FormNameOf(top) : options.formName, std::nullopt, {}};
     if (options.pixelRules) inspection.screen = ScreenPixels(top);
     inspection.CheckWindowOnMonitor();
     inspection.Walk(top);
-    for (const std::wstring& name : options.missingIcons)
+    for (inspector::ControlFinding& found : inspector::KeyboardFindings(top))
+        inspection.Add(found.control, found.rule, std::move(found.detail));
+    std::vector<std::wstring> missing = options.missingIcons;
+    if (options.programIcons)
+        for (std::wstring& name : MissingIconsOfProcess(top))
+            if (std::find(missing.begin(), missing.end(), name) == missing.end()) missing.push_back(std::move(name));
+    for (const std::wstring& name : missing)
         inspection.findings.push_back(Finding{inspection.form, L"icon \"" + name + L"\"", kRuleMissingIcon,
                                               L"neither the built-in set nor an icon zip holds it", ClassOf(top),
                                               WindowText(top)});
     return inspection.findings;
+}
+
+// Shows page `page` of a page control as a click on its tab does: the control selects the tab
+// and tells its parent, which shows the page. The notice lives in the parent's process.
+void ShowPage(HWND tabs, int page, HWND top) {
+    SendMessageTimeoutW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(page), 0, SMTO_NORMAL, 30000, nullptr);
+    HWND parent = GetParent(tabs);
+    ControlMemory notice(parent, sizeof(NMHDR));
+    NMHDR header{tabs, static_cast<UINT_PTR>(GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+    if (notice.Write(0, &header, sizeof header)) notice.Send(WM_NOTIFY, header.idFrom);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (OfThisProcess(top))
+        PumpMessages();
+    else
+        FlushMessages(top);
+}
+
+std::vector<HWND> PageControls(HWND top) {
+    std::vector<HWND> found;
+    for (HWND tabs : Children(top, WC_TABCONTROLW))
+        if (SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0) > 1) found.push_back(tabs);
+    return found;
+}
+
+}  // namespace
+
+std::vector<Finding> InspectWindow(HWND top, const InspectOptions& options) {
+    std::vector<Finding> findings = InspectShown(top, options);
+    if (!options.everyPage) return findings;
+    InspectOptions onPage = options;
+    onPage.missingIcons.clear();  // named once
+    onPage.programIcons = false;
+    for (HWND tabs : PageControls(top)) {
+        const int shown = static_cast<int>(SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+        const int count = std::min(static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)), 32);
+        for (int page = 0; page < count; ++page) {
+            if (page == shown) continue;
+            ShowPage(tabs, page, top);
+            for (Finding& f : InspectShown(top, onPage)) {
+                const std::wstring line = f.Line();
+                if (std::any_of(findings.begin(), findings.end(), [&](const Finding& seen) { return seen.Line() == line; }))
+                    continue;
+                f.detail += L" (page " + std::to_wstring(page + 1) + L" of " + DescribeControl(tabs) + L")";
+                findings.push_back(std::move(f));
+            }
+        }
+        ShowPage(tabs, shown, top);
+    }
+    return findings;
 }
 
 bool MatchesPattern(const std::wstring& pattern, const std::wstring& text) {
@@ -586,6 +709,8 @@ void CheckShownForm(HWND form) {
     InspectOptions options;
     options.pixelRules = false;
     options.listEntries = false;
+    options.everyPage = false;  // the test drives the pages itself
+    options.programIcons = false;
     ReportFindings(InspectWindow(form, options));
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Looks at a shown form as a person would: every visible control must lie inside its parent,
-// must not half-cover a sibling, must have room for its caption, must show something on the
-// screen, must show its list entries whole, must draw only icons that exist and, in the dark style, text that can be read. Each
-// failure names the form, the control and the rule, so a list of known findings can hold the
-// ones not mended yet.
+// must not cover a sibling (only a group box, a panel or a page holds controls), must have room
+// for its caption, must show something on the screen, must show its list entries whole, must
+// draw only icons that exist and, in the dark style, text that can be read; the Tab key must
+// reach every control that takes input in the screen's order. Every page of a page control is
+// looked at. Each failure names the form, the control and the rule, so a list of known findings
+// can hold the ones not mended yet.
 #include <windows.h>
 
 #include <string>
@@ -21,6 +23,7 @@ inline constexpr const wchar_t* kRuleItemClipped = L"item-clipped";      // a li
 inline constexpr const wchar_t* kRuleCovered = L"covered";                  // visible, yet nothing of it shows on the screen
 inline constexpr const wchar_t* kRuleMissingIcon = L"missing-icon";        // an icon name no picture holds
 inline constexpr const wchar_t* kRuleLowContrast = L"low-contrast";        // dark style: text below 4.5:1
+inline constexpr const wchar_t* kRuleKeyboard = L"keyboard";  // Tab misses a control, keeps the key, or goes against the screen
 
 struct Finding {
     std::wstring form;     // the name the caller gave, else the window class (or caption)
@@ -40,8 +43,13 @@ struct InspectOptions {
     // Entries of lists: what they hold is the content a user gives them, which the gallery
     // shows; a test's forms hold the test's own data (long temporary paths).
     bool listEntries = true;
+    // Every page of each page control is shown and inspected in turn (the one shown first is
+    // shown again at the end).
+    bool everyPage = true;
     // Icon names the form asked for that nothing holds (the icon loader's record).
     std::vector<std::wstring> missingIcons;
+    // And those the form's process shows (a test build of a program, this process too).
+    bool programIcons = true;
 };
 
 // The name a form is known by: its window class, or its caption when the class is the suite's
@@ -82,6 +90,21 @@ int ReportFindings(const std::vector<Finding>& findings, const KnownFindings& kn
 void CheckShownForm(HWND form);
 // On by default; the gallery turns it off, as it inspects each form itself with every rule.
 void InspectHarnessForms(bool on);
+
+// The controls the keyboard must reach in `top` (of any process): visible, enabled, taking input.
+std::vector<HWND> KeyboardControls(HWND top);
+// The first radio button of the group `control` belongs to (Tab reaches a group at one of its
+// buttons); any other control itself.
+HWND RadioGroupOf(HWND control);
+// Presses Tab (Shift+Tab when `backwards`) with real keys, as often as it takes, on `top`, the
+// foreground window of another process (whose own loop moves the focus), from the control that
+// has the focus until the focus comes back to it or stays put.
+struct TabWalk {
+    std::vector<HWND> focused;    // in order, the control it began on first
+    std::size_t roundStart = 0;   // where in `focused` the round begins that Tab goes again and again
+    bool stuck = false;           // a Tab press left the focus where it was
+};
+TabWalk WalkWithRealTab(HWND top, bool backwards = false, std::size_t limit = 200);
 
 // True when `text` matches `pattern` ("*" any text, case-insensitive).
 bool MatchesPattern(const std::wstring& pattern, const std::wstring& text);

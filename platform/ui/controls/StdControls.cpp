@@ -135,16 +135,35 @@ bool Label::HandleReflected(UINT msg, WPARAM wp, LPARAM, LRESULT&) {
 
 // --- Edit and memo
 
+namespace {
+
+// A read-only field (a path shown, a log) is no Tab stop: the keyboard goes from one control that
+// takes input to the next. A screen reader's user gets them back (SetReadOnlyTabStops).
+template <typename Params>
+Placement FieldPlacement(const Params& params) {
+    Placement placement = PlacementOf(params);
+    if (params.readOnly) placement.tabStop = false;
+    return placement;
+}
+
+}  // namespace
+
 void Edit::Create(Window& parent, const EditParams& params) {
     DWORD style = ES_AUTOHSCROLL;
     if (params.readOnly) style |= ES_READONLY;
     if (params.password) style |= ES_PASSWORD;
-    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
+    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, FieldPlacement(params), false);
     if (params.maxLength > 0) SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(params.maxLength), 0);
 }
 
 bool Edit::ReadOnly() const { return (GetWindowLongW(Handle(), GWL_STYLE) & ES_READONLY) != 0; }
-void Edit::SetReadOnly(bool readOnly) { SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0); }
+
+void Edit::SetReadOnly(bool readOnly) {
+    SendMessageW(Handle(), EM_SETREADONLY, readOnly, 0);
+    // A field that becomes editable is a Tab stop again; one that becomes read-only is none.
+    const LONG style = GetWindowLongW(Handle(), GWL_STYLE);
+    SetWindowLongW(Handle(), GWL_STYLE, readOnly ? (style & ~WS_TABSTOP) : (style | WS_TABSTOP));
+}
 void Edit::SelectAll() { SendMessageW(Handle(), EM_SETSEL, 0, -1); }
 
 bool Edit::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -187,7 +206,21 @@ void Memo::Create(Window& parent, const MemoParams& params) {
     if (params.wantReturns) style |= ES_WANTRETURN;
     if (params.readOnly) style |= ES_READONLY;
     if (!params.hideSelection) style |= ES_NOHIDESEL;
-    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, PlacementOf(params), false);
+    CreateControl(parent, L"EDIT", style, WS_EX_CLIENTEDGE, params.text, FieldPlacement(params), false);
+}
+
+bool Memo::HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    // A memo lets the Tab key move on to the next control, as every other field does: a
+    // multi-line edit asks for every key, and Tab typed into it (a log that is read-only too)
+    // would never leave it.
+    if (msg == WM_GETDLGCODE) {
+        result = DefSubclassProc(Handle(), msg, wp, lp) & ~DLGC_WANTTAB;
+        const auto* key = reinterpret_cast<const MSG*>(lp);
+        if (key && (key->message == WM_KEYDOWN || key->message == WM_CHAR) && key->wParam == VK_TAB)
+            result &= ~DLGC_WANTMESSAGE;
+        return true;
+    }
+    return Edit::HandleMessage(msg, wp, lp, result);
 }
 
 std::vector<std::wstring> Memo::Lines() const {

@@ -132,6 +132,9 @@ public:
     void Create(Window& parent, const MemoParams& params);
     std::vector<std::wstring> Lines() const;
     void SetLines(const std::vector<std::wstring>& lines);
+
+protected:
+    bool HandleMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override;
 };
 
 struct CheckBoxParams {

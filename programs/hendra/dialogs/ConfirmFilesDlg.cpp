@@ -152,6 +152,10 @@ private:
 TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
     PixelsPerInchOnCreate = Dpi();
     CreateControls();
+    // The panels are made in the order their alignment needs; the Tab key follows the screen:
+    // the tree and the list, then the bottom row, its left part before its right.
+    SetWindowPos(paBottom.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(pnRight.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     FitLeftButtons();
     tvFiles.SetImages(icons.imlTree);
     lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
@@ -351,6 +355,8 @@ void TConfirmFiles::FillFileList() {
         model_->SelectNode(at == items_.end() ? -1 : static_cast<int>(at - items_.begin()));
     }
     lvFiles.SetRowCount(static_cast<int>(model_->Rows().size()));
+    // More rows may bring the scroll bar, fewer take it away: the name column follows.
+    AdjustColumns();
     ShowSort();
     lvFiles.Repaint();
     UpdateCounts();
@@ -368,10 +374,13 @@ void TConfirmFiles::UpdateCounts() {
 }
 
 void TConfirmFiles::AdjustColumns() {
+    // The name column takes all the room the date and size leave: a camera's names
+    // ("IMG_20240503_101512.jpg") need it. The list's client width is without its scroll bar.
     const int width = lvFiles.ClientSize().cx;
-    lvFiles.SetColumnWidth(1, Scale(120));
-    lvFiles.SetColumnWidth(2, Scale(70));
-    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - Scale(215)));
+    const int date = Scale(120), size = Scale(70);
+    lvFiles.SetColumnWidth(1, date);
+    lvFiles.SetColumnWidth(2, size);
+    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - date - size));
 }
 
 void TConfirmFiles::ExpandAll(bool expand) {

@@ -7,6 +7,7 @@
 #include "platform/runtime/datetime/DateTimeFormat.h"
 #include "platform/runtime/threads/Synchronize.h"
 #include "programs/hendra/HnHelpers.h"
+#include "suite/core/settings/BuConsts.h"
 #include "suite/core/settings/CvUtils.h"
 #include "suite/core/startup/InitProg.h"
 #include "suite/core/ui/StyleUtils.h"
@@ -47,9 +48,14 @@ constexpr int kQuitGap = 2;  // at least, between the row and Quit
 TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hendra) {
     LoadImages();
     ScaleImageLists(96, Dpi());
+    // The Tab key follows the order of creation: the devices' column, the files and the
+    // settings below them, the status column, the command row.
     CreateControls();
-    LayoutCommandRow();
     CreateSettingControls();
+    CreateStatusControls();
+    LayoutCommandRow();
+    // Read-only fields are Tab stops only for a screen reader.
+    SetReadOnlyTabStops(*this, ScreenReaderActive);
     ConnectEvents();
     pHeight_ = paFileProc.Height();
     RestorePosition();
@@ -88,15 +94,16 @@ TMainForm::TMainForm(THendra& hendra) : ui::Form(MainFormParams()), hendra_(hend
     hendra_.OnFolder = [this](const std::wstring& text) { edLastDir.SetText(text); };
 }
 
+// The small buttons show a glyph only; their hints say what they do.
+void TMainForm::GlyphButton(ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph) {
+    b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .images = &imlGlyphs,
+                      .imageIndex = imlGlyphs.IndexOf(glyph)});
+}
+
 void TMainForm::CreateControls() {
-    // The small buttons show a glyph only; their hints say what they do.
-    auto glyphButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph) {
-        b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .margin = -1, .images = &imlGlyphs,
-                          .imageIndex = imlGlyphs.IndexOf(glyph)});
-    };
     laDevices.Create(*this, {.bounds = {8, 8, 200, 16}, .caption = L"Connected devices"});
     lbDevices.Create(*this, {.bounds = {8, 26, 220, 82}});
-    glyphButton(*this, bbRefresh, {230, 26, 30, 30}, N_(L"Reload device list"), L"refresh");
+    GlyphButton(*this, bbRefresh, {230, 26, 30, 30}, N_(L"Reload device list"), L"refresh");
     gbDevice.Create(*this, {.bounds = {8, 112, 252, 122}});
     laManu.Create(gbDevice, {.bounds = {8, 18, 206, 16}, .caption = L"Manufacturer:", .wordWrap = false});
     laDesc.Create(gbDevice, {.bounds = {8, 38, 236, 16}, .caption = L"Description:", .wordWrap = false});
@@ -114,12 +121,15 @@ void TMainForm::CreateControls() {
                            .columns = {{L"Filename", 147}, {L"Date", 120}, {L"Size", 70}}});
     lvFiles.SetImages(imlTypes.Handle());
     lvFiles.SetHeaderImages(imlHeader.Handle());
+}
+
+void TMainForm::CreateStatusControls() {
     // The status column keeps to the right edge: a window widened for the command row widens it.
     const unsigned wide = ui::akLeft | ui::akTop | ui::akRight;
     laStatus.Create(*this, {.bounds = {642, 8, 200, 16}, .caption = L"Backup status:"});
     edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .anchors = wide, .readOnly = true});
     edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .anchors = wide, .readOnly = true});
-    glyphButton(*this, bbCopy, {860, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
+    GlyphButton(*this, bbCopy, {860, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
     bbCopy.SetAnchors(ui::akTop | ui::akRight);
     meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .anchors = wide, .readOnly = true, .wordWrap = false});
     meProgress.SetFont({L"Courier New", 8, 0});
@@ -159,12 +169,8 @@ void TMainForm::LayoutCommandRow() {
 void TMainForm::CreateSettingControls() {
     laDest.Create(*this, {.bounds = {270, 264, 300, 16}, .caption = L"Destination directory:"});
     edDestDir.Create(*this, {.bounds = {270, 282, 300, 24}, .style = ui::ComboStyle::DropDown, .dropDownCount = 15});
-    auto glyphButton = [&](ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph) {
-        b.Create(parent, {.bounds = bounds, .hint = hint, .layout = blGlyphTop, .images = &imlGlyphs,
-                          .imageIndex = imlGlyphs.IndexOf(glyph)});
-    };
-    glyphButton(*this, bbPhDir, {572, 280, 30, 28}, N_(L"Insert placeholder"), L"placeholder");
-    glyphButton(*this, bbDestDir, {603, 280, 30, 28}, N_(L"Select backup directory"), L"dir-sel");
+    GlyphButton(*this, bbPhDir, {572, 280, 30, 28}, N_(L"Insert placeholder"), L"placeholder");
+    GlyphButton(*this, bbDestDir, {603, 280, 30, 28}, N_(L"Select backup directory"), L"dir-sel");
 
     paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
     cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
@@ -172,7 +178,7 @@ void TMainForm::CreateSettingControls() {
     // As wide as the group allows and two lines high: a translated caption may need both.
     lbComp.Create(paFileProc, {.bounds = {8, 40, 170, 28}, .caption = L"No compression for these types:"});
     NoCompList.Create(paFileProc, {.bounds = {8, 68, 134, 74}, .hint = L"File types not to compress", .columns = 6});
-    glyphButton(paFileProc, bbNoComp, {144, 68, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
+    GlyphButton(paFileProc, bbNoComp, {144, 68, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
 
     gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,

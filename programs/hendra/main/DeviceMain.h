@@ -72,9 +72,11 @@ private:
     void LoadImages();
     void ScaleImageLists(int oldDpi, int newDpi);
     void CreateControls();
+    void GlyphButton(ui::Window& parent, TNxButton& b, ui::Bounds bounds, const wchar_t* hint, const wchar_t* glyph);
     // Sizes the command row's buttons to their captions and keeps Quit at the right edge.
     void LayoutCommandRow();
     void CreateSettingControls();
+    void CreateStatusControls();
     void ConnectEvents();
     void FormShow();
     void FormResize();

@@ -39,6 +39,31 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetBkColor(reinterpret_cast<HDC>(wp), colours->face);
         return reinterpret_cast<LRESULT>(brush);
     }
+    // A page control shows the page (its child) of the tab chosen.
+    if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == static_cast<UINT>(TCN_SELCHANGE)) {
+        HWND tabs = reinterpret_cast<const NMHDR*>(lp)->hwndFrom;
+        const LRESULT chosen = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
+        int index = 0;
+        for (HWND page = GetWindow(tabs, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
+            ShowWindow(page, index++ == chosen ? SW_SHOW : SW_HIDE);
+        return 0;
+    }
+    // A drawn button shows a glyph, a letter "A", in the window's text colour.
+    if (colours && msg == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        HBRUSH brush = CreateSolidBrush(colours->face);
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+        HFONT font = CreateFontW(-20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+        HGDIOBJ old = SelectObject(item->hDC, font);
+        SetTextColor(item->hDC, colours->text);
+        SetBkMode(item->hDC, TRANSPARENT);
+        RECT r = item->rcItem;
+        DrawTextW(item->hDC, L"A", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(item->hDC, old);
+        DeleteObject(font);
+        return TRUE;
+    }
     if (colours && msg == WM_ERASEBKGND) {
         RECT r;
         GetClientRect(hwnd, &r);
@@ -79,10 +104,17 @@ public:
         DestroyWindow(hwnd_);
         DeleteObject(font_);
     }
+    // Controls that take input are Tab stops, as the suite's are; a label holds controls as a
+    // panel does (Tab goes into it).
     HWND Add(const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w, int h, HWND parent = nullptr) {
         static int id = 100;
-        HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent ? parent : hwnd_,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(++id)), GetModuleHandleW(nullptr), nullptr);
+        const bool label = _wcsicmp(cls, L"STATIC") == 0;
+        const bool group = _wcsicmp(cls, L"BUTTON") == 0 && (style & BS_TYPEMASK) == BS_GROUPBOX;
+        const bool readOnly = _wcsicmp(cls, L"EDIT") == 0 && (style & ES_READONLY);
+        if (!label && !group && !readOnly) style |= WS_TABSTOP;
+        HWND child = CreateWindowExW(label ? WS_EX_CONTROLPARENT : 0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h,
+                                     parent ? parent : hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(++id)),
+                                     GetModuleHandleW(nullptr), nullptr);
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
         return child;
     }
@@ -153,6 +185,7 @@ struct RuleCase {
 
 const Colours kDarkColours{RGB(32, 32, 32), RGB(230, 230, 230)};
 const Colours kDarkGreyOnDark{RGB(32, 32, 32), RGB(80, 80, 80)};
+const Colours kBlackOnDark{RGB(32, 32, 32), RGB(0, 0, 0)};
 
 std::vector<RuleCase> RuleCases() {
     return {
@@ -172,6 +205,11 @@ std::vector<RuleCase> RuleCases() {
          [](TestWindow& w, bool faulty) {
              w.Add(L"BUTTON", L"Options", BS_GROUPBOX, 10, 10, 200, 100);
              w.Add(L"BUTTON", L"Start", 0, faulty ? 150 : 110, 40, 90, 25);
+         }},
+        {"ButtonHiddenInsideAList", test::kRuleOverlap, L"Button#* \"Add\"",
+         [](TestWindow& w, bool faulty) {
+             AddList(w, 0, 150, {L"C:\\Data"});
+             w.Add(L"BUTTON", L"Add", 0, faulty ? 40 : 170, 40, 75, 25);
          }},
         {"PushButtonCaptionTooLong", test::kRuleCaptionClipped, L"Button#* \"Edit expressions and more\"",
          [](TestWindow& w, bool faulty) { w.Add(L"BUTTON", L"Edit expressions and more", 0, 10, 10, faulty ? 90 : 180, 25); }},
@@ -198,7 +236,7 @@ std::vector<RuleCase> RuleCases() {
              HWND list = AddList(w, LBS_MULTICOLUMN, 134, {L"zip", L"jpeg", L"mp3", L"docx", L"7z", L"mpeg"});
              SendMessageW(list, LB_SETCOLUMNWIDTH, faulty ? 22 : 44, 0);
          }},
-        {"ReportColumnNarrowerThanItsEntry", test::kRuleItemClipped, L"SysListView32#*",
+        {"ReportColumnNarrowerThanItsEntry", test::kRuleItemClipped, L"SysListView32#* column 2",
          [](TestWindow& w, bool faulty) { AddReport(w, 170, faulty ? 60 : 105); }},
         {"SimpleComboWithNoRoomForItsList", test::kRuleItemClipped, L"ComboBox#*",
          [](TestWindow& w, bool faulty) {
@@ -212,11 +250,62 @@ std::vector<RuleCase> RuleCases() {
              // Created later, so on top: a frame that fills its inside hides what lies in it.
              if (faulty) w.Add(L"STATIC", L"", SS_GRAYRECT, 10, 10, 200, 60);
          }},
+        {"ReadOnlyLogKeepsTheTabKey", test::kRuleKeyboard, L"Edit#* \"copied a.jpg*",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25);
+             // A multi-line edit asks for every key: Tab typed into the log stays there.
+             w.Add(L"EDIT", L"copied a.jpg\r\ncopied b.jpg", WS_BORDER | ES_READONLY | (faulty ? ES_MULTILINE : ES_AUTOHSCROLL),
+                   10, 45, 200, 60);
+             w.Add(L"BUTTON", L"Quit", 0, 10, 120, 75, 25);
+         }},
+        {"ReadOnlyFieldIsATabStop", test::kRuleKeyboard, L"Edit#* \"C:\\Backup\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"EDIT", L"C:\\Backup", WS_BORDER | ES_READONLY | (faulty ? WS_TABSTOP : 0), 10, 10, 200, 21);
+             w.Add(L"BUTTON", L"Change", 0, 215, 9, 75, 23);
+         }},
+        {"ButtonTheTabKeyNeverReaches", test::kRuleKeyboard, L"Button#* \"Options\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25);
+             HWND options = w.Add(L"BUTTON", L"Options", 0, 95, 10, 75, 25);
+             if (faulty) SetWindowLongW(options, GWL_STYLE, GetWindowLongW(options, GWL_STYLE) & ~WS_TABSTOP);
+         }},
+        {"QuitBeforeSettingsInTheRow", test::kRuleKeyboard, L"Button#* \"Settings\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Start", 0, 10, 160, 75, 25);
+             // The Tab order is the order of creation.
+             if (!faulty) w.Add(L"BUTTON", L"Settings", 0, 110, 160, 75, 25);
+             w.Add(L"BUTTON", L"Quit", 0, 210, 160, 75, 25);
+             if (faulty) w.Add(L"BUTTON", L"Settings", 0, 110, 160, 75, 25);
+         }},
+        {"CheckBoxOffItsSecondPage", test::kRuleOutsideParent, L"Button#* \"Hide\"",
+         [](TestWindow& w, bool faulty) {
+             INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
+             InitCommonControlsEx(&init);
+             HWND tabs = w.Add(WC_TABCONTROLW, L"", WS_CLIPCHILDREN, 10, 10, 280, 150);
+             SetWindowLongW(tabs, GWL_EXSTYLE, GetWindowLongW(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+             std::vector<HWND> pages;
+             for (const wchar_t* title : {L"General", L"Tray"}) {
+                 TCITEMW item{};
+                 item.mask = TCIF_TEXT;
+                 item.pszText = const_cast<wchar_t*>(title);
+                 SendMessageW(tabs, TCM_INSERTITEMW, pages.size(), reinterpret_cast<LPARAM>(&item));
+                 pages.push_back(w.Add(L"STATIC", L"", 0, 4, 26, 270, 118, tabs));
+             }
+             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25, pages[0]);
+             w.Add(L"BUTTON", L"Hide", BS_AUTOCHECKBOX, faulty ? 230 : 10, 10, 100, 19, pages[1]);
+             ShowWindow(pages[1], SW_HIDE);
+         }},
         {"IconNoPictureHolds", test::kRuleMissingIcon, L"icon \"list-add\"",
          [](TestWindow& w, bool) { w.Add(L"BUTTON", L"Add", 0, 10, 10, 75, 25); }, {}, false, {L"list-add"}},
         {"DarkGreyTextOnDarkGround", test::kRuleLowContrast, L"Static#* \"Status display time\"",
          [](TestWindow& w, bool) { w.Add(L"STATIC", L"Status display time", SS_LEFTNOWORDWRAP, 10, 10, 150, 15); },
          kDarkGreyOnDark, true},
+        // The white box beside the text stands out: the text itself does not.
+        {"CheckBoxBlackTextOnDarkGround", test::kRuleLowContrast, L"Button#* \"Write log to file\"",
+         [](TestWindow& w, bool) { w.Add(L"BUTTON", L"Write log to file", BS_AUTOCHECKBOX, 10, 10, 150, 19); },
+         kBlackOnDark, true},
+        {"GlyphOnlyButtonDarkOnDark", test::kRuleLowContrast, L"Button#*",
+         [](TestWindow& w, bool) { w.Add(L"BUTTON", L"", BS_OWNERDRAW, 10, 10, 30, 30); }, kDarkGreyOnDark, true},
     };
 }
 
@@ -286,6 +375,20 @@ TEST(Inspector, TheIconLoadersMissesReachTheInspector) {
     ASSERT_EQ(findings.size(), 1u);
     EXPECT_EQ(findings[0].control, L"icon \"no-such-glyph\"");
     ClearMissingIconNames();
+}
+
+// A program shows the names its icon loader missed to the inspector in another process: here
+// the inspector reads this process's own record the same way, without being handed the names.
+TEST(Inspector, TheIconsAProcessMissedReachTheInspectorThroughItsChannel) {
+    ClearMissingIconNames();
+    ui::ImageList list(16);
+    AddBuiltinIcons(list, {L"ok", L"no-such-glyph"});
+    TestWindow window;
+    const auto findings = window.Inspect();
+    ClearMissingIconNames();
+    ASSERT_EQ(findings.size(), 1u) << testing::PrintToString(Lines(findings));
+    EXPECT_EQ(findings[0].control, L"icon \"no-such-glyph\"");
+    EXPECT_TRUE(window.Inspect().empty()) << "a cleared record still reached the inspector";
 }
 
 TEST(KnownFindings, MatchFormControlAndRuleByPattern) {

@@ -10,6 +10,7 @@
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/windows/Form.h"
 #include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -101,6 +102,39 @@ TEST_F(Controls, ContainersAndCommonControlsReportTheirState) {
     EXPECT_EQ(combo.Item(0), L"first");
     ui::Memo memo(form, {.bounds = {220, 300, 260, 60}, .text = L"line 1\r\nline 2\r\n"});
     EXPECT_EQ(memo.Lines(), (std::vector<std::wstring>{L"line 1", L"line 2"}));
+}
+
+// A log is a read-only memo: typed into it with real keys, Tab and Shift+Tab move on, through
+// the form's own loop, as from every other field.
+TEST_F(Controls, TabLeavesAReadOnlyMemo) {
+    ui::Button before(form, {.bounds = {10, 10, 75, 25}, .caption = L"Start"});
+    ui::Memo log(form, {.bounds = {10, 45, 200, 80}, .text = L"copied a.jpg\r\ncopied b.jpg\r\n", .readOnly = true});
+    ui::Button after(form, {.bounds = {10, 135, 75, 25}, .caption = L"Quit"});
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    for (const auto& [shift, expected] : {std::pair{false, after.Handle()}, std::pair{true, before.Handle()}}) {
+        log.SetFocus();
+        ASSERT_EQ(GetFocus(), log.Handle());
+        test::TypeKey(VK_TAB, shift ? std::initializer_list<UINT>{VK_SHIFT} : std::initializer_list<UINT>{});
+        const DWORD start = GetTickCount();
+        const UINT_PTR tick = SetTimer(nullptr, 0, 50, nullptr);  // the loop waits for messages
+        ui::RunMessageLoop([&] { return GetFocus() != log.Handle() || GetTickCount() - start > 3000; });
+        KillTimer(nullptr, tick);
+        EXPECT_EQ(GetFocus(), expected) << (shift ? "Shift+Tab" : "Tab") << " went to " << test::Narrow(test::WindowText(GetFocus()));
+    }
+}
+
+// A read-only field is no Tab stop; made editable it is one, and read-only again none.
+TEST_F(Controls, AReadOnlyFieldIsATabStopOnlyWhileEditable) {
+    ui::Edit path(form, {.bounds = {10, 10, 200, 22}, .readOnly = true});
+    ui::Memo log(form, {.bounds = {10, 40, 200, 60}, .readOnly = true});
+    auto tabStop = [](const ui::Window& w) { return (GetWindowLongW(w.Handle(), GWL_STYLE) & WS_TABSTOP) != 0; };
+    EXPECT_FALSE(tabStop(path));
+    EXPECT_FALSE(tabStop(log));
+    path.SetReadOnly(false);
+    EXPECT_TRUE(tabStop(path));
+    path.SetReadOnly(true);
+    EXPECT_FALSE(tabStop(path));
 }
 
 TEST_F(Controls, HintShortPartIsTheTooltipAndTheWholeIsKept) {

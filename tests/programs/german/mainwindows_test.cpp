@@ -29,54 +29,14 @@ protected:
         journal_ = folder_ + L"\\messages.txt";
     }
 
-    // The program in the test's folder with its catalogues, the backup program's stand-in beside it
-    // (the programs look for it there) and a setup uninstaller for Ostrop to find.
-    std::wstring Install(const std::wstring& exe) {
-        const std::wstring bin = test::BinaryDir() + L"\\bin\\";
-        CopyFileW((bin + exe).c_str(), (folder_ + L"\\" + exe).c_str(), FALSE);
-        CopyFileW((test::BinaryDir() + L"\\tests\\corvex\\Corvex.exe").c_str(), (folder_ + L"\\Corvex.exe").c_str(), FALSE);
-        test::WriteFileBytes(folder_ + L"\\unins000.exe", "stand-in");
-        WIN32_FIND_DATAW language{};
-        HANDLE languages = FindFirstFileW((bin + L"locale\\*").c_str(), &language);
-        while (languages != INVALID_HANDLE_VALUE) {
-            const std::wstring name = language.cFileName;
-            if (name != L"." && name != L"..") {
-                const std::wstring from = bin + L"locale\\" + name + L"\\LC_MESSAGES\\";
-                const std::wstring to = folder_ + L"\\locale\\" + name + L"\\LC_MESSAGES\\";
-                CreateDirectoryW((folder_ + L"\\locale").c_str(), nullptr);
-                CreateDirectoryW((folder_ + L"\\locale\\" + name).c_str(), nullptr);
-                CreateDirectoryW(to.c_str(), nullptr);
-                WIN32_FIND_DATAW mo{};
-                HANDLE catalogues = FindFirstFileW((from + L"*.mo").c_str(), &mo);
-                while (catalogues != INVALID_HANDLE_VALUE) {
-                    CopyFileW((from + mo.cFileName).c_str(), (to + mo.cFileName).c_str(), FALSE);
-                    if (!FindNextFileW(catalogues, &mo)) break;
-                }
-                if (catalogues != INVALID_HANDLE_VALUE) FindClose(catalogues);
-            }
-            if (!FindNextFileW(languages, &language)) break;
-        }
-        if (languages != INVALID_HANDLE_VALUE) FindClose(languages);
-        return folder_ + L"\\" + exe;
-    }
-
-    // A mail-client profile for Quilmar to show.
-    void AddMailProfile() {
-        const std::wstring profile = folder_ + L"\\Profiles\\a.default";
-        CreateDirectoryW((folder_ + L"\\Profiles").c_str(), nullptr);
-        CreateDirectoryW(profile.c_str(), nullptr);
-        test::WriteFileBytes(profile + L"\\prefs.js", "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n");
-        test::WriteFileBytes(folder_ + L"\\profiles.ini",
-                             "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/a.default\r\nDefault=1\r\n");
-    }
+    std::wstring Install(const std::wstring& exe) { return helpers_test::InstallProgram(exe, folder_); }
+    void AddMailProfile() { helpers_test::AddMailProfile(folder_); }
 
     // Starts the program, reads its window and the messages it asked on the way, and ends it.
     void Check(const std::wstring& exe, const std::wstring& args) {
         const auto english = EnglishWithGerman();
         ASSERT_GT(english.size(), 500u);
-        std::map<std::wstring, std::wstring> env{{L"SUITE_MSG_JOURNAL", journal_}, {L"SUITE_QM_MAILCLIENT_DIR", folder_}, {L"SUITE_QM_DOCUMENTS_DIR", folder_},
-                                                 {L"SUITE_EVENT_SOURCE", L"present"}, {L"SUITE_TEST_LOGON_TYPE", L"2"}};
-        env[L"SUITE_TASK_SCHEDULER"] = folder_;
+        const std::map<std::wstring, std::wstring> env = helpers_test::ProgramEnvironment(folder_, journal_);
         test::ChildProcess program(L"\"" + Install(exe) + L"\" " + args + L" /lang:de",
                                    env,
                                    folder_);

@@ -4,6 +4,7 @@
 // windows of a process.
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,56 @@ inline HWND ChildWithText(HWND parent, const std::wstring& text) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// The program `exe` of the build installed in `folder` with its catalogues, the backup
+// program's stand-in beside it (the programs look for it there) and a setup uninstaller for
+// Ostrop to find; returns the program's path.
+inline std::wstring InstallProgram(const std::wstring& exe, const std::wstring& folder) {
+    const std::wstring bin = test::BinaryDir() + L"\\bin\\";
+    CopyFileW((bin + exe).c_str(), (folder + L"\\" + exe).c_str(), FALSE);
+    CopyFileW((test::BinaryDir() + L"\\tests\\corvex\\Corvex.exe").c_str(), (folder + L"\\Corvex.exe").c_str(), FALSE);
+    test::WriteFileBytes(folder + L"\\unins000.exe", "stand-in");
+    WIN32_FIND_DATAW language{};
+    HANDLE languages = FindFirstFileW((bin + L"locale\\*").c_str(), &language);
+    while (languages != INVALID_HANDLE_VALUE) {
+        const std::wstring name = language.cFileName;
+        if (name != L"." && name != L"..") {
+            const std::wstring from = bin + L"locale\\" + name + L"\\LC_MESSAGES\\";
+            const std::wstring to = folder + L"\\locale\\" + name + L"\\LC_MESSAGES\\";
+            CreateDirectoryW((folder + L"\\locale").c_str(), nullptr);
+            CreateDirectoryW((folder + L"\\locale\\" + name).c_str(), nullptr);
+            CreateDirectoryW(to.c_str(), nullptr);
+            WIN32_FIND_DATAW mo{};
+            HANDLE catalogues = FindFirstFileW((from + L"*.mo").c_str(), &mo);
+            while (catalogues != INVALID_HANDLE_VALUE) {
+                CopyFileW((from + mo.cFileName).c_str(), (to + mo.cFileName).c_str(), FALSE);
+                if (!FindNextFileW(catalogues, &mo)) break;
+            }
+            if (catalogues != INVALID_HANDLE_VALUE) FindClose(catalogues);
+        }
+        if (!FindNextFileW(languages, &language)) break;
+    }
+    if (languages != INVALID_HANDLE_VALUE) FindClose(languages);
+    return folder + L"\\" + exe;
+}
+
+// A mail-client profile in `folder` for Quilmar to show.
+inline void AddMailProfile(const std::wstring& folder) {
+    const std::wstring profile = folder + L"\\Profiles\\a.default";
+    CreateDirectoryW((folder + L"\\Profiles").c_str(), nullptr);
+    CreateDirectoryW(profile.c_str(), nullptr);
+    test::WriteFileBytes(profile + L"\\prefs.js", "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n");
+    test::WriteFileBytes(folder + L"\\profiles.ini",
+                         "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/a.default\r\nDefault=1\r\n");
+}
+
+// The test doubles of a program installed in `folder`: its messages to `journal`, the mail
+// client's and documents folders, the event log's source, the logon and the Task Scheduler.
+inline std::map<std::wstring, std::wstring> ProgramEnvironment(const std::wstring& folder, const std::wstring& journal) {
+    return {{L"SUITE_MSG_JOURNAL", journal},         {L"SUITE_QM_MAILCLIENT_DIR", folder},
+            {L"SUITE_QM_DOCUMENTS_DIR", folder},     {L"SUITE_EVENT_SOURCE", L"present"},
+            {L"SUITE_TEST_LOGON_TYPE", L"2"},        {L"SUITE_TASK_SCHEDULER", folder}};
 }
 
 }  // namespace helpers_test

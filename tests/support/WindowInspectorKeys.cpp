@@ -1,0 +1,219 @@
+// The inspector's keyboard rule. The suite's forms hand their keys to IsDialogMessage, whose
+// Tab goes through GetNextDlgTabItem (into the children of a window marked as a control parent:
+// panels, group boxes, pages), unless the focused control asks for the key itself: walking
+// GetNextDlgTabItem and asking each control for its dialog code is what the Tab key does, for a
+// form of this process or of another.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <set>
+
+#include "tests/support/Gui.h"
+#include "tests/support/WindowInspector.h"
+#include "tests/support/WindowInspectorRules.h"
+
+namespace test::inspector {
+
+bool IsClass(HWND hwnd, const wchar_t* cls) { return _wcsicmp(ClassOf(hwnd).c_str(), cls) == 0; }
+
+namespace {
+
+bool IsAnyClass(HWND hwnd, std::initializer_list<const wchar_t*> classes) {
+    return std::any_of(classes.begin(), classes.end(), [&](const wchar_t* cls) { return IsClass(hwnd, cls); });
+}
+
+bool IsEdit(HWND hwnd) { return IsAnyClass(hwnd, {L"Edit", L"RichEdit20W", L"RICHEDIT50W"}); }
+
+bool IsReadOnlyEdit(HWND hwnd) { return IsEdit(hwnd) && (StyleOf(hwnd) & ES_READONLY); }
+
+bool IsRadio(HWND hwnd) {
+    const LONG type = StyleOf(hwnd) & BS_TYPEMASK;
+    return IsClass(hwnd, L"Button") && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
+
+// A control a user works with from the keyboard.
+bool TakesInput(HWND hwnd) {
+    if (IsClass(hwnd, L"Button")) return (StyleOf(hwnd) & BS_TYPEMASK) != BS_GROUPBOX;
+    if (IsEdit(hwnd)) return !(StyleOf(hwnd) & ES_READONLY);
+    return IsAnyClass(hwnd, {L"ComboBox", L"ComboBoxEx32", L"ListBox", WC_LISTVIEWW, WC_TREEVIEWW, L"SysDateTimePick32",
+                             L"SysMonthCal32", L"msctls_trackbar32", L"msctls_hotkey32"});
+}
+
+// Windows whose children are parts of their own (a combo box's edit, a list view's header).
+bool HasParts(HWND hwnd) { return TakesInput(hwnd) || IsEdit(hwnd); }
+
+// Shown and usable: it and every window up to the form visible and enabled.
+bool Usable(HWND hwnd, HWND top) {
+    if (!IsWindowVisible(hwnd)) return false;
+    for (HWND up = hwnd; up && up != top; up = GetParent(up))
+        if (StyleOf(up) & WS_DISABLED) return false;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return r.right > r.left && r.bottom > r.top;
+}
+
+void Collect(HWND parent, HWND top, std::vector<HWND>& controls) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!Usable(child, top)) continue;
+        controls.push_back(child);
+        if (!HasParts(child)) Collect(child, top, controls);
+    }
+}
+
+// The Tab key's way through the form from its first stop, as GetNextDlgTabItem gives it.
+std::vector<HWND> TabWalk(HWND top, bool backwards) {
+    std::vector<HWND> walk;
+    const HWND first = GetNextDlgTabItem(top, nullptr, backwards);
+    std::set<HWND> seen;
+    for (HWND at = first; at && at != top && seen.insert(at).second && walk.size() < 1000;
+         at = GetNextDlgTabItem(top, at, backwards))
+        walk.push_back(at);
+    return walk;
+}
+
+// The control's answer to WM_GETDLGCODE for a Tab key typed into it: IsDialogMessage asks it so
+// before it moves the focus. The system carries the message it hands over to the control's
+// process, as it does for its own messages' pointers.
+LRESULT DialogCodeForTab(HWND control) {
+    // A combo box types into its edit part.
+    if (HWND edit = FindWindowExW(control, nullptr, L"Edit", nullptr); edit && IsClass(control, L"ComboBox")) control = edit;
+    MSG msg{};
+    msg.hwnd = control;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_TAB;
+    DWORD_PTR code = 0;
+    SendMessageTimeoutW(control, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&msg), SMTO_NORMAL, 30000, &code);
+    return static_cast<LRESULT>(code);
+}
+
+// The ancestor of `control` (or itself) that is a child of `parent`.
+HWND BelowParent(HWND control, HWND parent) {
+    while (control && GetParent(control) != parent) control = GetParent(control);
+    return control;
+}
+
+// The nearest window that holds both (the form at most).
+HWND CommonParent(HWND a, HWND b, HWND top) {
+    for (HWND up = GetParent(a); up; up = GetParent(up))
+        if (up == top || IsChild(up, b)) return up;
+    return top;
+}
+
+// Whether going from `from` to `to` follows the screen: rows top to bottom, left to right in a
+// row, a group's controls together. Both are compared as the windows that hold them side by
+// side, so a step out of a group compares the group. A step up is a new column: it must go to
+// the right.
+bool FollowsTheScreen(HWND from, HWND to, HWND top) {
+    const HWND parent = CommonParent(from, to, top);
+    RECT a{}, b{};
+    GetWindowRect(BelowParent(from, parent), &a);
+    GetWindowRect(BelowParent(to, parent), &b);
+    const int tolerance = MulDiv(2, static_cast<int>(GetDpiForWindow(top) ? GetDpiForWindow(top) : 96), 96);
+    const bool below = b.top >= a.bottom - tolerance;
+    const bool above = b.bottom <= a.top + tolerance;
+    if (below) return true;
+    if (above) return b.left >= (a.left + a.right) / 2;
+    return b.left >= a.left;  // the same row
+}
+
+// The first window of the radio group `radio` belongs to (the group runs from a WS_GROUP window
+// to the next).
+HWND GroupOf(HWND radio) {
+    HWND at = radio;
+    while (!(StyleOf(at) & WS_GROUP))
+        if (HWND before = GetWindow(at, GW_HWNDPREV))
+            at = before;
+        else
+            break;
+    return at;
+}
+
+}  // namespace
+
+std::vector<ControlFinding> KeyboardFindings(HWND top) {
+    std::vector<ControlFinding> findings;
+    std::vector<HWND> controls;
+    Collect(top, top, controls);
+    const std::vector<HWND> forward = TabWalk(top, false);
+    const std::set<HWND> reached(forward.begin(), forward.end());
+    std::set<HWND> radioGroupsReached;
+    for (HWND stop : forward)
+        if (IsRadio(stop)) radioGroupsReached.insert(GroupOf(stop));
+
+    for (HWND control : controls) {
+        if (IsReadOnlyEdit(control) && reached.count(control))
+            findings.push_back({control, kRuleKeyboard, L"a read-only field is a Tab stop"});
+        if (TakesInput(control) && !reached.count(control) &&
+            !(IsRadio(control) && radioGroupsReached.count(GroupOf(control)))) {
+            std::wstring detail = L"the Tab key never reaches it";
+            if (!(StyleOf(control) & WS_TABSTOP)) detail += L" (it is no Tab stop)";
+            findings.push_back({control, kRuleKeyboard, detail});
+        }
+        // A read-only field can still take the focus from the mouse: Tab must leave it too.
+        if ((TakesInput(control) || IsEdit(control)) && (DialogCodeForTab(control) & (DLGC_WANTTAB | DLGC_WANTMESSAGE)))
+            findings.push_back({control, kRuleKeyboard, L"keeps the Tab key: Tab typed there never moves on"});
+    }
+
+    for (size_t i = 1; i < forward.size(); ++i)
+        if (!FollowsTheScreen(forward[i - 1], forward[i], top))
+            findings.push_back({forward[i], kRuleKeyboard,
+                                L"Tab comes here from " + DescribeControl(forward[i - 1]) + L", against the screen's order"});
+
+    std::vector<HWND> backward = TabWalk(top, true);
+    std::reverse(backward.begin(), backward.end());
+    if (!backward.empty() && !forward.empty() && backward != forward) {
+        // Shift+Tab goes the same way back; the first stop where the two differ is named.
+        size_t at = 0;
+        while (at < forward.size() && at < backward.size() && forward[at] == backward[at]) ++at;
+        HWND where = at < forward.size() ? forward[at] : backward[at];
+        findings.push_back({where, kRuleKeyboard, L"Shift+Tab does not go back the way Tab came"});
+    }
+    return findings;
+}
+
+}  // namespace test::inspector
+
+namespace test {
+
+std::vector<HWND> KeyboardControls(HWND top) {
+    std::vector<HWND> controls;
+    inspector::Collect(top, top, controls);
+    std::erase_if(controls, [](HWND control) { return !inspector::TakesInput(control); });
+    return controls;
+}
+
+HWND RadioGroupOf(HWND control) { return inspector::IsRadio(control) ? inspector::GroupOf(control) : control; }
+
+TabWalk WalkWithRealTab(HWND top, bool backwards, std::size_t limit) {
+    TabWalk walk;
+    const auto press = [&](HWND from) {
+        TypeKey(VK_TAB, backwards ? std::initializer_list<UINT>{VK_SHIFT} : std::initializer_list<UINT>{});
+        HWND next = from;
+        WaitForCondition([&] { return (next = FocusOfThread(top)) != from; }, 3000);
+        return next;
+    };
+    HWND at = FocusOfThread(top);
+    // The window itself has the focus until a first Tab gives it to a control.
+    if (at == top) at = press(top);
+    if (!at || at == top) return walk;
+    walk.focused.push_back(at);
+    while (walk.focused.size() <= limit) {
+        const HWND next = press(at);
+        if (next == at) {
+            walk.stuck = true;
+            break;
+        }
+        // Round once: back where it began (or, when it began outside the round, where it came
+        // round to).
+        if (const auto seen = std::find(walk.focused.begin(), walk.focused.end(), next); seen != walk.focused.end()) {
+            walk.roundStart = static_cast<std::size_t>(seen - walk.focused.begin());
+            break;
+        }
+        walk.focused.push_back(at = next);
+    }
+    return walk;
+}
+
+}  // namespace test
