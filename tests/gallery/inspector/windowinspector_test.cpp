@@ -126,6 +126,7 @@ public:
         test::InspectOptions options;
         options.formName = L"test window";
         options.darkStyle = dark;
+        options.keyboard = true;
         options.missingIcons = std::move(missingIcons);
         return test::InspectWindow(hwnd_, options);
     }

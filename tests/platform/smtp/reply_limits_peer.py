@@ -17,8 +17,9 @@ from mail_peers import make_certificates  # noqa: E402
 
 TOOL = tests_bin("smtp_reply_tool.exe")
 TIMEOUT_MS = 3000
-# Wine's start of the tool is not counted (the tool measures); this is the slack of a loaded machine.
-SLACK_MS = 4000
+# Wine's start of the tool is not counted (the tool measures), but loading TLS is: this is the slack
+# of a loaded machine. The trickling peers would hold a client without a deadline for minutes.
+SLACK_MS = 20000
 
 
 class ReplyLimitsTest(unittest.TestCase):

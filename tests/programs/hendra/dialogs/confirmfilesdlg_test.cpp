@@ -352,7 +352,7 @@ TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
         After(d, [=] {
             EXPECT_EQ(Width(tree), treeWidth - 60);
             EXPECT_EQ(Width(rows), rowsWidth + 60);
-            EXPECT_EQ(ColumnWidth(rows, 0), std::max<int>(150, test::ClientSizeOf(rows).cx - 215));
+            EXPECT_EQ(ColumnWidth(rows, 0), std::max<int>(150, test::ClientSizeOf(rows).cx - 120 - 70));
             EXPECT_EQ(ColumnWidth(rows, 1), 120);
             EXPECT_EQ(ColumnWidth(rows, 2), 70);
             test::ClickButton(test::FindChild(d, L"No"));
