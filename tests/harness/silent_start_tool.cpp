@@ -4,6 +4,9 @@
 //   abort            aborts without printing
 //   print-then-fail  prints, then ends with 5
 //   ok               prints the start and ends with 0
+//   no-display       at its first start says, as a GUI test program does, that it has no display
+//                    and ends with 9; then as ok
+//   program-display  says, as a program does, that it has no display and ends with 9
 // Usage: silent_start_tool COUNTER-FILE MODE [ignored...]
 #include <windows.h>
 
@@ -30,6 +33,11 @@ int wmain(int argc, wchar_t** argv) {
     if (mode == L"print-then-fail") {
         std::printf("printed, then failed\n");
         return 5;
+    }
+    if ((mode == L"no-display" && starts == 1) || mode == L"program-display") {
+        std::fprintf(stderr, "%s cannot show its window and ends: no usable display was found (cannot create a "
+                     "window, system error 1400)\n", mode == L"no-display" ? "test program" : "kalvo");
+        return 9;
     }
     std::printf("ran at start %d\n", starts);
     return 0;

@@ -1,6 +1,6 @@
 """The test runner's Wine wrapper (scripts/wine-run --again-if-silent) starts a program again
 only when Wine lost it while it started: the Wine process ended by a signal within seconds,
-having printed nothing. Any exit code or abort of the program itself stands, printed or not,
+having printed nothing, or a test program that Wine gave no display said so and ended with 9. Any exit code or abort of the program itself stands, printed or not,
 however early. A stand-in for `wine` on the PATH loses its first starts (SIGKILL) to show the
 fault. Each new start is said in the output and listed in SUITE_BINARY_DIR/started-again.txt.
 The wrapper's --prefix wins over an exported WINEPREFIX."""
@@ -49,6 +49,9 @@ cases = [
     (["--again-if-silent"], "ok", "lost", 9, 137, 0, 3, "", 2),
     (["--again-if-silent"], "ok", "printed", 9, 137, 0, 1, "printed", 0),
     (["--again-if-silent"], "ok", "late", 9, 137, 0, 1, "", 0),
+    (["--again-if-silent"], "no-display", "", 0, 0, 2, 2, "ran at start 2", 1),
+    # A program (not a test program) without a display is what its test looks at.
+    (["--again-if-silent"], "program-display", "", 0, 9, 1, 1, "kalvo cannot show its window", 0),
     # Without the option the wrapper becomes Wine: the signal ends it.
     ([], "ok", "lost", 1, -9, 0, 1, "", 0),
 ]

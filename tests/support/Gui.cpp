@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <iterator>
 #include <mutex>
@@ -541,4 +542,37 @@ void FlushMessages(HWND wnd) {
 
 bool SaveScreenshot(const std::wstring& path) { return WritePng(path, DisplayPixels()); }
 
+}  // namespace test
+
+namespace test {
+namespace {
+
+// Wine gives a process its display driver when the process makes its first window, by asking the
+// session's desktop; a desktop that does not answer in time (a loaded machine) leaves the process
+// without one for good, and every window it makes fails with "invalid window handle". That is
+// Wine losing the program at start, not a fault of the test: a GUI test program tries a window
+// before its first test, and without one says so as the programs do and ends with their code
+// for it, which scripts/wine-run takes for a start to try again.
+class DisplayAtStart : public testing::Environment {
+public:
+    void SetUp() override {
+        HWND probe = CreateWindowExW(WS_EX_TOOLWINDOW, L"Static", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        if (probe) {
+            DestroyWindow(probe);
+            return;
+        }
+        const unsigned long error = GetLastError();
+        std::fprintf(stderr,
+                     "test program cannot show its window and ends: no usable display was found (cannot create a "
+                     "window, system error %lu)\n",
+                     error);
+        std::fflush(stderr);
+        ExitProcess(9);
+    }
+};
+
+[[maybe_unused]] testing::Environment* const displayAtStart = testing::AddGlobalTestEnvironment(new DisplayAtStart);
+
+}  // namespace
 }  // namespace test
