@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/programs/helpers/HelperProcess.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Gui.h"
@@ -25,7 +26,24 @@ struct Program {
     const wchar_t* exe;
     const wchar_t* args;
     const wchar_t* button;  // the caption of the button Enter presses; it opens a window
+    // Puts what the program needs to show its main window at once into the folder it is
+    // installed in; returns further arguments.
+    std::wstring (*prepare)(const std::wstring& folder) = nullptr;
 };
+
+// Quilmar with a profile that holds mail and a backup folder chosen before: no first-start
+// questions come before its window.
+std::wstring PrepareQuilmar(const std::wstring& folder) {
+    const std::wstring mail = folder + L"\\Profiles\\a.default\\mail";
+    CreateDirectoryW(mail.c_str(), nullptr);
+    CreateDirectoryW((mail + L"\\Local Folders").c_str(), nullptr);
+    CreateDirectoryW((folder + L"\\Backup").c_str(), nullptr);
+    const std::wstring settings = folder + L"\\Quilmar.ini";
+    auto ini = TUnicodeIniFile::CreateForWrite(settings, false);
+    ini->WriteString(L"Config", L"BackupDirectory", folder + L"\\Backup");
+    ini->Commit();
+    return L"\"/ini:" + settings + L"\"";
+}
 
 // The process's largest visible top-level window: its main window.
 HWND LargestWindowOf(DWORD pid) {
@@ -66,7 +84,8 @@ protected:
     // Starts the program and waits for its main window in front.
     HWND Start(const Program& p) {
         process_ = std::make_unique<test::ChildProcess>(
-            L"\"" + helpers_test::InstallProgram(p.exe, folder_) + L"\" " + p.args,
+            L"\"" + helpers_test::InstallProgram(p.exe, folder_) + L"\" " + p.args + L" " +
+                (p.prepare ? p.prepare(folder_) : std::wstring()),
             helpers_test::ProgramEnvironment(folder_, folder_ + L"\\messages.txt"), folder_);
         if (!test::WaitForCondition([&] { return helpers_test::TopWindowOf(process_->Id(), nullptr, true) != nullptr; }, 60000))
             return nullptr;
@@ -154,7 +173,9 @@ TEST_P(KeyboardWalk, TabReachesEveryControlOnceAndEnterPressesAButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindows, KeyboardWalk,
-                         testing::Values(Program{L"lunsett.exe", L"", L"+"},
+                         testing::Values(Program{L"quilmar.exe", L"", L"Files", PrepareQuilmar},
+                                         Program{L"kalvo.exe", L"", L"Select backup task"},
+                                         Program{L"lunsett.exe", L"", L"+"},
                                          Program{L"hendra.exe", L"", L"Settings"},
                                          Program{L"wardel.exe", L"/force", L"Add directory"}),
                          [](const testing::TestParamInfo<Program>& info) {
