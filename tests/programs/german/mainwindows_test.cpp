@@ -77,10 +77,10 @@ TEST_F(GermanMainWindow, Quilmar) {
     AddMailProfile();
     Check(L"quilmar.exe", L"");
 }
-TEST_F(GermanMainWindow, Lunsett) { Check(L"lunsett.exe", L""); }
+// With a settings file of its own: a group another test added in English is that test's data.
+TEST_F(GermanMainWindow, Lunsett) { Check(L"lunsett.exe", L"\"/ini:" + folder_ + L"\\Lunsett.ini\""); }
 TEST_F(GermanMainWindow, Hendra) { Check(L"hendra.exe", L""); }
-// Kalvo closes its window when it cannot reach the Task Scheduler (here, always): its German
-// window is read in process, against the in-memory scheduler, with its own tests.
+TEST_F(GermanMainWindow, Kalvo) { Check(L"kalvo.exe", L""); }
 TEST_F(GermanMainWindow, Wardel) { Check(L"wardel.exe", L"/force"); }
 TEST_F(GermanMainWindow, Ostrop) { Check(L"ostrop.exe", L""); }
 TEST_F(GermanMainWindow, Fenrik) { Check(L"fenrik.exe", L""); }

@@ -45,6 +45,9 @@ std::wstring PrepareQuilmar(const std::wstring& folder) {
     return L"\"/ini:" + settings + L"\"";
 }
 
+// Lunsett with a settings file of the test's own: the groups its walk adds stay there.
+std::wstring PrepareLunsett(const std::wstring& folder) { return L"\"/ini:" + folder + L"\\Lunsett.ini\""; }
+
 // The process's largest visible top-level window: its main window.
 HWND LargestWindowOf(DWORD pid) {
     struct Search {
@@ -175,7 +178,7 @@ TEST_P(KeyboardWalk, TabReachesEveryControlOnceAndEnterPressesAButton) {
 INSTANTIATE_TEST_SUITE_P(MainWindows, KeyboardWalk,
                          testing::Values(Program{L"quilmar.exe", L"", L"Files", PrepareQuilmar},
                                          Program{L"kalvo.exe", L"", L"Select backup task"},
-                                         Program{L"lunsett.exe", L"", L"+"},
+                                         Program{L"lunsett.exe", L"", L"+", PrepareLunsett},
                                          Program{L"hendra.exe", L"", L"Settings"},
                                          Program{L"wardel.exe", L"/force", L"Add directory"}),
                          [](const testing::TestParamInfo<Program>& info) {
