@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Font.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 #include "platform/win32/Handles.h"
@@ -163,13 +164,7 @@ void TFileRows::ShowSortIcon(int column, int icon) {
 }
 
 int TFileRows::TextWidth(const std::wstring& text) const {
-    HDC dc = GetDC(Handle());
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(Handle(), dc);
-    return static_cast<int>(size.cx);
+    return static_cast<int>(ui::MeasureText(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)), text).cx);
 }
 
 int TFileRows::RowAt(POINT client) const {

@@ -11,6 +11,7 @@
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/controls/HintWindow.h"
+#include "platform/ui/look/Font.h"
 #include "platform/ui/look/Palette.h"
 #include "programs/hendra/dialogs/ConfirmFilesDlg.h"
 #include "programs/hendra/dialogs/ConfirmFilesModel.h"
@@ -383,12 +384,7 @@ bool NameDrawnWhole(HWND rows, const std::wstring& name, int width) {
     ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(SendMessageW(rows, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), &iconWidth,
                           &iconHeight);
     const TCellSpan span = CellTextSpan(0, width, iconWidth, static_cast<int>(GetDpiForWindow(rows)));
-    HDC dc = GetDC(rows);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(rows, WM_GETFONT, 0, 0)));
-    SIZE need{};
-    GetTextExtentPoint32W(dc, name.c_str(), static_cast<int>(name.size()), &need);
-    SelectObject(dc, old);
-    ReleaseDC(rows, dc);
+    const SIZE need = ui::MeasureText(reinterpret_cast<HFONT>(SendMessageW(rows, WM_GETFONT, 0, 0)), name);
     return FitText(name, span.right - span.left, [&](const std::wstring&) { return static_cast<int>(need.cx); }) == name;
 }
 
