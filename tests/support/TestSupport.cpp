@@ -55,6 +55,15 @@ TempDir::~TempDir() { RemoveTree(path_); }
 
 std::wstring TempDir::File(const std::wstring& name) const { return path_ + L"\\" + name; }
 
+std::wstring MakeDeepFolder(const std::wstring& base, size_t length) {
+    std::wstring deep = base;
+    while (deep.size() < length) {
+        deep += L"\\" + std::wstring(40, L'd');
+        if (!CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr)) return {};
+    }
+    return deep;
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               0, nullptr);

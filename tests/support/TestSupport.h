@@ -22,6 +22,11 @@ private:
     std::wstring path_;
 };
 
+// Folders made one inside the other below `base` until the path is at least `length` long
+// (made through the "\\?\" form, so past MAX_PATH too): the deepest one's path without the
+// prefix, or empty when a folder could not be made.
+std::wstring MakeDeepFolder(const std::wstring& base, size_t length);
+
 std::string ReadFileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 bool FileExists(const std::wstring& path);

@@ -132,6 +132,7 @@ private:
     void UpdateNodeItems();
     void FillFileList();
     void UpdateCounts();
+    void FitDataColumns();
     void AdjustColumns();
     void ShowSort();
     void Search(bool next);
@@ -144,6 +145,7 @@ private:
     TFileTransferList* FileList = nullptr;
     std::vector<HTREEITEM> items_;  // tree item of each model node
     int PixelsPerInchOnCreate = 96;
+    int dateWidth_ = 0, sizeWidth_ = 0;  // what the date and size columns need, set by FitDataColumns
     TContextMode CtxMd = cmNone;
     bool DirMode = false;
     bool RestoreMode = false;
@@ -226,6 +228,7 @@ TConfirmFiles::TConfirmFiles() : ui::Form(ConfirmFormParams()), icons(Dpi()) {
         tvFiles.SetImages(icons.imlTree);
         lvFiles.SetImages(icons.imlFileView, icons.imlHeader);
         if (!DirMode) FitLeftButtons();
+        FitDataColumns();
         AdjustColumns();
     };
 }
@@ -355,7 +358,9 @@ void TConfirmFiles::FillFileList() {
         model_->SelectNode(at == items_.end() ? -1 : static_cast<int>(at - items_.begin()));
     }
     lvFiles.SetRowCount(static_cast<int>(model_->Rows().size()));
-    // More rows may bring the scroll bar, fewer take it away: the name column follows.
+    // Other rows may need other widths, and more rows may bring the scroll bar, fewer take it
+    // away: the columns follow.
+    FitDataColumns();
     AdjustColumns();
     ShowSort();
     lvFiles.Repaint();
@@ -373,14 +378,27 @@ void TConfirmFiles::UpdateCounts() {
     lbSize.SetText(model_->SizeText());
 }
 
+// The date and size columns are as wide as their widest text (and their caption with the sort
+// icon) needs, so that the name column keeps all the rest.
+void TConfirmFiles::FitDataColumns() {
+    const int margins = Scale(12);  // beside a text, at both edges of its column together
+    // A caption has the sort icon beside it, and a margin between them.
+    const int captionMargins = icons.imlHeader.Size() + Scale(18);
+    dateWidth_ = lvFiles.TextWidth(_(L"Date")) + captionMargins;
+    sizeWidth_ = lvFiles.TextWidth(DirMode ? std::wstring() : _(L"Size")) + captionMargins;
+    for (int row = 0; row < static_cast<int>(model_->Rows().size()); ++row) {
+        dateWidth_ = std::max(dateWidth_, lvFiles.TextWidth(model_->RowText(row, 1)) + margins);
+        sizeWidth_ = std::max(sizeWidth_, lvFiles.TextWidth(model_->RowText(row, 2)) + margins);
+    }
+}
+
 void TConfirmFiles::AdjustColumns() {
     // The name column takes all the room the date and size leave: a camera's names
-    // ("IMG_20240503_101512.jpg") need it. The list's client width is without its scroll bar.
+    // ("VID_20240503_101112345.mp4") need it. The list's client width is without its scroll bar.
     const int width = lvFiles.ClientSize().cx;
-    const int date = Scale(120), size = Scale(70);
-    lvFiles.SetColumnWidth(1, date);
-    lvFiles.SetColumnWidth(2, size);
-    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - date - size));
+    lvFiles.SetColumnWidth(1, dateWidth_);
+    lvFiles.SetColumnWidth(2, sizeWidth_);
+    lvFiles.SetColumnWidth(0, std::max(Scale(150), width - dateWidth_ - sizeWidth_));
 }
 
 void TConfirmFiles::ExpandAll(bool expand) {

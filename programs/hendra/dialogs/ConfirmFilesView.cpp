@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/look/ControlStyle.h"
+#include "platform/ui/look/Font.h"
 #include "platform/ui/look/Palette.h"
 #include "platform/ui/windows/Form.h"
 #include "platform/win32/Handles.h"
@@ -17,6 +18,12 @@ std::wstring FitText(const std::wstring& text, int width, const std::function<in
     std::wstring kept = text.substr(0, text.size() - 1);
     while (kept.size() > 3 && measure(kept + L"...") > width) kept.pop_back();
     return kept + L"...";
+}
+
+TCellSpan CellTextSpan(int column, int columnWidth, int iconSize, int dpi) {
+    const int margin = MulDiv(3, dpi, 96);
+    const int left = column == 0 ? 1 + iconSize + MulDiv(4, dpi, 96) : margin;
+    return {left, std::max(left, columnWidth - margin)};
 }
 
 // --- Icons
@@ -156,6 +163,10 @@ void TFileRows::ShowSortIcon(int column, int icon) {
     }
 }
 
+int TFileRows::TextWidth(const std::wstring& text) const {
+    return static_cast<int>(ui::MeasureText(reinterpret_cast<HFONT>(SendMessageW(Handle(), WM_GETFONT, 0, 0)), text).cx);
+}
+
 int TFileRows::RowAt(POINT client) const {
     LVHITTESTINFO hit{};
     hit.pt = client;
@@ -241,11 +252,10 @@ void TFileRows::DrawRow(const DRAWITEMSTRUCT& item) {
         return static_cast<int>(size.cx);
     };
     const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
-    const int textLeft = rect.left + 1 + iconSize + Scale(4);
     if (icon == kErrorRowIcon) {
         // An error row shows its whole text and nothing else.
         const std::wstring text = OnText(row, 0);
-        RECT area{textLeft, rect.top, rect.right, rect.bottom};
+        RECT area{rect.left + CellTextSpan(0, 0, iconSize, Dpi()).left, rect.top, rect.right, rect.bottom};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format | DT_LEFT);
         SelectObject(dc, oldFont);
         return;
@@ -253,9 +263,10 @@ void TFileRows::DrawRow(const DRAWITEMSTRUCT& item) {
     int left = rect.left;
     for (int column = 0; column < ColumnCount(); ++column) {
         const int width = static_cast<int>(SendMessageW(Handle(), LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
-        const std::wstring text = FitText(OnText(row, column), width - Scale(column == 0 ? 40 : 6), measure);
-        RECT area = column == 0 ? RECT{textLeft, rect.top, left + width, rect.bottom}
-                                : RECT{left + Scale(3), rect.top, left + width - Scale(3), rect.bottom};
+        // Cut only where the column has no room: a camera's names need all it has.
+        const TCellSpan span = CellTextSpan(column, width, iconSize, Dpi());
+        const std::wstring text = FitText(OnText(row, column), span.right - span.left, measure);
+        RECT area{left + span.left, rect.top, left + span.right, rect.bottom};
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &area, format | (column == 2 ? DT_RIGHT : DT_LEFT));
         left += width;
     }

@@ -17,6 +17,13 @@
 // a text of up to three characters, stays whole.
 std::wstring FitText(const std::wstring& text, int width, const std::function<int(const std::wstring&)>& measure);
 
+// Where a row's text is drawn in a column, from the column's left edge: the name's column
+// first holds the row's icon; every text keeps a small margin from the column's right edge.
+struct TCellSpan {
+    int left, right;
+};
+TCellSpan CellTextSpan(int column, int columnWidth, int iconSize, int dpi);
+
 // Indexes of the button glyphs.
 enum TConfirmGlyph { cgOk, cgCancel, cgFind, cgFindNext, cgCheckAll, cgCheckNone, cgExpand, cgCollapse, cgSettings };
 // Row icon of an error entry (imlFileView).
@@ -73,6 +80,8 @@ public:
     // The sort icon on one column (0 ascending, 1 descending), none on the others.
     void ShowSortIcon(int column, int icon);
     int RowAt(POINT client) const;
+    // How wide `text` is drawn in the rows' font.
+    int TextWidth(const std::wstring& text) const;
 
     std::function<std::wstring(int row, int column)> OnText;
     std::function<int(int row)> OnIcon;

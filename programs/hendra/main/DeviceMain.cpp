@@ -22,7 +22,7 @@ ui::FormParams MainFormParams() {
     ui::FormParams params;
     params.className = TMainForm::kClassName;
     params.caption = L"Backup files from a portable device";
-    params.clientWidth = 900;
+    params.clientWidth = 940;
     params.clientHeight = 620;
     params.border = ui::Border::Single;
     params.minimizeBox = true;
@@ -117,8 +117,8 @@ void TMainForm::CreateControls() {
                               .visible = false, .images = &imlIcons, .imageIndex = imlIcons.IndexOf(L"warning")});
     tvObjects.Create(*this, {.bounds = {8, 262, 252, 308}, .hint = L"Select the directories to be backed up"});
     laFiles.Create(*this, {.bounds = {270, 8, 300, 16}, .caption = L"Files"});
-    lvFiles.Create(*this, {.bounds = {270, 26, 362, 230},
-                           .columns = {{L"Filename", 147}, {L"Date", 120}, {L"Size", 70}}});
+    lvFiles.Create(*this, {.bounds = {270, 26, 402, 230},
+                           .columns = {{L"Filename", 187}, {L"Date", 120}, {L"Size", 70}}});
     lvFiles.SetImages(imlTypes.Handle());
     lvFiles.SetHeaderImages(imlHeader.Handle());
 }
@@ -126,12 +126,12 @@ void TMainForm::CreateControls() {
 void TMainForm::CreateStatusControls() {
     // The status column keeps to the right edge: a window widened for the command row widens it.
     const unsigned wide = ui::akLeft | ui::akTop | ui::akRight;
-    laStatus.Create(*this, {.bounds = {642, 8, 200, 16}, .caption = L"Backup status:"});
-    edLastDir.Create(*this, {.bounds = {642, 26, 250, 22}, .anchors = wide, .readOnly = true});
-    edFileCount.Create(*this, {.bounds = {642, 52, 214, 22}, .anchors = wide, .readOnly = true});
-    GlyphButton(*this, bbCopy, {860, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
+    laStatus.Create(*this, {.bounds = {682, 8, 200, 16}, .caption = L"Backup status:"});
+    edLastDir.Create(*this, {.bounds = {682, 26, 250, 22}, .anchors = wide, .readOnly = true});
+    edFileCount.Create(*this, {.bounds = {682, 52, 214, 22}, .anchors = wide, .readOnly = true});
+    GlyphButton(*this, bbCopy, {900, 48, 32, 30}, N_(L"Copy to clipboard"), L"clip-copy-l");
     bbCopy.SetAnchors(ui::akTop | ui::akRight);
-    meProgress.Create(*this, {.bounds = {642, 82, 250, 488}, .anchors = wide, .readOnly = true, .wordWrap = false});
+    meProgress.Create(*this, {.bounds = {682, 82, 250, 488}, .anchors = wide, .readOnly = true, .wordWrap = false});
     meProgress.SetFont({L"Courier New", 8, 0});
     // Long runs write many lines: without this the edit control stops at its default 32K.
     SendMessageW(meProgress.Handle(), EM_SETLIMITTEXT, 0, 0);
@@ -168,19 +168,20 @@ void TMainForm::LayoutCommandRow() {
 
 void TMainForm::CreateSettingControls() {
     laDest.Create(*this, {.bounds = {270, 264, 300, 16}, .caption = L"Destination directory:"});
-    edDestDir.Create(*this, {.bounds = {270, 282, 300, 24}, .style = ui::ComboStyle::DropDown, .dropDownCount = 15});
-    GlyphButton(*this, bbPhDir, {572, 280, 30, 28}, N_(L"Insert placeholder"), L"placeholder");
-    GlyphButton(*this, bbDestDir, {603, 280, 30, 28}, N_(L"Select backup directory"), L"dir-sel");
+    edDestDir.Create(*this, {.bounds = {270, 282, 340, 24}, .style = ui::ComboStyle::DropDown, .dropDownCount = 15});
+    GlyphButton(*this, bbPhDir, {612, 280, 30, 28}, N_(L"Insert placeholder"), L"placeholder");
+    GlyphButton(*this, bbDestDir, {643, 280, 30, 28}, N_(L"Select backup directory"), L"dir-sel");
 
-    paFileProc.Create(*this, {.bounds = {270, 312, 180, 150}, .caption = L"File processing"});
-    cbComp.Create(paFileProc, {.bounds = {8, 18, 110, 20}, .caption = L"Compress files"});
-    cbZipComp.Create(paFileProc, {.bounds = {118, 18, 58, 20}, .caption = L"as zip"});
-    // As wide as the group allows and two lines high: a translated caption may need both.
+    // The list of types takes the group's whole width, so that six columns hold the usual types;
+    // its button stands beside its caption, which may take two lines (a translation needs both).
+    paFileProc.Create(*this, {.bounds = {270, 312, 220, 150}, .caption = L"File processing"});
+    cbComp.Create(paFileProc, {.bounds = {8, 18, 130, 20}, .caption = L"Compress files"});
+    cbZipComp.Create(paFileProc, {.bounds = {150, 18, 62, 20}, .caption = L"as zip"});
     lbComp.Create(paFileProc, {.bounds = {8, 40, 170, 28}, .caption = L"No compression for these types:"});
-    NoCompList.Create(paFileProc, {.bounds = {8, 68, 134, 74}, .hint = L"File types not to compress", .columns = 6});
-    GlyphButton(paFileProc, bbNoComp, {144, 68, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
+    GlyphButton(paFileProc, bbNoComp, {182, 38, 30, 30}, N_(L"Select file types not to be compressed"), L"app-edit");
+    NoCompList.Create(paFileProc, {.bounds = {8, 70, 204, 74}, .hint = L"File types not to compress", .columns = 6});
 
-    gbTimeSlot.Create(*this, {.bounds = {454, 312, 178, 110}, .caption = L"Time slot"});
+    gbTimeSlot.Create(*this, {.bounds = {494, 312, 178, 110}, .caption = L"Time slot"});
     cbTimeSlot.Create(gbTimeSlot, {.bounds = {8, 18, 160, 24}, .style = ui::ComboStyle::OwnerDrawFixed,
                                    .items = TimeSlotItems(), .itemIndex = 0});
     UseBlankPrefixedItems(cbTimeSlot);
@@ -193,17 +194,17 @@ void TMainForm::CreateSettingControls() {
 
     // The regular-expression note and the button each take a row: side by side their German
     // texts do not fit the group's width.
-    gbFilter.Create(*this, {.bounds = {270, 468, 180, 100}, .caption = L"Filter"});
-    edFilterMask.Create(gbFilter, {.bounds = {8, 18, 164, 22}, .hint = L"Filter for filenames", .readOnly = true});
-    lbRegular.Create(gbFilter, {.bounds = {8, 44, 164, 16}, .visible = false, .caption = L"As regular expression"});
-    FilterBtn.Create(gbFilter, {.bounds = {62, 64, 112, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
+    gbFilter.Create(*this, {.bounds = {270, 468, 220, 100}, .caption = L"Filter"});
+    edFilterMask.Create(gbFilter, {.bounds = {8, 18, 204, 22}, .hint = L"Filter for filenames", .readOnly = true});
+    lbRegular.Create(gbFilter, {.bounds = {8, 44, 204, 16}, .visible = false, .caption = L"As regular expression"});
+    FilterBtn.Create(gbFilter, {.bounds = {102, 64, 112, 28}, .hint = L"Edit filename filter", .caption = L"Settings",
                                 .layout = blGlyphLeft, .margin = 2, .images = &imlGlyphs,
                                 .imageIndex = imlGlyphs.IndexOf(L"filter-blue")});
 
-    rgOverwrite.Create(*this, {.bounds = {454, 426, 178, 86}, .caption = L"Overwrite",
+    rgOverwrite.Create(*this, {.bounds = {494, 426, 178, 86}, .caption = L"Overwrite",
                                .items = {N_(L"existing files when older"), N_(L"all existing files"), N_(L"no existing files")},
                                .itemIndex = 0});
-    cbArchive.Create(*this, {.bounds = {460, 516, 172, 20}, .caption = L"Set archive bit"});
+    cbArchive.Create(*this, {.bounds = {500, 516, 172, 20}, .caption = L"Set archive bit"});
 }
 
 void TMainForm::ConnectEvents() {

@@ -55,8 +55,8 @@ void TMainForm::ShowNoCompList() {
     FitNoCompColumns();
 }
 
-// Six columns of a sixth of the list each are narrower than most types: each column is as
-// wide as the widest type needs, and the list scrolls sideways to the ones beyond.
+// Six columns of a sixth of the list each; a type wider than a sixth (one the user added)
+// widens them all, so that none is cut, and the list scrolls sideways to the ones beyond.
 void TMainForm::FitNoCompColumns() {
     // The font the list draws with, which is not always the one its form gave it.
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(NoCompList.Handle(), WM_GETFONT, 0, 0));

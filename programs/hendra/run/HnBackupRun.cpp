@@ -17,6 +17,7 @@
 #include "suite/fileengine/XlFileUtils.h"
 #include "suite/fileengine/readside/CountText.h"
 #include "suite/fileengine/readside/DeviceFileUtils.h"
+#include "suite/fileengine/readside/FileErrors.h"
 #include "suite/fileengine/readside/copy/WinCopyThread.h"
 
 namespace {
@@ -177,22 +178,29 @@ void TDeviceBackupRun::BackupDeviceFolder(int index, const std::wstring& root, c
             AddLine(L"- " + _(L"Skipped") + L": " + name, 4);
             continue;
         }
-        AddLine(L"+ " + (exists ? _(L"Updated") : _(L"Copied")) + L": " + name, 4);
         if (OnProgress) OnProgress();
-        CopyFile(*file, facts[static_cast<size_t>(i)].Size, dest, fileOptions, utc, copied, errors);
+        // The log says "Copied" only of a file that arrived; a failed one is named with its error.
+        const std::optional<std::wstring> failure =
+            CopyFile(*file, facts[static_cast<size_t>(i)].Size, dest, fileOptions, utc);
+        if (!failure) {
+            AddLine(L"+ " + (exists ? _(L"Updated") : _(L"Copied")) + L": " + name, 4);
+            ++copied;
+            if (options_.ArchBit) sysfile::SetAttributes(dest, FILE_ATTRIBUTE_ARCHIVE);
+            fileCount_ = FormatCountText(_(L"No files"), _(L"1 file"), _(L"%u files"), copied, true);
+        } else {
+            // The old backup stays as it was: no archive bit on it.
+            AddLine(L"  *** " + name + L": " + *failure, 0);
+            ++errors;
+        }
     }
 }
 
-void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest,
-                                std::uint16_t options, rtl::TDateTime utc, int& copied, int& errors) {
+std::optional<std::wstring> TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size,
+                                                       const std::wstring& dest, std::uint16_t options, rtl::TDateTime utc) {
     TFileData data;
     HRESULT hr = file.GetFileStream(data.StreamData);
-    if (FAILED(hr)) {
-        // A file that cannot be read must not vanish from an unattended log.
-        AddLine(L"  *** " + WpdErrorText(hr), 0);
-        ++errors;
-        return;
-    }
+    // A file that cannot be read must not vanish from an unattended log.
+    if (FAILED(hr)) return WpdErrorText(hr);
     // The copy takes the device time on (UTC already): the time property is read once per file
     // (a round trip to the device each) and the new file is not opened again to set it.
     data.FileName = file.DisplayName();
@@ -200,32 +208,23 @@ void TDeviceBackupRun::CopyFile(TPortableDeviceObject& file, std::int64_t size, 
     data.FileAttr = FILE_ATTRIBUTE_NORMAL;
     data.TimeStamps.Valid = true;
     data.TimeStamps.LastWriteTime = data.TimeStamps.LastAccessTime = DateTimeToFileTime(utc);
-    bool ok;
-    {
-        auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
-        // With no window to serve and no one to stop the run (the unattended run), handing the
-        // copy to a worker only adds the hand-over and the polling.
-        thread->SetRunsInline(!OnProgress && !Cancel);
-        thread->Start();
-        bool stopped = false;
-        rtl::PollUntilDone(*thread, 1, [&] {
-            if (OnProgress) OnProgress();
-            // The thread is told once and waited for: its partial file never takes the final name.
-            if (!stopped && Cancelled()) {
-                stopped = true;
-                thread->CancelThread();
-            }
-            return false;
-        });
-        ok = thread->ErrorCode() == 0;
-        if (!ok) AddLine(L"  *** " + thread->SysErrorMsg(), 0);
-    }
-    if (!ok) {
-        // The old backup stays as it was: no archive bit on it.
-        ++errors;
-        return;
-    }
-    ++copied;
-    if (options_.ArchBit) sysfile::SetAttributes(dest, FILE_ATTRIBUTE_ARCHIVE);
-    fileCount_ = FormatCountText(_(L"No files"), _(L"1 file"), _(L"%u files"), copied, true);
+    auto thread = std::make_unique<TWinCopyThread>(data, dest, nullptr, options, true);
+    // With no window to serve and no one to stop the run (the unattended run), handing the
+    // copy to a worker only adds the hand-over and the polling.
+    thread->SetRunsInline(!OnProgress && !Cancel);
+    thread->Start();
+    bool stopped = false;
+    rtl::PollUntilDone(*thread, 1, [&] {
+        if (OnProgress) OnProgress();
+        // The thread is told once and waited for: its partial file never takes the final name.
+        if (!stopped && Cancelled()) {
+            stopped = true;
+            thread->CancelThread();
+        }
+        return false;
+    });
+    const std::uint32_t code = static_cast<std::uint32_t>(thread->ErrorCode());
+    if (code == 0) return std::nullopt;
+    // Not every failure has a system text (a cancelled copy has none).
+    return thread->SysErrorMsg().empty() ? GetCopyErrorText(code) : thread->SysErrorMsg();
 }

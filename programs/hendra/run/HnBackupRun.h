@@ -3,6 +3,7 @@
 // through the name filter and the time slot, plain, gzip or zip, by the overwrite policy, every
 // step a progress line.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ private:
     bool Cancelled();
     // Each child's facts in one request per child (false: cancelled).
     bool ReadChildFacts(TPortableDeviceObject& folder, std::vector<TPortableDeviceObject::TFacts>& facts);
-    void CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest, std::uint16_t options,
-                  rtl::TDateTime utc, int& copied, int& errors);
+    // Copies one device file to dest: nothing when it arrived, else what went wrong.
+    std::optional<std::wstring> CopyFile(TPortableDeviceObject& file, std::int64_t size, const std::wstring& dest,
+                                         std::uint16_t options, rtl::TDateTime utc);
 
     TPortableDevice& device_;
     const THendraOptions& options_;

@@ -93,7 +93,9 @@ TEST(BackupRun, FailedReplacementKeepsTheOldBackupUntilTheNextRun) {
         test::WriteFileBytes(dcim + L"\\a.txt", std::string(200000, 'n'));
         test::WriteFileBytes(control, "[Card\\DCIM\\a.txt]\r\nModified=2026-02-10 10:00:00\r\nFailAt=150000\r\n");
         lines = RunBackup(m.device, options, out.Path() + L"\\%device%");
-        EXPECT_TRUE(Has(lines, L"    + Updated: a.txt"));
+        // The log names the file that failed and never calls it updated.
+        EXPECT_FALSE(Has(lines, L"    + Updated: a.txt"));
+        EXPECT_TRUE(Has(lines, L"  *** a.txt: "));
         EXPECT_TRUE(Has(lines, L"  *** 1 error"));
         EXPECT_EQ(test::ReadFileBytes(backup), old);
         EXPECT_EQ(WriteTime(backup), oldTime);

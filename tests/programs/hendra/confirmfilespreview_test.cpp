@@ -108,11 +108,8 @@ TEST(FilePreview, BackupCopiesAreUnpackedIntoAPrivateFolderAndShownQuoted) {
 // current folder.
 TEST(FilePreview, ThePrivateFolderIsMadeInALongTemporaryFolder) {
     test::TempDir dir;
-    std::wstring temp = dir.Path();
-    while (temp.size() <= MAX_PATH) {
-        temp += L"\\" + std::wstring(60, L't');
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + temp).c_str(), nullptr));
-    }
+    const std::wstring temp = test::MakeDeepFolder(dir.Path(), MAX_PATH + 1);
+    ASSERT_FALSE(temp.empty());
     const std::wstring savedTmp = rtl::EnvironmentVariable(L"TMP"), savedTemp = rtl::EnvironmentVariable(L"TEMP");
     SetEnvironmentVariableW(L"TMP", temp.c_str());
     SetEnvironmentVariableW(L"TEMP", temp.c_str());

@@ -225,12 +225,16 @@ class UnattendedRun(unittest.TestCase):
                              ("Card\\DCIM\\Screenshots", [("NextFailsAfter", "0")])])
         self.write_task()
         lines = self.run_task()
-        # The failed file leaves nothing under its name; the others are there.
+        # The failed file leaves nothing under its name; the others are there. The log names it
+        # with its error and never calls it copied.
         self.assertFalse(os.path.exists(self.target(broken)))
-        self.assertTrue(any(l.startswith("  *** ") for l in lines), lines)
+        self.assertTrue(any(l.startswith("  *** %s: " % os.path.basename(broken)) for l in lines), lines)
         # A file whose stream cannot be opened is told and counted, not passed over in silence.
         self.assertFalse(os.path.exists(self.target(unreadable)))
-        self.assertTrue(any(l.startswith("  *** ") and "0x80070005" in l for l in lines), lines)
+        self.assertTrue(any(l.startswith("  *** %s: " % os.path.basename(unreadable)) and "0x80070005" in l
+                            for l in lines), lines)
+        for failed in (broken, unreadable):
+            self.assertNotIn("    + Copied: " + os.path.basename(failed), lines)
         self.assertIn("  *** 2 errors", lines)
         # The folder whose listing failed is named under the heading of the read errors.
         heading = lines.index("* Errors occurred when reading the directory structure:")
@@ -239,6 +243,27 @@ class UnattendedRun(unittest.TestCase):
         for rel in files:
             if rel not in (broken, unreadable) and not rel.startswith("Screenshots"):
                 self.assertTrue(os.path.exists(self.target(rel)), rel)
+
+    def test_DestinationBlocked(self):
+        # A file stands where the backup of the folder Camera belongs: no copy into it or below it
+        # arrives, and each is logged by its name with the system's "Path not found", none as copied.
+        files = make_tree(self.dcim, 20, seed=7)
+        os.makedirs(self.target())
+        with open(self.target("Camera"), "wb") as f:
+            f.write(b"in the way")
+        self.write_task()
+        lines = self.run_task()
+        blocked = [rel for rel in files if rel.startswith("Camera/")]
+        self.assertTrue(blocked)
+        for rel in files:
+            name = os.path.basename(rel)
+            if rel in blocked:
+                self.assertNotIn("    + Copied: " + name, lines)
+                self.assertTrue(any(l.startswith("  *** %s: " % name) and "Path not found" in l for l in lines), lines)
+            else:
+                self.assertIn("    + Copied: " + name, lines)
+        self.assertIn("  ==> %d files copied" % (len(files) - len(blocked)), lines)
+        self.assertIn("  *** %d errors" % len(blocked), lines)
 
     def test_DeviceGone(self):
         # The device is unplugged while the third of ten files is read: that file and every one

@@ -202,11 +202,8 @@ TEST(FileOperations, DeleteDirRemovesTheTree) {
 // moves and deletes them itself; into the Recycle Bin they go by their short form.
 TEST(FileOperations, PathsPastTheShellLimitAreCopiedMovedAndDeletedByTheSuite) {
     test::TempDir dir;
-    std::wstring deep = dir.Path();
-    while (deep.size() < 300) {
-        deep += L"\\" + std::wstring(60, L'q');
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
-    }
+    const std::wstring deep = test::MakeDeepFolder(dir.Path(), 300);
+    ASSERT_FALSE(deep.empty());
     const std::wstring x = L"\\\\?\\";  // the test reads and writes by the long form
     test::WriteFileBytes(dir.File(L"a.txt"), "alpha");
     using Lines = std::vector<std::string>;

@@ -1,4 +1,4 @@
-// Compiled into every test program: the file calls of the suite report a long path that reaches
+// Linked into every test program: the file calls of the suite report a long path that reaches
 // the system without its "\\?\" prefix (the seam in platform/runtime/files/SystemFiles.cpp) to
 // the file named by SUITE_LONG_PATH_LOG. This program names one for itself and for every
 // program it starts (they inherit the variable), and fails the running test when anything

@@ -6,12 +6,16 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/i18n/Translate.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/controls/HintWindow.h"
+#include "platform/ui/look/Font.h"
 #include "platform/ui/look/Palette.h"
 #include "programs/hendra/dialogs/ConfirmFilesDlg.h"
 #include "programs/hendra/dialogs/ConfirmFilesModel.h"
+#include "programs/hendra/dialogs/ConfirmFilesView.h"
 #include "suite/core/ui/StyleUtils.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -352,12 +356,72 @@ TEST_F(ConfirmFiles, TheSplitterResizesTreeAndListAndTheNameColumnFollows) {
         After(d, [=] {
             EXPECT_EQ(Width(tree), treeWidth - 60);
             EXPECT_EQ(Width(rows), rowsWidth + 60);
-            EXPECT_EQ(ColumnWidth(rows, 0), std::max<int>(150, test::ClientSizeOf(rows).cx - 120 - 70));
-            EXPECT_EQ(ColumnWidth(rows, 1), 120);
-            EXPECT_EQ(ColumnWidth(rows, 2), 70);
+            EXPECT_EQ(ColumnWidth(rows, 0),
+                      std::max<int>(150, test::ClientSizeOf(rows).cx - ColumnWidth(rows, 1) - ColumnWidth(rows, 2)));
             test::ClickButton(test::FindChild(d, L"No"));
         });
     });
+}
+
+// A camera's names, as long as they come (milliseconds in the name), with their times.
+struct CameraFixture {
+    TFileTransferList list;
+    static constexpr const wchar_t* kLongest = L"VID_20240503_101112345.mp4";
+    CameraFixture() {
+        const std::wstring root = L"C:\\bk\\DCIM";
+        list.AddItem(L"Phone <=>", ftTarget, L"", L"", 0, 0);
+        list.AddItem(root, ftRoot, root, L"", 0, 0);
+        list.AddAndSelectItem(root, ftDir, root, L"", 0, 0);
+        list.AddAndSelectItem(L"IMG_20240503_101512345.jpg", ftFile, root + L"\\IMG_20240503_101512345.jpg", L"",
+                              45415.4274, 2400000, 0, false);
+        list.AddAndSelectItem(kLongest, ftFile, root + L"\\" + kLongest, L"", 45415.4244, 81000000, 0, false);
+    }
+};
+
+// What the rows draw of a name in a name column `width` wide: whole or cut.
+bool NameDrawnWhole(HWND rows, const std::wstring& name, int width) {
+    int iconWidth = 0, iconHeight = 0;
+    ImageList_GetIconSize(reinterpret_cast<HIMAGELIST>(SendMessageW(rows, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), &iconWidth,
+                          &iconHeight);
+    const TCellSpan span = CellTextSpan(0, width, iconWidth, static_cast<int>(GetDpiForWindow(rows)));
+    const SIZE need = ui::MeasureText(reinterpret_cast<HFONT>(SendMessageW(rows, WM_GETFONT, 0, 0)), name);
+    return FitText(name, span.right - span.left, [&](const std::wstring&) { return static_cast<int>(need.cx); }) == name;
+}
+
+// Whether the window inspector finds a name cut in the rows' name column.
+bool InspectorFindsNameCut(HWND d) {
+    test::InspectOptions options;
+    options.pixelRules = false;
+    options.programIcons = false;
+    const std::vector<test::Finding> findings = test::InspectWindow(d, options);
+    return std::any_of(findings.begin(), findings.end(), [&](const test::Finding& f) {
+        return f.rule == test::kRuleItemClipped && f.control.find(L"SysListView32") == 0 &&
+               f.control.find(L" column 1") != std::wstring::npos;
+    });
+}
+
+// At the dialog's size the name column holds a camera's longest names whole; narrowed (as its
+// header's divider lets a user do), the name is cut only where the window inspector sees it cut.
+TEST_F(ConfirmFiles, CameraNamesShowWholeAndACutOneIsSeen) {
+    CameraFixture f;
+    test::DialogDriver driver;
+    driver.Then([&](HWND d) {
+        HWND rows = Rows(d);
+        const std::wstring name = CameraFixture::kLongest;
+        EXPECT_TRUE(NameDrawnWhole(rows, name, ColumnWidth(rows, 0))) << ColumnWidth(rows, 0);
+        EXPECT_FALSE(InspectorFindsNameCut(d));
+        int cut = 0;
+        for (int width = 100; width <= 260; width += 3) {
+            SendMessageW(rows, LVM_SETCOLUMNWIDTH, 0, width);
+            const bool whole = NameDrawnWhole(rows, name, width);
+            if (!whole) ++cut;
+            EXPECT_TRUE(whole || InspectorFindsNameCut(d)) << "drawn cut, not seen, at " << width;
+        }
+        EXPECT_GT(cut, 0);
+        test::ClickButton(test::FindChild(d, L"No"));
+    });
+    EXPECT_FALSE(ExecuteConfirmFiles(cmCleanupFiles, cmNone, L"", L"C:\\bk\\", L"", L"", L"", L"", false, 2, f.list));
+    EXPECT_TRUE(driver.Done());
 }
 
 TEST_F(ConfirmFiles, TheNamesAndTheQuestionStandOutInColour) {

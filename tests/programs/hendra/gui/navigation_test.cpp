@@ -110,9 +110,10 @@ TEST_F(HendraWindow, AnEmptyTypeNotToCompressIsKeptAsOhne) {
     Click(compress);
     HWND group = FindWindowExW(main, nullptr, L"Button", L"File processing");
     HWND types = FindWindowExW(group, nullptr, L"ListBox", nullptr);
-    // The list and its button are shown once the click has been handled.
+    HWND caption = FindWindowExW(group, nullptr, L"Static", L"No compression for these types:");
+    // The list and its button (beside the list's caption) are shown once the click has been handled.
     HWND edit = nullptr;
-    WaitFor([&] { return types && (edit = ButtonRightOf(types, 0)) != nullptr; }, 30000);
+    WaitFor([&] { return types && caption && (edit = ButtonRightOf(caption, 0)) != nullptr; }, 30000);
     ASSERT_TRUE(types && edit);
     Click(edit);
 
@@ -139,6 +140,30 @@ TEST_F(HendraWindow, AnEmptyTypeNotToCompressIsKeptAsOhne) {
     const std::wstring saved = L"," + ini->ReadString(L"Config", L"NoCompTypes", L"") + L",";
     EXPECT_NE(saved.find(L",<ohne>,"), std::wstring::npos) << test::Narrow(saved);
     EXPECT_NE(saved.find(L",jpg,"), std::wstring::npos) << test::Narrow(saved);
+}
+
+// The types not to compress fill six columns of a sixth of the list each.
+TEST_F(HendraWindow, TheTypesNotToCompressShowInSixColumns) {
+    Start(L"");
+    HWND group = FindWindowExW(main, nullptr, L"Button", L"File processing");
+    Click(FindWindowExW(group, nullptr, L"Button", L"Compress files"));
+    HWND types = FindWindowExW(group, nullptr, L"ListBox", nullptr);
+    ASSERT_TRUE(types);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(types) != FALSE; }, 30000));
+    Flush(main);
+    RECT client{};
+    GetClientRect(types, &client);
+    const int rows = client.bottom / static_cast<int>(Ask(types, LB_GETITEMHEIGHT));
+    ASSERT_GT(rows, 0);
+    ASSERT_GE(Ask(types, LB_GETCOUNT), 6 * rows);
+    const int column = client.right / 6;
+    for (int k = 0; k < 6; ++k) {
+        const LRESULT hit = Ask(types, LB_ITEMFROMPOINT, 0, MAKELPARAM(k * column + column / 2, 1));
+        EXPECT_EQ(HIWORD(hit), 0) << k;
+        EXPECT_EQ(LOWORD(hit), k * rows) << k;
+    }
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_EQ(process->Wait(60000), 0);
 }
 
 // The destination's edit field and a screen point inside it.

@@ -76,11 +76,8 @@ TEST(DeviceFileUtils, AttributesAndDeletes) {
 
 TEST(DeviceFileUtils, LongPathsAreReached) {
     test::TempDir dir;
-    std::wstring deep = dir.Path();
-    while (deep.size() < 270) {
-        deep += L"\\" + std::wstring(40, L'd');
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
-    }
+    const std::wstring deep = test::MakeDeepFolder(dir.Path(), 270);
+    ASSERT_FALSE(deep.empty());
     const std::wstring file = deep + L"\\f.txt";
     w32::FileHandle h(CreateFileW((L"\\\\?\\" + file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(h);
@@ -121,11 +118,8 @@ TEST(DeviceFileUtils, FindFirstXLGivesWhatItsAttributesCover) {
     EXPECT_EQ(FindFirstXL(dir.File(L"hidden.*"), 0, rec), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_NE(FindFirstXL(dir.File(L"missing\\*"), 0, rec), 0u);
 
-    std::wstring deep = dir.Path();
-    while (deep.size() < 270) {
-        deep += L"\\" + std::wstring(40, L'e');
-        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
-    }
+    std::wstring deep = test::MakeDeepFolder(dir.Path(), 270);
+    ASSERT_FALSE(deep.empty());
     w32::FileHandle h(CreateFileW((L"\\\\?\\" + deep + L"\\deep.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(h);
     h.Reset();
