@@ -8,8 +8,10 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "tests/support/Gui.h"
@@ -105,6 +107,9 @@ HWND CommonParent(HWND a, HWND b, HWND top) {
     return top;
 }
 
+// Rows a pixel or two apart (rounded at a high DPI) are one row.
+int Tolerance(HWND top) { return MulDiv(2, static_cast<int>(GetDpiForWindow(top) ? GetDpiForWindow(top) : 96), 96); }
+
 // Whether going from `from` to `to` follows the screen: rows top to bottom, left to right in a
 // row, a group's controls together. Both are compared as the windows that hold them side by
 // side, so a step out of a group compares the group. A step up is a new column: it must go to
@@ -114,12 +119,23 @@ bool FollowsTheScreen(HWND from, HWND to, HWND top) {
     RECT a{}, b{};
     GetWindowRect(BelowParent(from, parent), &a);
     GetWindowRect(BelowParent(to, parent), &b);
-    const int tolerance = MulDiv(2, static_cast<int>(GetDpiForWindow(top) ? GetDpiForWindow(top) : 96), 96);
+    const int tolerance = Tolerance(top);
     const bool below = b.top >= a.bottom - tolerance;
     const bool above = b.bottom <= a.top + tolerance;
     if (below) return true;
     if (above) return b.left >= (a.left + a.right) / 2;
     return b.left >= a.left;  // the same row
+}
+
+// Whether `a` lies before `b` on the screen: in a higher row, or further left in the same row;
+// compared as the windows that hold them side by side (a group before the column beside it).
+bool ComesFirst(HWND a, HWND b, HWND top) {
+    const HWND parent = CommonParent(a, b, top);
+    RECT ra{}, rb{};
+    GetWindowRect(BelowParent(a, parent), &ra);
+    GetWindowRect(BelowParent(b, parent), &rb);
+    if (std::abs(ra.top - rb.top) > Tolerance(top)) return ra.top < rb.top;
+    return ra.left < rb.left;
 }
 
 bool IsRadioOfGroup(HWND hwnd) { return hwnd && IsRadio(hwnd) && !(StyleOf(hwnd) & WS_GROUP); }
@@ -155,8 +171,8 @@ std::vector<ControlFinding> KeyboardFindings(HWND top) {
     std::vector<ControlFinding> findings;
     std::vector<HWND> controls;
     Collect(top, top, controls);
-    const HWND first = GetNextDlgTabItem(top, nullptr, FALSE);
-    const std::vector<HWND> forward = TabWalk(top, first, false);
+    const std::vector<HWND> forward = TabWalk(top, GetNextDlgTabItem(top, nullptr, FALSE), false);
+    const HWND first = forward.empty() ? nullptr : forward.front();
     const std::set<HWND> reached(forward.begin(), forward.end());
     // Tab reaches a radio group at one of its buttons, the arrow keys the others.
     std::set<HWND> radioGroupsReached;
@@ -184,11 +200,17 @@ std::vector<ControlFinding> KeyboardFindings(HWND top) {
             findings.push_back({control, kRuleKeyboard, L"keeps the Tab key: Tab typed there never moves on"});
     }
 
-    // The step from the last stop back to the first is the round's end, not a step on the screen.
-    for (size_t i = 1; i < forward.size(); ++i)
-        if (!FollowsTheScreen(forward[i - 1], forward[i], top))
-            findings.push_back({forward[i], kRuleKeyboard,
-                                L"Tab comes here from " + DescribeControl(forward[i - 1]) + L", against the screen's order"});
+    // Tab goes round, whichever stop the form made first: one step goes back against the
+    // screen, the round's end, to the stop first on the screen; every other such step is a fault.
+    std::vector<std::pair<HWND, HWND>> against;
+    for (size_t i = 0; forward.size() > 1 && i < forward.size(); ++i)
+        if (const HWND to = forward[(i + 1) % forward.size()]; !FollowsTheScreen(forward[i], to, top))
+            against.emplace_back(forward[i], to);
+    if (!against.empty())
+        against.erase(std::min_element(against.begin(), against.end(),
+                                       [&](const auto& a, const auto& b) { return ComesFirst(a.second, b.second, top); }));
+    for (const auto& [from, to] : against)
+        findings.push_back({to, kRuleKeyboard, L"Tab comes here from " + DescribeControl(from) + L", against the screen's order"});
 
     // Shift+Tab from the first stop goes the same round the other way: to the last stop, and on back.
     const std::vector<HWND> backward = TabWalk(top, first, true);

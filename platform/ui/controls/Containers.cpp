@@ -28,6 +28,20 @@ bool Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
 
 // --- Radio group
 
+namespace {
+
+// A radio button that is not chosen is no Tab stop (Windows takes it off); with none chosen
+// the first keeps one, or Tab would never come to the group.
+void KeepTabStop(const std::vector<std::unique_ptr<RadioButton>>& buttons) {
+    for (const auto& button : buttons)
+        if (button->Checked()) return;
+    if (buttons.empty()) return;
+    HWND first = buttons.front()->Handle();
+    SetWindowLongW(first, GWL_STYLE, GetWindowLongW(first, GWL_STYLE) | WS_TABSTOP);
+}
+
+}  // namespace
+
 void RadioGroup::Create(Window& parent, const RadioGroupParams& params) {
     GroupBox::Create(parent, {.bounds = params.bounds, .anchors = params.anchors, .align = params.align,
                               .hint = params.hint, .visible = params.visible, .enabled = params.enabled,
@@ -49,6 +63,7 @@ void RadioGroup::Create(Window& parent, const RadioGroupParams& params) {
         };
         buttons_.push_back(std::move(button));
     }
+    KeepTabStop(buttons_);
 }
 
 int RadioGroup::ItemIndex() const {
@@ -59,6 +74,7 @@ int RadioGroup::ItemIndex() const {
 
 void RadioGroup::SetItemIndex(int index) {
     for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetChecked(static_cast<int>(i) == index);
+    KeepTabStop(buttons_);
 }
 
 // --- Page control

@@ -340,6 +340,16 @@ std::vector<RuleCase> RuleCases() {
              const PageControl pages = AddPageControl(w, {L"General"}, faulty);
              w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25, pages.pages[0]);
          }},
+        // Tab goes round from the control first on the screen, whichever the form made first:
+        // the step from the last back to it is the round's end.
+        {"FieldsBelowTheButtonsMadeFirst", test::kRuleKeyboard, L"Edit#* \"C:\\Backup\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"OK", 0, 130, 160, 75, 25);
+             w.Add(L"BUTTON", L"Cancel", 0, 215, 160, 75, 25);
+             if (faulty) w.Add(L"EDIT", L"C:\\Backup", WS_BORDER, 10, 40, 200, 21);
+             w.Add(L"EDIT", L"Daily", WS_BORDER, 10, 10, 200, 21);
+             if (!faulty) w.Add(L"EDIT", L"C:\\Backup", WS_BORDER, 10, 40, 200, 21);
+         }},
         {"CheckBoxOffItsSecondPage", test::kRuleOutsideParent, L"Button#* \"Hide\"",
          [](TestWindow& w, bool faulty) {
              const PageControl pages = AddPageControl(w, {L"General", L"Tray"});
