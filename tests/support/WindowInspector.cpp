@@ -557,9 +557,8 @@ std::vector<Finding> InspectShown(HWND top, const InspectOptions& options) {
     if (options.pixelRules) inspection.screen = ScreenPixels(top);
     inspection.CheckWindowOnMonitor();
     inspection.Walk(top);
-    if (options.keyboard)
-        for (inspector::ControlFinding& found : inspector::KeyboardFindings(top))
-            inspection.Add(found.control, found.rule, std::move(found.detail));
+    for (inspector::ControlFinding& found : inspector::KeyboardFindings(top))
+        inspection.Add(found.control, found.rule, std::move(found.detail));
     std::vector<std::wstring> missing = options.missingIcons;
     if (options.programIcons)
         for (std::wstring& name : MissingIconsOfProcess(top))

@@ -3,9 +3,9 @@
 // must not cover a sibling (only a group box, a panel or a page holds controls), must have room
 // for its caption, must show something on the screen, must show its list entries whole, must
 // draw only icons that exist and, in the dark style, text that can be read; the Tab key must
-// reach every control that takes input in the screen's order (where asked). Every page of a page control is
-// looked at. Each failure names the form, the control and the rule, so a list of known findings
-// can hold the ones not mended yet.
+// reach every control that takes input in the screen's order (a radio group at one button, a
+// page control's tabs too). Every page of a page control is looked at. Each failure names the
+// form, the control and the rule, so a list of known findings can hold the ones not mended yet.
 #include <windows.h>
 
 #include <string>
@@ -50,10 +50,6 @@ struct InspectOptions {
     std::vector<std::wstring> missingIcons;
     // And those the form's process shows (a test build of a program, this process too).
     bool programIcons = true;
-    // The Tab key's walk (kRuleKeyboard). Off unless asked: it still misreads radio groups (one
-    // stop per group) and the wrap from the last control to the first, so the forms are walked
-    // by the main windows' key test and the rule's own cases until it reads them right.
-    bool keyboard = false;
 };
 
 // The name a form is known by: its window class, or its caption when the class is the suite's

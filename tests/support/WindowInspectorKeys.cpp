@@ -8,7 +8,11 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <utility>
+#include <string>
 
 #include "tests/support/Gui.h"
 #include "tests/support/WindowInspector.h"
@@ -37,12 +41,14 @@ bool IsRadio(HWND hwnd) {
 bool TakesInput(HWND hwnd) {
     if (IsClass(hwnd, L"Button")) return (StyleOf(hwnd) & BS_TYPEMASK) != BS_GROUPBOX;
     if (IsEdit(hwnd)) return !(StyleOf(hwnd) & ES_READONLY);
+    // A page control's tabs are switched from the keyboard (arrows, Ctrl+Tab) once Tab stops on them.
     return IsAnyClass(hwnd, {L"ComboBox", L"ComboBoxEx32", L"ListBox", WC_LISTVIEWW, WC_TREEVIEWW, L"SysDateTimePick32",
-                             L"SysMonthCal32", L"msctls_trackbar32", L"msctls_hotkey32"});
+                             L"SysMonthCal32", L"msctls_trackbar32", L"msctls_hotkey32", WC_TABCONTROLW});
 }
 
-// Windows whose children are parts of their own (a combo box's edit, a list view's header).
-bool HasParts(HWND hwnd) { return TakesInput(hwnd) || IsEdit(hwnd); }
+// Windows whose children are parts of their own (a combo box's edit, a list view's header); a
+// page control's children are its pages.
+bool HasParts(HWND hwnd) { return (TakesInput(hwnd) && !IsClass(hwnd, WC_TABCONTROLW)) || IsEdit(hwnd); }
 
 // Shown and usable: it and every window up to the form visible and enabled.
 bool Usable(HWND hwnd, HWND top) {
@@ -62,10 +68,10 @@ void Collect(HWND parent, HWND top, std::vector<HWND>& controls) {
     }
 }
 
-// The Tab key's way through the form from its first stop, as GetNextDlgTabItem gives it.
-std::vector<HWND> TabWalk(HWND top, bool backwards) {
+// The Tab key's way round the form from its first stop, as GetNextDlgTabItem gives it (Shift+Tab:
+// `backwards`, from the same first stop). It ends where it comes back to a stop it has passed.
+std::vector<HWND> TabWalk(HWND top, HWND first, bool backwards) {
     std::vector<HWND> walk;
-    const HWND first = GetNextDlgTabItem(top, nullptr, backwards);
     std::set<HWND> seen;
     for (HWND at = first; at && at != top && seen.insert(at).second && walk.size() < 1000;
          at = GetNextDlgTabItem(top, at, backwards))
@@ -101,6 +107,9 @@ HWND CommonParent(HWND a, HWND b, HWND top) {
     return top;
 }
 
+// Rows a pixel or two apart (rounded at a high DPI) are one row.
+int Tolerance(HWND top) { return MulDiv(2, static_cast<int>(GetDpiForWindow(top) ? GetDpiForWindow(top) : 96), 96); }
+
 // Whether going from `from` to `to` follows the screen: rows top to bottom, left to right in a
 // row, a group's controls together. Both are compared as the windows that hold them side by
 // side, so a step out of a group compares the group. A step up is a new column: it must go to
@@ -110,7 +119,7 @@ bool FollowsTheScreen(HWND from, HWND to, HWND top) {
     RECT a{}, b{};
     GetWindowRect(BelowParent(from, parent), &a);
     GetWindowRect(BelowParent(to, parent), &b);
-    const int tolerance = MulDiv(2, static_cast<int>(GetDpiForWindow(top) ? GetDpiForWindow(top) : 96), 96);
+    const int tolerance = Tolerance(top);
     const bool below = b.top >= a.bottom - tolerance;
     const bool above = b.bottom <= a.top + tolerance;
     if (below) return true;
@@ -118,16 +127,42 @@ bool FollowsTheScreen(HWND from, HWND to, HWND top) {
     return b.left >= a.left;  // the same row
 }
 
-// The first window of the radio group `radio` belongs to (the group runs from a WS_GROUP window
-// to the next).
+// Whether `a` lies before `b` on the screen: in a higher row, or further left in the same row;
+// compared as the windows that hold them side by side (a group before the column beside it).
+bool ComesFirst(HWND a, HWND b, HWND top) {
+    const HWND parent = CommonParent(a, b, top);
+    RECT ra{}, rb{};
+    GetWindowRect(BelowParent(a, parent), &ra);
+    GetWindowRect(BelowParent(b, parent), &rb);
+    if (std::abs(ra.top - rb.top) > Tolerance(top)) return ra.top < rb.top;
+    return ra.left < rb.left;
+}
+
+bool IsRadioOfGroup(HWND hwnd) { return hwnd && IsRadio(hwnd) && !(StyleOf(hwnd) & WS_GROUP); }
+
+// The first button of the radio group `radio` belongs to: the arrow keys move through the
+// buttons from one marked WS_GROUP up to the next window so marked.
 HWND GroupOf(HWND radio) {
     HWND at = radio;
-    while (!(StyleOf(at) & WS_GROUP))
-        if (HWND before = GetWindow(at, GW_HWNDPREV))
-            at = before;
-        else
-            break;
+    while (!(StyleOf(at) & WS_GROUP)) {
+        HWND before = GetWindow(at, GW_HWNDPREV);
+        if (!before || !IsRadio(before)) break;
+        at = before;
+    }
     return at;
+}
+
+// Why the arrow keys cannot bring every button of the group that begins at `first` (and only
+// those), or nothing: the group must begin with WS_GROUP on its first button and end with
+// WS_GROUP on the window after its last.
+std::optional<std::wstring> GroupFault(HWND first) {
+    if (!(StyleOf(first) & WS_GROUP))
+        return L"its group's first button " + DescribeControl(first) + L" does not begin a group";
+    HWND last = first;
+    while (IsRadioOfGroup(GetWindow(last, GW_HWNDNEXT))) last = GetWindow(last, GW_HWNDNEXT);
+    if (HWND after = GetWindow(last, GW_HWNDNEXT); after && !(StyleOf(after) & WS_GROUP))
+        return L"the window after its group, " + DescribeControl(after) + L", begins no group: the arrow keys run on into it";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -136,8 +171,10 @@ std::vector<ControlFinding> KeyboardFindings(HWND top) {
     std::vector<ControlFinding> findings;
     std::vector<HWND> controls;
     Collect(top, top, controls);
-    const std::vector<HWND> forward = TabWalk(top, false);
+    const std::vector<HWND> forward = TabWalk(top, GetNextDlgTabItem(top, nullptr, FALSE), false);
+    const HWND first = forward.empty() ? nullptr : forward.front();
     const std::set<HWND> reached(forward.begin(), forward.end());
+    // Tab reaches a radio group at one of its buttons, the arrow keys the others.
     std::set<HWND> radioGroupsReached;
     for (HWND stop : forward)
         if (IsRadio(stop)) radioGroupsReached.insert(GroupOf(stop));
@@ -145,10 +182,17 @@ std::vector<ControlFinding> KeyboardFindings(HWND top) {
     for (HWND control : controls) {
         if (IsReadOnlyEdit(control) && reached.count(control))
             findings.push_back({control, kRuleKeyboard, L"a read-only field is a Tab stop"});
-        if (TakesInput(control) && !reached.count(control) &&
-            !(IsRadio(control) && radioGroupsReached.count(GroupOf(control)))) {
+        if (TakesInput(control) && !reached.count(control)) {
             std::wstring detail = L"the Tab key never reaches it";
-            if (!(StyleOf(control) & WS_TABSTOP)) detail += L" (it is no Tab stop)";
+            std::optional<std::wstring> groupFault;
+            if (IsRadio(control) && radioGroupsReached.count(GroupOf(control)) && !(groupFault = GroupFault(GroupOf(control))))
+                continue;
+            if (groupFault)
+                detail += L", nor the arrow keys from its group: " + *groupFault;
+            else if (GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)
+                detail += L" (Tab goes into it for the controls it holds and never stops on it)";
+            else if (!(StyleOf(control) & WS_TABSTOP))
+                detail += L" (it is no Tab stop)";
             findings.push_back({control, kRuleKeyboard, detail});
         }
         // A read-only field can still take the focus from the mouse: Tab must leave it too.
@@ -156,19 +200,26 @@ std::vector<ControlFinding> KeyboardFindings(HWND top) {
             findings.push_back({control, kRuleKeyboard, L"keeps the Tab key: Tab typed there never moves on"});
     }
 
-    for (size_t i = 1; i < forward.size(); ++i)
-        if (!FollowsTheScreen(forward[i - 1], forward[i], top))
-            findings.push_back({forward[i], kRuleKeyboard,
-                                L"Tab comes here from " + DescribeControl(forward[i - 1]) + L", against the screen's order"});
+    // Tab goes round, whichever stop the form made first: one step goes back against the
+    // screen, the round's end, to the stop first on the screen; every other such step is a fault.
+    std::vector<std::pair<HWND, HWND>> against;
+    for (size_t i = 0; forward.size() > 1 && i < forward.size(); ++i)
+        if (const HWND to = forward[(i + 1) % forward.size()]; !FollowsTheScreen(forward[i], to, top))
+            against.emplace_back(forward[i], to);
+    if (!against.empty())
+        against.erase(std::min_element(against.begin(), against.end(),
+                                       [&](const auto& a, const auto& b) { return ComesFirst(a.second, b.second, top); }));
+    for (const auto& [from, to] : against)
+        findings.push_back({to, kRuleKeyboard, L"Tab comes here from " + DescribeControl(from) + L", against the screen's order"});
 
-    std::vector<HWND> backward = TabWalk(top, true);
-    std::reverse(backward.begin(), backward.end());
-    if (!backward.empty() && !forward.empty() && backward != forward) {
-        // Shift+Tab goes the same way back; the first stop where the two differ is named.
-        size_t at = 0;
-        while (at < forward.size() && at < backward.size() && forward[at] == backward[at]) ++at;
-        HWND where = at < forward.size() ? forward[at] : backward[at];
-        findings.push_back({where, kRuleKeyboard, L"Shift+Tab does not go back the way Tab came"});
+    // Shift+Tab from the first stop goes the same round the other way: to the last stop, and on back.
+    const std::vector<HWND> backward = TabWalk(top, first, true);
+    for (size_t i = 0; i < std::max(forward.size(), backward.size()); ++i) {
+        const HWND expected = i < forward.size() ? forward[(forward.size() - i) % forward.size()] : nullptr;
+        const HWND got = i < backward.size() ? backward[i] : nullptr;
+        if (expected == got) continue;
+        findings.push_back({expected ? expected : got, kRuleKeyboard, L"Shift+Tab does not go back the way Tab came"});
+        break;
     }
     return findings;
 }

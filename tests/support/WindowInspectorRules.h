@@ -18,9 +18,11 @@ struct ControlFinding {
     std::wstring detail;
 };
 
-// The keyboard: the Tab key, from the form's first control on, must reach every visible,
-// enabled control that takes input, in an order that follows the screen, and go back the same
-// way with Shift+Tab; no control may keep the Tab key, and read-only fields are no Tab stops.
+// The keyboard: the Tab key must go round every visible, enabled control that takes input (a
+// radio group at one button, the arrow keys within its marks to the others; a page control's
+// tabs), in an order that follows the screen but for the round's one step back to its
+// beginning, and Shift+Tab the same way back; no control may keep the Tab key, and read-only
+// fields are no Tab stops.
 std::vector<ControlFinding> KeyboardFindings(HWND top);
 
 }  // namespace test::inspector

@@ -28,6 +28,20 @@ bool Panel::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
 
 // --- Radio group
 
+namespace {
+
+// A radio button that is not chosen is no Tab stop (Windows takes it off); with none chosen
+// the first keeps one, or Tab would never come to the group.
+void KeepTabStop(const std::vector<std::unique_ptr<RadioButton>>& buttons) {
+    for (const auto& button : buttons)
+        if (button->Checked()) return;
+    if (buttons.empty()) return;
+    HWND first = buttons.front()->Handle();
+    SetWindowLongW(first, GWL_STYLE, GetWindowLongW(first, GWL_STYLE) | WS_TABSTOP);
+}
+
+}  // namespace
+
 void RadioGroup::Create(Window& parent, const RadioGroupParams& params) {
     GroupBox::Create(parent, {.bounds = params.bounds, .anchors = params.anchors, .align = params.align,
                               .hint = params.hint, .visible = params.visible, .enabled = params.enabled,
@@ -49,6 +63,7 @@ void RadioGroup::Create(Window& parent, const RadioGroupParams& params) {
         };
         buttons_.push_back(std::move(button));
     }
+    KeepTabStop(buttons_);
 }
 
 int RadioGroup::ItemIndex() const {
@@ -59,12 +74,16 @@ int RadioGroup::ItemIndex() const {
 
 void RadioGroup::SetItemIndex(int index) {
     for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetChecked(static_cast<int>(i) == index);
+    KeepTabStop(buttons_);
 }
 
 // --- Page control
 
+// The tabs are a Tab stop of their own, where the arrow keys switch pages. The dialog keys never
+// stop on a window that holds controls, so the pages are the tabs' siblings, right after them:
+// Tab goes from the tabs into the page shown.
 void PageControl::Create(Window& parent, const PageControlParams& params) {
-    CreateControl(parent, WC_TABCONTROLW, WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, L"", PlacementOf(params), false);
+    CreateControl(parent, WC_TABCONTROLW, 0, 0, L"", PlacementOf(params), false);
     for (size_t i = 0; i < params.pages.size(); ++i) {
         const std::wstring caption = Translate(params.pages[i]);
         TCITEMW item{};
@@ -72,16 +91,24 @@ void PageControl::Create(Window& parent, const PageControlParams& params) {
         item.pszText = const_cast<wchar_t*>(caption.c_str());
         SendMessageW(Handle(), TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
         auto page = std::make_unique<Panel>();
-        page->Create(*this, {.visible = i == 0});
+        page->Create(parent, {.visible = i == 0});
         pages_.push_back(std::move(page));
     }
     PlacePages();
 }
 
 void PageControl::PlacePages() {
-    RECT r{};
-    GetClientRect(Handle(), &r);
+    RECT client{};
+    GetClientRect(Handle(), &client);
+    RECT r = client;
     SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    // The tabs lie over their pages: they leave the pages' area to them, to draw and to click.
+    HRGN shape = CreateRectRgnIndirect(&client);
+    HRGN pageArea = CreateRectRgnIndirect(&r);
+    CombineRgn(shape, shape, pageArea, RGN_DIFF);
+    DeleteObject(pageArea);
+    SetWindowRgn(Handle(), shape, TRUE);  // the window owns the region now
+    MapWindowPoints(Handle(), GetParent(Handle()), reinterpret_cast<POINT*>(&r), 2);
     for (auto& page : pages_) page->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
@@ -102,7 +129,7 @@ bool PageControl::HandleReflected(UINT msg, WPARAM, LPARAM lp, LRESULT&) {
 }
 
 bool PageControl::HandleMessage(UINT msg, WPARAM wp, LPARAM, LRESULT& result) {
-    if (msg == WM_SIZE) PlacePages();
+    if (msg == WM_SIZE || msg == WM_MOVE) PlacePages();
     // The themed tabs draw their captions in the theme's colour: the dark style draws them here.
     if (IsDarkStyle()) return HandlePaintMessage(msg, wp, result, [this](HDC dc) { PaintDarkTabs(dc); });
     return false;

@@ -73,7 +73,8 @@ struct PageControlParams {
     std::vector<std::wstring> pages{};  // tab captions
 };
 
-// Tabs with one panel per page; the controls of a page are made with Page(i) as parent.
+// Tabs with one panel per page; the controls of a page are made with Page(i) as parent. The
+// pages are the tabs' siblings (made right after them in their parent), lying in their body.
 class PageControl : public Control {
 public:
     PageControl() = default;

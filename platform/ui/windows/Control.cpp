@@ -90,6 +90,21 @@ const wchar_t* OwnWindowClass(const wchar_t* name, UINT classStyle, HICON icon) 
 
 Control::~Control() { DestroyHandle(); }
 
+namespace {
+
+bool IsRadioButton(const wchar_t* className, DWORD style) {
+    const DWORD type = style & BS_TYPEMASK;
+    return _wcsicmp(className, L"BUTTON") == 0 && (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON);
+}
+
+bool IsRadioButton(HWND hwnd) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(hwnd, cls, 16);
+    return IsRadioButton(cls, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)));
+}
+
+}  // namespace
+
 void Control::CreateControl(Window& parent, const wchar_t* className, DWORD style, DWORD exStyle,
                             const std::wstring& text, const Placement& placement, bool translate) {
     id_ = NextControlId();
@@ -97,6 +112,13 @@ void Control::CreateControl(Window& parent, const wchar_t* className, DWORD styl
     if (placement.visible) style |= WS_VISIBLE;
     if (!placement.enabled) style |= WS_DISABLED;
     if (placement.tabStop) style |= WS_TABSTOP;
+    // The arrow keys move the focus within a group, from a window marked WS_GROUP up to the next:
+    // a run of radio buttons begins a group, and the window after it one of its own.
+    if (const HWND first = GetWindow(parent.Handle(), GW_CHILD)) {
+        if (IsRadioButton(className, style) != IsRadioButton(GetWindow(first, GW_HWNDLAST))) style |= WS_GROUP;
+    } else if (IsRadioButton(className, style)) {
+        style |= WS_GROUP;
+    }
     const int dpi = parent.Dpi();
     const Bounds& b = placement.bounds;
     const std::wstring caption = translate ? parent.Translate(text) : text;

@@ -157,6 +157,7 @@ void TMainForm::CreateControls() {
     edLogDir.Create(*this, {.bounds = {345, 288, 205, 22}});
     bbLogDir.Create(*this, {.bounds = {556, 287, 34, 24}, .hint = L"Select log directory", .caption = L"..."});
     cbMail.Create(*this, {.bounds = {345, 320, 245, 20}, .caption = L"Send mail on errors"});
+    CreateDialogControls();  // under the mail box: Tab comes to them before the rows below
 
     btnStart.Create(*this, {.bounds = {10, 420, 140, 30}, .hint = L"Start backup group immediately", .caption = L"Start backup"});
     bbNewWinTask.Create(*this, {.bounds = {160, 420, 140, 30}, .hint = L"Create Windows Scheduled Task",
@@ -199,7 +200,6 @@ void TMainForm::ConnectHandlers() {
     rbPwdPrompt.OnClick = [this] {
         if (rbPwdPrompt.Checked()) UserPwd.clear();
     };
-    CreateDialogControls();
     rgStatus.OnClick = [this] { rgStatusClick(); };
     cbParallel.OnClick = [this] { UpdateDelayControls(); };
     cbDelay.OnClick = [this] { cbDelayClick(); };

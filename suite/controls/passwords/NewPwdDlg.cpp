@@ -88,6 +88,8 @@ TNewPwdDialog::TNewPwdDialog() : ui::Form(NewPasswordFormParams()) {
     };
     const unsigned rt = ui::akRight | ui::akTop;
     CreateOkCancel(paBottom, OKBtn, CancelBtn, imlGlyphs, {310, 5, 71, 36}, {385, 5, 96, 36}, rt);
+    // The bottom row is made before the repeat field for its alignment; Tab comes to it last.
+    SetWindowPos(paBottom.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessageW(edtPwd.Handle(), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Translate(L"Password").c_str()));
     SendMessageW(edtRepPwd.Handle(), EM_SETCUEBANNER, TRUE,
                  reinterpret_cast<LPARAM>(Translate(L"Confirm password").c_str()));

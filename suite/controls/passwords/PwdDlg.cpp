@@ -80,7 +80,7 @@ TPasswordDialog::TPasswordDialog() : ui::Form(PasswordFormParams()) {
     Label1.SetFont({.style = ui::fsBold});
     edtPwd.Create(pnInput, {.bounds = {20, 25, 461, 21}, .anchors = ltr, .hint = L"Password", .password = true});
     bbPaste.Create(pnInput, {.bounds = {485, 18, 35, 33}, .anchors = ui::akTop | ui::akRight,
-                             .hint = L"Paste from clipboard", .tabStop = false, .images = &imlGlyphs, .imageIndex = 3});
+                             .hint = L"Paste from clipboard", .images = &imlGlyphs, .imageIndex = 3});
     SendMessageW(edtPwd.Handle(), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(Translate(L"Password").c_str()));
     bbPaste.OnClick = [this] { Paste(); };
     pnBottom.Create(*this, {.bounds = {0, 135, 526, 46}, .align = ui::Align::Bottom});
@@ -92,6 +92,8 @@ TPasswordDialog::TPasswordDialog() : ui::Form(PasswordFormParams()) {
     btnSkip.Create(pnBottom, {.bounds = {10, 5, 116, 36}, .caption = L"Skip", .modalResult = ui::mrYes,
                               .layout = blGlyphLeft, .images = &imlGlyphs, .imageIndex = 2});
     CreateOkCancel(pnBottom, OKBtn, CancelBtn, imlGlyphs, {339, 5, 71, 36}, {415, 5, 101, 36}, rt);
+    // The bottom row is made before the encryption group for its alignment; Tab comes to it last.
+    SetWindowPos(pnBottom.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     OnShow = [this] { FitFormIntoMonitorWorkArea(*this); };
     OnCloseQuery = [this](bool& canClose) {
         if (ansi_ && GetModalResult() == ui::mrOk && !CheckAnsiPassword(edtPwd.Text())) {

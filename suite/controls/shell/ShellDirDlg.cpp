@@ -131,6 +131,10 @@ void TShellDirDialog::CreateControls() {
     btbCancel.Create(Panel1, {.bounds = {297, 66, 101, 31}, .anchors = rightBottom, .caption = L"Cancel",
                               .modalResult = ui::mrCancel, .isCancel = true, .layout = blGlyphLeft,
                               .images = &SVGImgLst24, .imageIndex = 1});
+    // Made in the order their alignment needs; the Tab key follows the screen: the left half,
+    // its tree before the row under it, then the file list on the right.
+    SetWindowPos(Panel1.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(PanelRight.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetDefaultButton(&btbOK);
     SetCancelButton(&btbCancel);
     SetActiveControl(&ShellTreeView);

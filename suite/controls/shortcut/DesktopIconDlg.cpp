@@ -80,13 +80,14 @@ TDesktopIconDialog::TDesktopIconDialog() : ui::Form(DesktopIconFormParams()) {
                             .items = {N_(L"Not visible"), N_(L"Close automatically"), N_(L"Always wait for prompt"),
                                       N_(L"Wait for prompt only on errors"), N_(L"Show only on errors")},
                             .itemIndex = 1});
-    bbErrorAction.Create(*this, {.bounds = {295, 235, 276, 31}, .caption = L"Action handling on errors",
-                                 .layout = blGlyphLeft});
-    bbErrorAction.OnClick = [this] { ErrorActionClick(); };
     cbSplash.Create(*this, {.bounds = {5, 238, 280, 19}, .caption = L"No splash screen"});
     cbRunAs.Create(*this, {.bounds = {5, 259, 280, 19}, .caption = L"Run as administrator"});
     cbParallel.Create(*this, {.bounds = {5, 280, 280, 19}, .caption = L"Parallel processing of tasks"});
     cbParallel.OnClick = [this] { cbAction.SetVisible(!cbParallel.Checked()); };
+    // After the boxes on its left, as it stands over the buttons on the right.
+    bbErrorAction.Create(*this, {.bounds = {295, 235, 276, 31}, .caption = L"Action handling on errors",
+                                 .layout = blGlyphLeft});
+    bbErrorAction.OnClick = [this] { ErrorActionClick(); };
     const unsigned rb = ui::akRight | ui::akBottom;
     CreateOkCancel(*this, OKBtn, CancelBtn, imlGlyphs, {395, 280, 71, 36}, {470, 280, 101, 36}, rb);
     btAutoTask.OnClick = [this] {

@@ -77,14 +77,17 @@ void TTaskScheduleDialog::CreateSchedulePage() {
         laHeading[i].SetFont(bold);
         const int y = i == kEvent ? 50 : 25;
         if (i < 4) laStart[i].Create(page, {.bounds = {0, y + 3, 60, 17}, .caption = L"Start:"});
+        // The event page's row begins with the box that turns its start on.
+        if (i == kEvent) {
+            laUser.Create(page, {.bounds = {0, 25, 360, 17}});
+            cbActivate.Create(page, {.bounds = {0, 52, 95, 19}, .caption = L"Activate:"});
+            cbActivate.OnClick = [this] { SetActivationEnabled(cbActivate.Checked()); };
+        }
         dpStart[i].Create(page, {.bounds = {i == kEvent ? 100 : 65, y, 120, 23}});
         tpStart[i].Create(page, {.bounds = {i == kEvent ? 225 : 190, y, 70, 23}, .timeKind = true, .format = L"HH:mm"});
         const int index = static_cast<int>(i);
         dpStart[i].OnChange = [this, index] { SyncDates(index); };
         tpStart[i].OnChange = [this, index] { SyncTimes(index); };
-        btAdvanced[i].Create(page, {.bounds = {0, 290, 200, 32}, .caption = L"Advanced settings ...",
-                                    .layout = blGlyphLeft});
-        btAdvanced[i].OnClick = [this] { SelectAdvancedSchedule(AdvSet); };
     }
 
     ui::Panel& daily = pcSteps[kDaily];
@@ -124,9 +127,10 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     }
 
     ui::Panel& monthly = pcSteps[kMonthly];
+    // The two buttons one group, the arrow keys' way between them; the fields beside them after.
     rbDayOfMonth.Create(monthly, {.bounds = {0, 60, 70, 19}, .caption = L"Days:", .checked = true, .firstOfGroup = true});
-    ccMonthDays.Create(monthly, {.bounds = {75, 59, 200, 21}, .dropDownCount = 15});
     rbSpecialday.Create(monthly, {.bounds = {0, 88, 70, 19}, .caption = L"On:"});
+    ccMonthDays.Create(monthly, {.bounds = {75, 59, 200, 21}, .dropDownCount = 15});
     ccMonthStart.Create(monthly, {.bounds = {75, 87, 120, 21}});
     ccWeekdays.Create(monthly, {.bounds = {200, 87, 160, 21}});
     for (const wchar_t* week : {N_(L"First|1st"), N_(L"Second|2nd"), N_(L"Third|3rd"), N_(L"Fourth|4th"), N_(L"Last")})
@@ -157,9 +161,6 @@ void TTaskScheduleDialog::CreateSchedulePage() {
     CreateDelayControls(oneTime, 60, N_(L"Delay task for up to (random delay):"), cbRandom, reRandom, udRandom, cbRndUnit,
                         loaded_.randomTouched);
     ui::Panel& event = pcSteps[kEvent];
-    laUser.Create(event, {.bounds = {0, 25, 360, 17}});
-    cbActivate.Create(event, {.bounds = {0, 52, 95, 19}, .caption = L"Activate:"});
-    cbActivate.OnClick = [this] { SetActivationEnabled(cbActivate.Checked()); };
     CreateDelayControls(event, 85, N_(L"Delay task for:"), cbDelay, reDelay, udDelay, cbDelUnit, loaded_.delayTouched);
     btEventEdit.Create(event, {.bounds = {0, 145, 36, 30}, .hint = L"User defined event", .images = &imlGlyphs,
                                .imageIndex = 4});
@@ -168,6 +169,13 @@ void TTaskScheduleDialog::CreateSchedulePage() {
                                 .imageIndex = 1});
     btEventReset.OnClick = [this] { wut = kDefaultWakeQuery; };
     wut = kDefaultWakeQuery;
+
+    // Made last, as it lies at each page's foot: Tab comes to it after the page's own controls.
+    for (size_t i = 0; i < 5; ++i) {
+        btAdvanced[i].Create(pcSteps[i], {.bounds = {0, 290, 200, 32}, .caption = L"Advanced settings ...",
+                                          .layout = blGlyphLeft});
+        btAdvanced[i].OnClick = [this] { SelectAdvancedSchedule(AdvSet); };
+    }
 }
 
 void TTaskScheduleDialog::CreateAccountPage() {

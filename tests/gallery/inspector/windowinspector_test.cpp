@@ -39,13 +39,14 @@ LRESULT CALLBACK TestWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetBkColor(reinterpret_cast<HDC>(wp), colours->face);
         return reinterpret_cast<LRESULT>(brush);
     }
-    // A page control shows the page (its child) of the tab chosen.
+    // A page control shows the page of the tab chosen: its pages are the windows after it.
     if (msg == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lp)->code == static_cast<UINT>(TCN_SELCHANGE)) {
         HWND tabs = reinterpret_cast<const NMHDR*>(lp)->hwndFrom;
         const LRESULT chosen = SendMessageW(tabs, TCM_GETCURSEL, 0, 0);
-        int index = 0;
-        for (HWND page = GetWindow(tabs, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT))
-            ShowWindow(page, index++ == chosen ? SW_SHOW : SW_HIDE);
+        const LRESULT count = SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0);
+        HWND page = GetWindow(tabs, GW_HWNDNEXT);
+        for (LRESULT index = 0; page && index < count; ++index, page = GetWindow(page, GW_HWNDNEXT))
+            ShowWindow(page, index == chosen ? SW_SHOW : SW_HIDE);
         return 0;
     }
     // A drawn button shows a glyph, a letter "A", in the window's text colour.
@@ -126,7 +127,6 @@ public:
         test::InspectOptions options;
         options.formName = L"test window";
         options.darkStyle = dark;
-        options.keyboard = true;
         options.missingIcons = std::move(missingIcons);
         return test::InspectWindow(hwnd_, options);
     }
@@ -172,6 +172,46 @@ HWND AddReport(TestWindow& w, int nameWidth, int sizeWidth) {
     ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(L"81,000,000 bytes"));
     return list;
 }
+
+// A page control of 280 x 150 pixels at (10, 10) with one page per title, as the suite makes
+// it: the tabs a Tab stop, the pages their siblings right after them, lying in their body, which
+// the tabs leave to them. `pagesInside` makes the pages the tabs' children instead (the tabs a
+// parent of controls, which Tab goes into but never stops on).
+struct PageControl {
+    HWND tabs;
+    std::vector<HWND> pages;
+};
+
+PageControl AddPageControl(TestWindow& w, std::initializer_list<const wchar_t*> titles, bool pagesInside = false) {
+    INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
+    InitCommonControlsEx(&init);
+    PageControl made{w.Add(WC_TABCONTROLW, L"", WS_CLIPSIBLINGS, 10, 10, 280, 150), {}};
+    WPARAM index = 0;
+    for (const wchar_t* title : titles) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(title);
+        SendMessageW(made.tabs, TCM_INSERTITEMW, index++, reinterpret_cast<LPARAM>(&item));
+    }
+    RECT body{0, 0, 280, 150};
+    SendMessageW(made.tabs, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&body));
+    if (pagesInside) {
+        SetWindowLongW(made.tabs, GWL_EXSTYLE, GetWindowLongW(made.tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    } else {
+        HRGN shape = CreateRectRgn(0, 0, 280, 150);
+        HRGN pageArea = CreateRectRgnIndirect(&body);
+        CombineRgn(shape, shape, pageArea, RGN_DIFF);
+        DeleteObject(pageArea);
+        SetWindowRgn(made.tabs, shape, TRUE);
+        OffsetRect(&body, 10, 10);
+    }
+    for (size_t i = 0; i < titles.size(); ++i)
+        made.pages.push_back(w.Add(L"STATIC", L"", WS_CLIPSIBLINGS, body.left, body.top, body.right - body.left,
+                                   body.bottom - body.top, pagesInside ? made.tabs : nullptr));
+    return made;
+}
+
+void NoTabStop(HWND control) { SetWindowLongW(control, GWL_STYLE, GetWindowLongW(control, GWL_STYLE) & ~WS_TABSTOP); }
 
 struct RuleCase {
     const char* name;
@@ -278,23 +318,44 @@ std::vector<RuleCase> RuleCases() {
              w.Add(L"BUTTON", L"Quit", 0, 210, 160, 75, 25);
              if (faulty) w.Add(L"BUTTON", L"Settings", 0, 110, 160, 75, 25);
          }},
+        // Tab reaches a radio group at one button and the arrow keys the others, within the
+        // group's marks: WS_GROUP on its first button and on the window after its last.
+        {"RadioGroupThatRunsOnIntoTheNextControl", test::kRuleKeyboard, L"Button#* \"AND\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"OR", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 19);
+             NoTabStop(w.Add(L"BUTTON", L"AND", BS_AUTORADIOBUTTON, 10, 35, 80, 19));
+             w.Add(L"BUTTON", L"Start", faulty ? 0 : WS_GROUP, 10, 70, 75, 25);
+         }},
+        {"RadioGroupWithNoMarkOnItsFirstButton", test::kRuleKeyboard, L"Button#* \"AND\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"Start", WS_GROUP, 10, 10, 75, 25);
+             w.Add(L"BUTTON", L"OR", BS_AUTORADIOBUTTON | (faulty ? 0 : WS_GROUP), 10, 45, 80, 19);
+             NoTabStop(w.Add(L"BUTTON", L"AND", BS_AUTORADIOBUTTON, 10, 70, 80, 19));
+             w.Add(L"BUTTON", L"Quit", WS_GROUP, 10, 100, 75, 25);
+         }},
+        // The tabs of a page control switch its pages from the keyboard: Tab must stop on them,
+        // which it never does on a window it goes into for the controls it holds.
+        {"PageControlsTabsTabGoesInto", test::kRuleKeyboard, L"SysTabControl32#*",
+         [](TestWindow& w, bool faulty) {
+             const PageControl pages = AddPageControl(w, {L"General"}, faulty);
+             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25, pages.pages[0]);
+         }},
+        // Tab goes round from the control first on the screen, whichever the form made first:
+        // the step from the last back to it is the round's end.
+        {"FieldsBelowTheButtonsMadeFirst", test::kRuleKeyboard, L"Edit#* \"C:\\Backup\"",
+         [](TestWindow& w, bool faulty) {
+             w.Add(L"BUTTON", L"OK", 0, 130, 160, 75, 25);
+             w.Add(L"BUTTON", L"Cancel", 0, 215, 160, 75, 25);
+             if (faulty) w.Add(L"EDIT", L"C:\\Backup", WS_BORDER, 10, 40, 200, 21);
+             w.Add(L"EDIT", L"Daily", WS_BORDER, 10, 10, 200, 21);
+             if (!faulty) w.Add(L"EDIT", L"C:\\Backup", WS_BORDER, 10, 40, 200, 21);
+         }},
         {"CheckBoxOffItsSecondPage", test::kRuleOutsideParent, L"Button#* \"Hide\"",
          [](TestWindow& w, bool faulty) {
-             INITCOMMONCONTROLSEX init{sizeof(init), ICC_TAB_CLASSES};
-             InitCommonControlsEx(&init);
-             HWND tabs = w.Add(WC_TABCONTROLW, L"", WS_CLIPCHILDREN, 10, 10, 280, 150);
-             SetWindowLongW(tabs, GWL_EXSTYLE, GetWindowLongW(tabs, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
-             std::vector<HWND> pages;
-             for (const wchar_t* title : {L"General", L"Tray"}) {
-                 TCITEMW item{};
-                 item.mask = TCIF_TEXT;
-                 item.pszText = const_cast<wchar_t*>(title);
-                 SendMessageW(tabs, TCM_INSERTITEMW, pages.size(), reinterpret_cast<LPARAM>(&item));
-                 pages.push_back(w.Add(L"STATIC", L"", 0, 4, 26, 270, 118, tabs));
-             }
-             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25, pages[0]);
-             w.Add(L"BUTTON", L"Hide", BS_AUTOCHECKBOX, faulty ? 230 : 10, 10, 100, 19, pages[1]);
-             ShowWindow(pages[1], SW_HIDE);
+             const PageControl pages = AddPageControl(w, {L"General", L"Tray"});
+             w.Add(L"BUTTON", L"Start", 0, 10, 10, 75, 25, pages.pages[0]);
+             w.Add(L"BUTTON", L"Hide", BS_AUTOCHECKBOX, faulty ? 230 : 10, 10, 100, 19, pages.pages[1]);
+             ShowWindow(pages.pages[1], SW_HIDE);
          }},
         {"IconNoPictureHolds", test::kRuleMissingIcon, L"icon \"list-add\"",
          [](TestWindow& w, bool) { w.Add(L"BUTTON", L"Add", 0, 10, 10, 75, 25); }, {}, false, {L"list-add"}},
