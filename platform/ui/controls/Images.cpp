@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <mutex>
-#include <unordered_map>
+#include <utility>
 
 #include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
@@ -57,16 +58,49 @@ std::vector<std::uint32_t> PicturePixels(const PicturePainter& painter, int size
     return pixels;
 }
 
+// The pixels that border the face: each one the face shows through (alpha below 255), and each
+// opaque one joined through pixels of its very colour to one beside such a pixel or the edge.
+// Marks inside the picture, drawn on its own fills, do not.
+std::vector<bool> BordersFace(const std::vector<std::uint32_t>& pixels, int size) {
+    std::vector<bool> borders(pixels.size(), false);
+    if (pixels.size() != static_cast<size_t>(size) * static_cast<size_t>(size)) return borders;
+    const auto opaque = [&](int x, int y) { return (pixels[static_cast<size_t>(y * size + x)] >> 24) == 255; };
+    std::vector<POINT> todo;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool touches = !opaque(x, y) || x == 0 || y == 0 || x == size - 1 || y == size - 1 ||
+                                 !opaque(x - 1, y) || !opaque(x + 1, y) || !opaque(x, y - 1) || !opaque(x, y + 1);
+            if (!touches) continue;
+            borders[static_cast<size_t>(y * size + x)] = true;
+            if (opaque(x, y)) todo.push_back({x, y});
+        }
+    while (!todo.empty()) {
+        const POINT at = todo.back();
+        todo.pop_back();
+        const std::uint32_t colour = pixels[static_cast<size_t>(at.y * size + at.x)];
+        for (const POINT next : {POINT{at.x - 1, at.y}, POINT{at.x + 1, at.y}, POINT{at.x, at.y - 1}, POINT{at.x, at.y + 1}}) {
+            if (next.x < 0 || next.y < 0 || next.x >= size || next.y >= size) continue;
+            const size_t i = static_cast<size_t>(next.y * size + next.x);
+            if (borders[i] || pixels[i] != colour) continue;
+            borders[i] = true;
+            todo.push_back(next);
+        }
+    }
+    return borders;
+}
+
 // Each pixel's own colour (not premultiplied) taken through DarkStyleGlyphColor, its alpha kept.
-std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, bool enabled) {
-    std::unordered_map<COLORREF, COLORREF> mapped;
-    for (std::uint32_t& px : pixels) {
+std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, int size, bool enabled) {
+    const std::vector<bool> borders = BordersFace(pixels, size);
+    std::map<std::pair<COLORREF, bool>, COLORREF> mapped;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        std::uint32_t& px = pixels[i];
         const std::uint32_t alpha = px >> 24;
         if (alpha == 0) continue;
         const auto own = [&](int shift) { return std::min<std::uint32_t>(255, ((px >> shift) & 0xFF) * 255 / alpha); };
         const COLORREF colour = RGB(own(16), own(8), own(0));
-        auto [at, added] = mapped.try_emplace(colour, 0);
-        if (added) at->second = DarkStyleGlyphColor(colour, enabled);
+        auto [at, added] = mapped.try_emplace({colour, borders[i]}, 0);
+        if (added) at->second = DarkStyleGlyphColor(colour, enabled, borders[i]);
         const auto pre = [&](BYTE v) { return static_cast<std::uint32_t>(v) * alpha / 255; };
         px = (alpha << 24) | (pre(GetRValue(at->second)) << 16) | (pre(GetGValue(at->second)) << 8) |
              pre(GetBValue(at->second));
@@ -164,8 +198,8 @@ void ImageList::Put(int index, const PicturePainter& painter, bool newDisabledLi
         PutBitmap(list_, index, BitmapOf(pixels, size_));
         return;
     }
-    PutBitmap(list_, index, BitmapOf(DarkStylePixels(pixels, true), size_));
-    PutBitmap(disabledList_, newDisabledList ? -1 : index, BitmapOf(DarkStylePixels(std::move(pixels), false), size_));
+    PutBitmap(list_, index, BitmapOf(DarkStylePixels(pixels, size_, true), size_));
+    PutBitmap(disabledList_, newDisabledList ? -1 : index, BitmapOf(DarkStylePixels(std::move(pixels), size_, false), size_));
 }
 
 void ImageList::RestyleAll() {

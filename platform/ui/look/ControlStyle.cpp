@@ -332,12 +332,13 @@ COLORREF ReadableOn(COLORREF accent, COLORREF back, double minContrast) {
     return towards;
 }
 
-COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled) {
+COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled, bool bordersFace) {
     constexpr double kGlyphContrast = 3.0;
     const Palette& p = DarkPalette();
-    if (enabled) return ReadableOn(color, p.pressed, kGlyphContrast);
+    if (enabled) return bordersFace ? ReadableOn(color, p.pressed, kGlyphContrast) : color;
     const int grey = (GetRValue(color) * 299 + GetGValue(color) * 587 + GetBValue(color) * 114) / 1000;
-    return ReadableOn(Blend(RGB(grey, grey, grey), p.face, 1, 2), p.face, kGlyphContrast);
+    const COLORREF dimmed = Blend(RGB(grey, grey, grey), p.face, 1, 2);
+    return bordersFace ? ReadableOn(dimmed, p.face, kGlyphContrast) : dimmed;
 }
 
 }  // namespace ui

@@ -50,10 +50,12 @@ bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result);
 COLORREF ReadableOn(COLORREF accent, COLORREF back, double minContrast = 4.5);
 
 // A glyph's colour (a pixel of an image list's picture) in the dark style. The pictures are made
-// for a light face, where their dark and middle colours vanish on the dark one: an enabled
-// glyph's colour is lifted until it reads at 3:1 on the lightest face a button shows (pressed);
-// a disabled glyph turns grey and half way to the face, yet still reads at 3:1 on it.
-COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled);
+// for a light face, where their dark and middle colours vanish on the dark one. Where a colour
+// borders the face, an enabled glyph's is lifted until it reads at 3:1 on the lightest face a
+// button shows (pressed); a disabled glyph turns grey and half way to the face, yet still reads
+// at 3:1 on it. A colour inside the picture (the mark on a warning sign, the lines on a sheet)
+// keeps its contrast to what surrounds it: unchanged when enabled, grey and dimmed when disabled.
+COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled, bool bordersFace);
 
 // A button with an arrow up or down (a drop-down or up-down button) in the colours of the style
 // in use: its face and border, and a triangle in its text colour.

@@ -68,6 +68,19 @@ TEST_F(ImageListStyle, TheDarkStyleLiftsGlyphsToReadOnEveryFaceAndGreysDisabledO
     }
 }
 
+TEST_F(ImageListStyle, TheDarkStyleKeepsAMarkInsideThePictureAsItIs) {
+    ui::SetDarkStyle(true);
+    // A black mark on a yellow sign: lifting the mark would lose it on the yellow.
+    ui::ImageList list(kSize);
+    list.Add(L"sign", [](HDC dc, int size) {
+        Solid(RGB(0xF2, 0xC5, 0x00))(dc, size);
+        const RECT mark{size / 4, size / 4, size - size / 4, size - size / 4};
+        w32::Brush black(CreateSolidBrush(RGB(0, 0, 0)));
+        FillRect(dc, &mark, black.Get());
+    });
+    EXPECT_EQ(Drawn(list, true, ui::DarkPalette().face), RGB(0, 0, 0));
+}
+
 TEST_F(ImageListStyle, ASwitchOfStyleRedrawsTheListsThatExistInPlace) {
     const COLORREF grey = RGB(0x55, 0x55, 0x55);
     ui::ImageList list(kSize);
