@@ -1,6 +1,7 @@
 #include "platform/ui/controls/Images.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -89,9 +90,22 @@ std::vector<bool> BordersFace(const std::vector<std::uint32_t>& pixels, int size
     return borders;
 }
 
+// The colours that cover more than a quarter of the picture: the ground of a sign (the disc of an
+// information or error sign), which its own mark is read on; lifting it would lose the mark.
+std::vector<COLORREF> GroundColours(const std::vector<std::uint32_t>& pixels) {
+    std::map<std::uint32_t, size_t> counts;
+    for (std::uint32_t px : pixels)
+        if ((px >> 24) == 255) ++counts[px];
+    std::vector<COLORREF> grounds;
+    for (const auto& [px, count] : counts)
+        if (count * 4 > pixels.size()) grounds.push_back(RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF));
+    return grounds;
+}
+
 // Each pixel's own colour (not premultiplied) taken through DarkStyleGlyphColor, its alpha kept.
 std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, int size, bool enabled) {
     const std::vector<bool> borders = BordersFace(pixels, size);
+    const std::vector<COLORREF> grounds = GroundColours(pixels);
     std::map<std::pair<COLORREF, bool>, COLORREF> mapped;
     for (size_t i = 0; i < pixels.size(); ++i) {
         std::uint32_t& px = pixels[i];
@@ -99,8 +113,16 @@ std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, in
         if (alpha == 0) continue;
         const auto own = [&](int shift) { return std::min<std::uint32_t>(255, ((px >> shift) & 0xFF) * 255 / alpha); };
         const COLORREF colour = RGB(own(16), own(8), own(0));
-        auto [at, added] = mapped.try_emplace({colour, borders[i]}, 0);
-        if (added) at->second = DarkStyleGlyphColor(colour, enabled, borders[i]);
+        // A smoothed edge of the ground goes with it: its colour comes back only as near as its
+        // alpha lets it.
+        const int slack = static_cast<int>(255 / alpha) + 2;
+        const bool ground = std::any_of(grounds.begin(), grounds.end(), [&](COLORREF g) {
+            return std::abs(GetRValue(g) - GetRValue(colour)) <= slack && std::abs(GetGValue(g) - GetGValue(colour)) <= slack &&
+                   std::abs(GetBValue(g) - GetBValue(colour)) <= slack;
+        });
+        const bool bordersFace = borders[i] && !ground;
+        auto [at, added] = mapped.try_emplace({colour, bordersFace}, 0);
+        if (added) at->second = DarkStyleGlyphColor(colour, enabled, bordersFace);
         const auto pre = [&](BYTE v) { return static_cast<std::uint32_t>(v) * alpha / 255; };
         px = (alpha << 24) | (pre(GetRValue(at->second)) << 16) | (pre(GetGValue(at->second)) << 8) |
              pre(GetBValue(at->second));

@@ -54,7 +54,8 @@ COLORREF ReadableOn(COLORREF accent, COLORREF back, double minContrast = 4.5);
 // borders the face, an enabled glyph's is lifted until it reads at 3:1 on the lightest face a
 // button shows (pressed); a disabled glyph turns grey and half way to the face, yet still reads
 // at 3:1 on it. A colour inside the picture (the mark on a warning sign, the lines on a sheet)
-// keeps its contrast to what surrounds it: unchanged when enabled, grey and dimmed when disabled.
+// or the ground such a mark is read on keeps its contrast to what surrounds it: unchanged when
+// enabled, grey and dimmed when disabled.
 COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled, bool bordersFace);
 
 // A button with an arrow up or down (a drop-down or up-down button) in the colours of the style
