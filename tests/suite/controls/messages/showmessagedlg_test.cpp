@@ -338,12 +338,11 @@ TEST_F(MessageForm, PaintsWithTheLightAndTheDarkPalette) {
             GetWindowRect(hwnd, &window);
             const int cx = origin.x - window.left, cy = origin.y - window.top;
             EXPECT_EQ(pixels.At(cx + 2, cy + 2), palette.face) << "dark " << dark;
-            // The information icon: a blue disc left of its letter (a lighter blue in the dark
-            // style, where it borders the dark face).
+            // The information icon: a blue disc left of its letter.
             const RECT icon = test::RectIn(dialog.imgIcon.Handle(), hwnd);
             const COLORREF disc = pixels.At(cx + (icon.left + icon.right) / 2 - 8, cy + (icon.top + icon.bottom) / 2);
             EXPECT_GT(GetBValue(disc), 150) << "dark " << dark;
-            EXPECT_GT(GetBValue(disc), GetRValue(disc) + 80) << "dark " << dark;
+            EXPECT_LT(GetRValue(disc), 100) << "dark " << dark;
             // The text is drawn in the palette's text colour.
             const RECT text = test::RectIn(dialog.stInfo.Handle(), hwnd);
             // Read from the display, as a person sees it; smoothed glyphs come near the colour
