@@ -1,6 +1,7 @@
 #pragma once
 // Image lists whose pictures are drawn at the size the DPI needs (and drawn again when it
-// changes), and the image control that shows one of them.
+// changes) in the colours of the style in use (drawn again when the style changes), and the
+// image control that shows one of them.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -37,7 +38,12 @@ public:
     void Rescale(int dpi);
     int Size() const noexcept { return size_; }
     HIMAGELIST Handle() const noexcept { return list_; }
+    // A disabled picture is greyed (in the dark style: grey and dimmed towards the face).
     void Draw(HDC dc, int index, int x, int y, bool enabled = true) const;
+
+    // Draws the pictures of every image list again whose style is not the one in use, in place:
+    // controls that hold a list's handle keep it. The style switch calls it.
+    static void RestyleAll();
 
 private:
     struct Entry {
@@ -45,11 +51,16 @@ private:
         PicturePainter painter;
     };
     void Rebuild();
-    HBITMAP Render(const PicturePainter& painter) const;
+    void Restyle();
+    // Adds (index -1) or replaces the picture `index`; the disabled list, when it was just made
+    // afresh, gets it added.
+    void Put(int index, const PicturePainter& painter, bool newDisabledList);
 
     int size96_;
     int size_;
+    bool dark_ = false;                 // the style the pictures were drawn for
     HIMAGELIST list_ = nullptr;
+    HIMAGELIST disabledList_ = nullptr;  // the dark style's disabled pictures; none in the light
     std::vector<Entry> entries_;
 };
 

@@ -321,16 +321,24 @@ COLORREF Blend(COLORREF from, COLORREF to, int step, int steps) {
 
 }  // namespace
 
-COLORREF ReadableOn(COLORREF accent, COLORREF back) {
-    constexpr double kMinContrast = 4.5;
-    if (ContrastOf(accent, back) >= kMinContrast) return accent;
+COLORREF ReadableOn(COLORREF accent, COLORREF back, double minContrast) {
+    if (ContrastOf(accent, back) >= minContrast) return accent;
     const COLORREF towards = RelativeLuminance(back) < 0.18 ? RGB(255, 255, 255) : RGB(0, 0, 0);
     constexpr int kSteps = 20;
     for (int step = 1; step < kSteps; ++step) {
         const COLORREF candidate = Blend(accent, towards, step, kSteps);
-        if (ContrastOf(candidate, back) >= kMinContrast) return candidate;
+        if (ContrastOf(candidate, back) >= minContrast) return candidate;
     }
     return towards;
+}
+
+COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled, bool bordersFace) {
+    constexpr double kGlyphContrast = 3.0;
+    const Palette& p = DarkPalette();
+    if (enabled) return bordersFace ? ReadableOn(color, p.pressed, kGlyphContrast) : color;
+    const int grey = (GetRValue(color) * 299 + GetGValue(color) * 587 + GetBValue(color) * 114) / 1000;
+    const COLORREF dimmed = Blend(RGB(grey, grey, grey), p.face, 1, 2);
+    return bordersFace ? ReadableOn(dimmed, p.face, kGlyphContrast) : dimmed;
 }
 
 }  // namespace ui

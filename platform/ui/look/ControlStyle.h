@@ -45,8 +45,18 @@ void ApplyTitleBarStyle(HWND window);
 bool CustomDrawInDarkStyle(NMHDR& notification, LRESULT& result);
 
 // An accent colour (a green path, a red warning) as it can be read on `back`: unchanged when it
-// stands out enough (a contrast of 4.5:1), else blended towards white or black until it does.
-COLORREF ReadableOn(COLORREF accent, COLORREF back);
+// stands out enough (a contrast of `minContrast`, 4.5:1 for text), else blended towards white or
+// black until it does.
+COLORREF ReadableOn(COLORREF accent, COLORREF back, double minContrast = 4.5);
+
+// A glyph's colour (a pixel of an image list's picture) in the dark style. The pictures are made
+// for a light face, where their dark and middle colours vanish on the dark one. Where a colour
+// borders the face, an enabled glyph's is lifted until it reads at 3:1 on the lightest face a
+// button shows (pressed); a disabled glyph turns grey and half way to the face, yet still reads
+// at 3:1 on it. A colour inside the picture (the mark on a warning sign, the lines on a sheet)
+// or the ground such a mark is read on keeps its contrast to what surrounds it: unchanged when
+// enabled, grey and dimmed when disabled.
+COLORREF DarkStyleGlyphColor(COLORREF color, bool enabled, bool bordersFace);
 
 // A button with an arrow up or down (a drop-down or up-down button) in the colours of the style
 // in use: its face and border, and a triangle in its text colour.

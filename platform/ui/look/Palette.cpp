@@ -1,5 +1,7 @@
 #include "platform/ui/look/Palette.h"
 
+#include "platform/ui/controls/Images.h"
+
 namespace ui {
 namespace {
 
@@ -27,7 +29,12 @@ const Palette& DarkPalette() {
     return palette;
 }
 
-void SetDarkStyle(bool dark) { darkStyle = dark; }
+void SetDarkStyle(bool dark) {
+    if (dark == darkStyle) return;
+    darkStyle = dark;
+    // Pictures are drawn in the style's colours.
+    ImageList::RestyleAll();
+}
 bool IsDarkStyle() { return darkStyle; }
 const Palette& CurrentPalette() { return darkStyle ? DarkPalette() : LightPalette(); }
 

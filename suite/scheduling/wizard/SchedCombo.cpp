@@ -5,10 +5,15 @@
 void DrawBlankPrefixedItem(const ui::ComboBox& combo, const DRAWITEMSTRUCT& item) {
     const bool inList = (item.itemState & ODS_COMBOBOXEDIT) == 0;
     const bool selected = (item.itemState & ODS_SELECTED) != 0 && inList;
-    const TColor back = selected ? clHighlight : clWindow;
+    TColor back = GetStyledSystemColor(selected ? clHighlight : clWindow);
     TColor text = clWindowText;
-    if (!combo.Enabled()) text = clGrayText;
-    HBRUSH brush = CreateSolidBrush(ColorToRGB(GetStyledSystemColor(back)));
+    if (!combo.Enabled()) {
+        // The dark style shows a disabled field on the face, as the system does its own
+        // drop-downs there; the native look keeps the window colour.
+        back = GetStyleColorDef(scEditDisabled, back);
+        text = clGrayText;
+    }
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(back));
     FillRect(item.hDC, &item.rcItem, brush);
     DeleteObject(brush);
     if (static_cast<int>(item.itemID) < 0) return;

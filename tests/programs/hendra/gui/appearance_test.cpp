@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/look/ControlStyle.h"
 #include "platform/ui/look/Palette.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 #include "tests/support/CaptionIcon.h"
@@ -104,8 +105,10 @@ TEST_F(HendraWindow, TheOptionDarkPaintsTheWindowDark) {
     struct Case {
         const wchar_t* args;
         const ui::Palette& palette;
+        COLORREF refreshArrow;  // the dark style lifts the green to read on its faces
     };
-    const Case cases[] = {{L"", ui::LightPalette()}, {L"/dark", ui::DarkPalette()}};
+    const Case cases[] = {{L"", ui::LightPalette(), kRefreshArrow},
+                          {L"/dark", ui::DarkPalette(), ui::DarkStyleGlyphColor(kRefreshArrow, true, true)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(c.args));
         Start(c.args);
@@ -119,7 +122,7 @@ TEST_F(HendraWindow, TheOptionDarkPaintsTheWindowDark) {
                             10000));
         EXPECT_TRUE(WaitFor([&] { return test::ScreenPixels(devicesList).At(20, 20) == c.palette.window; }, 10000));
         // The buttons carry their pictures in either style.
-        EXPECT_TRUE(ShowsSoon(refresh, kRefreshArrow));
+        EXPECT_TRUE(ShowsSoon(refresh, c.refreshArrow));
         PostMessageW(main, WM_CLOSE, 0, 0);
         ASSERT_EQ(process->Wait(60000), 0);
     }

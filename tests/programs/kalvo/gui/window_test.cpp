@@ -180,10 +180,12 @@ TEST_F(KalvoWindow, APlaceSavedOffTheScreenIsBroughtBackWithAMargin) {
 TEST_F(KalvoWindow, IconsAndListsFollowTheMonitorsDensityAndDarkComesFromTheCommandLine) {
     THauptForm form({L"/ini:" + settings, L"/dark"});
     EXPECT_EQ(ActiveStyleName(), DarkStyle);
-    // The start-day list is drawn in the dark style's colours.
-    const COLORREF dark = ColorToRGB(GetStyledSystemColor(clWindow));
-    ASSERT_NE(dark, GetSysColor(COLOR_WINDOW));
     form.Show();
+    // The start-day list is drawn in the dark style's colours; disabled (no weekly schedule), on
+    // the face as the system's own drop-downs are.
+    const COLORREF dark = ColorToRGB(GetStyledSystemColor(form.cbxStart.Enabled() ? clWindow : clBtnFace));
+    ASSERT_NE(dark, GetSysColor(COLOR_WINDOW));
+    ASSERT_NE(dark, GetSysColor(COLOR_BTNFACE));
     const test::Pixels list = test::RenderWindow(form.cbxStart.Handle());
     EXPECT_TRUE(list.Contains({2, 2, list.Width() - 24, list.Height() - 2}, dark));
     form.Hide();
