@@ -2,14 +2,19 @@
 // hendra.exe and wardel.exe, started with their settings in a private folder of each case
 // (Quilmar's "ini" option, Hendra's portable program folder, Wardel's through HKCU "IniPath",
 // which is why this piece runs in a Wine prefix of its own), in the variant's language and style.
+// Quilmar is shown with each page of its options, its information box and the forms of its
+// restore and move, reached through the real program with its questions shown.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "platform/i18n/Translate.h"
 #include "tests/gallery/forms/Gallery.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
@@ -36,10 +41,78 @@ void CloseCleanly(HWND main, std::unique_ptr<test::ChildProcess>& process) {
     process.reset();
 }
 
+// Shows page `index` of the main window's options as a user would: a click on the first tab,
+// then presses of the right arrow key; true once the page control shows it.
+bool ShowPage(HWND main, int index) {
+    const auto tabs = test::Children(main, L"SysTabControl32");
+    if (tabs.empty()) return false;
+    auto current = [&] {
+        DWORD_PTR page = 0;
+        SendMessageTimeoutW(tabs[0], TCM_GETCURSEL, 0, 0, SMTO_NORMAL, 5000, &page);
+        return static_cast<int>(page);
+    };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        RECT t{};
+        GetWindowRect(tabs[0], &t);
+        test::RealClick({t.left + 12, t.top + 8});
+        for (int i = 0; i < index; ++i) test::RealKey(VK_RIGHT);
+        if (test::WaitUntil([&] { return current() == index; }, 3000)) {
+            test::FlushMessages(main);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Clicks the button of `dialog` that shows the program's text `caption` (in the variant's
+// language, as the program shows it).
+void Answer(HWND dialog, const wchar_t* caption) {
+    HWND button = test::FindChild(dialog, _(caption));
+    ASSERT_NE(button, nullptr) << test::Narrow(_(caption));
+    test::ClickButton(button);
+}
+
 class QuilmarMain : public testing::Test {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
     void TearDown() override { CloseCleanly(main, process); }
+
+    // Starts quilmar.exe with its questions shown (no answering seam), once it shows its
+    // backup folder.
+    void Start(std::map<std::wstring, std::wstring> env) {
+        env.erase(L"SUITE_MSG_JOURNAL");
+        hendra_test::CopyGermanCatalogues(f.programDir);
+        gallery::BeginForm();
+        process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), env, f.dir.Path());
+        ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
+        ASSERT_TRUE(test::WaitUntil([&] { return test::HasEditWithText(main, f.backupDir); }, 20000));
+        test::FlushMessages(main);
+    }
+
+    // The next window the program shows besides its main window: captured as `form` (an empty
+    // name: a step only passed through), then answered with `answer`; returns once it is gone.
+    void CaptureNext(const std::wstring& form, const std::function<void(HWND)>& answer) {
+        HWND dialog = nullptr;
+        ASSERT_TRUE(test::WaitUntil([&] {
+            for (HWND w : test::VisibleWindowsOf(process->Id()))
+                if (w != main && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) dialog = w;
+            return dialog != nullptr;
+        }, 30000)) << "no window shown for " << test::Narrow(form);
+        test::FlushMessages(dialog);
+        if (!form.empty()) gallery::Capture(dialog, form);
+        answer(dialog);
+        ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 30000))
+            << test::Narrow(form) << " stayed open";
+    }
+
+    // The directory chooser captured as `form` (when not empty), then told `folder`.
+    void ChooseNext(const std::wstring& form, const std::wstring& folder) {
+        CaptureNext(form, [&](HWND chooser) {
+            ASSERT_FALSE(test::Children(chooser, L"ComboBox").empty());
+            test::ChooseFolder(chooser, folder);
+        });
+    }
+
     test::QuilmarFixture f;
     std::unique_ptr<test::ChildProcess> process;
     HWND main = nullptr;
@@ -50,13 +123,106 @@ TEST_F(QuilmarMain, MainWindow) {
     f.AddProfileFolder(L"Profiles\\y.work");
     f.WriteProfiles({{L"default", L"x.default"}, {L"work", L"y.work"}});
     f.WriteSettings(L"default");
-    hendra_test::CopyGermanCatalogues(f.programDir);
-    gallery::BeginForm();
-    process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), f.Environment(), f.dir.Path());
-    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
-    ASSERT_TRUE(test::WaitUntil([&] { return test::HasEditWithText(main, f.backupDir); }, 20000));
-    test::FlushMessages(main);
+    ASSERT_NO_FATAL_FAILURE(Start(f.Environment()));
     gallery::Capture(main, L"quilmar.main");
+    // The inspector cannot turn the pages of another process's page control: each page is
+    // shown as a user would and captured in a picture of its own.
+    const wchar_t* const pages[] = {L"quilmar.main.options", L"quilmar.main.status", L"quilmar.main.selections"};
+    for (int page = 1; page <= 3; ++page) {
+        ASSERT_TRUE(ShowPage(main, page)) << "page " << page;
+        gallery::Capture(main, pages[page - 1]);
+    }
+    test::ClickButton(test::FindChild(main, _(L"Info")));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.about", [](HWND box) { Answer(box, L"&Close"); }));
+}
+
+// The restore's questions and choices, one walk per way through them: the backup found by
+// hand (a folder without mail data first), another target that is not empty, the mail client
+// still running; a profile map that names another folder; a profile map without the profile;
+// a restore into an empty folder that asks whether the profile list follows it.
+TEST_F(QuilmarMain, RestoreFlow) {
+    const std::wstring profile = f.AddProfileFolder(L"x.default");
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    const std::wstring noData = f.dir.File(L"Old disk"), copy = f.dir.File(L"Copy"), busy = f.dir.File(L"In use"),
+                       empty = f.dir.File(L"Restored");
+    for (const std::wstring& d : {f.backupDir, noData, copy, busy, empty}) CreateDirectoryW(d.c_str(), nullptr);
+    test::WriteFileBytes(copy + L"\\prefs.js", "user_pref(\"mail.server.server1.name\", \"Local Folders\");\n");
+    test::WriteFileBytes(busy + L"\\notes.txt", "someone's notes");
+    // The mail client holds the folder open.
+    test::WriteFileBytes(busy + L"\\.parentlock", "");
+    ASSERT_NO_FATAL_FAILURE(Start(f.Environment()));
+    HWND restore = test::FindChild(main, _(L"Start restore"));
+    ASSERT_NE(restore, nullptr);
+
+    test::ClickButton(restore);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-backup-info", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.restore.source", noData));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-data", [](HWND e) { Answer(e, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", copy));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.overwrite", [](HWND c) { Answer(c, L"Other directory"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.restore.target", busy));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.not-empty", [](HWND c) { Answer(c, L"Continue"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.close-mail-client", [](HWND c) { Answer(c, L"Continue"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.still-running", [](HWND e) { Answer(e, L"&Close"); }));
+
+    // A profile map that names another folder for the profile, and no backup of it.
+    test::WriteFileBytes(f.backupDir + L"\\bu-profiles.ini",
+                         test::Utf16File(L"[default]\r\nPath=" + f.dir.File(L"Elsewhere") + L"\r\n"));
+    test::ClickButton(restore);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.changed", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-backup-folder", [](HWND q) { Answer(q, L"&No"); }));
+
+    // A profile map without the profile.
+    test::WriteFileBytes(f.backupDir + L"\\bu-profiles.ini", test::Utf16File(L"[other]\r\nPath=" + noData + L"\r\n"));
+    test::ClickButton(restore);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-profile", [](HWND q) { Answer(q, L"&No"); }));
+
+    // Into an empty folder: the backup program restores, then the profile list may follow.
+    DeleteFileW((f.backupDir + L"\\bu-profiles.ini").c_str());
+    test::ClickButton(restore);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", copy));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND c) { Answer(c, L"Other directory"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", empty));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.adjust-profile", [](HWND q) { Answer(q, L"&No"); }));
+    EXPECT_TRUE(test::FileExists(profile + L"\\prefs.js"));
+}
+
+// The move's question, the mail client still running, the new folder's chooser, a folder that
+// is not empty, the profile's own folder, and the move done.
+TEST_F(QuilmarMain, MoveFlow) {
+    const std::wstring profile = f.AddProfileFolder(L"x.default");
+    f.WriteProfiles({{L"default", L"x.default"}});
+    f.WriteSettings(L"default");
+    const std::wstring documents = f.dir.File(L"Documents"), full = f.dir.File(L"Full"), target = f.dir.File(L"New home");
+    for (const std::wstring& d : {f.backupDir, documents, full, target}) CreateDirectoryW(d.c_str(), nullptr);
+    test::WriteFileBytes(full + L"\\notes.txt", "someone's notes");
+    test::WriteFileBytes(profile + L"\\.parentlock", "");
+    auto env = f.Environment();
+    env[L"SUITE_QM_DOCUMENTS_DIR"] = documents;
+    ASSERT_NO_FATAL_FAILURE(Start(env));
+    HWND move = test::FindChild(main, _(L"Move mail data"));
+    ASSERT_NE(move, nullptr);
+
+    test::ClickButton(move);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.confirm", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.close-mail-client", [](HWND c) { Answer(c, L"Continue"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.still-running", [](HWND e) { Answer(e, L"&Close"); }));
+
+    DeleteFileW((profile + L"\\.parentlock").c_str());
+    test::ClickButton(move);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.move.target", full));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.not-empty", [](HWND e) { Answer(e, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", profile));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.same-folder", [](HWND e) { Answer(e, L"&Close"); }));
+
+    test::ClickButton(move);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", target));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.done", [](HWND i) { Answer(i, L"&Close"); }));
+    EXPECT_TRUE(test::FileExists(target + L"\\prefs.js"));
 }
 
 class HendraMain : public hendra_test::HendraWindow {
