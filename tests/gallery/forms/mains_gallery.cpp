@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "platform/i18n/Translate.h"
+#include "suite/core/settings/IniFileUtils.h"
 #include "tests/gallery/forms/Gallery.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 #include "tests/programs/quilmar/QuilmarFixture.h"
@@ -40,6 +42,9 @@ void CloseCleanly(HWND main, std::unique_ptr<test::ChildProcess>& process) {
     }
     process.reset();
 }
+
+// The backup program's stand-in, which carries a version resource as the real one does.
+std::wstring BackupProgram() { return test::BinaryDir() + L"\\tests\\corvex\\Corvex.exe"; }
 
 // Shows page `index` of the main window's options as a user would: a click on the first tab,
 // then presses of the right arrow key; true once the page control shows it.
@@ -72,6 +77,43 @@ void Answer(HWND dialog, const wchar_t* caption) {
     test::ClickButton(button);
 }
 
+// The next window process `pid` shows besides its main window: captured as `form` (an empty
+// name: a step only passed through), then answered with `answer`; returns once it is gone.
+void CaptureNextWindow(DWORD pid, HWND main, const std::wstring& form, const std::function<void(HWND)>& answer) {
+    HWND dialog = nullptr;
+    ASSERT_TRUE(test::WaitUntil([&] {
+        for (HWND w : test::VisibleWindowsOf(pid))
+            if (w != main && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) dialog = w;
+        return dialog != nullptr;
+    }, 30000)) << "no window shown for " << test::Narrow(form);
+    test::FlushMessages(dialog);
+    if (!form.empty()) gallery::Capture(dialog, form);
+    answer(dialog);
+    ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 30000))
+        << test::Narrow(form) << " stayed open";
+}
+
+// Opens the pop-up menu of process `pid` with a click on `button` and chooses an item with
+// `keys`, typed into the menu of `main`'s thread one at a time.
+void ChooseFromMenu(DWORD pid, HWND main, HWND button, std::initializer_list<UINT> keys) {
+    auto menuShown = [pid] {
+        for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == pid && IsWindowVisible(w)) return true;
+        }
+        return false;
+    };
+    ASSERT_NE(button, nullptr);
+    test::ClickButton(button);
+    ASSERT_TRUE(test::WaitUntil(menuShown, 20000)) << "no menu";
+    for (UINT key : keys) {
+        Sleep(300);
+        PostMessageW(main, WM_KEYDOWN, key, 0);
+        PostMessageW(main, WM_KEYUP, key, 0xC0000000);
+    }
+}
+
 class QuilmarMain : public testing::Test {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
@@ -89,20 +131,8 @@ protected:
         test::FlushMessages(main);
     }
 
-    // The next window the program shows besides its main window: captured as `form` (an empty
-    // name: a step only passed through), then answered with `answer`; returns once it is gone.
     void CaptureNext(const std::wstring& form, const std::function<void(HWND)>& answer) {
-        HWND dialog = nullptr;
-        ASSERT_TRUE(test::WaitUntil([&] {
-            for (HWND w : test::VisibleWindowsOf(process->Id()))
-                if (w != main && (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION) dialog = w;
-            return dialog != nullptr;
-        }, 30000)) << "no window shown for " << test::Narrow(form);
-        test::FlushMessages(dialog);
-        if (!form.empty()) gallery::Capture(dialog, form);
-        answer(dialog);
-        ASSERT_TRUE(test::WaitUntil([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 30000))
-            << test::Narrow(form) << " stayed open";
+        CaptureNextWindow(process->Id(), main, form, answer);
     }
 
     // The directory chooser captured as `form` (when not empty), then told `folder`.
@@ -263,6 +293,25 @@ TEST_F(HendraMain, MainWindow) {
     gallery::Capture(main, L"hendra.main");
 }
 
+// The information box, "Version info" of the menu: Hendra started with its questions shown.
+TEST_F(HendraMain, About) {
+    AddDevice(L"Phone", 2);
+    hendra_test::CopyGermanCatalogues(programDir);
+    // The backup program beside it, named in the box as the package Hendra is part of.
+    CopyFileW(BackupProgram().c_str(), (programDir + L"\\Corvex.exe").c_str(), FALSE);
+    gallery::BeginForm();
+    process = std::make_unique<test::ChildProcess>(
+        L"\"" + programDir + L"\\hendra.exe\" " + VariantOptions(),
+        std::map<std::wstring, std::wstring>{{L"SUITE_PORTABLE_DEVICES", devices},
+                                             {L"SUITE_TEST_USB_DRIVES", std::wstring(1, dir.Path()[0])}},
+        dir.Path());
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = hendra_test::MainWindowOf(process->Id())) != nullptr; }, 60000));
+    test::FlushMessages(main);
+    // The second item of the menu.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(process->Id(), main, test::FindChild(main, _(L"Menu")), {VK_DOWN, VK_DOWN, VK_RETURN}));
+    ASSERT_NO_FATAL_FAILURE(CaptureNextWindow(process->Id(), main, L"hendra.about", [](HWND box) { Answer(box, L"&Close"); }));
+}
+
 class WardelMain : public testing::Test {
 protected:
     void SetUp() override { gallery::PrepareVariant(); }
@@ -290,8 +339,15 @@ TEST_F(WardelMain, MainWindow) {
                                          L"\r\nRetainBak=3\r\nEnabled=1\r\n[Monitor01]\r\nBackupTask=" + task +
                                          L"\r\nDirectory=" + website + L"\r\nRetainBak=0\r\nEnabled=0\r\n"));
     ASSERT_TRUE(test::SetBackupProgramIniPath(config + L"\\"));
+    // A program folder of its own, with the backup program beside it (named in its information
+    // box as the package Wardel is part of).
+    const std::wstring programDir = dir.File(L"Wardel");
+    CreateDirectoryW(programDir.c_str(), nullptr);
+    CopyFileW((test::BinaryDir() + L"\\bin\\wardel.exe").c_str(), (programDir + L"\\wardel.exe").c_str(), FALSE);
+    CopyFileW(BackupProgram().c_str(), (programDir + L"\\Corvex.exe").c_str(), FALSE);
+    hendra_test::CopyGermanCatalogues(programDir);
     gallery::BeginForm();
-    process = std::make_unique<test::ChildProcess>(L"\"" + test::BinaryDir() + L"\\bin\\wardel.exe\" " + VariantOptions(),
+    process = std::make_unique<test::ChildProcess>(L"\"" + programDir + L"\\wardel.exe\" " + VariantOptions(),
                                                    std::map<std::wstring, std::wstring>{}, dir.Path());
     HWND main = nullptr;
     ASSERT_TRUE(test::WaitUntil(
@@ -299,6 +355,70 @@ TEST_F(WardelMain, MainWindow) {
         60000));
     test::FlushMessages(main);
     gallery::Capture(main, L"wardel.main");
+    // "Version info", the one above "Cancel".
+    ASSERT_NO_FATAL_FAILURE(ChooseFromMenu(process->Id(), main, test::FindChild(main, _(L"Settings")), {VK_UP, VK_UP, VK_RETURN}));
+    ASSERT_NO_FATAL_FAILURE(CaptureNextWindow(process->Id(), main, L"wardel.about", [](HWND box) { Answer(box, L"&Close"); }));
+}
+
+// The information boxes of the programs whose main window is shown in the pieces of their own
+// (in process there, where the version resource is the gallery's): the real program, copied
+// into a program folder of its own with the backup program beside it, started with its
+// questions shown.
+class AboutBox : public testing::Test {
+protected:
+    void SetUp() override { gallery::PrepareVariant(); }
+    void TearDown() override { CloseCleanly(main, process); }
+
+    void Start(const std::wstring& exe, const std::wstring& args, const wchar_t* windowClass,
+               const std::map<std::wstring, std::wstring>& env = {}) {
+        const std::wstring programDir = dir.File(L"Program");
+        CreateDirectoryW(programDir.c_str(), nullptr);
+        CopyFileW((test::BinaryDir() + L"\\bin\\" + exe).c_str(), (programDir + L"\\" + exe).c_str(), FALSE);
+        CopyFileW(BackupProgram().c_str(), (programDir + L"\\Corvex.exe").c_str(), FALSE);
+        hendra_test::CopyGermanCatalogues(programDir);
+        gallery::BeginForm();
+        process = std::make_unique<test::ChildProcess>(L"\"" + programDir + L"\\" + exe + L"\" " + VariantOptions() + L" " + args,
+                                                       env, dir.Path());
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return (main = test::FindProcessWindow(process->Id(), windowClass)) != nullptr && IsWindowVisible(main); },
+            60000));
+        test::FlushMessages(main);
+    }
+
+    test::TempDir dir;
+    std::unique_ptr<test::ChildProcess> process;
+    HWND main = nullptr;
+};
+
+TEST_F(AboutBox, Lunsett) {
+    const std::wstring settings = dir.File(L"Settings");
+    CreateDirectoryW(settings.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start(L"lunsett.exe", L"\"/ini:" + settings + L"\\\"", L"TLunsettMainForm"));
+    test::ClickButton(test::FindChild(main, _(L"Info"), L"Button"));
+    ASSERT_NO_FATAL_FAILURE(CaptureNextWindow(process->Id(), main, L"lunsett.about", [](HWND box) { Answer(box, L"&Close"); }));
+}
+
+TEST_F(AboutBox, Kalvo) {
+    const std::wstring settings = dir.File(L"Kalvo.ini");
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(settings, true);
+        ini->WriteString(L"Backup", L"Destination", L"D:\\Backup");
+        ini->WriteInteger(L"Config", L"Count", 0);
+        ini->Commit();
+    }
+    const std::wstring scheduler = dir.File(L"Scheduler");
+    CreateDirectoryW(scheduler.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(Start(L"kalvo.exe", L"\"/ini:" + settings + L"\"", L"THauptForm", {{L"SUITE_TASK_SCHEDULER", scheduler}}));
+    // The information button shows only its glyph: it is the one at its place in the window.
+    const int dpi = gallery::CurrentVariant().dpi;
+    HWND info = nullptr;
+    for (HWND b : test::Children(main, L"Button")) {
+        const RECT r = test::RectIn(b, main);
+        if (std::abs(r.left - MulDiv(486, dpi, 96)) <= 4 && std::abs(r.top - MulDiv(428, dpi, 96)) <= 4) info = b;
+    }
+    ASSERT_NE(info, nullptr);
+    test::ClickButton(info);
+    ASSERT_NO_FATAL_FAILURE(CaptureNextWindow(process->Id(), main, L"kalvo.about", [](HWND box) { Answer(box, L"&Close"); }));
 }
 
 }  // namespace
