@@ -166,6 +166,27 @@ TEST_F(QuilmarMain, MainWindow) {
     ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.about", [](HWND box) { Answer(box, L"&Close"); }));
 }
 
+// The first start with a profile that holds no mail yet: the offer to import it from a backup,
+// the note on the first start and the chooser of the backup directory.
+TEST_F(QuilmarMain, FirstStart) {
+    const std::wstring profile = f.mailClientDir + L"\\Profiles\\n.new";
+    CreateDirectoryW(profile.c_str(), nullptr);
+    test::WriteFileBytes(profile + L"\\prefs.js", "");
+    f.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/n.new\r\nDefault=1\r\n");
+    CreateDirectoryW(f.backupDir.c_str(), nullptr);
+    auto env = f.Environment();
+    env.erase(L"SUITE_MSG_JOURNAL");
+    hendra_test::CopyGermanCatalogues(f.programDir);
+    gallery::BeginForm();
+    process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), env, f.dir.Path());
+    // The main window shows once they are answered.
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.start.import", [](HWND q) { Answer(q, L"&No"); }));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.start.first", [](HWND i) { Answer(i, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.start.backup-folder", f.backupDir));
+    ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
+    EXPECT_TRUE(test::WaitUntil([&] { return test::HasEditWithText(main, f.backupDir + L"\\"); }, 20000));
+}
+
 // The restore's questions and choices, one walk per way through them: the backup found by
 // hand (a folder without mail data first), another target that is not empty, the mail client
 // still running; a profile map that names another folder; a profile map without the profile;
