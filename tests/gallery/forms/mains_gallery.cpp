@@ -162,7 +162,30 @@ TEST_F(QuilmarMain, MainWindow) {
         ASSERT_TRUE(ShowPage(main, page)) << "page " << page;
         gallery::Capture(main, pages[page - 1]);
     }
-    test::ClickButton(test::FindChild(main, _(L"Info")));
+    // The editor of the excluded files: the glyph button beside their list, on this page.
+    const auto lists = test::Children(main, L"ListBox");
+    ASSERT_FALSE(lists.empty());
+    HWND files = lists[0];
+    for (HWND l : lists)
+        if (test::RectIn(l, main).left < test::RectIn(files, main).left) files = l;
+    HWND editFiles = nullptr;
+    for (HWND b : test::Children(GetParent(files), L"Button")) {
+        const RECT r = test::RectIn(b, main);
+        if (r.left >= test::RectIn(files, main).right - 2 && (!editFiles || r.left < test::RectIn(editFiles, main).left))
+            editFiles = b;
+    }
+    ASSERT_NE(editFiles, nullptr);
+    const auto close = [](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); };
+    test::ClickButton(editFiles);
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.excluded-files", close));
+    test::ClickButton(test::FindChild(main, _(L"Files"), L"Button"));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.profile-files", close));
+    // Encryption switched on: the fixed password is asked for at once.
+    ASSERT_TRUE(ShowPage(main, 1));
+    test::ClickButton(test::FindChild(main, _(L"Encrypt files"), L"Button"));
+    test::ClickButton(test::FindChild(main, _(L"Use fixed password"), L"Button"));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.password", close));
+    test::ClickButton(test::FindChild(main, _(L"Info"), L"Button"));
     ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.about", [](HWND box) { Answer(box, L"&Close"); }));
 }
 
