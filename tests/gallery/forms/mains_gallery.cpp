@@ -143,6 +143,24 @@ protected:
         });
     }
 
+    // One step of a walk through the program's questions: the window shown next, captured as
+    // `form` (when not empty), answered with its button `button` or, a directory chooser, told
+    // `folder`.
+    struct Step {
+        std::wstring form;
+        const wchar_t* button = nullptr;
+        std::wstring folder{};
+    };
+    void Walk(std::initializer_list<Step> steps) {
+        for (const Step& step : steps) {
+            if (step.button)
+                CaptureNext(step.form, [&](HWND dialog) { Answer(dialog, step.button); });
+            else
+                ChooseNext(step.form, step.folder);
+            if (HasFatalFailure()) return;
+        }
+    }
+
     test::QuilmarFixture f;
     std::unique_ptr<test::ChildProcess> process;
     HWND main = nullptr;
@@ -203,9 +221,11 @@ TEST_F(QuilmarMain, FirstStart) {
     gallery::BeginForm();
     process = std::make_unique<test::ChildProcess>(f.CommandLine(VariantOptions()), env, f.dir.Path());
     // The main window shows once they are answered.
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.start.import", [](HWND q) { Answer(q, L"&No"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.start.first", [](HWND i) { Answer(i, L"&Close"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.start.backup-folder", f.backupDir));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"quilmar.start.import", L"&No"},
+        {L"quilmar.start.first", L"&Close"},
+        {L"quilmar.start.backup-folder", nullptr, f.backupDir}
+    }));
     ASSERT_TRUE(test::WaitUntil([&] { return (main = test::MainWindowOf(process->Id())) != nullptr; }, 60000));
     EXPECT_TRUE(test::WaitUntil([&] { return test::HasEditWithText(main, f.backupDir + L"\\"); }, 20000));
 }
@@ -230,22 +250,26 @@ TEST_F(QuilmarMain, RestoreFlow) {
     ASSERT_NE(restore, nullptr);
 
     test::ClickButton(restore);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-backup-info", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.restore.source", noData));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-data", [](HWND e) { Answer(e, L"&Close"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", copy));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.overwrite", [](HWND c) { Answer(c, L"Other directory"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.restore.target", busy));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.not-empty", [](HWND c) { Answer(c, L"Continue"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.close-mail-client", [](HWND c) { Answer(c, L"Continue"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.still-running", [](HWND e) { Answer(e, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"quilmar.restore.no-backup-info", L"&Yes"},
+        {L"quilmar.restore.source", nullptr, noData},
+        {L"quilmar.restore.no-data", L"&Close"},
+        {L"", nullptr, copy},
+        {L"quilmar.restore.overwrite", L"Other directory"},
+        {L"quilmar.restore.target", nullptr, busy},
+        {L"quilmar.restore.not-empty", L"Continue"},
+        {L"quilmar.restore.close-mail-client", L"Continue"},
+        {L"quilmar.restore.still-running", L"&Close"}
+    }));
 
     // A profile map that names another folder for the profile, and no backup of it.
     test::WriteFileBytes(f.backupDir + L"\\bu-profiles.ini",
                          test::Utf16File(L"[default]\r\nPath=" + f.dir.File(L"Elsewhere") + L"\r\n"));
     test::ClickButton(restore);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.changed", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.no-backup-folder", [](HWND q) { Answer(q, L"&No"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"quilmar.restore.changed", L"&Yes"},
+        {L"quilmar.restore.no-backup-folder", L"&No"}
+    }));
 
     // A profile map without the profile.
     test::WriteFileBytes(f.backupDir + L"\\bu-profiles.ini", test::Utf16File(L"[other]\r\nPath=" + noData + L"\r\n"));
@@ -255,11 +279,13 @@ TEST_F(QuilmarMain, RestoreFlow) {
     // Into an empty folder: the backup program restores, then the profile list may follow.
     DeleteFileW((f.backupDir + L"\\bu-profiles.ini").c_str());
     test::ClickButton(restore);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", copy));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND c) { Answer(c, L"Other directory"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", empty));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.restore.adjust-profile", [](HWND q) { Answer(q, L"&No"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"", L"&Yes"},
+        {L"", nullptr, copy},
+        {L"", L"Other directory"},
+        {L"", nullptr, empty},
+        {L"quilmar.restore.adjust-profile", L"&No"}
+    }));
     EXPECT_TRUE(test::FileExists(profile + L"\\prefs.js"));
 }
 
@@ -280,22 +306,28 @@ TEST_F(QuilmarMain, MoveFlow) {
     ASSERT_NE(move, nullptr);
 
     test::ClickButton(move);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.confirm", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.close-mail-client", [](HWND c) { Answer(c, L"Continue"); }));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.still-running", [](HWND e) { Answer(e, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"quilmar.move.confirm", L"&Yes"},
+        {L"quilmar.move.close-mail-client", L"Continue"},
+        {L"quilmar.move.still-running", L"&Close"}
+    }));
 
     DeleteFileW((profile + L"\\.parentlock").c_str());
     test::ClickButton(move);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"quilmar.move.target", full));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.not-empty", [](HWND e) { Answer(e, L"&Close"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", profile));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.same-folder", [](HWND e) { Answer(e, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"", L"&Yes"},
+        {L"quilmar.move.target", nullptr, full},
+        {L"quilmar.move.not-empty", L"&Close"},
+        {L"", nullptr, profile},
+        {L"quilmar.move.same-folder", L"&Close"}
+    }));
 
     test::ClickButton(move);
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"", [](HWND q) { Answer(q, L"&Yes"); }));
-    ASSERT_NO_FATAL_FAILURE(ChooseNext(L"", target));
-    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.move.done", [](HWND i) { Answer(i, L"&Close"); }));
+    ASSERT_NO_FATAL_FAILURE(Walk({
+        {L"", L"&Yes"},
+        {L"", nullptr, target},
+        {L"quilmar.move.done", L"&Close"}
+    }));
     EXPECT_TRUE(test::FileExists(target + L"\\prefs.js"));
 }
 
