@@ -46,8 +46,8 @@ void CloseCleanly(HWND main, std::unique_ptr<test::ChildProcess>& process) {
 // The backup program's stand-in, which carries a version resource as the real one does.
 std::wstring BackupProgram() { return test::BinaryDir() + L"\\tests\\corvex\\Corvex.exe"; }
 
-// Shows page `index` of the main window's options as a user would: a click on the first tab,
-// then presses of the right arrow key; true once the page control shows it.
+// Shows page `index` of the main window's options: the page control's tab takes the focus as
+// from the keyboard, which selects it and tells the window.
 bool ShowPage(HWND main, int index) {
     const auto tabs = test::Children(main, L"SysTabControl32");
     if (tabs.empty()) return false;
@@ -56,17 +56,11 @@ bool ShowPage(HWND main, int index) {
         SendMessageTimeoutW(tabs[0], TCM_GETCURSEL, 0, 0, SMTO_NORMAL, 5000, &page);
         return static_cast<int>(page);
     };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        RECT t{};
-        GetWindowRect(tabs[0], &t);
-        test::RealClick({t.left + 12, t.top + 8});
-        for (int i = 0; i < index; ++i) test::RealKey(VK_RIGHT);
-        if (test::WaitUntil([&] { return current() == index; }, 3000)) {
-            test::FlushMessages(main);
-            return true;
-        }
-    }
-    return false;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(tabs[0], TCM_SETCURFOCUS, static_cast<WPARAM>(index), 0, SMTO_NORMAL, 5000, &ignored);
+    if (!test::WaitUntil([&] { return current() == index; }, 5000)) return false;
+    test::FlushMessages(main);
+    return true;
 }
 
 // Clicks the button of `dialog` that shows the program's text `caption` (in the variant's
@@ -203,6 +197,10 @@ TEST_F(QuilmarMain, MainWindow) {
     test::ClickButton(test::FindChild(main, _(L"Encrypt files"), L"Button"));
     test::ClickButton(test::FindChild(main, _(L"Use fixed password"), L"Button"));
     ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.password", close));
+    // Mail after the backup ticked: its settings are asked for at once.
+    ASSERT_TRUE(ShowPage(main, 0));
+    test::ClickButton(test::FindChild(main, _(L"Send mail after backup"), L"Button"));
+    ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.mail-settings", close));
     test::ClickButton(test::FindChild(main, _(L"Info"), L"Button"));
     ASSERT_NO_FATAL_FAILURE(CaptureNext(L"quilmar.about", [](HWND box) { Answer(box, L"&Close"); }));
 }
