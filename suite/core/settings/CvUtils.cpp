@@ -149,8 +149,8 @@ std::wstring GetCopyrightText() { return L"\u00A9 " + CopyrightYears + L" " + _(
 std::wstring GetCopyrightTextEx() { return GetCopyrightText() + L"\r\n" + _(L"Free software, without warranty"); }
 
 std::wstring GetProgramInfoText(const std::wstring& otherExe, const std::wstring& extra, int count) {
-    std::wstring text = VersionInfo.InternalName + GetBitnessSuffix() + L" (" + _(L"Version") + L" " +
-                        VersionInfo.Version + L") - " + extra + L"\r\n" + GetCopyrightTextEx();
+    // The same version line as the program's title elsewhere (captions, bottom labels).
+    std::wstring text = GetProgramTitle(count) + L" - " + extra + L"\r\n" + GetCopyrightTextEx();
     TFileVersionInfo other;
     if (!otherExe.empty() && ReadFileVersionInfo(otherExe, other)) {
         std::wstring part = other.InternalName + GetBitnessSuffix();

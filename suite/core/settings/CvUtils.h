@@ -32,6 +32,8 @@ std::wstring MakeWindowCaption(const std::wstring& text, const std::wstring& fil
 std::wstring GetUserNameText();
 std::wstring GetBitnessSuffix();
 std::wstring GetProgramTitle(int count);
+// The about text: the program's title with `count` version fields, `extra`, the copyright, and
+// `otherExe`'s name and version (`count` fields) when its version information can be read.
 std::wstring GetProgramInfoText(const std::wstring& otherExe, const std::wstring& extra, int count);
 std::wstring GetCopyrightText();
 std::wstring GetCopyrightTextEx();

@@ -71,8 +71,8 @@ TEST(LunsettWindow, DefersCloseAndRefusesGroupChangeWhileARunWaits) {
     EXPECT_TRUE(f.Messages().empty());
 }
 
-// One version, the resource's: three fields under the buttons, all four in the information box
-// and in the settings file; and the program's own icon in the title bar and the task bar.
+// One version, the resource's: three fields under the buttons and in the information box, all
+// four in the settings file; and the program's own icon in the title bar and the task bar.
 TEST(LunsettWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     test::LunsettFixture f;
     TStarterSettings s;
@@ -89,7 +89,7 @@ TEST(LunsettWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     EXPECT_NE(test::FindChild(main, line), nullptr) << test::Narrow(line);
     EXPECT_TRUE(test::CaptionIconShows(main, RGB(0xf2, 0xb2, 0x33), 24));  // the gold of its key
     PostMessageW(FindWindowExW(main, nullptr, L"Button", L"Info"), BM_CLICK, 0, 0);
-    const std::string about = "Lunsett - 64-bit (Version " + test::Narrow(version) + ")";
+    const std::string about = test::Narrow(line) + " - ";
     EXPECT_TRUE(test::WaitFor(
         [&] {
             for (const std::string& m : f.Messages())

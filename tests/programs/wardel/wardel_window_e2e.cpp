@@ -241,8 +241,8 @@ TEST_F(WardelWindow, TheSettingsMenuWritesTheLogonLinkAndShowsTheVersion) {
     EXPECT_TRUE(MenuCommand(open, {VK_DOWN, VK_RETURN}, [&] { return !test::FileExists(link); }));
 }
 
-// One version, the resource's, in the caption (three fields), the information box (all four)
-// and Wardel.ini; and the program's own icon in the title bar and the task bar.
+// One version, the resource's, in the caption and the information box (three fields) and in
+// Wardel.ini (all four); and the program's own icon in the title bar and the task bar.
 TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVersion) {
     const std::wstring version = test::FileVersionOf(test::BinaryDir() + L"\\bin\\wardel.exe");
     ASSERT_FALSE(version.empty());
@@ -255,7 +255,7 @@ TEST_F(WardelWindow, TheCaptionTheInformationBoxAndTheSettingsShowTheResourcesVe
     // The red of its folder, once the frame is drawn.
     EXPECT_TRUE(helpers_test::WaitUntil([&] { return test::CaptionIconShows(Window(), RGB(0xdc, 0x14, 0x3c), 24); }, 10000));
     auto open = [&] { Click(L"Settings"); };
-    const std::string about = "Wardel - 64-bit (Version " + test::Narrow(version) + ")";
+    const std::string about = "Wardel - 64-bit (Version " + test::Narrow(test::VersionFields(version, 3)) + ") - ";
     EXPECT_TRUE(MenuCommand(open, {VK_UP, VK_UP, VK_RETURN}, [&] { return Journal().find(about) != std::string::npos; }))
         << Journal();
     Quit();

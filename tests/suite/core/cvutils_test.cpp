@@ -238,10 +238,12 @@ TEST(Captions, WindowCaptionsAndTexts) {
     EXPECT_EQ(GetProgramTitle(0), L"Quilmar - 64-bit");
     CurrentUserName = L"anna";
     EXPECT_EQ(GetUserNameText(), L"User name: anna");
+    // The about box's version line is the program's title, with as many fields as asked.
     std::wstring about = GetProgramInfoText(L"", L"Mail backup", 3);
-    EXPECT_EQ(about.rfind(L"Quilmar - 64-bit (Version 6.2.7.0) - Mail backup\r\n", 0), 0u);
+    EXPECT_EQ(about.rfind(L"Quilmar - 64-bit (Version 6.2.7) - Mail backup\r\n", 0), 0u) << test::Narrow(about);
     EXPECT_EQ(about.find(L"Part of program package:"), std::wstring::npos);
     about = GetProgramInfoText(test::BinaryDir() + L"\\bin\\rebbo.exe", L"Mail backup", 2);
+    EXPECT_EQ(about.rfind(L"Quilmar - 64-bit (Version 6.2) - Mail backup\r\n", 0), 0u) << test::Narrow(about);
     EXPECT_NE(about.find(L"\r\nPart of program package:\r\nRebbo - 64-bit (Version 1.0)"), std::wstring::npos);
     VersionInfo = TFileVersionInfo{};
 }

@@ -245,7 +245,7 @@ TEST(QuilmarWindow, QuitWritesTheTaskOnlyAfterAChange) {
     }
 }
 
-// One version, the resource's: three fields in the window, all four in the information box and
+// One version, the resource's: three fields in the window and in the information box, all four
 // in the settings file; and the program's own icon in the title bar and the task bar.
 TEST(QuilmarWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     QuilmarFixture f;
@@ -262,7 +262,7 @@ TEST(QuilmarWindow, ShowsAndWritesTheVersionOfItsResourceAndHasItsOwnIcon) {
     EXPECT_TRUE(shown) << test::Narrow(title);
     EXPECT_TRUE(test::CaptionIconShows(w.main, RGB(0xb2, 0x6a, 0x00), 40));  // the brown of its envelope
     test::ClickButton(info);
-    const std::wstring about = L"Quilmar - 64-bit (Version " + version + L")";
+    const std::wstring about = title;
     EXPECT_TRUE(test::WaitUntil(
         [&] {
             for (const test::ShownMessage& m : f.Messages())

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "platform/i18n/Translate.h"
 #include "platform/runtime/files/MemIniFile.h"
 #include "platform/ui/Application.h"
 #include "platform/win32/Com.h"
@@ -486,6 +487,40 @@ TEST_F(DirectoryChooser, TheFileBrowserClimbsNoHigherThanItsStart) {
     });
     ShowDirectoryFiles(L"", root_ + L"\\gone");
     EXPECT_NE(message.find(L"Directory not found:\r\n" + root_ + L"\\gone!"), std::wstring::npos) << test::Narrow(message);
+}
+
+
+// A German user reads the file list's column titles in German, in the file browser and in the
+// chooser's file half (both forms take their texts from the dialogs' catalogue).
+TEST_F(DirectoryChooser, AGermanUserReadsGermanColumnTitles) {
+    i18n::SetLocaleFolder(test::BinaryDir() + L"\\bin\\locale");
+    i18n::UseLanguage(L"de");
+    const auto titles = [](HWND list) {
+        std::vector<std::wstring> texts;
+        HWND header = ListView_GetHeader(list);
+        for (int i = 0; i < Header_GetItemCount(header); ++i) {
+            wchar_t text[64]{};
+            HDITEMW item{};
+            item.mask = HDI_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 64;
+            Header_GetItem(header, i, &item);
+            texts.emplace_back(text);
+        }
+        return texts;
+    };
+    const std::vector<std::wstring> german{L"Name", L"Größe", L"Typ", L"Änderungsdatum"};
+    TShowFilesDialog files;
+    test::DialogDriver driver;
+    driver.Then([&](HWND) {
+        EXPECT_EQ(titles(files.lvFiles.Handle()), german);
+        test::ClickButton(files.OKBtn.Handle());
+    });
+    files.Show(L"Sicherung", root_);
+    EXPECT_TRUE(driver.Done());
+    TShellDirDialog chooser;
+    EXPECT_EQ(titles(chooser.ShellListView.Handle()), german);
+    i18n::UseLanguage(L"");
 }
 
 }  // namespace
