@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/i18n/Translate.h"
 #include "suite/controls/inputs/CharTableDlg.h"
 #include "suite/controls/inputs/InpText.h"
 #include "suite/controls/inputs/MemoDlg.h"
@@ -143,10 +144,19 @@ TEST_F(SuiteDialogs, DirectoryChooserAndFiles) {
         std::wstring chosen = dir.File(L"Mail");
         ExecuteShellDirDialog(L"Destination folder", false, false, false, dir.Path(), chosen);
     });
-    gallery::CaptureModal(L"suite.directory-chooser-files", [&] {
-        std::wstring chosen = dir.File(L"Mail");
-        ExecuteShellDirDialog(L"Destination folder", false, true, false, dir.Path(), chosen);
-    });
+    // "Show files" offered, then ticked: the files of the chosen folder show below its tree.
+    gallery::CaptureModalPages(
+        [&] {
+            std::wstring chosen = dir.File(L"Mail");
+            ExecuteShellDirDialog(L"Destination folder", false, true, false, dir.Path(), chosen);
+        },
+        {{L"suite.directory-chooser-files", nullptr},
+         {L"suite.directory-chooser-files-shown", [](HWND dialog) {
+              HWND box = test::FindChild(dialog, _(L"Show files"), L"Button");
+              ASSERT_NE(box, nullptr);
+              test::ClickButton(box);
+              test::PumpMessages();
+          }}});
     FreeShellDirDialog();
     gallery::CaptureModal(L"suite.show-files", [&] { ShowDirectoryFiles(L"Files of the profile", dir.File(L"Mail")); });
 }
