@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/i18n/Translate.h"
 #include "programs/lunsett/dialogs/LsAppDlg.h"
 #include "programs/lunsett/main/LsMainForm.h"
 #include "suite/core/settings/IniFileUtils.h"
@@ -42,6 +43,7 @@ protected:
         };
         lunsett::TStarterSettings settings;
         lunsett::TTaskProperties daily(L"Daily backups");
+        daily.User = L"Ann";
         daily.AddTask(task(L"documents.buj"), true);
         daily.AddTask(task(L"mail.buj"), true);
         daily.AddTask(task(L"pictures.buj"), false);
@@ -49,6 +51,13 @@ protected:
         admin.User = L"Administrator";
         admin.AddTask(task(L"system.buj"), true);
         settings.groups = {daily, admin};
+        // Error mail set up: its dialog shows the server, the account and the recipients.
+        settings.mail.SMTP = L"smtp.example.com";
+        settings.mail.Port = 587;
+        settings.mail.Username = settings.mail.Sender = L"ann@example.com";
+        settings.mail.Recipients = L"admin@example.com";
+        settings.mail.Subject = _(L"Lunsett error report");
+        settings.mail.Enabled = true;
         auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
         lunsett::WriteStarterSettings(*ini, settings);
         ini->Commit();
