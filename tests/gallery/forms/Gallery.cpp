@@ -128,9 +128,15 @@ void Capture(HWND window, const std::wstring& form) {
 HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstring& form) {
     BeginForm();
     HWND menu = nullptr;
+    // Asked again only after a while: a second request that arrives while the menu is open
+    // opens it anew and closes the one being captured.
+    DWORD asked = 0;
     const bool shown = test::WaitForCondition(
         [&] {
-            if (!menu) open();
+            if (asked == 0 || GetTickCount() - asked > 5000) {
+                open();
+                asked = GetTickCount();
+            }
             return (menu = test::FindProcessWindow(pid, L"#32768")) != nullptr;
         },
         20000);

@@ -123,7 +123,8 @@ TEST_F(WardelForms, HintWindow) {
     gallery::BeginForm();
     std::unique_ptr<TfrmShowHint> hint;
     ShowHintWindow(hint, POINT{120, 120}, htError, kCaption,
-                   _(L"Backup destination \"E:\\Backup\" not available!") + L"\r\n" +
+                   SafeFormat(_(L"Backup destination \"%s\" not available!"), {L"E:\\Backup\\"}) + L"\r\n" +
+                       SafeFormat(_(L"Monitored directory \"%s\""), {L"01: C:\\Users\\Ann\\Documents"}) + L"\r\n" +
                        _(L"Please check that the backup medium is connected correctly!"),
                    0);
     test::PumpMessages();
