@@ -185,11 +185,12 @@ TEST_F(SuiteDialogs, ShortcutEditor) {
 }
 
 TEST_F(SuiteDialogs, TextViewerAndStatus) {
-    const std::wstring log = dir.File(L"backup.log");
+    // The mail delivery's protocol, as its status dialog shows it: the server's words, in no language of ours.
+    const std::wstring log = dir.File(L"smtp.log");
     std::string text;
-    for (int i = 1; i <= 40; ++i)
-        text += "2024-05-03 21:14:" + std::to_string(10 + i % 50) + "  Copied C:\\Users\\Ann\\Mail\\Inbox\\message" +
-                std::to_string(i) + ".eml\r\n";
+    for (int i = 1; i <= 8; ++i)
+        text += "2024-05-03 21:14:" + std::to_string(10 + i) + " > 220 smtp.example.com ESMTP ready\r\n< EHLO ann-pc\r\n"
+                "> 250-smtp.example.com\r\n> 250-SIZE 35882577\r\n> 250 AUTH LOGIN PLAIN\r\n";
     test::WriteFileBytes(log, text);
     gallery::CaptureModal(L"suite.text-viewer", [&] {
         TPrinterSettings printer;
