@@ -109,6 +109,16 @@ TEST_F(SuiteDialogs, Inputs) {
                                {{L"suite.placeholder-time", nullptr}, {L"suite.placeholder-time-other", ClickLastRadio}});
     gallery::CaptureModalPages([] { SelectPlaceholder(CenterOnMainFormPos, ptPath, L""); },
                                {{L"suite.placeholder-path", nullptr}, {L"suite.placeholder-system", ClickLastRadio}});
+    // The pages the other callers open: the mail subject, the commands before and after a run,
+    // the logs' names and a portable device's destination.
+    const struct {
+        TPhType page;
+        const wchar_t* form;
+    } pages[] = {{ptMail, L"suite.placeholder-mail"},         {ptPreEx, L"suite.placeholder-before"},
+                 {ptPostEx, L"suite.placeholder-after"},      {ptBuLog, L"suite.placeholder-backup-log"},
+                 {ptOtherLog, L"suite.placeholder-other-log"}, {ptPortable, L"suite.placeholder-device"}};
+    for (const auto& p : pages)
+        gallery::CaptureModal(p.form, [&] { SelectPlaceholder(CenterOnMainFormPos, p.page, L""); });
 }
 
 TEST_F(SuiteDialogs, Lists) {

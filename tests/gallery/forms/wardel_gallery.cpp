@@ -24,6 +24,7 @@
 #include "tests/gallery/forms/Gallery.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/Gui.h"
+#include "suite/controls/lists/SelectFromListDlg.h"
 #include "suite/core/ui/WinUtils.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,6 +108,17 @@ TEST_F(WardelForms, Filter) {
         filter.ExtList.Add(L"docx");
         filter.ExtList.Add(L"xlsx");
         ShowFilterDialog(filter);
+    });
+}
+
+// The choice of a task's source folder when the task names several, as "Add" offers it.
+TEST_F(WardelForms, FolderOfTask) {
+    gallery::CaptureModal(L"wardel.folder-of-task", [] {
+        std::vector<std::wstring> list{L"C:\\Users\\Ann\\Documents", L"D:\\Projects\\Website", L"E:\\Photos"};
+        std::wstring chosen = list.front();
+        SelectFromList(CenterOnMainFormPos, _(L"Select directory to be monitored"),
+                       SafeFormat(_(L"Source directories found in the backup task \"%s\""), {L"Documents.buj"}), L"", 0, 1,
+                       tcNone, L"", list, chosen);
     });
 }
 
