@@ -188,9 +188,11 @@ TEST_F(SuiteDialogs, DirectoryChooserAndFiles) {
 
 TEST_F(SuiteDialogs, ShortcutEditor) {
     gallery::CaptureModal(L"suite.desktop-shortcut", [] {
-        std::wstring name = L"Daily mail backup", desc = L"Backs up the mail profiles", options = L"/auto";
+        // As Kalvo names a shortcut to a schedule: after the schedule's file.
+        std::wstring name = L"CvSched-daily", desc = name, options = L"/auto";
         int runAs = 0, autoTask = 0;
-        EditDesktopShortcut(_(L"Create desktop shortcut for alternating backup"), L"daily.buj", L"", name, desc, options, runAs, autoTask);
+        EditDesktopShortcut(_(L"Create desktop shortcut for alternating backup"), L"daily.buj", L"", name, desc, options,
+                            runAs, autoTask);
     });
 }
 
