@@ -86,7 +86,9 @@ public:
         // Wide enough for the text and for the buttons shown, the left pair apart from the right one.
         const bool listButtons = static_cast<bool>(getFileList);
         const int leftButtons = listButtons ? m + Scale(110 + 6 + 110) + m : 0;
-        const int rightButtons = showDesktopBtn ? 2 * m + Scale(130 + 90) : m + Scale(90);
+        // The caller's caption may be longer than the designed width takes (German "Überwachung bearbeiten").
+        const int openWidth = std::max(Scale(130), GetTextWidth(buttonText, FontHandle()) + Scale(24));
+        const int rightButtons = showDesktopBtn ? 2 * m + openWidth + Scale(90) : m + Scale(90);
         const int width = std::max({widest + left + 2 * m, Scale(kDefaultWidth), leftButtons + rightButtons});
         const int height = Scale(15) + Scale(kButtonRow) + top + textHeight + (showStat ? 2 * lh + m : 0);
         SetClientSize(width, height);
@@ -99,7 +101,7 @@ public:
 
         const int buttonTop = height - Scale(kButtonRow) + Scale(9);
         btClose.SetBounds(width - m - Scale(90), buttonTop, Scale(90), Scale(28));
-        btOpen.SetBounds(width - 2 * m - Scale(90 + 130), buttonTop, Scale(130), Scale(28));
+        btOpen.SetBounds(width - 2 * m - Scale(90) - openWidth, buttonTop, openWidth, Scale(28));
         btOpen.SetText(buttonText);
         btOpen.SetVisible(showDesktopBtn);
         btShowList.SetBounds(m, buttonTop, Scale(110), Scale(28));

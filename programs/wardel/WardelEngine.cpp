@@ -14,11 +14,11 @@
 #include "programs/wardel/BackupThread.h"
 #include "programs/wardel/DirWatch.h"
 #include "programs/wardel/ShowInfoDialog.h"
+#include "programs/wardel/StatusTexts.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/paths/VolumePaths.h"
 #include "suite/core/ui/WinUtils.h"
-#include "suite/fileengine/readside/CountText.h"
 
 namespace {
 
@@ -120,18 +120,9 @@ bool DestinationReachable(std::wstring& dest, std::wstring& name) {
 
 }  // namespace
 
-std::wstring TfrmWardel::CountText() const {
-    return FormatCountText(_(L"No files"), _(L"1 file"), _(L"%u files"), FileCount, true);
-}
+std::wstring TfrmWardel::CountText() const { return FileCountText(FileCount); }
 
-std::wstring TfrmWardel::FormatCountdown() const {
-    if (BuInterval <= 0) return _(L"on demand");
-    int t = TimeCount;
-    if (t >= 3600) return std::to_wstring(t / 3600) + L" h " + std::to_wstring((t / 60) % 60) + L" m";
-    if (t >= 600) return std::to_wstring(t / 60) + L" m";
-    if (t >= 60) return std::to_wstring(t / 60) + L" m " + std::to_wstring(t % 60) + L" s";
-    return std::to_wstring(t) + L" s";
-}
+std::wstring TfrmWardel::FormatCountdown() const { return CountdownText(BuInterval, TimeCount); }
 
 TMonTaskStatus TfrmWardel::LoadTask(TMonTask& task) {
     return LoadTaskSettings(task, DriveId, NoCompress, [this](const std::wstring& line) { AddLogLine(line); });
@@ -428,11 +419,10 @@ void TfrmWardel::tmBackupTimer() {
     bbStart.SetEnabled(FileCount > 0);
     laFiles.SetText(CountText());
     if (TimeCount > 0) --TimeCount;
-    laCountdown.SetText(_(L"Next backup: ") + FormatCountdown());
+    laCountdown.SetText(NextBackupLine(BuInterval, TimeCount));
     if (cpWait.Visible()) cpWait.SetPosition(BuInterval - TimeCount);
-    TraySetTip(ProgVersName + L"\r\n" + _(L"Next backup: ") + FormatCountdown() + L"\r\n" + CountText() + L" " +
-               _(L"recognized as changed"));
-    UpdateInfoDialogStatus(_(L"Next backup: ") + FormatCountdown(), CountText() + L" " + _(L"recognized as changed"));
+    TraySetTip(ProgVersName + L"\r\n" + NextBackupLine(BuInterval, TimeCount) + L"\r\n" + ChangedFilesLine(FileCount));
+    UpdateInfoDialogStatus(NextBackupLine(BuInterval, TimeCount), ChangedFilesLine(FileCount));
     FreeFinishedThreads();
     if (log_.IsOpen() && !AnyThreadRunning()) log_.Close();
     // A watch that broke (folder removed, worker ended) is started again once it can be.

@@ -12,11 +12,9 @@
 #include "suite/controls/lists/EditFileListDlg.h"
 #include "suite/controls/lists/SelectFromListDlg.h"
 #include "suite/controls/messages/ShowMessageDlg.h"
-#include "suite/controls/viewer/ShowMemo.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/ui/ImageLoader.h"
-#include "suite/core/settings/PrinterSettings.h"
 #include "suite/core/ui/WinUtils.h"
 
 namespace {
@@ -179,7 +177,5 @@ void TfrmWardel::ShowFilter() {
 void TfrmWardel::ShowLogFile() {
     const std::wstring file = ChooseFile(Handle(), _(L"Select log file"), LogDir, SafeFormat(_(L"Watchdog logs|*.%s|all|*.*"), {L"log"}));
     if (file.empty()) return;
-    ShowTextFileEx(ProgVersName, file, _(L"Previous section"), _(L"Next section"), L"Corvane -", _(L"Previous error"),
-                   _(L"Next error"), L"  *** ", SafeFormat(_(L"Log files|*.%s|all|*.*"), {L"log"}), CenterOnMainFormPos, 0,
-                   stModal, 253, TPrinterSettings{}, 0);
+    ShowDailyLogFile(ProgVersName, file);
 }

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include "platform/i18n/Translate.h"
 #include "platform/runtime/files/SystemFiles.h"
+#include "suite/controls/viewer/ShowMemo.h"
+#include "suite/core/settings/PrinterSettings.h"
+#include "suite/core/ui/WinUtils.h"
 #include "suite/core/paths/PathUtils.h"
 
 std::wstring DailyLogName(const std::wstring& dir) {
@@ -37,4 +41,10 @@ bool TDailyLog::Write(const std::wstring& line) {
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
     DWORD written = 0;
     return WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+}
+
+void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file) {
+    ShowTextFileEx(caption, file, _(L"Previous section"), _(L"Next section"), L"Corvane -", _(L"Previous error"),
+                   _(L"Next error"), L"  *** ", SafeFormat(_(L"Log files|*.%s|all|*.*"), {L"log"}), CenterOnMainFormPos, 0,
+                   stModal, 253, TPrinterSettings{}, 0);
 }

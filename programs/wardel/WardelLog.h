@@ -19,3 +19,7 @@ private:
 };
 
 std::wstring DailyLogName(const std::wstring& dir);
+
+// Shows a daily log in the suite's text viewer, captioned `caption`, with buttons that step
+// through the runs ("Corvane -") and the errors ("  *** ").
+void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file);

@@ -7,6 +7,7 @@
 #include "platform/win32/Handles.h"
 #include "programs/wardel/DirWatch.h"
 #include "programs/wardel/ShowInfoDialog.h"
+#include "programs/wardel/StatusTexts.h"
 #include "programs/wardel/WardelMain.h"
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/settings/CvUtils.h"
@@ -125,12 +126,10 @@ void TfrmWardel::ShowTrayInfo() {
     const RECT& work = info.rcWork;
     const int d = Scale(50);
     const POINT anchor = StatusDialogAnchor(edge, work, d);
-    std::wstring text = _(L"Directories to be monitored");
-    int watched = 0;
+    std::vector<std::wstring> watched;
     for (const auto& mt : Tasks)
-        if (mt->MonStatus == mtEnabled && mt->DirWatch)
-            text += L"\r\n" + OrdinalStr(++watched) + _(L"Directory") + L": " + mt->Dir;
-    if (watched == 0) text = _(L"The monitoring is not active!");
+        if (mt->MonStatus == mtEnabled && mt->DirWatch) watched.push_back(mt->Dir);
+    const std::wstring text = MonitoredFoldersText(watched);
     const int result = ShowInfoDialog(ProgVersName, text, _(L"Edit monitoring"), anchor, true, true, true,
                                       [this](std::vector<std::wstring>& list) { GetChangedFileList(list); });
     if (result == ui::mrCancel) return;

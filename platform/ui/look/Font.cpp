@@ -24,4 +24,13 @@ SIZE MeasureText(HFONT font, const std::wstring& text) {
     return size;
 }
 
+SIZE MeasureWrappedText(HFONT font, const std::wstring& text, int width) {
+    w32::MemoryDC dc(nullptr);
+    if (!dc.Get()) return SIZE{0, 0};
+    w32::SelectObjectScope select(dc.Get(), font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &r, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 }  // namespace ui

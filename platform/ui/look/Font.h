@@ -23,5 +23,7 @@ w32::Font MakeFont(const FontSpec& spec, int dpi);
 
 // Size of `text` as one line in `font`, measured on a memory DC.
 SIZE MeasureText(HFONT font, const std::wstring& text);
+// Size of `text` broken into lines at word ends to fit `width`.
+SIZE MeasureWrappedText(HFONT font, const std::wstring& text, int width);
 
 }  // namespace ui

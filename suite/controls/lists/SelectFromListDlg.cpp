@@ -152,8 +152,13 @@ int TSelectFromListDialog::Execute(POINT pos, const std::wstring& titel, const s
                                       .columns = cols});
         lbxStringList.OnDblClick = [this] { DoubleClick(); };
     }
-    lbxStringList.SetBounds(lbxStringList.Left(), lbxStringList.Top(), paList.Width() - 2 * lbxStringList.Left(),
-                            paList.Height() - lbxStringList.Top() - dist);
+    // A caller's long description takes the lines it needs above the list.
+    const int descHeight =
+        std::max(Scale(16), static_cast<int>(ui::MeasureWrappedText(lbDesc.FontHandle(), desc, lbDesc.Width()).cy));
+    lbDesc.SetBounds(lbDesc.Left(), lbDesc.Top(), lbDesc.Width(), descHeight);
+    const int listTop = lbDesc.Top() + descHeight + Scale(2);
+    lbxStringList.SetBounds(lbxStringList.Left(), listTop, paList.Width() - 2 * lbxStringList.Left(),
+                            paList.Height() - listTop - dist);
     lbxStringList.SetHint(desc);
     for (const std::wstring& item : list) lbxStringList.Add(item);
     for (int i = 0; i < lbxStringList.Count(); ++i)

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "platform/i18n/TextMark.h"
 #include "platform/runtime/format/Format.h"
 #include "suite/core/text/NumberUtils.h"
 
@@ -9,7 +10,9 @@ TShellListView::~TShellListView() { DestroyHandle(); }
 
 void TShellListView::Create(ui::Window& parent, const ui::ListViewParams& params) {
     ui::ListViewParams p = params;
-    if (p.columns.empty()) p.columns = {{L"Name", 200}, {L"Size", 80}, {L"Type", 100}, {L"Date modified", 120}};
+    // Translated by the form layer in the domain of the dialog that holds the list.
+    if (p.columns.empty())
+        p.columns = {{N_(L"Name"), 200}, {N_(L"Size"), 80}, {N_(L"Type"), 100}, {N_(L"Date modified"), 120}};
     ui::ListView::Create(parent, p);
     ListView_SetImageList(Handle(), SmallSystemImages(), LVSIL_SMALL);
     OnDblClick = [this] {

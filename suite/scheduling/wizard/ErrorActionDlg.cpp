@@ -1,5 +1,6 @@
 #include "suite/scheduling/wizard/ErrorActionDlg.h"
 
+#include "platform/i18n/TextMark.h"
 #include "platform/i18n/Translate.h"
 #include "suite/core/text/StringUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
@@ -18,9 +19,9 @@ ui::FormParams ErrorActionFormParams() {
     return params;
 }
 
-const wchar_t* const kErrorTexts[] = {L"Task file not found", L"Destination not accessible",
-                                      L"Source directory not found", L"Invalid task configuration",
-                                      L"Other errors during backup"};
+const wchar_t* const kErrorTexts[] = {N_(L"Task file not found"), N_(L"Destination not accessible"),
+                                      N_(L"Source directory not found"), N_(L"Invalid task configuration"),
+                                      N_(L"Other errors during backup")};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "suite/core/startup/LangUtils.h"
 #include "suite/core/ui/BuiltinIcons.h"
 #include "suite/core/ui/StyleUtils.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/Png.h"
 #include "tests/support/Gui.h"
 #include "tests/support/TestSupport.h"
@@ -45,6 +46,19 @@ std::string FindingsText(const std::vector<test::Finding>& findings) {
     for (const test::Finding& f : findings)
         text += (test::KnownFindings::Default().Covers(f) ? "known\t" : "new\t") + test::Narrow(f.Line()) + "\n";
     return text;
+}
+
+// A menu window holds no controls: the inspector's contrast rule cannot read its items, so
+// their text is measured here, against a dark background in the dark style.
+void ExpectReadableMenu(HWND menu) {
+    if (test::ClassOf(menu) != L"#32768") return;
+    const test::Pixels pixels = test::ScreenPixels(menu);
+    const test::TextContrast items =
+        test::MeasureTextContrast(pixels, RECT{3, 3, pixels.Width() - 3, pixels.Height() - 3});
+    if (CurrentVariant().dark) {
+        EXPECT_LT(test::RelativeLuminance(items.back), 0.2) << std::hex << items.back;
+    }
+    EXPECT_GE(items.ratio, 4.5) << std::hex << "text " << items.text << " on " << items.back;
 }
 
 }  // namespace
@@ -108,6 +122,29 @@ void Capture(HWND window, const std::wstring& form) {
     test::WriteFileBytes(base + L".txt", FindingsText(findings));
     SCOPED_TRACE(test::Narrow(form + L" (" + CurrentVariant().Name() + L")"));
     test::ReportFindings(findings);
+    ExpectReadableMenu(window);
+}
+
+HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstring& form) {
+    BeginForm();
+    HWND menu = nullptr;
+    // Asked again only after a while: a second request that arrives while the menu is open
+    // opens it anew and closes the one being captured.
+    DWORD asked = 0;
+    const bool shown = test::WaitForCondition(
+        [&] {
+            if (asked == 0 || GetTickCount() - asked > 5000) {
+                open();
+                asked = GetTickCount();
+            }
+            return (menu = test::FindProcessWindow(pid, L"#32768")) != nullptr;
+        },
+        20000);
+    EXPECT_TRUE(shown) << test::Narrow(form) << ": no menu showed";
+    if (!shown) return nullptr;
+    test::FlushMessages(menu);
+    Capture(menu, form);
+    return menu;
 }
 
 void CaptureModal(const std::wstring& form, const std::function<void()>& open,

@@ -33,6 +33,11 @@ void BeginForm();
 // each finding the known list does not hold.
 void Capture(HWND window, const std::wstring& form);
 
+// A pop-up menu of process `pid` that `open` pops up (asked again until it shows), captured as
+// `form`; the menu is left open for the caller to close. Its window has no controls to read:
+// Capture measures its items' text against their background instead.
+HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstring& form);
+
 // Runs `open` (which shows a modal dialog and returns when it closes), captures the first
 // dialog it shows as `form` after `prepare` (when given) has filled it, then closes it.
 void CaptureModal(const std::wstring& form, const std::function<void()>& open,

@@ -1,5 +1,6 @@
 // The gallery of Hendra's dialogs: the file filter, the external programs and the file list to
-// confirm, with the content a backup of a phone gives them.
+// confirm, with the content a backup of a phone gives them; and what the buttons of the real
+// program's window open: its menu and the picker of the file types not to compress.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "programs/hendra/dialogs/FilterDlg.h"
 #include "suite/fileengine/readside/filter/TextFilter.h"
 #include "tests/gallery/forms/Gallery.h"
+#include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {
 
@@ -52,6 +54,94 @@ TEST_F(HendraForms, ConfirmFiles) {
         ExecuteConfirmFiles(cmCleanupFiles, cmNone, L"Phone pictures", L"C:\\bk\\", L"", L"", L"", L"", false, 4,
                             list);
     });
+}
+
+// A shown top-level window of process `pid` other than `besides`: a form the window opened.
+HWND OtherFormOf(DWORD pid, HWND besides) {
+    struct Search {
+        DWORD pid;
+        HWND besides, found;
+    } search{pid, besides, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(p);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            const std::wstring cls = test::ClassOf(w);
+            if (owner != s.pid || w == s.besides || !IsWindowVisible(w) || cls == L"#32768" || cls == L"tooltips_class32")
+                return TRUE;
+            s.found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The real hendra.exe in the variant's language and style, a phone chosen and compression on
+// (which shows the list of types it leaves out and the button of its picker).
+class HendraProgram : public hendra_test::HendraWindow {
+protected:
+    void SetUp() override {
+        gallery::PrepareVariant();
+        AddDevice(L"Phone", 6);
+        hendra_test::CopyGermanCatalogues(programDir);
+        const gallery::Variant& variant = gallery::CurrentVariant();
+        Start(L"/lang:" + variant.language + (variant.dark ? L" /dark" : L""));
+        ASSERT_FALSE(HasFatalFailure());
+        ChooseDevice(L"Phone");
+        ASSERT_FALSE(HasFatalFailure());
+        HWND types = nullptr;
+        EnumChildWindows(
+            main,
+            [](HWND child, LPARAM found) -> BOOL {
+                if (_wcsicmp(test::ClassOf(child).c_str(), L"ListBox") != 0 || GetParent(child) == GetAncestor(child, GA_ROOT))
+                    return TRUE;
+                *reinterpret_cast<HWND*>(found) = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&types));
+        ASSERT_NE(types, nullptr);
+        group = GetParent(types);
+        HWND compress = FindWindowExW(group, nullptr, L"Button", nullptr);
+        ASSERT_NE(compress, nullptr);
+        hendra_test::Click(compress);
+        ASSERT_TRUE(test::WaitForCondition([&] { return IsWindowVisible(types) != FALSE; }, 20000));
+        hendra_test::Flush(main);
+    }
+    void TearDown() override {
+        if (!process) return;
+        PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(process->Wait(30000), 0) << "the program did not end cleanly when its window was closed";
+    }
+    HWND group = nullptr;
+};
+
+TEST_F(HendraProgram, Menu) {
+    HWND menuButton = test::FindChild(main, _(L"Menu"), L"Button");
+    ASSERT_NE(menuButton, nullptr);
+    ASSERT_TRUE(gallery::CaptureMenu(process->Id(), [&] { hendra_test::Click(menuButton); }, L"hendra.menu"));
+    // Esc as the open menu reads it, from its owner's queue.
+    PostMessageW(main, WM_KEYDOWN, VK_ESCAPE, 0);
+    PostMessageW(main, WM_KEYUP, VK_ESCAPE, 0xC0000000);
+    EXPECT_TRUE(test::WaitForCondition([&] { return !test::FindProcessWindow(process->Id(), L"#32768"); }, 10000));
+}
+
+// The picker opens from the push button of the compression group (its others are check boxes).
+TEST_F(HendraProgram, TypesNotToCompress) {
+    HWND picker = nullptr;
+    for (HWND b = FindWindowExW(group, nullptr, L"Button", nullptr); b && !picker; b = FindWindowExW(group, b, L"Button", nullptr)) {
+        const LONG type = GetWindowLongW(b, GWL_STYLE) & BS_TYPEMASK;
+        if (IsWindowVisible(b) && type != BS_AUTOCHECKBOX && type != BS_CHECKBOX && type != BS_GROUPBOX) picker = b;
+    }
+    ASSERT_NE(picker, nullptr);
+    gallery::BeginForm();
+    hendra_test::Click(picker);
+    HWND form = nullptr;
+    ASSERT_TRUE(test::WaitForCondition([&] { return (form = OtherFormOf(process->Id(), main)) != nullptr; }, 20000));
+    hendra_test::Flush(form);
+    gallery::Capture(form, L"hendra.types-not-to-compress");
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(test::WaitForCondition([&] { return !IsWindow(form); }, 10000));
 }
 
 }  // namespace

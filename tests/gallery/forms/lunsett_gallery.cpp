@@ -1,16 +1,16 @@
-// The gallery of Lunsett's forms: the main window with two groups of tasks, the program to
-// start, the error mail and the desktop shortcut.
+// The gallery of Lunsett's forms: the main window with two groups of tasks and the forms its
+// buttons open, and the program to start.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/i18n/Translate.h"
 #include "programs/lunsett/dialogs/LsAppDlg.h"
-#include "programs/lunsett/dialogs/LsMailDlg.h"
-#include "programs/lunsett/dialogs/LsShortcutDlg.h"
 #include "programs/lunsett/main/LsMainForm.h"
 #include "suite/core/settings/IniFileUtils.h"
 #include "tests/gallery/forms/Gallery.h"
@@ -30,33 +30,64 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(LunsettForms, MainWindow) {
-    // The window lists only task files that exist (the others are reported as missing).
-    auto task = [&](const wchar_t* name) {
-        const std::wstring file = dir.File(name);
-        test::WriteFileBytes(file, "[Task]\r\n");
-        return file;
-    };
-    lunsett::TStarterSettings settings;
-    lunsett::TTaskProperties daily(L"Daily backups");
-    daily.AddTask(task(L"documents.buj"), true);
-    daily.AddTask(task(L"mail.buj"), true);
-    daily.AddTask(task(L"pictures.buj"), false);
-    lunsett::TTaskProperties admin(L"Administrator tasks");
-    admin.User = L"Administrator";
-    admin.AddTask(task(L"system.buj"), true);
-    settings.groups = {daily, admin};
-    {
+// The window with two groups of tasks, as a user keeps them.
+class LunsettWindow : public LunsettForms {
+protected:
+    void SetUp() override {
+        LunsettForms::SetUp();
+        // The window lists only task files that exist (the others are reported as missing).
+        auto task = [&](const wchar_t* name) {
+            const std::wstring file = dir.File(name);
+            test::WriteFileBytes(file, "[Task]\r\n");
+            return file;
+        };
+        lunsett::TStarterSettings settings;
+        lunsett::TTaskProperties daily(L"Daily backups");
+        daily.User = L"Ann";
+        daily.AddTask(task(L"documents.buj"), true);
+        daily.AddTask(task(L"mail.buj"), true);
+        daily.AddTask(task(L"pictures.buj"), false);
+        lunsett::TTaskProperties admin(L"Administrator tasks");
+        admin.User = L"Administrator";
+        admin.AddTask(task(L"system.buj"), true);
+        settings.groups = {daily, admin};
+        // Error mail set up: its dialog shows the server, the account and the recipients.
+        settings.mail.SMTP = L"smtp.example.com";
+        settings.mail.Port = 587;
+        settings.mail.Username = settings.mail.Sender = L"ann@example.com";
+        settings.mail.Recipients = L"admin@example.com";
+        settings.mail.Subject = _(L"Lunsett error report");
+        settings.mail.Enabled = true;
         auto ini = TUnicodeIniFile::CreateForWrite(dir.File(L"Lunsett.ini"), false);
         lunsett::WriteStarterSettings(*ini, settings);
         ini->Commit();
+        gallery::BeginForm();
+        starter = std::make_unique<lunsett::TStarter>(std::vector<std::wstring>{L"/ini:" + dir.Path() + L"\\"});
+        form = std::make_unique<lunsett::TMainForm>(*starter);
+        form->Show();
+        test::PumpMessages();
     }
-    gallery::BeginForm();
-    lunsett::TStarter starter({L"/ini:" + dir.Path() + L"\\"});
-    lunsett::TMainForm form(starter);
-    form.Show();
-    test::PumpMessages();
-    gallery::Capture(form.Handle(), L"lunsett.main");
+    std::unique_ptr<lunsett::TStarter> starter;
+    std::unique_ptr<lunsett::TMainForm> form;
+};
+
+TEST_F(LunsettWindow, MainWindow) { gallery::Capture(form->Handle(), L"lunsett.main"); }
+
+// The forms the window's buttons open, with the window's own texts and content.
+TEST_F(LunsettWindow, FormsOfItsButtons) {
+    using Form = lunsett::TMainForm;
+    const struct {
+        const wchar_t* form;
+        std::function<void(Form&)> click;
+    } buttons[] = {
+        {L"lunsett.new-group", [](Form& f) { f.bbNewGroupClick(); }},
+        {L"lunsett.group-list", [](Form& f) { f.bbEditGroupsClick(); }},
+        {L"lunsett.user-password", [](Form& f) { f.btnUserPwdClick(); }},
+        {L"lunsett.log-directory", [](Form& f) { f.bbLogDirClick(); }},
+        {L"lunsett.error-mail", [](Form& f) { f.MailBtn.OnClick(); }},
+        {L"lunsett.shortcut", [](Form& f) { f.bbDesktopClick(); }},
+    };
+    for (const auto& button : buttons) gallery::CaptureModal(button.form, [&] { button.click(*form); });
 }
 
 TEST_F(LunsettForms, ProgramToStart) {
@@ -64,30 +95,6 @@ TEST_F(LunsettForms, ProgramToStart) {
         lunsett::TAppDialog dialog;
         lunsett::TAppStart start{L"Administrator", L"", L"C:\\Program Files\\Corvex\\Corvex.exe", L"/auto daily.buj"};
         dialog.Execute(start);
-    });
-}
-
-TEST_F(LunsettForms, ErrorMail) {
-    gallery::CaptureModal(L"lunsett.error-mail", [] {
-        lunsett::TMailDialog dialog;
-        lunsett::TMailData data;
-        data.SMTP = L"smtp.example.com";
-        data.Port = 587;
-        data.Username = L"ann@example.com";
-        data.Sender = L"ann@example.com";
-        data.Recipients = L"admin@example.com";
-        data.Subject = L"Backup failed on %computername%";
-        data.Enabled = true;
-        dialog.Execute(L"Send a mail when a task fails", true, data);
-    });
-}
-
-TEST_F(LunsettForms, DesktopShortcut) {
-    gallery::CaptureModal(L"lunsett.shortcut", [] {
-        lunsett::TShortcutDialog dialog;
-        std::wstring name = L"Daily backups", cmdLine;
-        dialog.Execute(L"Desktop shortcut", L"Name of the shortcut:", true, L"\"Daily backups\",\"Administrator tasks\"",
-                       name, cmdLine, L"Create");
     });
 }
 

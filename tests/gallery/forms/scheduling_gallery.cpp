@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTime.h"
 #include "platform/win32/Com.h"
 #include "suite/core/ui/WinUtils.h"
@@ -89,7 +90,8 @@ TEST_F(SchedulingForms, AdvancedScheduleAndErrorActions) {
     });
     gallery::CaptureModal(L"scheduling.error-actions", [] {
         int mask = 3;
-        SelectErrorActions(CenterOnMainFormPos, L"Backup", mask);
+        // Titled as the wizard titles it: the end action it follows.
+        SelectErrorActions(CenterOnMainFormPos, _(L"Shutdown"), mask);
     });
 }
 
@@ -98,7 +100,7 @@ TEST_F(SchedulingForms, TaskPicker) {
     Register(L"Pictures, weekly", L"C:\\Program Files\\Corvane\\kalvo.exe", 1);
     gallery::CaptureModal(L"scheduling.task-picker", [&] {
         int taskIndex = -1, trgIndex = -1;
-        SelectScheduledTask(L"Alternating schedule", scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex);
+        SelectScheduledTask(_(L"Alternating schedule"), scheduler_.get(), L"kalvo.exe", taskIndex, trgIndex);
     });
 }
 
@@ -116,14 +118,17 @@ TEST_F(SchedulingForms, MailSettingsAndReport) {
         data.SMTP = L"smtp.example.com";
         data.Sender = L"Ann <ann@example.com>";
         data.Recipients = L"admin@example.com";
-        data.Subject = L"Backup report of %computername%";
+        data.Subject = L"%computername%";
         TMailMode mode = mmAlways;
-        EditMailSettings(sender, dir.File(L"mail.ini"), L"Mail settings", data, mode);
+        // Quilmar's caption: the German pictures show the program's own text.
+        EditMailSettings(sender, dir.File(L"mail.ini"), _(L"Backup mail data"), data, mode);
     });
     const std::wstring log = dir.File(L"smtp.log");
     test::WriteFileBytes(log, "220 smtp.example.com ESMTP\r\nEHLO ann-pc\r\n250-smtp.example.com\r\n250 AUTH PLAIN\r\n");
     gallery::CaptureModal(L"mail.delivery-report", [&] {
-        ShowMailDeliveryStatus(L"The test mail was sent to admin@example.com.", log, 0);
+        TMailData data = DefaultMailData();
+        data.Recipients = L"admin@example.com";
+        ShowMailDeliveryStatus(DeliveryStatusText(data, true, {}), log, msiInformation);
     });
 }
 

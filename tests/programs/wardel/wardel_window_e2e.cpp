@@ -1,6 +1,7 @@
 // Wardel's window end to end: editing a task in the backup program's stand-in, the menus, the
 // splash screen, the countdown clock, the German texts, the folder list's lines and check marks
 // and the interval controls, through the real program.
+#include "platform/ui/look/ControlStyle.h"
 #include "tests/doubles/corvex/CorvexJournal.h"
 #include "tests/programs/wardel/WardelFixture.h"
 #include "tests/support/Gui.h"
@@ -502,8 +503,10 @@ TEST_F(WardelFolders, InTheDarkStyleTheListTakesTheDarkColours) {
     WriteSettings({{task_, src_}, {otherTask, MakeSource(L"other", otherTask), false}});
     Start(L" /force /dark");
     FolderList list(Window());
+    // The dark style lifts the picture's blue to read on its dark ground.
+    const COLORREF watchBlue = ui::DarkStyleGlyphColor(kWatchBlue, true, true);
     EXPECT_TRUE(list.WaitToShow(
-        [&] { return list.Shows(0, kWatchBlue) && list.Shows(1, kDarkWindow) && list.Shows(1, kDarkText); }));
+        [&] { return list.Shows(0, watchBlue) && list.Shows(1, kDarkWindow) && list.Shows(1, kDarkText); }));
     EXPECT_FALSE(list.Shows(0, kSelectedBack));
 }
 

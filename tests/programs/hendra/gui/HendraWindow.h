@@ -108,7 +108,7 @@ inline void CopyGermanCatalogues(const std::wstring& programDir) {
         to += part;
         CreateDirectoryW(to.c_str(), nullptr);
     }
-    for (const wchar_t* name : {L"default.mo", L"runtime.mo", L"Units.mo"})
+    for (const wchar_t* name : {L"default.mo", L"runtime.mo", L"Units.mo", L"dialogs-svg.mo"})
         CopyFileW((from + name).c_str(), (to + L"\\" + name).c_str(), FALSE);
 }
 

@@ -509,7 +509,7 @@ TEST_F(DirectoryChooser, AGermanUserReadsGermanColumnTitles) {
         }
         return texts;
     };
-    const std::vector<std::wstring> german{L"Name", L"Größe", L"Typ", L"Änderungsdatum"};
+    const std::vector<std::wstring> german{L"Name", L"Größe", L"Typ", L"Geändert am"};
     TShowFilesDialog files;
     test::DialogDriver driver;
     driver.Then([&](HWND) {
