@@ -177,5 +177,5 @@ void TfrmWardel::ShowFilter() {
 void TfrmWardel::ShowLogFile() {
     const std::wstring file = ChooseFile(Handle(), _(L"Select log file"), LogDir, SafeFormat(_(L"Watchdog logs|*.%s|all|*.*"), {L"log"}));
     if (file.empty()) return;
-    ShowDailyLogFile(ProgVersName, file);
+    ShowDailyLogFile(ProgVersName, file, PrtSettings);
 }

@@ -43,8 +43,8 @@ bool TDailyLog::Write(const std::wstring& line) {
     return WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
 }
 
-void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file) {
+void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file, const TPrinterSettings& printer) {
     ShowTextFileEx(caption, file, _(L"Previous section"), _(L"Next section"), L"Corvane -", _(L"Previous error"),
                    _(L"Next error"), L"  *** ", SafeFormat(_(L"Log files|*.%s|all|*.*"), {L"log"}), CenterOnMainFormPos, 0,
-                   stModal, 253, TPrinterSettings{}, 0);
+                   stModal, 253, printer, 0);
 }

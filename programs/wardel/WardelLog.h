@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/win32/Handles.h"
+#include "suite/core/settings/PrinterSettings.h"
 
 class TDailyLog {
 public:
@@ -21,5 +22,5 @@ private:
 std::wstring DailyLogName(const std::wstring& dir);
 
 // Shows a daily log in the suite's text viewer, captioned `caption`, with buttons that step
-// through the runs ("Corvane -") and the errors ("  *** ").
-void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file);
+// through the runs ("Corvane -") and the errors ("  *** "), printing with `printer`.
+void ShowDailyLogFile(const std::wstring& caption, const std::wstring& file, const TPrinterSettings& printer);

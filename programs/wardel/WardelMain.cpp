@@ -21,6 +21,7 @@
 #include "suite/core/paths/PathUtils.h"
 #include "suite/core/ui/StyleUtils.h"
 #include "suite/core/ui/WinUtils.h"
+#include "suite/controls/viewer/PrinterSettingsIni.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ void TfrmWardel::ReadBackupProgramIni() {
             // An unreadable file leaves the defaults.
         }
     }
+    PrtSettings = LoadPrinterSettings(name, L"Printer");
     DWORD attr = LogDir.empty() ? INVALID_FILE_ATTRIBUTES : sysfile::Attributes(LogDir);
     if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) LogDir = ConfigDir;
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/controls/StdControls.h"
 #include "platform/ui/windows/Timer.h"
 #include "programs/wardel/ClkProgress.h"
+#include "suite/core/settings/PrinterSettings.h"
 #include "programs/wardel/MonTask.h"
 #include "programs/wardel/ShowHint.h"
 #include "programs/wardel/StartScreen.h"
@@ -160,6 +161,7 @@ public:
     std::wstring LogDir;
     std::wstring DriveId;
     std::wstring NoCompress;
+    TPrinterSettings PrtSettings;  // the log viewer prints with the backup program's settings
     int BuInterval = 1800;
     int TimeCount = 0;
     int FileCount = 0;

@@ -159,7 +159,7 @@ TEST_F(WardelForms, LogViewer) {
     text += L" *** 02: " + SafeFormat(_(L"Directory \"%s\" not found!"), {L"D:\\Projects\\Website"}) + L"\r\n";
     const std::wstring file = dir.File(L"Wardel 2026-05-03.log");
     test::WriteFileBytes(file, "\xEF\xBB\xBF" + test::Narrow(text));
-    gallery::CaptureModal(L"wardel.log-viewer", [&] { ShowDailyLogFile(kCaption, file); });
+    gallery::CaptureModal(L"wardel.log-viewer", [&] { ShowDailyLogFile(kCaption, file, TPrinterSettings{}); });
 }
 
 // The real wardel.exe with one watched folder, its settings in this prefix's configuration
