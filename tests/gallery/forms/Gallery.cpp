@@ -48,10 +48,11 @@ std::string FindingsText(const std::vector<test::Finding>& findings) {
     return text;
 }
 
-// A menu window holds no controls: the inspector's contrast rule cannot read its items, so
-// their text is measured here, against a dark background in the dark style.
+// A menu window and a combo box's drop-down list hold no controls: the inspector's contrast
+// rule cannot read their items, so their text is measured here, against a dark background in
+// the dark style.
 void ExpectReadableMenu(HWND menu) {
-    if (test::ClassOf(menu) != L"#32768") return;
+    if (test::ClassOf(menu) != L"#32768" && test::ClassOf(menu) != L"ComboLBox") return;
     const test::Pixels pixels = test::ScreenPixels(menu);
     const test::TextContrast items =
         test::MeasureTextContrast(pixels, RECT{3, 3, pixels.Width() - 3, pixels.Height() - 3});
@@ -147,6 +148,36 @@ HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstrin
     return menu;
 }
 
+HWND CaptureDropDown(HWND combo, const std::wstring& form, int lead) {
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    test::PumpMessages();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    const bool shown = GetComboBoxInfo(combo, &info) && info.hwndList && IsWindowVisible(info.hwndList);
+    EXPECT_TRUE(shown) << test::Narrow(form) << ": the list did not drop down";
+    if (!shown) return nullptr;
+    // Each entry fits the list's width beside what the list draws before it.
+    RECT client{};
+    GetClientRect(info.hwndList, &client);
+    const HDC dc = GetDC(info.hwndList);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    const int count = static_cast<int>(std::min<LRESULT>(SendMessageW(combo, CB_GETCOUNT, 0, 0), 256));
+    for (int i = 0; i < count; ++i) {
+        const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length <= 0 || length > 1024) continue;
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        SIZE need{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &need);
+        EXPECT_LE(lead + need.cx, client.right) << test::Narrow(form) << ": entry \"" << test::Narrow(text) << "\"";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(info.hwndList, dc);
+    Capture(info.hwndList, form);
+    return info.hwndList;
+}
+
 void CaptureModal(const std::wstring& form, const std::function<void()>& open,
                   const std::function<void(HWND dialog)>& prepare) {
     CaptureModalPages(open, {{form, prepare}});
@@ -158,7 +189,7 @@ void CaptureModalPages(const std::function<void()>& open, const std::vector<Page
     driver.Then([&](HWND dialog) {
         for (const Page& page : pages) {
             if (page.show) page.show(dialog);
-            Capture(dialog, page.form);
+            if (!page.form.empty()) Capture(dialog, page.form);
         }
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     });
