@@ -38,10 +38,10 @@ void Capture(HWND window, const std::wstring& form);
 // Capture measures its items' text against their background instead.
 HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstring& form);
 
-// Drops down the list of `combo` and captures it as `form`, each entry's text measured against
-// the list's width less `lead` pixels (what the list draws before the text, e.g. a check box);
-// the list is left open for the caller to close.
-HWND CaptureDropDown(HWND combo, const std::wstring& form, int lead = 0);
+// Drops down the list of `combo` and captures it as `form`: each of `entries` (the texts the
+// list shows) must fit the list's width less `lead` pixels (what the list draws before each
+// text, e.g. a check box), and the texts be readable. The list is left open for the caller.
+HWND CaptureDropDown(HWND combo, const std::wstring& form, const std::vector<std::wstring>& entries, int lead = 0);
 
 // Runs `open` (which shows a modal dialog and returns when it closes), captures the first
 // dialog it shows as `form` after `prepare` (when given) has filled it, then closes it.

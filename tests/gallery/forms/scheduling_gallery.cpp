@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTime.h"
@@ -56,7 +57,9 @@ void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0)
 
 // A check-box combo's list, captured open and closed again; each entry follows its check box.
 void DropDownChecks(TCheckComboBox& combo, const std::wstring& form) {
-    gallery::CaptureDropDown(combo.Handle(), form, GetSystemMetrics(SM_CXMENUCHECK) + 6);
+    std::vector<std::wstring> entries;
+    for (int i = 0; i < combo.Count(); ++i) entries.push_back(combo.GetLongString(i));
+    gallery::CaptureDropDown(combo.Handle(), form, entries, GetSystemMetrics(SM_CXMENUCHECK) + 6);
     SendMessageW(combo.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
     test::PumpMessages();
 }
