@@ -16,6 +16,7 @@
 #include "suite/fileengine/ExtSysUtils.h"
 #include "tests/gallery/forms/Gallery.h"
 #include "tests/support/Gui.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -45,9 +46,15 @@ TEST_F(HelperForms, OstropFindsNothing) {
     form.CvPath.clear();
     gallery::BeginForm();
     test::DialogDriver driver(60000);
-    for (const wchar_t* name : {L"ostrop.backup-program-missing", L"ostrop.uninstaller-missing"})
-        driver.Then([name](HWND dialog) {
-            gallery::Capture(dialog, name);
+    const struct {
+        const wchar_t* form;
+        std::wstring message;
+    } messages[] = {{L"ostrop.backup-program-missing", SafeFormat(_(L"\"%s\" not found on this system!"), {L"Corvex.exe"})},
+                    {L"ostrop.uninstaller-missing", _(L"Uninstaller not found!")}};
+    for (const auto& m : messages)
+        driver.Then([&m](HWND dialog) {
+            EXPECT_NE(test::FindChild(dialog, m.message), nullptr) << test::Narrow(m.form) << " shows another window";
+            gallery::Capture(dialog, m.form);
             PostMessageW(dialog, WM_CLOSE, 0, 0);
         });
     form.Show();
