@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,7 +60,12 @@ void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0)
 void DropDownChecks(TCheckComboBox& combo, const std::wstring& form) {
     std::vector<std::wstring> entries;
     for (int i = 0; i < combo.Count(); ++i) entries.push_back(combo.GetLongString(i));
-    gallery::CaptureDropDown(combo.Handle(), form, entries, GetSystemMetrics(SM_CXMENUCHECK) + 6);
+    HWND list = gallery::CaptureDropDown(combo.Handle(), form, entries, GetSystemMetrics(SM_CXMENUCHECK) + 6);
+    // The list drops down as many lines as the combo is made for, and scrolls for the rest.
+    RECT client{};
+    if (list && GetClientRect(list, &client)) {
+        EXPECT_LE(client.bottom / std::max(combo.ItemHeight(), 1), combo.DropDownCount()) << test::Narrow(form);
+    }
     SendMessageW(combo.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
     test::PumpMessages();
 }
