@@ -349,6 +349,8 @@ void ComboBox::Create(Window& parent, const ComboBoxParams& params) {
     // The height of a drop-down combo box is that of its open list.
     if (style_ != ComboStyle::Simple) placement.bounds.height = 24 + 18 * dropDownCount_;
     CreateControl(parent, L"COMBOBOX", style, 0, L"", placement, false);
+    // Common controls 6 drop down up to 30 lines whatever the height: the count is told.
+    if (style_ != ComboStyle::Simple) SendMessageW(Handle(), CB_SETMINVISIBLE, static_cast<WPARAM>(dropDownCount_), 0);
     for (const auto& item : params.items) Add(item);
     if (IsOwnerDrawn() && itemHeight96_ > 0) SetItemHeight(Scale(itemHeight96_));
     SetItemIndex(params.itemIndex);

@@ -48,17 +48,23 @@ std::string FindingsText(const std::vector<test::Finding>& findings) {
     return text;
 }
 
-// A menu window holds no controls: the inspector's contrast rule cannot read its items, so
-// their text is measured here, against a dark background in the dark style.
-void ExpectReadableMenu(HWND menu) {
-    if (test::ClassOf(menu) != L"#32768") return;
-    const test::Pixels pixels = test::ScreenPixels(menu);
-    const test::TextContrast items =
-        test::MeasureTextContrast(pixels, RECT{3, 3, pixels.Width() - 3, pixels.Height() - 3});
+// The text of a window that holds no controls (a menu, a combo box's drop-down list) is out of
+// the inspector's contrast rule: it is measured here within `area` (the window's pixels),
+// against a dark background in the dark style.
+void ExpectReadableText(HWND window, const RECT& area) {
+    const test::Pixels pixels = test::ScreenPixels(window);
+    const test::TextContrast items = test::MeasureTextContrast(pixels, area);
     if (CurrentVariant().dark) {
         EXPECT_LT(test::RelativeLuminance(items.back), 0.2) << std::hex << items.back;
     }
     EXPECT_GE(items.ratio, 4.5) << std::hex << "text " << items.text << " on " << items.back;
+}
+
+void ExpectReadableMenu(HWND menu) {
+    if (test::ClassOf(menu) != L"#32768") return;
+    RECT window{};
+    GetWindowRect(menu, &window);
+    ExpectReadableText(menu, RECT{3, 3, window.right - window.left - 3, window.bottom - window.top - 3});
 }
 
 }  // namespace
@@ -147,6 +153,38 @@ HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstrin
     return menu;
 }
 
+HWND CaptureDropDown(HWND combo, const std::wstring& form, const std::vector<std::wstring>& entries, int lead) {
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    test::PumpMessages();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    const bool shown = GetComboBoxInfo(combo, &info) && info.hwndList && IsWindowVisible(info.hwndList);
+    EXPECT_TRUE(shown) << test::Narrow(form) << ": the list did not drop down";
+    if (!shown) return nullptr;
+    SCOPED_TRACE(test::Narrow(form + L" (" + CurrentVariant().Name() + L")"));
+    HWND list = info.hwndList;
+    RECT client{};
+    GetClientRect(list, &client);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    for (const std::wstring& text : entries) {
+        SIZE need{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &need);
+        EXPECT_LE(lead + need.cx, client.right) << "entry \"" << test::Narrow(text) << "\"";
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    Capture(list, form);
+    // Only the entries' text: what the list draws before it and its scroll bar have colours of their own.
+    RECT window{};
+    GetWindowRect(list, &window);
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    const int left = origin.x - window.left, top = origin.y - window.top;
+    ExpectReadableText(list, RECT{left + lead, top + 1, left + client.right - 1, top + client.bottom - 1});
+    return list;
+}
+
 void CaptureModal(const std::wstring& form, const std::function<void()>& open,
                   const std::function<void(HWND dialog)>& prepare) {
     CaptureModalPages(open, {{form, prepare}});
@@ -158,7 +196,7 @@ void CaptureModalPages(const std::function<void()>& open, const std::vector<Page
     driver.Then([&](HWND dialog) {
         for (const Page& page : pages) {
             if (page.show) page.show(dialog);
-            Capture(dialog, page.form);
+            if (!page.form.empty()) Capture(dialog, page.form);
         }
         PostMessageW(dialog, WM_CLOSE, 0, 0);
     });

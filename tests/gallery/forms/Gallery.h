@@ -38,13 +38,19 @@ void Capture(HWND window, const std::wstring& form);
 // Capture measures its items' text against their background instead.
 HWND CaptureMenu(DWORD pid, const std::function<void()>& open, const std::wstring& form);
 
+// Drops down the list of `combo` and captures it as `form`: each of `entries` (the texts the
+// list shows) must fit the list's width less `lead` pixels (what the list draws before each
+// text, e.g. a check box), and the texts be readable. The list is left open for the caller.
+HWND CaptureDropDown(HWND combo, const std::wstring& form, const std::vector<std::wstring>& entries, int lead = 0);
+
 // Runs `open` (which shows a modal dialog and returns when it closes), captures the first
 // dialog it shows as `form` after `prepare` (when given) has filled it, then closes it.
 void CaptureModal(const std::wstring& form, const std::function<void()>& open,
                   const std::function<void(HWND dialog)>& prepare = {});
 
 // A dialog of several pages or states: each (form, show) pair first sets the dialog's state
-// with `show`, then captures it as `form`; the dialog is closed after the last.
+// with `show`, then captures it as `form` (a page without a form captures what its `show`
+// opens itself); the dialog is closed after the last.
 struct Page {
     std::wstring form;
     std::function<void(HWND dialog)> show;

@@ -11,6 +11,7 @@
 #include "programs/hendra/dialogs/FilterDlg.h"
 #include "suite/fileengine/readside/filter/TextFilter.h"
 #include "tests/gallery/forms/Gallery.h"
+#include "tests/support/Gui.h"
 #include "tests/programs/hendra/gui/HendraWindow.h"
 
 namespace {
@@ -38,22 +39,64 @@ TEST_F(HendraForms, ExternalPrograms) {
     });
 }
 
+bool confirmMenuShown = false;
+
+// Runs inside the context menu's own loop: captures the shown menu, then closes it.
+void CALLBACK CaptureConfirmMenu(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    HWND menu = test::FindProcessWindow(GetCurrentProcessId(), L"#32768");
+    if (!menu || !IsWindowVisible(menu)) return;
+    KillTimer(hwnd, id);
+    confirmMenuShown = true;
+    gallery::Capture(menu, L"hendra.confirm-files-menu");
+    EndMenu();
+}
+
+// The context menu of a photo's row, as a right click opens it.
+void OpenRowMenu(HWND dialog) {
+    HWND rows = test::FindChild(dialog, L"", WC_LISTVIEWW);
+    ASSERT_NE(rows, nullptr);
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARTIAL | LVFI_STRING;
+    find.psz = L"IMG_";
+    const int row = static_cast<int>(SendMessageW(rows, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    ASSERT_GE(row, 0);
+    LVITEMW item{};
+    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(rows, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    RECT r{};
+    r.left = LVIR_LABEL;
+    SendMessageW(rows, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    POINT at{r.left + 30, (r.top + r.bottom) / 2};
+    ClientToScreen(rows, &at);
+    confirmMenuShown = false;
+    gallery::BeginForm();
+    SetTimer(dialog, 0x4D4E, 100, CaptureConfirmMenu);
+    PostMessageW(rows, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(rows), MAKELPARAM(at.x, at.y));
+    // The menu's loop runs within this thread's handling of the click, and the capture within it.
+    for (int round = 0; round < 100 && !confirmMenuShown; ++round) test::PumpMessages();
+    KillTimer(dialog, 0x4D4E);
+    EXPECT_TRUE(confirmMenuShown) << "no context menu showed";
+}
+
 TEST_F(HendraForms, ConfirmFiles) {
-    gallery::CaptureModal(L"hendra.confirm-files", [] {
-        TFileTransferList list;
-        const std::wstring root = L"C:\\bk\\DCIM";
-        list.AddItem(L"Phone <=>", ftTarget, L"", L"", 0, 0);
-        list.AddItem(root, ftRoot, root, L"", 0, 0);
-        list.AddAndSelectItem(root, ftDir, root, L"", 0, 0);
-        list.AddAndSelectItem(L"IMG_20240503_101512.jpg", ftFile, root + L"\\IMG_20240503_101512.jpg", L"", 46000.0,
-                              2400000, 0, false);
-        list.AddAndSelectItem(L"VID_20240503_101633.mp4", ftFile, root + L"\\VID_20240503_101633.mp4", L"", 45000.0,
-                              81000000, 0, false);
-        list.AddAndSelectItem(L".\\Camera", ftDir, root + L"\\Camera", L"", 0, 0);
-        list.AddAndSelectItem(L"backup.log", ftFile, root + L"\\Camera\\backup.log", L"", 0, 5, 0, false);
-        ExecuteConfirmFiles(cmCleanupFiles, cmNone, L"Phone pictures", L"C:\\bk\\", L"", L"", L"", L"", false, 4,
-                            list);
-    });
+    // The list with the full context menu: no comparing program is set, so "Compare file" is dimmed.
+    gallery::CaptureModalPages(
+        [] {
+            TFileTransferList list;
+            const std::wstring root = L"C:\\bk\\DCIM";
+            list.AddItem(L"Phone <=>", ftTarget, L"", L"", 0, 0);
+            list.AddItem(root, ftRoot, root, L"", 0, 0);
+            list.AddAndSelectItem(root, ftDir, root, L"", 0, 0);
+            list.AddAndSelectItem(L"IMG_20240503_101512.jpg", ftFile, root + L"\\IMG_20240503_101512.jpg", L"", 46000.0,
+                                  2400000, 0, false);
+            list.AddAndSelectItem(L"VID_20240503_101633.mp4", ftFile, root + L"\\VID_20240503_101633.mp4", L"", 45000.0,
+                                  81000000, 0, false);
+            list.AddAndSelectItem(L".\\Camera", ftDir, root + L"\\Camera", L"", 0, 0);
+            list.AddAndSelectItem(L"backup.log", ftFile, root + L"\\Camera\\backup.log", L"", 0, 5, 0, false);
+            ExecuteConfirmFiles(cmCleanupFiles, cmAll, L"Phone pictures", L"C:\\bk\\", L"", L"", L"", L"", false, 4,
+                                list);
+        },
+        {{L"hendra.confirm-files", nullptr}, {L"", OpenRowMenu}});
 }
 
 // A shown top-level window of process `pid` other than `besides`: a form the window opened.

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/i18n/Translate.h"
 #include "platform/runtime/datetime/DateTime.h"
@@ -54,18 +56,45 @@ protected:
 
 void Click(ui::Window& control) { SendMessageW(control.Handle(), BM_CLICK, 0, 0); }
 
+// A check-box combo's list, captured open and closed again; each entry follows its check box.
+void DropDownChecks(TCheckComboBox& combo, const std::wstring& form) {
+    std::vector<std::wstring> entries;
+    for (int i = 0; i < combo.Count(); ++i) entries.push_back(combo.GetLongString(i));
+    HWND list = gallery::CaptureDropDown(combo.Handle(), form, entries, GetSystemMetrics(SM_CXMENUCHECK) + 6);
+    // The list drops down as many lines as the combo is made for, and scrolls for the rest.
+    RECT client{};
+    if (list && GetClientRect(list, &client)) {
+        EXPECT_LE(client.bottom / std::max(combo.ItemHeight(), 1), combo.DropDownCount()) << test::Narrow(form);
+    }
+    SendMessageW(combo.Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+    test::PumpMessages();
+}
+
 TEST_F(SchedulingForms, WizardPages) {
     TTaskScheduleDialog wizard;
     wizard.InitTaskScheduler(scheduler_.get());
     std::vector<gallery::Page> pages{{L"scheduling.wizard-program", nullptr}};
     static const wchar_t* const kinds[] = {L"daily", L"weekly", L"monthly", L"one-time", L"event", L"logon"};
-    for (int kind = 0; kind < 6; ++kind)
+    for (int kind = 0; kind < 6; ++kind) {
         pages.push_back({std::wstring(L"scheduling.wizard-schedule-") + kinds[kind], [&wizard, kind](HWND) {
                              if (wizard.tsProgram.Visible()) Click(wizard.btnNext);
                              wizard.rgCycle.SetItemIndex(kind);
                              wizard.ShowTriggerPage();
                              test::PumpMessages();
                          }});
+        // The monthly page's check-box combos dropped down: the days, then (the weekdays
+        // chosen) the weeks of the month and the weekdays.
+        if (kind == 2)
+            pages.push_back({L"", [&wizard](HWND) {
+                                 DropDownChecks(wizard.ccMonthDays, L"scheduling.wizard-month-days");
+                                 Click(wizard.rbSpecialday);
+                                 test::PumpMessages();
+                                 DropDownChecks(wizard.ccMonthStart, L"scheduling.wizard-month-weeks");
+                                 DropDownChecks(wizard.ccWeekdays, L"scheduling.wizard-month-weekdays");
+                                 Click(wizard.rbDayOfMonth);
+                                 test::PumpMessages();
+                             }});
+    }
     pages.push_back({L"scheduling.wizard-account", [&wizard](HWND) {
                          Click(wizard.btnNext);
                          test::PumpMessages();
