@@ -553,6 +553,15 @@ struct RestoreFixture {
 
 void MoveOver(HWND hwnd, POINT at) { PostMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y)); }
 
+// The real mouse away from the dialog: the system sends the window under it a mouse move of its
+// own when a window appears or goes (the tip itself), which would take the tip away, or bring it
+// back, wherever the test's moves put it.
+void MouseAwayFrom(HWND dialog) {
+    RECT r{};
+    GetWindowRect(dialog, &r);
+    SetCursorPos(r.left > 0 ? 0 : r.right + 1, 0);
+}
+
 POINT RowPoint(HWND rows, int row) {
     const RECT r = RowRect(rows, row);
     return {r.left + 30, (r.top + r.bottom) / 2};
@@ -570,6 +579,7 @@ TEST_F(ConfirmFiles, TheRestoreTipShowsWhereAFileGoes) {
     driver.Then([&](HWND d) {
         HWND rows = Rows(d);
         ASSERT_EQ(SendMessageW(rows, LVM_GETITEMCOUNT, 0, 0), 2);
+        MouseAwayFrom(d);
         MoveOver(rows, RowPoint(rows, 0));
         After(d, [&, d, rows] {
             ASSERT_TRUE(TipShown());
@@ -614,6 +624,7 @@ TEST_F(ConfirmFiles, CleanUpShowsNoRestoreTip) {
     bool shown = true;
     WhenShown(f, [&](HWND d) {
         HWND rows = Rows(d);
+        MouseAwayFrom(d);
         MoveOver(rows, RowPoint(rows, 0));
         After(d, [&, d] {
             shown = TipShown();
