@@ -102,10 +102,19 @@ std::vector<COLORREF> GroundColours(const std::vector<std::uint32_t>& pixels) {
     return grounds;
 }
 
+// What of a picture decides how the dark style recolours it; the same for its enabled and its
+// disabled look, so it is found once.
+struct GlyphShape {
+    std::vector<bool> borders;      // BordersFace
+    std::vector<COLORREF> grounds;  // GroundColours
+};
+
+GlyphShape ShapeOf(const std::vector<std::uint32_t>& pixels, int size) { return {BordersFace(pixels, size), GroundColours(pixels)}; }
+
 // Each pixel's own colour (not premultiplied) taken through DarkStyleGlyphColor, its alpha kept.
-std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, int size, bool enabled) {
-    const std::vector<bool> borders = BordersFace(pixels, size);
-    const std::vector<COLORREF> grounds = GroundColours(pixels);
+std::vector<std::uint32_t> DarkStylePixels(std::vector<std::uint32_t> pixels, const GlyphShape& shape, bool enabled) {
+    const std::vector<bool>& borders = shape.borders;
+    const std::vector<COLORREF>& grounds = shape.grounds;
     std::map<std::pair<COLORREF, bool>, COLORREF> mapped;
     for (size_t i = 0; i < pixels.size(); ++i) {
         std::uint32_t& px = pixels[i];
@@ -220,8 +229,9 @@ void ImageList::Put(int index, const PicturePainter& painter, bool newDisabledLi
         PutBitmap(list_, index, BitmapOf(pixels, size_));
         return;
     }
-    PutBitmap(list_, index, BitmapOf(DarkStylePixels(pixels, size_, true), size_));
-    PutBitmap(disabledList_, newDisabledList ? -1 : index, BitmapOf(DarkStylePixels(std::move(pixels), size_, false), size_));
+    const GlyphShape shape = ShapeOf(pixels, size_);
+    PutBitmap(list_, index, BitmapOf(DarkStylePixels(pixels, shape, true), size_));
+    PutBitmap(disabledList_, newDisabledList ? -1 : index, BitmapOf(DarkStylePixels(std::move(pixels), shape, false), size_));
 }
 
 void ImageList::RestyleAll() {
